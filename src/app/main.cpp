@@ -1,0 +1,57 @@
+// torvela [DATABASE.MDF | FILE]: the program's entry point on the terminal host.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/terminal_host.h"
+
+namespace {
+
+constexpr const char* version_text = "torvela 6.2";
+
+void print_usage()
+{
+    std::puts("usage: torvela [DATABASE.MDF | FILE]\n"
+              "A full-screen information manager: menus, a record database, a text editor,\n"
+              "a file reader with hypertext, printing and shell commands.\n"
+              "  DATABASE.MDF  open this database instead of TORVELA.MDF\n"
+              "  FILE          show this text file first, then open the database\n"
+              "  --help        show this help\n"
+              "  --version     show the version");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "--help") {
+        print_usage();
+        return 0;
+    }
+    if (!arguments.empty() && arguments.front() == "--version") {
+        std::puts(version_text);
+        return 0;
+    }
+    auto host = torvela::platform::make_terminal_host();
+    if (!host) {
+        std::fprintf(stderr, "torvela: standard input is not a terminal\n");
+        return 2;
+    }
+    int exit_code = 0;
+    std::string exit_message;
+    try {
+        torvela::App app(*host);
+        app.execute(arguments);
+    } catch (const torvela::platform::ProgramExit& exit) {
+        exit_code = exit.code();
+        exit_message = exit.message();
+    }
+    host.reset();  // the terminal is restored before anything is written to standard error
+    if (!exit_message.empty()) {
+        std::fprintf(stderr, "torvela: %s\n", exit_message.c_str());
+    }
+    return exit_code;
+}

@@ -1,0 +1,78 @@
+// The program-wide values that several subsystems read and set. They live for the whole run in
+// the application object; each subsystem keeps the rest of its state in its own class.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "store/short_string.h"
+
+namespace torvela {
+
+using DayCode = std::uint16_t;
+
+// One level of the main menu's history.
+struct MenuLevel {
+    std::uint8_t page_start = 11;
+    std::uint8_t selected_item = 1;
+    ShortString<30> title;
+};
+
+struct RunState {
+    // Files and texts named across subsystems.
+    ShortString<50> current_file;   // the file the reader, editor and input text file work on
+    ShortString<50> target_path;    // built by split_path; the next file to open
+    ShortString<50> current_title;  // the reader's title
+    ShortString<30> search_text;    // words of the last search, upper case
+    ShortString<30> action_parameter;  // field 5 of the last program or print menu action
+
+    // Requests between the screens.
+    bool read_request = false;
+    std::uint16_t print_mode = 0;  // records or pages still to print; 98, 99, 100 for the reader
+    std::uint16_t page_number = 1;
+    std::uint16_t lines_on_page = 0;
+
+    // Dates and records.
+    DayCode today = 0;
+    std::uint16_t current_record = 1;
+    std::uint16_t record_count = 0;
+    std::uint16_t anchor_record = 0;
+    bool modify_mode = false;
+    bool add_mode = false;
+
+    // Results and unwinding.
+    bool io_ok = true;
+    std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
+    bool escape_pending = false;
+    bool redraw_needed = true;
+    bool full_redraw = true;
+    bool search_repeatable = false;
+    bool end_of_file_flag = false;
+
+    // Searches and readers.
+    std::int16_t search_kind = 0;
+    std::int16_t search_direction = 1;
+    bool all_files_search = false;
+    std::uint16_t file_search_index = 0;
+    bool no_wait = false;
+    bool reload_menu = false;
+    bool reader_active = false;
+    bool jump_pending = false;
+    bool last_search_hit = false;
+
+    // Settings of the run.
+    std::uint16_t right_margin = 0;
+    bool sound_on = true;
+    bool record_date_display = false;
+    bool link_pending = false;
+
+    // Directories (capacity 50): the one last read from the system and the one to return to.
+    ShortString<50> current_directory;
+    ShortString<50> home_directory;
+
+    // The main menu's ten-level history, levels 1 to 10 (entry 0 unused).
+    std::array<MenuLevel, 11> menu_history{};
+    std::uint8_t history_level = 1;
+};
+
+}  // namespace torvela

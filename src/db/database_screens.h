@@ -1,0 +1,15 @@
+#pragma once
+
+namespace torvela {
+
+class App;
+
+class DatabaseScreens {
+public:
+    explicit DatabaseScreens(App& app);
+
+private:
+    App& app_;
+};
+
+}  // namespace torvela

@@ -1,0 +1,191 @@
+// DOS drives over the host file system: drive letters mapped onto host directories, DOS path
+// names (drive, "\" separators, upper-case 8.3 names) resolved onto host names through stable
+// short names, DOS wildcards and attributes, and files that report DOS result codes.
+//
+// Every operation returns or records a DOS result code (dos_error below), so the record store's
+// check_io and report_io_error can behave as they do over DOS.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvela::platform {
+
+namespace dos_error {
+inline constexpr std::uint16_t none = 0;
+inline constexpr std::uint16_t file_not_found = 2;
+inline constexpr std::uint16_t path_not_found = 3;
+inline constexpr std::uint16_t too_many_open_files = 4;
+inline constexpr std::uint16_t access_denied = 5;
+inline constexpr std::uint16_t invalid_drive = 15;
+inline constexpr std::uint16_t no_more_files = 18;
+inline constexpr std::uint16_t disk_read_error = 100;  // read past the end, short read
+inline constexpr std::uint16_t disk_write_error = 101;
+inline constexpr std::uint16_t file_not_open = 103;
+}  // namespace dos_error
+
+namespace dos_attribute {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume_label = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+inline constexpr std::uint8_t any_file = 0x3F;
+}  // namespace dos_attribute
+
+struct DirEntry {
+    std::string name;  // DOS short name, upper case, "NAME.EXT"
+    std::uint32_t size = 0;
+    std::uint8_t attributes = 0;
+};
+
+class DosDrives {
+public:
+    // drive letter (upper case) -> host root directory (absolute, no trailing "/" but for "/").
+    using DriveTable = std::map<char, std::string>;
+
+    DosDrives(DriveTable drives, char current_drive);
+
+    // The table of a real run: C: the start directory, H: the home directory, Z: the root,
+    // then the letters of TORVELA_DRIVES ("C=/home/ann/dos,D=/mnt/data") replace or add.
+    // The current directory is C:\ .
+    [[nodiscard]] static DriveTable table_from_environment(const std::string& start_directory,
+                                                           const std::string& home_directory,
+                                                           const char* torvela_drives);
+
+    [[nodiscard]] const DriveTable& drives() const;
+
+    // "C:\" or "C:\WORK"
+    [[nodiscard]] std::string current_directory() const;
+    [[nodiscard]] char current_drive() const;
+    // Accepts "D:", "D:\X", "X", "..", relative and absolute forms; changes the host working
+    // directory too. Returns a DOS result code (3 for a directory that does not exist).
+    std::uint16_t change_directory(std::string_view dos_path);
+
+    // Canonical absolute DOS form of a path: drive, "\" separators, upper case, "." and ".."
+    // resolved (never above the root), names cut to 8.3.
+    [[nodiscard]] std::string full_path(std::string_view dos_path) const;
+
+    // The host path of an existing file or directory, matched component by component through
+    // the short names; nullopt when something does not exist.
+    [[nodiscard]] std::optional<std::string> existing_host_path(std::string_view dos_path);
+    // The host path under which a file of this DOS name is opened or created: an existing
+    // match, or the canonical upper-case name in the (existing) host directory.
+    [[nodiscard]] std::optional<std::string> host_path_for_create(std::string_view dos_path);
+    // A host path written as a DOS path on the drive whose root is its longest prefix.
+    [[nodiscard]] std::optional<std::string> dos_path_of_host(const std::string& host_path);
+
+    // Directory search: every entry whose short name matches the DOS wildcard pattern (which
+    // may hold a path) and whose attributes fit the mask as DOS does (plain files always; hidden,
+    // system and directory entries only when asked for). Sorted by name.
+    [[nodiscard]] std::vector<DirEntry> find(std::string_view dos_pattern,
+                                             std::uint8_t attribute_mask);
+
+    std::uint16_t remove_file(std::string_view dos_path);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// DOS wildcard match of a short name against a mask (8 + 3 with "*" and "?").
+[[nodiscard]] bool wildcard_match(std::string_view mask, std::string_view name);
+// DOS name rules: the canonical 8.3 form of one name component ("" when nothing is left).
+[[nodiscard]] std::string canonical_name(std::string_view name);
+// Whether a host name is a valid 8.3 name shown as itself (upper-cased).
+[[nodiscard]] bool is_short_name(std::string_view host_name);
+
+// A file of fixed-size records, opened for reading and writing.
+class RecordFile {
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Opens an existing file (code 2 when it does not exist). create_new makes it empty.
+    std::uint16_t open(DosDrives& drives, std::string_view dos_path, std::size_t record_size,
+                       bool create_new = false);
+    void close();
+    [[nodiscard]] bool is_open() const;
+    // Reads record n into buffer (record_size bytes); a short or missing record is code 100.
+    std::uint16_t read(std::uint32_t n, void* buffer);
+    std::uint16_t write(std::uint32_t n, const void* buffer);
+    [[nodiscard]] std::uint32_t record_count() const;
+
+private:
+    int fd_ = -1;
+    std::size_t record_size_ = 0;
+};
+
+// A text file read line by line; lines end in CR LF, LF or CR. Reads through a 4,096-byte
+// buffer.
+class TextInput {
+public:
+    TextInput() = default;
+    ~TextInput();
+    TextInput(const TextInput&) = delete;
+    TextInput& operator=(const TextInput&) = delete;
+
+    std::uint16_t open(DosDrives& drives, std::string_view dos_path);
+    void close();
+    [[nodiscard]] bool is_open() const;
+    // The next line without its end; code 100 at the end of the file.
+    std::uint16_t read_line(std::string& line);
+    [[nodiscard]] bool at_end();
+
+private:
+    int fd_ = -1;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    bool end_ = false;
+    bool fill();
+};
+
+// A text file written line by line with CR LF endings.
+class TextOutput {
+public:
+    TextOutput() = default;
+    ~TextOutput();
+    TextOutput(const TextOutput&) = delete;
+    TextOutput& operator=(const TextOutput&) = delete;
+
+    // append: keep the contents and write after them; otherwise the file is made empty.
+    std::uint16_t open(DosDrives& drives, std::string_view dos_path, bool append);
+    void close();
+    [[nodiscard]] bool is_open() const;
+    std::uint16_t write_line(std::string_view text);
+    std::uint16_t write(std::string_view bytes);
+
+private:
+    int fd_ = -1;
+};
+
+// A file read by blocks at any offset (the reader's windows over files of any size).
+class BlockFile {
+public:
+    BlockFile() = default;
+    ~BlockFile();
+    BlockFile(const BlockFile&) = delete;
+    BlockFile& operator=(const BlockFile&) = delete;
+
+    std::uint16_t open(DosDrives& drives, std::string_view dos_path);
+    void close();
+    [[nodiscard]] bool is_open() const;
+    [[nodiscard]] std::uint64_t size() const;
+    // Reads up to length bytes at offset; returns the count read (0 at the end).
+    std::size_t read(std::uint64_t offset, void* buffer, std::size_t length);
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace torvela::platform

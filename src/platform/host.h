@@ -1,0 +1,108 @@
+// The host services the program stands on: the display for the screen pages, the keyboard and
+// mouse driver, the speaker, the clock, the first parallel printer, the program runner and the
+// environment. Two hosts implement it: the terminal host of the real program and the virtual
+// host of the tests. Files and directories go through DosDrives (dos_drives.h), which both hosts
+// hand out over their own drive table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace torvela::platform {
+
+class DosDrives;
+
+// One key as the PC keyboard firmware delivers it: a character code, or code 0 with the scan
+// code of an extended key.
+struct KeyPress {
+    std::uint8_t code = 0;
+    std::uint8_t scan = 0;
+};
+
+struct Date {
+    int year = 1989;
+    int month = 1;
+    int day = 1;
+};
+
+// Button-state word bits of the mouse driver.
+inline constexpr std::uint16_t mouse_left = 1;
+inline constexpr std::uint16_t mouse_right = 2;
+inline constexpr std::uint16_t mouse_middle = 4;
+
+// Printer status byte as the firmware printer service reports it.
+inline constexpr std::uint8_t printer_ready_status = 0x90;
+inline constexpr std::uint8_t printer_error_status = 0x09;
+
+// Ending the program unwinds to main with this, so that the terminal is restored on the way
+// out and tests can observe the exit code.
+class ProgramExit : public std::exception {
+public:
+    explicit ProgramExit(int code, std::string message = {})
+        : code_(code), message_(std::move(message))
+    {
+    }
+    [[nodiscard]] int code() const { return code_; }
+    // One line for standard error, written after the terminal has been restored.
+    [[nodiscard]] const std::string& message() const { return message_; }
+    [[nodiscard]] const char* what() const noexcept override { return "program exit"; }
+
+private:
+    int code_;
+    std::string message_;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Display. present() shows the active page and the cursor; the terminal writes only what
+    // changed since the last paint.
+    virtual void present(const VideoMemory& video) = 0;
+
+    // Keyboard. key_waiting() never blocks. wait_input() presents the screen and blocks until
+    // a key or a mouse event arrives (the virtual host ends a run whose script is used up).
+    [[nodiscard]] virtual bool key_waiting() = 0;
+    virtual KeyPress take_key() = 0;  // precondition: key_waiting()
+    virtual void wait_input(const VideoMemory& video) = 0;
+
+    // Mouse driver, as the program asks it. Without a mouse there is no motion and no button.
+    [[nodiscard]] virtual int mouse_vertical() = 0;             // 8 units per text row
+    [[nodiscard]] virtual std::uint16_t mouse_press_state() = 0;    // button-state word
+    [[nodiscard]] virtual std::uint16_t mouse_release_state() = 0;  // button-state word
+    virtual void mouse_reset() = 0;  // pointer back to the middle row
+    virtual void mouse_hide() = 0;
+
+    // Speaker: a tone of the given frequency for the given time.
+    virtual void tone(int frequency_hz, int duration_ms) = 0;
+
+    // Clock: the local date.
+    [[nodiscard]] virtual Date today() = 0;
+
+    // First parallel printer. write returns false when the byte could not be delivered.
+    [[nodiscard]] virtual bool printer_write(std::string_view bytes) = 0;
+    [[nodiscard]] virtual std::uint8_t printer_status() = 0;
+    // The program's print has ended: a job handed to a spooler is closed.
+    virtual void printer_end_job() = 0;
+
+    // Programs: runs a host program with its arguments in a host directory and waits for it,
+    // handing the terminal over and taking it back. Returns the exit status, or -1 when it
+    // could not be started.
+    virtual int run_program(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory) = 0;
+
+    // Environment variables of the process.
+    [[nodiscard]] virtual std::optional<std::string> environment(const std::string& name) = 0;
+
+    // The DOS drives over the host file system.
+    [[nodiscard]] virtual DosDrives& drives() = 0;
+};
+
+}  // namespace torvela::platform

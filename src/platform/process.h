@@ -1,0 +1,15 @@
+// Starting a host program and waiting for it (no shell in between).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torvela::platform {
+
+// Runs program (looked up on PATH when it has no "/") with arguments in directory, with the
+// process's standard streams, and waits. Returns its exit status, 128 + signal when it was
+// killed, or -1 when it could not be started.
+int run_process(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& directory);
+
+}  // namespace torvela::platform

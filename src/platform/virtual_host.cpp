@@ -1,0 +1,169 @@
+// The virtual host: scripted input, captured output, a temporary C: drive.
+#include "platform/virtual_host.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/process.h"
+
+namespace torvela::platform {
+
+namespace {
+
+std::filesystem::path make_temporary_directory()
+{
+    const auto base = std::filesystem::temp_directory_path() / "torvela-test-XXXXXX";
+    std::string pattern = base.string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    return pattern;
+}
+
+}  // namespace
+
+VirtualHost::VirtualHost() : root_(make_temporary_directory())
+{
+    drives_ = std::make_unique<DosDrives>(DosDrives::DriveTable{{'C', root_.string()}}, 'C');
+}
+
+VirtualHost::~VirtualHost()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+VirtualHost& VirtualHost::press(KeyPress key)
+{
+    script_.push_back(ScriptEvent{ScriptEvent::Kind::key, key, 0, 0, false});
+    return *this;
+}
+
+VirtualHost& VirtualHost::type(std::string_view text)
+{
+    for (char c : text) {
+        press(KeyPress{static_cast<std::uint8_t>(c), 0});
+    }
+    return *this;
+}
+
+VirtualHost& VirtualHost::press_ahead(KeyPress key)
+{
+    script_.push_back(ScriptEvent{ScriptEvent::Kind::key, key, 0, 0, true});
+    return *this;
+}
+
+VirtualHost& VirtualHost::move_mouse(int rows)
+{
+    script_.push_back(ScriptEvent{ScriptEvent::Kind::mouse_move, {}, rows, 0, false});
+    return *this;
+}
+
+VirtualHost& VirtualHost::click(std::uint16_t buttons)
+{
+    script_.push_back(ScriptEvent{ScriptEvent::Kind::mouse_button, {}, 0, buttons, false});
+    return *this;
+}
+
+void VirtualHost::present(const VideoMemory& /*video*/) { ++presents; }
+
+bool VirtualHost::key_waiting() { return !waiting_keys_.empty(); }
+
+KeyPress VirtualHost::take_key()
+{
+    if (waiting_keys_.empty()) {
+        return {};
+    }
+    const KeyPress key = waiting_keys_.front();
+    waiting_keys_.pop_front();
+    return key;
+}
+
+void VirtualHost::deliver_next()
+{
+    const ScriptEvent event = script_.front();
+    script_.pop_front();
+    switch (event.kind) {
+    case ScriptEvent::Kind::key:
+        waiting_keys_.push_back(event.key);
+        break;
+    case ScriptEvent::Kind::mouse_move:
+        mouse_rows_ += event.rows;
+        break;
+    case ScriptEvent::Kind::mouse_button:
+        pending_press_ = event.buttons;
+        break;
+    }
+}
+
+void VirtualHost::wait_input(const VideoMemory& video)
+{
+    present(video);
+    if (!waiting_keys_.empty() || pending_press_ != 0) {
+        return;
+    }
+    if (script_.empty()) {
+        throw ScriptExhausted();
+    }
+    deliver_next();
+    while (!script_.empty() && script_.front().with_previous) {
+        deliver_next();
+    }
+}
+
+int VirtualHost::mouse_vertical() { return mouse_rows_ * 8; }
+
+std::uint16_t VirtualHost::mouse_press_state()
+{
+    const std::uint16_t state = pending_press_;
+    pending_press_ = 0;
+    return state;
+}
+
+std::uint16_t VirtualHost::mouse_release_state() { return 0; }
+
+void VirtualHost::mouse_reset() { mouse_rows_ = 12; }
+
+void VirtualHost::tone(int frequency_hz, int /*duration_ms*/)
+{
+    // A warning beep starts with its 300 Hz tone; each one counts once.
+    tones.push_back(frequency_hz);
+    if (frequency_hz == 300) {
+        ++beeps;
+    }
+}
+
+bool VirtualHost::printer_write(std::string_view bytes)
+{
+    if (printer_fails || !printer_configured) {
+        return false;
+    }
+    printer_bytes.append(bytes);
+    return true;
+}
+
+std::uint8_t VirtualHost::printer_status()
+{
+    return (printer_fails || !printer_configured) ? printer_error_status : printer_ready_status;
+}
+
+int VirtualHost::run_program(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& directory)
+{
+    program_runs.push_back(ProgramRun{program, arguments, directory});
+    if (execute_programs) {
+        return run_process(program, arguments, directory);
+    }
+    return program_status;
+}
+
+std::optional<std::string> VirtualHost::environment(const std::string& name)
+{
+    const auto it = variables.find(name);
+    if (it == variables.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+}  // namespace torvela::platform

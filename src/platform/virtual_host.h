@@ -1,0 +1,105 @@
+// The virtual host of the tests: a script of keys and mouse actions, the screen pages readable
+// cell by cell, captured printer bytes and beeps, a fixed date, recorded program runs, and a
+// temporary directory mapped as drive C:. A script that runs out ends the run with
+// ScriptExhausted, which a test can catch and see.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_drives.h"
+#include "platform/host.h"
+
+namespace torvela::platform {
+
+class ScriptExhausted : public std::exception {
+public:
+    [[nodiscard]] const char* what() const noexcept override { return "key script exhausted"; }
+};
+
+struct ScriptEvent {
+    enum class Kind { key, mouse_move, mouse_button };
+    Kind kind = Kind::key;
+    KeyPress key{};
+    int rows = 0;                 // mouse_move: rows moved, positive is down
+    std::uint16_t buttons = 0;    // mouse_button: the button-state word pressed
+    bool with_previous = false;   // delivered together with the event before (type-ahead)
+};
+
+struct ProgramRun {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string directory;
+};
+
+class VirtualHost : public Host {
+public:
+    // Makes a fresh temporary directory and maps it as drive C:, the current drive.
+    VirtualHost();
+    ~VirtualHost() override;
+    VirtualHost(const VirtualHost&) = delete;
+    VirtualHost& operator=(const VirtualHost&) = delete;
+
+    // Script building.
+    VirtualHost& press(KeyPress key);
+    VirtualHost& type(std::string_view text);  // one key per character
+    // The next keys arrive together with the one before them, as typed ahead.
+    VirtualHost& press_ahead(KeyPress key);
+    VirtualHost& move_mouse(int rows);
+    VirtualHost& click(std::uint16_t buttons);
+    [[nodiscard]] std::size_t script_left() const { return script_.size(); }
+
+    // What the run did.
+    std::string printer_bytes;
+    int beeps = 0;
+    std::vector<int> tones;
+    int presents = 0;
+    std::vector<ProgramRun> program_runs;
+
+    // Settings a test may change.
+    Date date{2026, 12, 23};
+    bool printer_fails = false;
+    bool printer_configured = true;
+    int program_status = 0;
+    // When set, run_program really runs the program (for tests of commands' effects).
+    bool execute_programs = false;
+    std::map<std::string, std::string> variables;
+
+    [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+
+    void present(const VideoMemory& video) override;
+    [[nodiscard]] bool key_waiting() override;
+    KeyPress take_key() override;
+    void wait_input(const VideoMemory& video) override;
+    [[nodiscard]] int mouse_vertical() override;
+    [[nodiscard]] std::uint16_t mouse_press_state() override;
+    [[nodiscard]] std::uint16_t mouse_release_state() override;
+    void mouse_reset() override;
+    void mouse_hide() override {}
+    void tone(int frequency_hz, int duration_ms) override;
+    [[nodiscard]] Date today() override { return date; }
+    [[nodiscard]] bool printer_write(std::string_view bytes) override;
+    [[nodiscard]] std::uint8_t printer_status() override;
+    void printer_end_job() override {}
+    int run_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory) override;
+    [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;
+    [[nodiscard]] DosDrives& drives() override { return *drives_; }
+
+private:
+    void deliver_next();
+
+    std::filesystem::path root_;
+    std::unique_ptr<DosDrives> drives_;
+    std::deque<ScriptEvent> script_;
+    std::deque<KeyPress> waiting_keys_;
+    int mouse_rows_ = 12;          // pointer row, 0-based; reset puts it in the middle
+    std::uint16_t pending_press_ = 0;
+};
+
+}  // namespace torvela::platform

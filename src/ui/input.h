@@ -1,0 +1,50 @@
+// Keyboard and mouse input reduced to the shared input state: the character, the raw code, the
+// scan code, the CommandCode, the choice code and the one-shot key flags.
+#pragma once
+
+#include <cstdint>
+
+namespace torvela {
+
+class App;
+
+inline constexpr std::int16_t no_command = 999;
+
+class Input {
+public:
+    explicit Input(App& app);
+
+    void read_key();
+    void read_command();
+    void poll_command();
+    void flush_keys();
+    void clear_key_flags();
+    void reset_command();
+    void hide_cursor();
+    void show_cursor();
+
+    std::uint8_t key_char = 0;
+    std::int16_t key_code = 0;
+    std::uint8_t scan_code = 0;
+    std::int16_t command_code = no_command;
+    std::int16_t choice_code = no_command;
+    bool up_pressed = false;
+    bool down_pressed = false;
+    bool page_up_pressed = false;
+    bool page_down_pressed = false;
+    bool enter_pressed = false;
+    bool extended_key = false;
+    bool fkey_ended = false;
+    bool input_done = false;
+
+private:
+    [[nodiscard]] int mouse_row();
+    void wait_for_key_or_mouse(int start_row, int& button);
+    void take_mouse_motion(int row, int start_row);
+    void act_on_extended_key();
+    void act_on_key_code();
+
+    App& app_;
+};
+
+}  // namespace torvela

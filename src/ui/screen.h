@@ -1,0 +1,49 @@
+// The screen writer: texts, centred fields, frames, standard areas, rules, key bars, the main
+// heading and the one screen save buffer, all written as cells into the active screen page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/video.h"
+
+namespace torvela {
+
+class App;
+
+inline constexpr std::array<std::uint8_t, 7> default_colours = {0, 23, 27, 28, 32, 30, 120};
+
+class Screen {
+public:
+    explicit Screen(App& app);
+
+    void put_text(int column, int row, std::uint8_t attribute, std::string_view text);
+    void put_normal(std::string_view text, int column, int row);
+    void put_message(std::string_view text, int column, int row);
+    void put_centered(std::string_view text, int column, int row, int width);
+    void draw_frame(int left, int top, int right, int bottom, std::int16_t separator);
+    void clear_area(int kind);
+    void draw_rule(int row);
+    void show_end_of_file(int row);
+    void show_key_bar(std::string_view line24, std::string_view line25);
+    void show_heading();
+    void draw_list_frame();
+    void save_screen();
+    void restore_screen();
+    void force_escape();
+
+    // The hardware cursor, 1-based; coordinates off the screen leave it where it was.
+    void set_cursor(int column, int row);
+
+    // Colour 1 to colour 6 (index 0 unused).
+    std::array<std::uint8_t, 7> colour = default_colours;
+    std::uint16_t frame_style = 1;
+    std::uint8_t last_frame_colour = default_colours[1];
+
+private:
+    App& app_;
+    platform::ScreenPage save_buffer_{};
+};
+
+}  // namespace torvela

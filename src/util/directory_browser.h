@@ -1,0 +1,15 @@
+#pragma once
+
+namespace torvela {
+
+class App;
+
+class DirectoryBrowser {
+public:
+    explicit DirectoryBrowser(App& app);
+
+private:
+    App& app_;
+};
+
+}  // namespace torvela

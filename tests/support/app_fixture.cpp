@@ -1,0 +1,33 @@
+#include "support/app_fixture.h"
+
+namespace torvela::testing {
+
+std::string TestApp::row_text(int row, int from, int to) const
+{
+    std::string text;
+    for (int c = from; c <= to; ++c) {
+        text.push_back(static_cast<char>(char_at(c, row)));
+    }
+    return text;
+}
+
+bool TestApp::screen_contains(const std::string& text) const
+{
+    for (int r = 1; r <= 25; ++r) {
+        if (row_text(r).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TestApp::screen_dump() const
+{
+    std::string dump;
+    for (int r = 1; r <= 25; ++r) {
+        dump += row_text(r) + "\n";
+    }
+    return dump;
+}
+
+}  // namespace torvela::testing

@@ -1,0 +1,4 @@
+# Shared test support.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
+)

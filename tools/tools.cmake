@@ -1,0 +1,1 @@
+# The database tool (torvela-db) is added here.
