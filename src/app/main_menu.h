@@ -1,4 +1,8 @@
+// The main menu loop, its menu actions and history, and the search of the menus.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 namespace torvela {
 
@@ -7,6 +11,9 @@ class App;
 class MainMenu {
 public:
     explicit MainMenu(App& app);
+
+    void main_menu();
+    void menu_back(int levels);
 
 private:
     App& app_;

@@ -1,3 +1,4 @@
+// Placeholder bodies until the title screen and quit dialog are built.
 #include "app/title.h"
 
 #include "app/app.h"
@@ -6,7 +7,7 @@ namespace torvela {
 
 TitleScreen::TitleScreen(App& app) : app_(app) {}
 
-// Placeholder until the quit dialog is built: ends the run at once.
+void TitleScreen::show_title() {}
 void TitleScreen::quit_dialog() { throw platform::ProgramExit(0); }
 
 }  // namespace torvela

@@ -1,3 +1,4 @@
+// The title box and the quit dialog.
 #pragma once
 
 namespace torvela {
@@ -8,7 +9,10 @@ class TitleScreen {
 public:
     explicit TitleScreen(App& app);
 
+    void show_title();
     void quit_dialog();
+
+    bool started_with_arguments = false;
 
 private:
     App& app_;

@@ -1,3 +1,4 @@
+// Placeholder bodies until this subsystem is built.
 #include "reader/reader.h"
 
 #include "app/app.h"
@@ -5,5 +6,7 @@
 namespace torvela {
 
 Reader::Reader(App& app) : app_(app) {}
+
+void Reader::read_file(std::string_view) {}
 
 }  // namespace torvela

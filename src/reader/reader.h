@@ -1,4 +1,8 @@
+// The file reader: windows over a text file, pages with dot lines, commands, search and hypertext.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 namespace torvela {
 
@@ -7,6 +11,8 @@ class App;
 class Reader {
 public:
     explicit Reader(App& app);
+
+    void read_file(std::string_view name);
 
 private:
     App& app_;

@@ -1,4 +1,12 @@
+// File and text helpers that work on program-wide state: the I/O flag, file existence, path
+// splitting, the one input text file and the one output text file, deleting, the beep.
 #pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos_drives.h"
+#include "store/short_string.h"
 
 namespace torvela {
 
@@ -7,6 +15,27 @@ class App;
 class FileHelpers {
 public:
     explicit FileHelpers(App& app);
+
+    [[nodiscard]] bool file_exists(std::string_view name);
+    void delete_file(std::string_view name);
+    void split_path(std::string_view directory, std::string_view name);
+    void open_text_input();
+    void read_text_line();
+    void close_text_input();
+    void open_output();
+    void write_output_line(std::string_view text);
+    void close_output();
+    void beep();
+    void clear_listing_state();
+
+    ShortString<50> split_directory;
+    ShortString<15> split_name;
+    ShortString<80> text_line;
+    ShortString<50> output_file_name;
+    bool output_open = false;
+
+    platform::TextInput input_file;
+    platform::TextOutput output_file;
 
 private:
     App& app_;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 
+#include "platform/dos_drives.h"
 #include "store/record.h"
 
 namespace torvela {
@@ -14,12 +17,61 @@ class RecordStore {
 public:
     explicit RecordStore(App& app);
 
+    // Record layout.
+    void decode_record();
+    void decode_record_direct();
+    void encode_record();
+    void clear_record();
+    [[nodiscard]] std::string field_label(int position) const;
+
+    // The database file set.
+    void open_database();
+    void read_current_directory();
+    void enter_current_directory();
+
+    // Record and line-chain I/O.
+    void check_io();
+    void report_io_error(std::string_view name);
+    void open_data_files();
+    void close_data_files();
+    void read_data_header();
+    void read_data_record();
+    void write_data_record(std::uint16_t n);
+    void report_refused();
+    void read_menu_record(std::uint16_t n);
+    void clear_menu_page();
+    void show_menu_page(std::int16_t start);
+    void load_lines();
+    int compact_lines();
+    void save_lines();
+
     WorkRecord work;
     StoredRecord stored;
     FieldMap field_map;
     // Settings records 0 to 10: as read, and decoded in direct order (slot i = field i).
     std::array<StoredRecord, 11> settings_stored{};
     std::array<WorkRecord, 11> settings{};
+
+    ShortString<50> database_name = "TORVELA";
+    ShortString<50> base_name;
+    ShortString<50> menu_file_name;
+    ShortString<50> data_file_name;
+    ShortString<50> line_file_name;
+    ShortString<50> keyword_file_name;
+    bool data_files_open = false;
+    bool write_failed = false;
+    bool reloading = false;  // the main menu is reloading after the configuration program
+    ShortString<50> error_suffix;
+    std::uint16_t last_line_number = 0;
+    std::array<std::uint16_t, 12> line_record_numbers{};  // entries 1 to 11
+    int last_line_slot = 0;
+    std::array<StoredRecord, 11> menu_page{};  // entries 1 to 10
+    int menu_page_items = 0;
+    std::uint16_t page_start = 11;
+
+    platform::RecordFile menu_file;
+    platform::RecordFile data_file;
+    platform::RecordFile line_file;
 
 private:
     App& app_;

@@ -1,4 +1,10 @@
+// The prompt dialog: messages, yes/no questions, numbers, record choosers and text prompts.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "store/short_string.h"
 
 namespace torvela {
 
@@ -7,6 +13,22 @@ class App;
 class Prompt {
 public:
     explicit Prompt(App& app);
+
+    // A negative kind works as its absolute value with the message in colour 6.
+    void ask(std::string_view message, int row, int kind);
+    void press_enter();
+    void enter_number();
+    void show_esc_hint(int row);
+    void ask_with_history(std::string_view message, int kind);
+
+    bool answer_yes = false;
+    std::uint16_t chosen_number = 0;
+    std::int16_t number_min = 1;
+    std::int16_t number_max = 0;
+    ShortString<80> prompt_text;
+    ShortString<80> info_line;
+    ShortString<50> default_path;
+    std::int16_t command_cursor = 0;
 
 private:
     App& app_;

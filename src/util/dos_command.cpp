@@ -1,3 +1,4 @@
+// Placeholder bodies until this subsystem is built.
 #include "util/dos_command.h"
 
 #include "app/app.h"
@@ -5,5 +6,7 @@
 namespace torvela {
 
 DosCommand::DosCommand(App& app) : app_(app) {}
+
+void DosCommand::dos_command(std::string_view) {}
 
 }  // namespace torvela

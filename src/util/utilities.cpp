@@ -1,3 +1,4 @@
+// Placeholder bodies until this subsystem is built.
 #include "util/utilities.h"
 
 #include "app/app.h"
@@ -5,5 +6,8 @@
 namespace torvela {
 
 Utilities::Utilities(App& app) : app_(app) {}
+
+void Utilities::run_utility_command() {}
+void Utilities::change_database() {}
 
 }  // namespace torvela
