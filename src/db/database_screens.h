@@ -50,7 +50,7 @@ public:
     // State shared with other screens (the main menu sets up searches; opening a database
     // clears keywords_loaded).
     bool single_view = true;
-    std::int16_t search_field = 1;
+    std::uint16_t search_field = 1;  // the slot a field search looks in
     std::int16_t hit_column = 0;
     std::int16_t hit_row = 0;
     std::int16_t redraw_from = -10;

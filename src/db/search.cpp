@@ -159,7 +159,7 @@ void DatabaseScreens::search_menu()
         if (field < 1 || field > 10) {
             run.search_kind = 0;
         } else {
-            search_field = static_cast<std::int16_t>(field);
+            search_field = static_cast<std::uint16_t>(field);
         }
     }
     if ((run.search_kind == 1 || run.search_kind == 5) && !run.escape_pending) {
