@@ -94,8 +94,9 @@ void DatabaseScreens::show_keywords()
 {
     Screen& screen = app_.screen;
     for (int i = 1; i <= keyword_count; ++i) {
-        ShortString<26> text = "[" + int_text(static_cast<std::uint16_t>(i)) + "] " +
-                               keywords[static_cast<std::size_t>(i)].str();
+        const std::string full = "[" + int_text(static_cast<std::uint16_t>(i)) + "] " +
+                                 keywords[static_cast<std::size_t>(i)].str();
+        const ShortString<26> text(std::string_view{full});
         int column = 2;
         int row = i + 2;
         if (i > 40) {
