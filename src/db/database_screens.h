@@ -47,14 +47,12 @@ public:
     [[nodiscard]] std::uint16_t record_limit() const;
     [[nodiscard]] std::uint16_t first_changeable_record() const;
 
-    // State shared with other screens (the main menu sets up searches; opening a database
-    // clears keywords_loaded).
+    // State shared with other screens (the main menu sets up searches).
     bool single_view = true;
     std::uint16_t search_field = 1;  // the slot a field search looks in
     std::int16_t hit_column = 0;
     std::int16_t hit_row = 0;
     std::int16_t redraw_from = -10;
-    bool keywords_loaded = false;
     std::uint16_t keyword_count = 1;
     std::uint16_t last_keyword = 1;
     std::array<ShortString<25>, 61> keywords{};  // entries 1 to 60
@@ -98,7 +96,6 @@ private:
     void insert_keyword();
     void attach_hyperlink();
     void copy_buffer_to_slots();
-    void write_header_count(std::uint16_t count);
     [[nodiscard]] bool position_hidden(int position) const;
     [[nodiscard]] int position_capacity(int position) const;
 

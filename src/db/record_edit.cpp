@@ -289,19 +289,6 @@ void DatabaseScreens::attach_hyperlink()
     app_.input.reset_command();
 }
 
-void DatabaseScreens::write_header_count(std::uint16_t count)
-{
-    RunState& run = app_.run;
-    RecordStore& store = app_.store;
-    const std::uint16_t keep = run.current_record;
-    run.current_record = 0;
-    store.read_data_record();
-    store.stored.set_link_word(count);
-    store.write_data_record(0);
-    run.current_record = keep;
-    store.read_data_header();
-}
-
 void DatabaseScreens::add_records()
 {
     RunState& run = app_.run;
@@ -328,7 +315,8 @@ void DatabaseScreens::add_records()
             if (!store.write_failed) {
                 modify_record();
                 const bool ended = edit_escaped_;
-                write_header_count(run.current_record);
+                store.write_data_header(run.current_record);
+                store.read_data_header();
                 run.anchor_record = run.current_record;
                 if (ended) {
                     // Esc in a record of the series ends the series.

@@ -86,7 +86,7 @@ void DatabaseScreens::load_keywords()
         keywords[keyword_count] = choose_your_own;
         files.close_text_input();
     }
-    keywords_loaded = true;
+    app_.run.keywords_loaded = true;
     last_keyword = keyword_count;
 }
 
@@ -119,7 +119,7 @@ void DatabaseScreens::keyword_list(std::string_view message)
 {
     RunState& run = app_.run;
     Prompt& prompt = app_.prompt;
-    if (!keywords_loaded || !(keywords_file_ == app_.store.keyword_file_name)) {
+    if (!app_.run.keywords_loaded || !(keywords_file_ == app_.store.keyword_file_name)) {
         load_keywords();
     }
     prompt.number_max = static_cast<std::int16_t>(keyword_count);

@@ -168,12 +168,25 @@ std::vector<std::string> line_chain_on_disk(TestApp& t, const std::string& name,
     return texts;
 }
 
-void run_record_screen(TestApp& t, std::uint16_t mode, std::uint16_t record)
+bool run_record_screen(TestApp& t, std::uint16_t mode, std::uint16_t record)
 {
     try {
         t.app->db.record_screen(mode, record);
     } catch (const platform::ScriptExhausted&) {
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<TestApp> run_scenario(const DatabaseSpec& spec,
+                                      const std::function<void(platform::VirtualHost&)>& script,
+                                      std::uint16_t mode, std::uint16_t record)
+{
+    auto t = std::make_unique<TestApp>();
+    write_database(*t, spec);
+    script(t->host);
+    run_record_screen(*t, mode, record);
+    return t;
 }
 
 }  // namespace torvela::testing

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,12 @@ LineRecord line_record_on_disk(TestApp& t, const std::string& name, std::uint16_
 std::vector<std::string> line_chain_on_disk(TestApp& t, const std::string& name, std::uint16_t first);
 std::size_t data_file_records(TestApp& t, const std::string& name);
 
-// Runs the record screen until it returns or the key script runs out.
-void run_record_screen(TestApp& t, std::uint16_t mode, std::uint16_t record);
+// Runs the record screen until it returns (true) or the key script runs out (false).
+bool run_record_screen(TestApp& t, std::uint16_t mode, std::uint16_t record);
+
+// A fresh application on the database, the script, and the record screen run on it.
+std::unique_ptr<TestApp> run_scenario(const DatabaseSpec& spec,
+                                      const std::function<void(platform::VirtualHost&)>& script,
+                                      std::uint16_t mode, std::uint16_t record);
 
 }  // namespace torvela::testing
