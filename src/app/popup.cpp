@@ -80,14 +80,6 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
     }
     chosen_item = static_cast<std::int16_t>(popup_highlight > 100 ? popup_highlight - 100 : 1);
     int width = mode == main_menu_mode ? 15 : 12;
-    if (mode != main_menu_mode) {
-        screen.clear_area(23);
-    }
-    if (run.reader_active) {
-        screen.put_normal(std::string(80, ' '), 1, 23);
-    }
-    app_.line_input.line_wrapped = false;
-    run.modify_mode = false;
     int count = 0;
     for (int i = 1; i <= 10; ++i) {
         const auto& item = item_list[static_cast<std::size_t>(i)];
@@ -95,6 +87,18 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
             count = i;
             width = std::max(width, static_cast<int>(item.size()));
         }
+    }
+    // An empty list (outside the main menu) leaves the screen as it is.
+    if (count == 0 && mode != main_menu_mode && mode != print_mode_menu) {
+        return 0;
+    }
+    app_.line_input.line_wrapped = false;
+    run.modify_mode = false;
+    if (mode != main_menu_mode) {
+        screen.clear_area(23);
+    }
+    if (run.reader_active) {
+        screen.put_normal(std::string(80, ' '), 1, 23);
     }
     if (mode == print_mode_menu) {
         run.page_number = 1;
