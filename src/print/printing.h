@@ -28,6 +28,7 @@ public:
     bool page_prompts = false;
     bool page_numbering = true;
     std::uint16_t left_margin = 0;
+    std::uint16_t page_length = 55;
 
 private:
     App& app_;
