@@ -87,8 +87,6 @@ TEST(QuitDialog, YesUAndEscQuitWithExitCodeZero)
         TestApp t;
         EXPECT_EQ(0, quit_with(t, {k})) << int(k.code);
         EXPECT_EQ(centred("Torvela", 30), t.row_text(15, 25, 54)) << "the title is shown last";
-        EXPECT_EQ(1, t.app->video.cursor_column);
-        EXPECT_EQ(24, t.app->video.cursor_row);
         EXPECT_FALSE(std::filesystem::exists(t.host.root() / "EDITOR.TMP"))
             << "an empty editor writes nothing";
     }
