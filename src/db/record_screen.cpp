@@ -627,19 +627,12 @@ void DatabaseScreens::hypertext_command()
 {
     RunState& run = app_.run;
     app_.clear_item_list();
-    // The popup is about to list the WorkRecord's links in slot order; keep their kinds.
-    std::array<char, 11> kinds{};
-    int count = 0;
-    for (int i = 1; i <= 19 && count < 10; ++i) {
-        const auto& slot = app_.store.work.slot[static_cast<std::size_t>(i)];
-        if (is_filled(slot.view()) && (slot[0] == '!' || slot[0] == '@')) {
-            kinds[static_cast<std::size_t>(++count)] = slot[0];
-        }
-    }
-    app_.popup.show_hypertext_menu();
-    const int chosen = app_.popup.chosen_item;
-    if (!run.read_request && chosen >= 1 && chosen <= count &&
-        kinds[static_cast<std::size_t>(chosen)] == '@') {
+    PopupMenus& popup = app_.popup;
+    popup.show_hypertext_menu();
+    const int chosen = popup.chosen_item;
+    if (!run.read_request && chosen >= 1 && chosen <= popup.hyperlink_count &&
+        popup.hyperlinks[static_cast<std::size_t>(chosen)].kind == 2) {
+        // A program link runs through the DOS command with the target in target_path.
         app_.input.command_code = 2000;
     }
     run_pending();

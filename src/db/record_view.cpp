@@ -72,7 +72,7 @@ int DatabaseScreens::position_capacity(int position) const
 
 int DatabaseScreens::print_page_length() const
 {
-    return 55;  // PAGE_LENGTH_PENDING: the print settings' page length
+    return app_.print.page_length;
 }
 
 void DatabaseScreens::show_record()
