@@ -26,6 +26,8 @@ public:
     void modify_record();
     void add_records();
 
+    std::uint16_t search_field = 0;  // the slot a field search looks in
+
 private:
     App& app_;
 };

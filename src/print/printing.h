@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "store/short_string.h"
+
 namespace torvela {
 
 class App;
@@ -28,6 +30,9 @@ public:
     bool page_prompts = false;
     bool page_numbering = true;
     std::uint16_t left_margin = 0;
+    std::uint16_t page_length = 55;
+    bool print_to_file = false;
+    ShortString<30> print_file_name = "PRINTOUT.TXT";
 
 private:
     App& app_;
