@@ -30,6 +30,7 @@ public:
     bool page_prompts = false;
     bool page_numbering = true;
     std::uint16_t left_margin = 0;
+    std::uint16_t page_length = 55;
     bool print_to_file = false;
     ShortString<30> print_file_name = "PRINTOUT.TXT";
 
