@@ -57,9 +57,15 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     while (!run.escape_pending && app_.input.command_code != leave_screen) {
         screen_pass();
     }
+    const bool to_top_menu = app_.input.command_code == leave_screen;
     app_.input.reset_command();
     print_carry_ = 0;
     run.search_repeatable = false;
+    if (to_top_menu) {
+        // "T" and Alt-R return to the first page of the main menu.
+        run.history_level = 1;
+        app_.store.show_menu_page(0);
+    }
 }
 
 void DatabaseScreens::screen_pass()

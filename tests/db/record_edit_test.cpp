@@ -152,7 +152,8 @@ TEST(ModifyRecord, ALineFollowedByTextStopsAtSeventyCharacters)
     const auto t = testing::run_scenario(
         spec,
         [](platform::VirtualHost& host) {
-            host.press(key::character('e')).press(key::page_down).press(key::up);  // line 1
+            // PgDn goes to the first empty line (the third), Up twice to the first.
+            host.press(key::character('e')).press(key::page_down).press(key::up).press(key::up);
             host.press(key::end).type("bcd").press(key::f(2)).press(key::escape);
         },
         3, 4);
