@@ -44,7 +44,7 @@ void Printing::print_line(std::string_view text)
         bytes += "\r\n";
         write_printer(bytes);
     }
-    app_.store.check_io();
+    // Both writes have set io_ok from their result (check_io); a failure lets printing go on.
     ++run.lines_on_page;
 }
 

@@ -1,0 +1,5 @@
+# Tests of src/editor.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/blocks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/buffer_test.cpp
+)
