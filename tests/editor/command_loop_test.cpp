@@ -85,8 +85,8 @@ TEST_F(EditorSession, EditorScreenShowsFreeCountAndKeyBars)
     run();
     EXPECT_EQ("hello\r", text_of(editor));
     EXPECT_TRUE(t.screen_contains("Free: 31993"));
-    EXPECT_EQ("F1 - Help   F2 - Save", t.row_text(24, 1, 21));
-    EXPECT_EQ("F6 - Clear  F7 - Delete", t.row_text(25, 1, 23));
+    EXPECT_TRUE(t.screen_contains("F1 - Help   F2 - Save  F3 - Print  F4 - Load text"));
+    EXPECT_TRUE(t.screen_contains("F6 - Clear  F7 - Delete   F8 - DOS"));
     EXPECT_FALSE(t.app->run.escape_pending);
     EXPECT_TRUE(t.app->run.redraw_needed);
 }
@@ -168,7 +168,7 @@ TEST_F(EditorSession, ChangedLineIsKeptWhenLeftWithDownOrCtrlX)
         u.host.type("!");
         u.host.press(key::escape);
         u.app->editor.run_editor();
-        EXPECT_EQ("abcXY\r!def\r", text_of(u.app->editor));
+        EXPECT_EQ("abcXY\r!def\r", text_of(u.app->editor)) << k.code;
     }
 }
 
