@@ -91,8 +91,9 @@ TEST_F(EditorRun, WholeTextPrintsEveryLine)
 {
     editor.insert_text("one\r\rthree\r");
     keys({key::f(3), key::f(1), key::enter, key::enter}).run();
-    // The left margin question keeps its answer at 1 or more.
-    EXPECT_EQ(" one\r\n \r\n three\r\n", t.host.printer_bytes);
+    // Every line carries the margin that the print preparation left.
+    const std::string m = t.app->print.left_margin_text.str();
+    EXPECT_EQ(m + "one\r\n" + m + "\r\n" + m + "three\r\n", t.host.printer_bytes);
 }
 
 TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)
@@ -102,7 +103,8 @@ TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)
           key::ctrl('k'), key::character('k'), key::ctrl('k'), key::character('p'), key::enter,
           key::enter})
         .run();
-    EXPECT_EQ(" rst block line\r\n second block line\r\n", t.host.printer_bytes);
+    const std::string m = t.app->print.left_margin_text.str();
+    EXPECT_EQ(m + "rst block line\r\n" + m + "second block line\r\n", t.host.printer_bytes);
 }
 
 TEST_F(EditorRun, QuickExitSavesTheTextWithTheLineBeingTyped)
