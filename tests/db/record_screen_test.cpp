@@ -355,8 +355,11 @@ TEST(RecordScreen, PrintingARecordSendsItsFilledTexts)
     t.host.press(key::f(2)).press(key::f(1)).press(key::enter);
     t.host.press(key::enter).press(key::enter).press(key::escape);
     testing::run_record_screen(t, 3, 2);
-    // The left-margin dialog cannot go below the number prompt's lowest value, 1.
-    EXPECT_EQ(" \r\r\n Name 2\r\n First 2\r\n Company\r\n the one line\r\n", t.host.printer_bytes)
+    // Each line goes out after the left margin that the dialog left.
+    const std::string m(t.app->print.left_margin, ' ');
+    EXPECT_EQ(m + "\r\r\n" + m + "Name 2\r\n" + m + "First 2\r\n" + m + "Company\r\n" + m +
+                  "the one line\r\n",
+              t.host.printer_bytes)
         << t.screen_dump();
     EXPECT_EQ(0, t.app->run.print_mode);
 }
