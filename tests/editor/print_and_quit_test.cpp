@@ -203,5 +203,21 @@ TEST_F(WithContactsRun, AltF4BuildsTheLetterForTheRecordOnTheRecordScreen)
     EXPECT_FALSE(editor.letter_from_record);
 }
 
+TEST_F(WithContactsRun, QuickLetterFromTheLoadMenuEndsWithTheFormLetter)
+{
+    write_host_file(t.host.root() / "LETTER", "Dear friend,\r\n\r\nthank you.\r\n");
+    t.app->run.current_record = 1;
+    // F4 and F2 (Quick Letter), Enter at "Address to", yes to the form letter, Enter to take
+    // the offered name.
+    keys({key::f(4), key::f(2), key::enter, key::character('y'), key::enter}).run();
+    const std::string text = text_of(editor);
+    const std::string indent(33, ' ');
+    EXPECT_EQ(0u, text.rfind(indent + "Letterhead line 1\r", 0)) << text;
+    EXPECT_NE(std::string::npos, text.find(indent + day_text(t.app->run.today) + "\r \r"));
+    const std::string letter = " \rDear friend,\r\rthank you.\r";
+    ASSERT_GE(text.size(), letter.size());
+    EXPECT_EQ(letter, text.substr(text.size() - letter.size())) << text;
+}
+
 }  // namespace
 }  // namespace torvela
