@@ -231,10 +231,14 @@ void Editor::act_on_line_end(bool row3_backspace)
         }
         return;
     }
-    const bool leaves_line =
-        input.extended_key || input.key_char == 5 || input.key_char == 24;
+    // The line input clears key_char for the commands that move (Ctrl-X gives Down's command),
+    // so Ctrl-E and Ctrl-X are recognised by their key code as well.
+    const bool leaves_line = input.extended_key || input.key_char == 5 || input.key_char == 24 ||
+                             input.key_code == 5 || input.key_code == 24;
     const std::int16_t command = input.command_code;
-    if (run.escape_pending ||
+    // Esc keeps a changed line; an unchanged one is left as it is, so that leaving on the
+    // empty row after the text does not add a line.
+    if ((run.escape_pending && changed) ||
         (leaves_line && changed && command != center_command && command != delete_line_command) ||
         (row3_backspace && changed)) {
         store_line(cursor_row);

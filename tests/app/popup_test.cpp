@@ -14,6 +14,7 @@ namespace key = platform::key;
 
 constexpr std::uint8_t colour1 = 23;
 constexpr std::uint8_t colour4 = 32;
+constexpr std::uint8_t colour5 = 30;
 constexpr std::uint8_t colour6 = 120;
 
 // Items 1 and 3 filled, 2 empty: with " Exit" four items, w = (12 + 6 + 14) / 2 = 16.
@@ -265,6 +266,46 @@ TEST(PopupMenu, MainMenuIgnoresLettersBeyondTheListAndDigitsStayCommands)
     v.app->popup.item_list[1] = "one";
     v.host.press(key::down).press(key::enter);
     EXPECT_EQ(1, v.app->popup.popup_menu("", "", "", 1000, 5));
+}
+
+TEST(PopupMenu, MainMenuDescribesTheHighlightedMenuRecord)
+{
+    TestApp t;
+    auto& app = *t.app;
+    for (int i = 1; i <= 9; ++i) {
+        app.store.field_map.map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    }
+    app.popup.item_list[1] = "Plain";
+    app.popup.item_list[2] = "News";
+    auto& news = app.store.menu_page[2];
+    news.set_field(1, "News");
+    news.set_field(2, "C:\\DOCS");
+    news.set_field(3, "NEWS.TXT");
+    news.set_field(4, "Text file");
+    news.set_field(8, "Read the latest news");
+    news.set_field(9, "Updated daily");
+    news.set_modified_word(12);
+    app.video.active_page().fill('#');
+    t.host.press(key::down);
+    try {
+        app.popup.popup_menu("", "", "", 1000, 5);
+    } catch (const platform::ScriptExhausted&) {
+    }
+    // Row 20: slot 8 centred over columns 2 to 79 in colour 5.
+    const std::string description = "Read the latest news";
+    EXPECT_EQ(description, t.row_text(20, 31, 50));
+    EXPECT_EQ(colour5, t.attr_at(31, 20));
+    EXPECT_EQ(std::string(29, ' '), t.row_text(20, 2, 30));
+    EXPECT_EQ('#', t.char_at(1, 20));
+    // Row 21: slot 9 centred over columns 25 to 54, the rest of the row blanked.
+    EXPECT_EQ("Updated daily", t.row_text(21, 33, 45));
+    EXPECT_EQ(std::string(8, ' '), t.row_text(21, 2, 9));
+    // Row 22: slot 4 at column 3, the path ending at column 77, the link notice at 33.
+    EXPECT_EQ("Text file", t.row_text(22, 3, 11));
+    EXPECT_EQ("C:\\DOCS\\NEWS.TXT", t.row_text(22, 62, 77));
+    EXPECT_EQ(" HyperLinked ", t.row_text(22, 33, 45));
+    EXPECT_EQ(colour6, t.attr_at(33, 22));
+    EXPECT_EQ("C:\\DOCS\\NEWS.TXT", app.run.target_path.view());
 }
 
 TEST(CollectHyperlinks, TakesTheMarkedLinesOfTheRecord)

@@ -505,6 +505,29 @@ TEST(EditLine, EditorEndKeyStopsAfterTheLastWord)
     EXPECT_EQ(4, t.app->line_input.end_position);
 }
 
+TEST(EditLine, CtrlKOnTheEditorLineEndsOnlyForABlockOperation)
+{
+    TestApp t;
+    auto& app = *t.app;
+    app.run.right_margin = 70;
+    app.editor.clear_editor();
+    // Ctrl-K B sets the beginning (the line goes on); Ctrl-K R leaves a read to carry out.
+    t.host.press(key::ctrl('k')).type("b").type("x");
+    t.host.press(key::ctrl('k')).type("r");
+    app.line_input.edit_line(31, "abc", 1, 3, 80, false, 4);
+    EXPECT_EQ(0u, t.host.script_left());
+    EXPECT_EQ("abcx", app.line_input.line_buffer.view());
+    EXPECT_NE(0, app.editor.block_operation);
+
+    TestApp u;
+    u.host.press(key::ctrl('k')).type("x");
+    try {
+        u.app->line_input.edit_line(1, "abc", 1, 3, 30, false, 4);
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ("abcx", u.app->line_input.line_buffer.view()) << "Ctrl-K does nothing elsewhere";
+}
+
 TEST(RememberInput, AddsNewestLastAndSkipsRepeatsAndBlanks)
 {
     TestApp t;
@@ -548,6 +571,14 @@ TEST(RememberInput, FileNamesGoToTheirOwnListAndEmptyTheItemList)
     EXPECT_TRUE(t.app->popup.item_list[3].empty());
     EXPECT_TRUE(line.command_history[10].empty());
     EXPECT_TRUE(line.text_history[10].empty());
+}
+
+TEST(RememberInput, AFileNameKeepsItsNamePartAsTheLastFileName)
+{
+    TestApp t;
+    t.app->line_input.remember_input("C:\\DOCS\\LETTER.TXT", 2);
+    EXPECT_EQ("C:\\DOCS\\LETTER.TXT", t.app->line_input.file_history[10].view());
+    EXPECT_EQ("LETTER.TXT", t.app->line_input.last_file_name.view());
 }
 
 TEST(RememberInput, NothingIsAddedWhileEscapeIsPending)
