@@ -1,0 +1,4 @@
+# Tests of src/platform.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/key_decoder_test.cpp
+)
