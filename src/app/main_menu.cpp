@@ -1,13 +1,510 @@
-// Placeholder bodies until this subsystem is built.
+// main_menu: one or more passes of the home screen, each drawing the page, letting the user
+// choose an item or a command, and running it.
 #include "app/main_menu.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
 
+namespace {
+
+constexpr std::string_view key_bar_24 =
+    " F1 - Help       F2 - Print File  F3 - Database      F4 - Editor   F5 - Search  ";
+constexpr std::string_view key_bar_25 =
+    " F6 - Utilities  F7 - Read File   F8 - DOS Command   F9 - Change   F10 - Exit   ";
+
+constexpr int linked_item = 21;
+
+}  // namespace
+
+bool slot_number(std::string_view text, int& value)
+{
+    const std::string trimmed = trim_left(text);
+    std::string_view digits = trimmed;
+    while (!digits.empty() && digits.back() == ' ') {
+        digits.remove_suffix(1);
+    }
+    if (digits.empty()) {
+        return false;
+    }
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+}
+
+namespace {
+
+int number_or(std::string_view text, int fallback)
+{
+    int value = 0;
+    return slot_number(text, value) ? value : fallback;
+}
+
+}  // namespace
+
 MainMenu::MainMenu(App& app) : app_(app) {}
 
-void MainMenu::main_menu() {}
-void MainMenu::menu_back(int) {}
+std::uint16_t MainMenu::first_menu_record() const { return app_.store.settings[0].link; }
+
+// The last menu record is named by settings record 10; a menu file that leaves it 0 ends at
+// its last record.
+std::uint16_t MainMenu::last_menu_record()
+{
+    const std::uint16_t named = app_.store.settings[10].link;
+    if (named != 0) {
+        return named;
+    }
+    const std::uint32_t records = app_.store.menu_file.record_count();
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
+}
+
+void MainMenu::main_menu()
+{
+    bool first = true;
+    do {
+        pass(first);
+        first = false;
+    } while (app_.run.link_pending || app_.run.redraw_needed || app_.run.search_repeatable);
+}
+
+void MainMenu::draw_main_screen()
+{
+    auto& screen = app_.screen;
+    screen.draw_frame(1, 1, 80, 23, 5);
+    screen.show_heading();
+    screen.show_key_bar(key_bar_24, key_bar_25);
+    screen.draw_rule(23);
+    screen.draw_rule(19);
+    app_.run.no_wait = false;
+    app_.run.redraw_needed = false;
+}
+
+void MainMenu::fill_item_list()
+{
+    for (std::size_t i = 1; i <= 10; ++i) {
+        app_.popup.item_list[i] = app_.store.menu_page[i].field(1);
+    }
+}
+
+void MainMenu::pass(bool first)
+{
+    auto& run = app_.run;
+    auto& store = app_.store;
+    auto& input = app_.input;
+    if (run.reload_menu) {
+        store.reloading = true;
+        store.open_database();
+        store.show_menu_page(static_cast<std::int16_t>(store.page_start));
+        store.reloading = false;
+        run.reload_menu = false;
+    }
+    if ((first || run.redraw_needed) && !run.link_pending && main_redraw_) {
+        draw_main_screen();
+    }
+    main_redraw_ = true;
+    run.search_repeatable = false;
+    run.read_request = false;
+    run.action_parameter.clear();
+    run.target_path.clear();
+    fill_item_list();
+    app_.popup.popup_highlight = static_cast<std::int16_t>(selected_item + 100);
+    input.reset_command();
+    record_screen_request_ = {};
+    shown_file_ = false;
+
+    const bool following_link = run.link_pending;
+    int chosen = 0;
+    if (following_link) {
+        store.read_menu_record(linked_record_);
+        run.link_pending = run.io_ok;
+        linked_buffer_ = store.stored;
+        chosen = linked_item;
+    } else {
+        chosen = app_.popup.popup_menu("", "", "", 1000, 5);
+        if (chosen > 0) {
+            selected_item = static_cast<std::uint8_t>(chosen);
+        }
+        if (input.choice_code < 11) {
+            run.target_path.clear();
+        }
+        for (int row = 20; row <= 22; ++row) {
+            app_.screen.put_normal(std::string(78, ' '), 2, row);
+        }
+        run.no_wait = false;
+    }
+
+    if (run.escape_pending && run.history_level > 1) {
+        menu_back(-1);
+    } else {
+        const int key = input.key_code;
+        const bool by_letter = !run.escape_pending && !input.extended_key && chosen > 0 &&
+                               chosen <= store.menu_page_items && key >= 58 &&
+                               key <= 64 + store.menu_page_items;
+        const bool taken = following_link ? run.link_pending : (input.enter_pressed || key == 13 || by_letter);
+        if (taken && chosen > 0) {
+            run_action(chosen);
+        }
+    }
+    act_on_choice();
+    if (!run.search_repeatable) {
+        app_.db.run_pending();
+        if (shown_file_ && !run.link_pending) {
+            run.no_wait = false;
+        }
+    }
+    if (record_screen_request_.wanted) {
+        app_.db.record_screen(record_screen_request_.mode, record_screen_request_.record);
+    }
+    app_.files.close_output();
+}
+
+void MainMenu::run_action(int chosen)
+{
+    auto& run = app_.run;
+    auto& store = app_.store;
+    if (chosen < linked_item) {
+        selected_item = static_cast<std::uint8_t>(chosen);
+    }
+    store.clear_record();
+    store.stored = chosen < linked_item ? store.menu_page[static_cast<std::size_t>(chosen)] : linked_buffer_;
+    store.decode_record();
+    const WorkRecord& item = store.work;
+    app_.files.split_path(item.slot[2].view(), item.slot[3].view());
+    run.link_pending = false;
+    linked_record_ = item.modified;
+    if (linked_record_ > 10) {
+        run.link_pending = true;
+    }
+    store.enter_current_directory();
+    if (app_.input.extended_key) {
+        return;
+    }
+    app_.input.choice_code = 0;
+    switch (item.type) {
+    case 1: show_file_action(); break;
+    case 5: search_database_action(); break;
+    case 2:
+        app_.host.drives().change_directory(item.slot[6].view());
+        app_.dos.append_parameters = true;
+        app_.input.choice_code = 8;
+        break;
+    case 3: command_action(); break;
+    case 4: sub_menu_action(chosen); break;
+    case 6:
+    case 61:
+    case 63:
+    case 64: program_action(); break;
+    case 7: app_.input.choice_code = 55; break;
+    case 8: request_record_screen(10, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0))); break;
+    case 9: request_record_screen(6, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0))); break;
+    case 10: app_.input.choice_code = 9; break;
+    case 62: command_code_action(); break;
+    default: break;
+    }
+}
+
+// The print request of a show-file or search item: slot 6 a count of pages or records, slot 5
+// a print file.
+void MainMenu::print_request(std::uint16_t file_print_mode)
+{
+    auto& run = app_.run;
+    const WorkRecord& item = app_.store.work;
+    int requested = 0;
+    const bool valid = slot_number(item.slot[6].view(), requested);
+    run.print_mode = static_cast<std::uint16_t>(valid ? requested : 0);
+    if (valid && requested > largest_print_value) {
+        largest_print_value = static_cast<std::int16_t>(std::min(requested, 32767));
+    }
+    const bool print_file = !item.slot[5].empty();
+    if (print_file) {
+        app_.print.print_file_name = item.slot[5].view().substr(0, 30);
+        app_.files.output_file_name = item.slot[5].view().substr(0, 30);
+        app_.print.print_to_file = true;
+        run.print_mode = file_print_mode;
+    }
+    if (largest_print_value >= 1000) {
+        run.print_mode = file_print_mode;
+        if (largest_print_value > 1999) {
+            app_.print.print_to_file = true;
+        }
+    } else if (!print_file) {
+        run.page_number = 1;
+    }
+    if (run.print_mode != 0 && run.page_number == 1) {
+        app_.print.prepare_print();
+    }
+}
+
+void MainMenu::show_file_action()
+{
+    auto& run = app_.run;
+    const WorkRecord& item = app_.store.work;
+    app_.dos.append_parameters = true;
+    run.read_request = true;
+    run.current_title = item.slot[1];
+    print_request(99);
+    if (compare_text(item.slot[7].view(), " ") > 0) {
+        run.no_wait = true;
+    }
+    shown_file_ = true;
+}
+
+void MainMenu::search_database_action()
+{
+    auto& run = app_.run;
+    const WorkRecord& item = app_.store.work;
+    print_request(20);
+    int kind = number_or(item.slot[3].view(), 5);
+    run.search_text = item.slot[2].view().substr(0, 30);
+    const bool words_needed = kind > 99 || !is_filled(run.search_text.view());
+    if (words_needed && kind != 2 && kind != 3 && kind != 4) {
+        app_.db.ask_search_words();
+    }
+    if (kind > 99) {
+        kind -= 100;
+    }
+    app_.db.search_field = 0;
+    if (kind > 10) {
+        app_.db.search_field = static_cast<std::uint16_t>(kind - 10);
+        kind = 1;
+    }
+    run.search_kind = static_cast<std::int16_t>(kind);
+    run.read_request = false;
+    request_record_screen(1005, 1);
+}
+
+void MainMenu::command_action()
+{
+    auto& run = app_.run;
+    const WorkRecord& item = app_.store.work;
+    if (upper_case(trim_left(item.slot[2].view())) == "EXIT") {
+        app_.input.choice_code = 10;
+        return;
+    }
+    std::string text = trim_left(item.slot[2].view());
+    if (is_filled(text)) {
+        text += "\r ";
+    }
+    text += item.slot[3].view();
+    run.target_path = text;
+    app_.prompt.command_cursor = static_cast<std::int16_t>(number_or(item.slot[5].view(), 0));
+    if (app_.prompt.command_cursor > 1) {
+        app_.line_input.remember_input(run.target_path.view(), 1);
+    }
+    app_.input.choice_code = 8;
+}
+
+void MainMenu::sub_menu_action(int chosen)
+{
+    auto& run = app_.run;
+    const WorkRecord& item = app_.store.work;
+    if (run.link_pending) {
+        return;
+    }
+    if (item.link < 10) {
+        menu_back(-static_cast<int>(item.link));
+    } else {
+        run.menu_history[run.history_level].selected_item = static_cast<std::uint8_t>(chosen);
+        if (run.history_level < 10) {
+            ++run.history_level;
+        }
+        run.menu_history[run.history_level].title = item.slot[5].view().substr(0, 30);
+        app_.store.show_menu_page(static_cast<std::int16_t>(item.link));
+        selected_item = 1;
+    }
+    main_redraw_ = false;
+}
+
+void MainMenu::program_action()
+{
+    auto& run = app_.run;
+    const WorkRecord& item = app_.store.work;
+    app_.screen.save_screen();
+    run.current_file = run.target_path;
+    run.action_parameter = item.slot[5];
+    print_command = static_cast<std::int16_t>(number_or(item.slot[6].view(), 0));
+    const std::string program = upper_case(trim_left(item.slot[3].view()));
+    if (program.rfind("EDITOR.", 0) == 0) {
+        app_.editor.run_editor();
+    } else if (program == "PRINT.CHN") {
+        app_.print.print_job(print_command);
+    } else {
+        app_.dos.dos_command(run.target_path.view());
+    }
+}
+
+void MainMenu::command_code_action()
+{
+    auto& run = app_.run;
+    const WorkRecord& item = app_.store.work;
+    run.action_parameter = item.slot[5];
+    const int code = number_or(item.slot[6].view(), 0);
+    app_.input.choice_code = static_cast<std::int16_t>(code);
+    run.home_directory = item.slot[2];
+    if (code > 999) {
+        app_.input.command_code = static_cast<std::int16_t>(code);
+        app_.input.choice_code = 0;
+    }
+}
+
+void MainMenu::request_record_screen(std::uint16_t mode, std::uint16_t record)
+{
+    record_screen_request_ = {true, mode, record};
+}
+
+void MainMenu::act_on_choice()
+{
+    auto& input = app_.input;
+    auto& store = app_.store;
+    switch (input.choice_code) {
+    case 1: app_.popup.help_action(); break;
+    case 2:
+    case 80: input.command_code = 13000; break;
+    case 3:
+        if (input.key_code != 3) {
+            request_record_screen(3, app_.run.current_record);
+        }
+        break;
+    case 4: app_.editor.run_editor(); break;
+    case 5:
+    case 83: search(); break;
+    case 6:
+    case 85: input.command_code = 9001; break;
+    case 7:
+    case 82: input.command_code = 14000; break;
+    case 8: input.command_code = 2000; break;
+    case 9: input.command_code = 32000; break;
+    case 10:
+    case 27: input.command_code = 30000; break;
+    case 55:
+    case 24000: request_record_screen(7, 0); break;
+    case 77: request_record_screen(6, 0); break;
+    case 86: request_record_screen(3, 0); break;
+    case 84:
+    case 8000:
+        app_.run.history_level = 1;
+        store.show_menu_page(0);
+        break;
+    case 1003: store.show_menu_page(static_cast<std::int16_t>(store.page_start + 10)); break;
+    case 1004: store.show_menu_page(static_cast<std::int16_t>(store.page_start - 10)); break;
+    case 5005: request_record_screen(5005, 0); break;
+    default: break;
+    }
+}
+
+void MainMenu::menu_back(int levels)
+{
+    auto& run = app_.run;
+    run.history_level = static_cast<std::uint8_t>(std::max(run.history_level + levels, 1));
+    auto& level = run.menu_history[run.history_level];
+    if (run.history_level == 1) {
+        level.page_start = static_cast<std::uint8_t>(first_menu_record());
+    }
+    app_.store.show_menu_page(level.page_start);
+    selected_item = level.selected_item;
+    app_.input.reset_command();
+    main_redraw_ = false;
+}
+
+void MainMenu::search()
+{
+    auto& popup = app_.popup;
+    app_.screen.save_screen();
+    int choice = 0;
+    const bool repeating = app_.input.key_code == 83 && search_position > 0;
+    if (repeating) {
+        choice = 1;
+    } else {
+        app_.clear_item_list();
+        popup.item_list[1] = "menu system";
+        popup.item_list[2] = "all files in menu system";
+        popup.item_list[3] = "the database";
+        popup.item_list[4] = "all files in directory";
+        choice = popup.popup_menu("Search", "", "Search Menu", 10, 7);
+    }
+    switch (choice) {
+    case 1: menu_search(repeating); break;
+    case 3:
+        app_.screen.restore_screen();
+        request_record_screen(5, 0);
+        break;
+    case 2:
+    case 4: app_.reader.search_all_files(choice); break;
+    default: break;
+    }
+    main_redraw_ = true;
+    app_.run.link_pending = false;
+    app_.run.redraw_needed = true;
+}
+
+bool MainMenu::menu_record_matches()
+{
+    const std::string wanted = upper_case(app_.run.search_text.view());
+    for (std::size_t i = 1; i <= 9; ++i) {
+        if (upper_case(app_.store.work.slot[i].view()).find(wanted) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The search of the menu file: from the first menu record, for the stored search words,
+// without regard to case; S goes on from the last hit, new words start again from the top.
+void MainMenu::menu_search(bool repeating)
+{
+    auto& run = app_.run;
+    if (!repeating) {
+        const std::string previous = upper_case(run.search_text.view());
+        app_.screen.save_screen();
+        app_.db.ask_search_words();
+        app_.screen.restore_screen();
+        if (run.escape_pending || !is_filled(run.search_text.view())) {
+            return;
+        }
+        if (search_position == 0 || upper_case(run.search_text.view()) != previous) {
+            search_position = static_cast<std::uint16_t>(first_menu_record() - 1);
+        }
+    }
+    const std::uint16_t last = last_menu_record();
+    app_.input.reset_command();
+    while (search_position < last && !run.escape_pending) {
+        ++search_position;
+        app_.store.read_menu_record(search_position);
+        if (run.io_ok && menu_record_matches()) {
+            show_search_hit(search_position);
+            return;
+        }
+        app_.input.poll_command();
+    }
+    search_position = 0;
+    if (!run.escape_pending) {
+        app_.db.report_not_found();
+    }
+}
+
+void MainMenu::show_search_hit(std::uint16_t hit)
+{
+    auto& run = app_.run;
+    run.menu_history[run.history_level].selected_item = selected_item;
+    const std::uint16_t page = static_cast<std::uint16_t>(hit - (hit - 1) % 10);
+    int position = 0;
+    for (std::uint16_t n = page; n <= hit; ++n) {
+        app_.store.read_menu_record(n);
+        if (is_filled(app_.store.work.slot[1].view())) {
+            ++position;
+        }
+    }
+    if (run.history_level < 10) {
+        ++run.history_level;
+    }
+    run.menu_history[run.history_level].title = ("Search for " + run.search_text.str()).substr(0, 30);
+    app_.store.show_menu_page(static_cast<std::int16_t>(page));
+    selected_item = static_cast<std::uint8_t>(std::max(position, 1));
+    run.search_repeatable = true;
+    app_.screen.draw_rule(23);
+}
 
 }  // namespace torvela

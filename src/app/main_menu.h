@@ -1,8 +1,12 @@
-// The main menu loop, its menu actions and history, and the search of the menus.
+// The main menu: the home screen showing one page of the menu file as lettered items, the
+// actions of the items by their type word, the main commands of the function keys, the
+// ten-level menu history, linked items, and the search of the menus.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "store/record.h"
 
 namespace torvela {
 
@@ -15,8 +19,47 @@ public:
     void main_menu();
     void menu_back(int levels);
 
+    std::uint8_t selected_item = 1;
+    std::int16_t print_command = 0;
+    std::int16_t largest_print_value = 0;
+    std::uint16_t search_position = 0;  // record of the last menu-search hit, 0 = none
+
 private:
+    struct RecordScreenRequest {
+        bool wanted = false;
+        std::uint16_t mode = 0;
+        std::uint16_t record = 0;
+    };
+
+    void pass(bool first);
+    void draw_main_screen();
+    void fill_item_list();
+    void run_action(int chosen);
+    void show_file_action();
+    void print_request(std::uint16_t file_print_mode);
+    void search_database_action();
+    void command_action();
+    void sub_menu_action(int chosen);
+    void program_action();
+    void command_code_action();
+    void act_on_choice();
+    void search();
+    void menu_search(bool repeating);
+    [[nodiscard]] bool menu_record_matches();
+    void show_search_hit(std::uint16_t hit);
+    void request_record_screen(std::uint16_t mode, std::uint16_t record);
+    [[nodiscard]] std::uint16_t first_menu_record() const;
+    [[nodiscard]] std::uint16_t last_menu_record();
+
     App& app_;
+    bool main_redraw_ = true;
+    std::uint16_t linked_record_ = 0;
+    StoredRecord linked_buffer_;
+    RecordScreenRequest record_screen_request_;
+    bool shown_file_ = false;
 };
+
+// The value of a slot that holds a decimal number (leading blanks allowed); nullopt otherwise.
+[[nodiscard]] bool slot_number(std::string_view text, int& value);
 
 }  // namespace torvela

@@ -61,4 +61,28 @@ int run_process(const std::string& program, const std::vector<std::string>& argu
     return -1;
 }
 
+std::string own_program_directory()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) {
+        return {};
+    }
+    path.resize(static_cast<std::size_t>(n));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string companion_program(const std::string& name)
+{
+    const std::string directory = own_program_directory();
+    if (!directory.empty()) {
+        const std::string beside = directory + "/" + name;
+        if (access(beside.c_str(), X_OK) == 0) {
+            return beside;
+        }
+    }
+    return name;
+}
+
 }  // namespace torvela::platform

@@ -12,4 +12,12 @@ namespace torvela::platform {
 int run_process(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& directory);
 
+// The host directory that holds the running program, so that its companion tools are found
+// beside it; empty when it cannot be told.
+std::string own_program_directory();
+
+// A companion program of this one: the executable of that name beside the running program,
+// else the bare name, to be looked up on PATH.
+std::string companion_program(const std::string& name);
+
 }  // namespace torvela::platform

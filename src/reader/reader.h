@@ -13,6 +13,7 @@ public:
     explicit Reader(App& app);
 
     void read_file(std::string_view name);
+    void search_all_files(int choice);
 
 private:
     App& app_;

@@ -1,12 +1,267 @@
-// Placeholder bodies until this subsystem is built.
+// browse_directory: the prompt, the sorted name list, the 4 x 20 grid and the number dialog.
 #include "util/directory_browser.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
 
+namespace {
+
+constexpr std::array<int, 4> grid_columns = {3, 22, 41, 60};
+constexpr int grid_rows = 20;
+constexpr int grid_slots = 80;
+
+// The value of a text that reads as a decimal number, else 0.
+int number_value(std::string_view text)
+{
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return (result.ec == std::errc() && result.ptr == end) ? value : 0;
+}
+
+}  // namespace
+
+int browse_step(BrowseKey key, int current, int count)
+{
+    if (count <= 0) {
+        return 0;
+    }
+    switch (key) {
+    case BrowseKey::up: return std::max(current - 1, 1);
+    case BrowseKey::down: return std::min(current + 1, count);
+    case BrowseKey::page_down: return std::min(current + 10, count);
+    case BrowseKey::tab: return current + 20 <= count ? current + 20 : current;
+    case BrowseKey::page_up: return std::max(current - 10, 1);
+    case BrowseKey::shift_tab: return std::max(current - 20, 1);
+    case BrowseKey::first: return 1;
+    case BrowseKey::last: return count;
+    }
+    return current;
+}
+
 DirectoryBrowser::DirectoryBrowser(App& app) : app_(app) {}
 
-void DirectoryBrowser::browse_directory(std::string_view, std::string_view) {}
+void DirectoryBrowser::browse_directory(std::string_view title, std::string_view verb)
+{
+    for (;;) {
+        app_.prompt.ask_with_history(title, 131);
+        std::string entry(app_.line_input.line_buffer.view());
+        bool escaped = app_.run.escape_pending;
+        const bool ended_with_enter = !escaped;
+        for (;;) {
+            mask_ = "*.*";
+            bool taken = false;
+            if (!escaped) {
+                app_.host.drives().change_directory(entry);
+                if (entry.find('*') != std::string::npos) {
+                    take_mask(entry);
+                } else if (app_.files.file_exists(entry)) {
+                    taken = true;
+                }
+            }
+            if (!escaped && !taken) {
+                escaped = !list_and_choose(verb, entry);
+            }
+            if (escaped) {
+                break;
+            }
+            if (!app_.files.file_exists(entry)) {
+                continue;
+            }
+            take_file(entry);
+            break;
+        }
+        app_.store.enter_current_directory();
+        if (ended_with_enter && !escaped && !is_filled(app_.run.current_file.view())) {
+            continue;
+        }
+        if (escaped) {
+            app_.run.escape_pending = true;
+        }
+        break;
+    }
+    app_.run.current_title = app_.run.current_file;
+}
+
+// A wildcard entry becomes the mask; a directory in front of it becomes the current directory,
+// so that its names are listed under its own heading and a chosen name is completed with it.
+void DirectoryBrowser::take_mask(std::string& entry)
+{
+    const auto cut = entry.find_last_of("\\:");
+    if (cut != std::string::npos) {
+        std::string directory = entry.substr(0, cut + 1);
+        if (directory.size() > 1 && directory.back() == '\\' && directory[directory.size() - 2] != ':') {
+            directory.pop_back();
+        }
+        app_.host.drives().change_directory(directory);
+        mask_ = entry.substr(cut + 1);
+    } else {
+        mask_ = entry;
+    }
+    if (mask_.find('.') == std::string::npos) {
+        mask_ += ".*";
+    }
+}
+
+void DirectoryBrowser::take_file(const std::string& entry)
+{
+    if (entry.find(':') == std::string::npos) {
+        app_.files.split_path(app_.host.drives().current_directory(), entry);
+    } else {
+        app_.files.split_path("", entry);
+    }
+    app_.run.current_file = app_.run.target_path;
+    app_.line_input.remember_input(app_.run.current_file.view(), 2);
+}
+
+void DirectoryBrowser::list_directory(const std::string& entry)
+{
+    listed_directory_ = app_.host.drives().current_directory();
+    app_.line_input.remember_input(entry, 20);
+    app_.screen.draw_list_frame();
+    std::string heading = "Directory for: " + listed_directory_;
+    heading += (!listed_directory_.empty() && listed_directory_.back() == '\\') ? " " : "\\";
+    heading += mask_;
+    app_.screen.put_centered(heading, 1, 1, 80);
+    app_.prompt.ask("Reading directory", 21, 15);
+
+    names_.assign(1, "NO FILES");
+    const auto found = app_.host.drives().find(mask_, platform::dos_attribute::any_file);
+    for (const auto& item : found) {
+        if (compare_text(item.name, ".") <= 0) {
+            continue;
+        }
+        if (static_cast<int>(names_.size()) > max_names) {
+            break;
+        }
+        names_.push_back(item.name);
+    }
+    std::sort(names_.begin() + 1, names_.end(),
+              [](const std::string& a, const std::string& b) { return compare_text(a, b) < 0; });
+
+    marked_entry_ = 0;
+    for (int n = 1; n < static_cast<int>(names_.size()); ++n) {
+        if (marked(n)) {
+            marked_entry_ = n;
+            break;
+        }
+    }
+}
+
+bool DirectoryBrowser::marked(int n) const
+{
+    const auto& last = app_.line_input.last_file_name;
+    return n > 0 && is_filled(last.view()) && names_[static_cast<std::size_t>(n)].find(last.view()) != std::string::npos;
+}
+
+std::string DirectoryBrowser::entry_text(int n) const
+{
+    std::string text = bracket_number(static_cast<std::uint16_t>(n)) + names_[static_cast<std::size_t>(n)];
+    return text.substr(0, 19);
+}
+
+int DirectoryBrowser::slot_of(int n) const
+{
+    if (n < first_shown_ || n > last_shown_) {
+        return -1;
+    }
+    return n - first_shown_;
+}
+
+void DirectoryBrowser::show_entry(int n, bool current)
+{
+    const int slot = slot_of(n);
+    if (slot < 0) {
+        return;
+    }
+    const int column = grid_columns[static_cast<std::size_t>(slot / grid_rows)];
+    const int row = 3 + slot % grid_rows;
+    const std::string text = entry_text(n);
+    if (current) {
+        app_.screen.put_message(text, column, row);
+    } else if (marked(n)) {
+        app_.screen.put_text(column, row, app_.screen.colour[5], text);
+    } else {
+        app_.screen.put_normal(text, column, row);
+    }
+}
+
+void DirectoryBrowser::draw_page(int first)
+{
+    for (int row = 3; row <= 22; ++row) {
+        app_.screen.put_normal(std::string(78, ' '), 2, row);
+    }
+    const int count = static_cast<int>(names_.size()) - 1;
+    first_shown_ = first;
+    last_shown_ = count == 0 ? 0 : std::min(first + grid_slots - 1, count);
+    for (int n = first_shown_; n <= last_shown_; ++n) {
+        show_entry(n, n == first);
+    }
+}
+
+bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry)
+{
+    list_directory(entry);
+    const int count = static_cast<int>(names_.size()) - 1;
+    int current = marked_entry_ > 0 ? marked_entry_ : (count > 0 ? 1 : 0);
+    draw_page(current);
+    auto& prompt = app_.prompt;
+    auto& input = app_.input;
+    for (;;) {
+        prompt.number_min = 0;
+        prompt.number_max = static_cast<std::int16_t>(count);
+        prompt.chosen_number = static_cast<std::uint16_t>(current);
+        app_.line_input.tab_pages = true;
+        prompt.ask(verb, 24, 108);
+        app_.line_input.tab_pages = false;
+        if (app_.run.escape_pending) {
+            return false;
+        }
+        int next = current;
+        switch (input.command_code) {
+        case 20: next = browse_step(BrowseKey::up, current, count); break;
+        case 19: next = browse_step(BrowseKey::down, current, count); break;
+        case 11: next = browse_step(BrowseKey::page_down, current, count); break;
+        case 12: next = browse_step(BrowseKey::page_up, current, count); break;
+        case 5000: next = browse_step(BrowseKey::shift_tab, current, count); break;
+        case 1004: next = browse_step(BrowseKey::first, current, count); break;
+        case 1003: next = browse_step(BrowseKey::last, current, count); break;
+        default:
+            if (input.key_code == 9) {
+                next = browse_step(BrowseKey::tab, current, count);
+            } else if (input.enter_pressed || input.key_code == 13) {
+                const std::string typed = trim_left(app_.line_input.line_buffer.view());
+                if (number_value(typed) > 0) {
+                    if (count == 0) {
+                        draw_page(0);
+                        continue;
+                    }
+                    entry = names_[static_cast<std::size_t>(std::clamp<int>(prompt.chosen_number, 1, count))];
+                } else if (count == 0 && typed == "0") {
+                    draw_page(0);
+                    continue;
+                } else {
+                    entry = typed;
+                }
+                return true;
+            }
+            break;
+        }
+        if (next != current) {
+            if (slot_of(next) >= 0) {
+                show_entry(current, false);
+                show_entry(next, true);
+            } else {
+                draw_page(next);
+            }
+            current = next;
+        }
+    }
+}
 
 }  // namespace torvela

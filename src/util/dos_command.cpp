@@ -1,12 +1,249 @@
-// Placeholder bodies until this subsystem is built.
+// dos_command: one operating-system command line run on the user's behalf, with the return
+// prompt and R to repeat. On Linux the interpreter is COMSPEC when set, else /bin/sh; command
+// lines keep their case, and the tests for ".EXE", ".COM" and "CONFIG." look at the upper-case
+// form.
 #include "util/dos_command.h"
 
+#include <algorithm>
+
 #include "app/app.h"
+#include "platform/process.h"
+#include "store/text.h"
 
 namespace torvela {
 
+namespace {
+
+constexpr std::string_view batch_name = "TEMP.BAT";
+constexpr std::string_view return_prompt =
+    "Press <enter> to return to TORVELA or <R> to repeat last action.";
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+// The name part of a DOS path: what follows the last "\" or ":".
+std::string_view name_part(std::string_view path)
+{
+    const auto cut = path.find_last_of("\\:");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// Single-quotes a host path for the shell when it holds anything but plain characters.
+std::string shell_word(const std::string& text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+,@%").find(c) != std::string_view::npos;
+    });
+    if (plain && !text.empty()) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> split_command_line(std::string_view line)
+{
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos) {
+        return {std::string(line), {}};
+    }
+    std::string parameters(line.substr(blank));
+    if (parameters.size() > 50) {
+        parameters.resize(50);
+    }
+    return {std::string(line.substr(0, blank)), parameters};
+}
+
+std::vector<std::string> split_arguments(std::string_view parameters)
+{
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    while (i < parameters.size()) {
+        while (i < parameters.size() && parameters[i] == ' ') {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < parameters.size() && parameters[i] != ' ') {
+            ++i;
+        }
+        if (i > start) {
+            arguments.emplace_back(parameters.substr(start, i - start));
+        }
+    }
+    return arguments;
+}
+
+bool is_posix_shell(std::string_view program)
+{
+    const auto slash = program.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? program : program.substr(slash + 1);
+    for (std::string_view shell : {"sh", "bash", "dash", "ash", "ksh", "mksh", "zsh", "busybox"}) {
+        if (base == shell) {
+            return true;
+        }
+    }
+    return false;
+}
+
 DosCommand::DosCommand(App& app) : app_(app) {}
 
-void DosCommand::dos_command(std::string_view) {}
+std::string DosCommand::clean_command_line(std::string_view line)
+{
+    std::string cleaned = trim_left(line);  // leading blanks and control characters, cut to 80
+    return cleaned;
+}
+
+bool DosCommand::ask_for_command(std::string& line)
+{
+    app_.input.reset_command();
+    app_.prompt.ask_with_history("DOS Command", 133);
+    const bool escaped = app_.run.escape_pending;
+    if (!escaped) {
+        line = clean_command_line(app_.line_input.line_buffer.view());
+    }
+    app_.run.link_pending = false;
+    append_parameters = false;
+    return !escaped;
+}
+
+void DosCommand::dos_command(std::string_view command_line)
+{
+    std::string line = clean_command_line(command_line);
+    bool go_on = true;
+    if (!is_filled(line) || app_.prompt.command_cursor > 1) {
+        go_on = ask_for_command(line);
+    }
+    if (go_on) {
+        app_.line_input.remember_input(line, 1);
+    }
+    if (go_on && compare_text(line, " ") > 0) {
+        bool repeat = false;
+        do {
+            run_once(line);
+            repeat = false;
+            if (!app_.run.link_pending && !append_parameters) {
+                app_.prompt.ask(return_prompt, 25, -13);
+                repeat = app_.input.key_char == 'R' || app_.input.key_char == 'r';
+            }
+        } while (!app_.run.link_pending && repeat);
+    }
+    app_.store.enter_current_directory();
+    app_.input.reset_command();
+    app_.run.redraw_needed = true;
+    app_.run.read_request = false;
+}
+
+void DosCommand::run_once(std::string line)
+{
+    line += ' ';
+    if (contains(upper_case(line), "CONFIG.")) {
+        app_.run.reload_menu = true;
+    }
+    if (append_parameters) {
+        line += app_.store.work.slot[5].view();
+    }
+    app_.screen.clear_area(1);
+    app_.screen.set_cursor(1, 1);
+    trim_right(line, ' ');
+    const auto [program, parameters] = split_command_line(line);
+    const std::string program_upper = upper_case(program);
+    const bool names_program_file = contains(program_upper, ".EXE") || contains(program_upper, ".COM");
+    if (names_program_file && app_.files.file_exists(program)) {
+        run_direct(program, parameters);
+    } else if (upper_case(name_part(program)) == "CONFIG.EXE" && !app_.files.file_exists(program)) {
+        run_configuration_tool(parameters);
+    } else {
+        run_batch_file(line);
+    }
+}
+
+std::string DosCommand::host_directory()
+{
+    auto& drives = app_.host.drives();
+    return drives.existing_host_path(drives.current_directory()).value_or(std::string());
+}
+
+std::string DosCommand::host_path_of(const std::string& dos_path)
+{
+    return app_.host.drives().existing_host_path(dos_path).value_or(dos_path);
+}
+
+void DosCommand::run_direct(const std::string& program, const std::string& parameters)
+{
+    app_.host.run_program(host_path_of(program), split_arguments(parameters), host_directory());
+}
+
+// No CONFIG.EXE exists: the project's database tool edits the menu file instead. Its argument
+// is the database's menu file as a host path.
+void DosCommand::run_configuration_tool(const std::string& parameters)
+{
+    std::vector<std::string> arguments{"edit"};
+    const std::vector<std::string> given = split_arguments(parameters);
+    if (!given.empty()) {
+        arguments.push_back(host_path_of(given.front()));
+    }
+    app_.host.run_program(platform::companion_program("torvela-db"), arguments, host_directory());
+}
+
+// The batch file's text: the command line with each command (a CR separates them) on a line
+// of its own for a POSIX shell, and a leading DOS path that names an existing file replaced by
+// that file's host path.
+std::string DosCommand::batch_text(const std::string& line, bool posix_shell)
+{
+    if (!posix_shell) {
+        return line;
+    }
+    std::string text;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        auto end = line.find('\r', start);
+        if (end == std::string::npos) {
+            end = line.size();
+        }
+        std::string command = trim_left(std::string_view(line).substr(start, end - start));
+        auto [program, parameters] = split_command_line(command);
+        if (program.find_first_of("\\:") != std::string::npos && app_.files.file_exists(program)) {
+            if (auto host = app_.host.drives().existing_host_path(program)) {
+                command = shell_word(*host) + std::string(std::string_view(command).substr(program.size()));
+            }
+        }
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += command;
+        start = end + 1;
+    }
+    return text;
+}
+
+void DosCommand::run_batch_file(const std::string& line)
+{
+    const auto comspec = app_.host.environment("COMSPEC");
+    const std::string interpreter = comspec && !comspec->empty() ? *comspec : "/bin/sh";
+    const bool posix_shell = is_posix_shell(interpreter);
+
+    platform::TextOutput batch;
+    app_.run.last_io_result = batch.open(app_.host.drives(), batch_name, false);
+    if (app_.run.last_io_result == 0) {
+        app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
+        batch.close();
+    }
+    app_.store.check_io();
+    if (!app_.run.io_ok) {
+        return;
+    }
+    const std::vector<std::string> arguments =
+        posix_shell ? std::vector<std::string>{std::string(batch_name)}
+                    : std::vector<std::string>{"/C", std::string(batch_name)};
+    app_.host.run_program(interpreter, arguments, host_directory());
+    app_.files.delete_file(batch_name);
+}
 
 }  // namespace torvela

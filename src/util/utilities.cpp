@@ -1,13 +1,223 @@
-// Placeholder bodies until this subsystem is built.
+// run_utility_command and change_database.
 #include "util/utilities.h"
 
+#include <string>
+
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
 
 Utilities::Utilities(App& app) : app_(app) {}
 
-void Utilities::run_utility_command() {}
-void Utilities::change_database() {}
+void Utilities::run_utility_command()
+{
+    const std::int16_t code = app_.input.command_code;
+    if (code <= 999) {
+        return;
+    }
+    app_.run.redraw_needed = true;
+    app_.screen.save_screen();
+    switch (code) {
+    case 2001:
+        app_.run.target_path.clear();
+        app_.dos.dos_command(app_.run.target_path.view());
+        break;
+    case 2000:
+    case 9000: app_.dos.dos_command(app_.run.target_path.view()); break;
+    case 4000: app_.dos.dos_command(shell_program()); break;
+    case 9001: utilities_menu(); break;
+    case 13000:
+    case 14000:
+    case 15000: file_command(code); break;
+    case 18000: snapshot(); break;
+    case 18500: app_.print.print_setup(); break;
+    case 21000: configuration_program(); break;
+    case 30000: exit_menu(); break;
+    case 32000: change_database(); break;
+    default:
+        if (code >= 31094 && code <= 31103) {
+            edit_function_key_text(code - 31083 - 10);
+        }
+        break;
+    }
+    app_.run.escape_pending = false;
+}
+
+// The shell of Alt-I: COMSPEC, else the user's login shell, else /bin/sh.
+std::string Utilities::shell_program()
+{
+    for (const char* name : {"COMSPEC", "SHELL"}) {
+        const auto value = app_.host.environment(name);
+        if (value && !value->empty()) {
+            return *value;
+        }
+    }
+    return "/bin/sh";
+}
+
+void Utilities::utilities_menu()
+{
+    app_.run.target_path.clear();
+    app_.menu.print_command = 0;
+    const int chosen = app_.popup.show_info_menu(2);
+    if (chosen >= 1 && chosen <= 10) {
+        app_.run.target_path = app_.store.settings[static_cast<std::size_t>(chosen)].slot[4].view().substr(0, 20);
+    }
+    if (!app_.run.escape_pending && chosen > 0) {
+        app_.dos.dos_command(app_.run.target_path.view());
+    }
+}
+
+void Utilities::file_command(std::int16_t code)
+{
+    app_.run.print_mode = 0;
+    if (app_.run.reader_active) {
+        return;
+    }
+    const std::string verb = code == 13000 ? "PRINT" : code == 15000 ? "DELETE" : "READ";
+    app_.dos.append_parameters = false;
+    app_.browser.browse_directory(verb + " A FILE", verb);
+    if (app_.run.escape_pending) {
+        app_.run.escape_pending = false;
+        return;
+    }
+    app_.line_input.remember_input(app_.run.target_path.view(), 2);
+    app_.run.current_title.clear();
+    app_.run.read_request = true;
+    if (code == 15000) {
+        app_.prompt.ask("DELETE " + app_.run.target_path.str(), 18, 6);
+        if (app_.prompt.answer_yes) {
+            app_.files.delete_file(app_.run.target_path.view());
+        }
+        app_.run.read_request = false;
+    } else if (code == 13000) {
+        app_.run.print_mode = 100;
+        app_.run.page_number = 1;
+        app_.print.prepare_print();
+    }
+}
+
+void Utilities::snapshot()
+{
+    const int chosen = app_.popup.show_info_menu(3);
+    if (app_.run.escape_pending || chosen <= 0) {
+        return;
+    }
+    auto& files = app_.files;
+    files.output_file_name = "editor";
+    int snap_to_editor = 6;
+    for (int k = 1; k <= 6; ++k) {
+        const auto& record = app_.store.settings[static_cast<std::size_t>(k)];
+        const std::string item = k <= 5 ? record.slot[1].str() + "  " + record.slot[2].str() : std::string();
+        if (!is_filled(item)) {
+            snap_to_editor = k;
+            break;
+        }
+    }
+    if (chosen != snap_to_editor && chosen <= 5) {
+        files.output_file_name = app_.store.settings[static_cast<std::size_t>(chosen)].slot[2];
+        app_.line_input.remember_input(files.output_file_name.view(), 2);
+        app_.store.enter_current_directory();
+        app_.print.print_to_file = true;
+        files.open_output();
+    }
+    app_.prompt.ask("Snapping to " + files.output_file_name.str(), 21, 15);
+    app_.print.copy_screen_rows(0, 1, 22);
+    files.close_output();
+    files.output_file_name.clear();
+}
+
+void Utilities::configuration_program()
+{
+    app_.dos.dos_command("CONFIG.EXE " + app_.store.database_name.str() + " " +
+                         int_text(app_.store.page_start));
+    app_.run.reload_menu = true;
+}
+
+void Utilities::exit_menu()
+{
+    app_.clear_item_list();
+    int items = 0;
+    for (std::size_t k = 1; k <= 9; ++k) {
+        const auto& entry = database_list[k];
+        if (entry.record_position != 0) {
+            ++items;
+            app_.popup.item_list[static_cast<std::size_t>(items)] =
+                (entry.heading.str() + " " + entry.name.str()).substr(0, 50);
+        }
+    }
+    const int listed = items;
+    app_.popup.item_list[static_cast<std::size_t>(items + 1)] = " Exit to DOS";
+    int chosen = 0;
+    if (listed > 0) {
+        app_.input.reset_command();
+        chosen = app_.popup.popup_menu("", "", "Exit Menu", 2000, 7);
+    }
+    if (chosen >= 1 && chosen <= listed && !app_.run.escape_pending) {
+        int seen = 0;
+        for (std::size_t k = 1; k <= 9; ++k) {
+            const DatabaseListEntry entry = database_list[k];
+            if (entry.record_position != 0 && ++seen == chosen) {
+                app_.run.target_path = entry.name;
+                change_database();
+                app_.store.open_data_files();
+                app_.run.current_record = entry.record_position;
+                break;
+            }
+        }
+    } else {
+        app_.title.quit_dialog();
+    }
+    app_.run.redraw_needed = true;
+}
+
+void Utilities::edit_function_key_text(int n)
+{
+    auto& record = app_.store.settings[static_cast<std::size_t>(n)];
+    app_.screen.draw_frame(7, 20, 73, 22, 0);
+    app_.line_input.edit_line(1, record.slot[8].view(), 8, 21, 65, false, 1);
+    if (app_.run.escape_pending) {
+        return;
+    }
+    record.slot[8] = app_.line_input.line_buffer.view().substr(0, 65);
+    auto& stored = app_.store.settings_stored[static_cast<std::size_t>(n)];
+    stored.set_field(8, record.slot[8].view());
+    app_.run.last_io_result = app_.store.menu_file.write(static_cast<std::uint32_t>(n), stored.bytes.data());
+    app_.store.check_io();
+}
+
+void Utilities::remember_database_left()
+{
+    auto& list = database_list;
+    if (!(list[1].record_position != 0 && list[1].name == app_.store.database_name)) {
+        for (std::size_t k = 9; k >= 2; --k) {
+            list[k] = list[k - 1];
+        }
+    }
+    list[1].name = app_.store.database_name;
+    list[1].heading = app_.store.settings_stored[0].field(1).substr(0, 20);
+    list[1].menu_position = app_.store.page_start;
+    // An entry is marked as used by its record position, which is never 0 for a database left.
+    list[1].record_position = std::max<std::uint16_t>(app_.run.current_record, 1);
+}
+
+void Utilities::change_database()
+{
+    app_.line_input.last_file_name = ".MDF";
+    if (!is_filled(app_.run.target_path.view())) {
+        app_.browser.browse_directory("CHANGE DATABASE", "Change to");
+    }
+    if (!app_.run.escape_pending && app_.files.file_exists(app_.run.target_path.view())) {
+        remember_database_left();
+        app_.line_input.remember_input(app_.run.target_path.view(), 2);
+        app_.store.database_name = app_.run.target_path;
+        app_.menu.selected_item = 1;
+        app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, 15);
+        app_.store.open_database();
+    }
+    app_.line_input.last_file_name.clear();
+    app_.clear_item_list();
+}
 
 }  // namespace torvela

@@ -1,12 +1,24 @@
-// The special-command dispatcher and the change of database.
+// The special-command dispatcher, reachable from the main menu, the reader and the editor: the
+// DOS command and shell, the utilities menu, reading, printing and deleting a file, the
+// snapshot, print setup, the configuration program, the exit menu, the function-key texts and
+// the change of database with its list of the databases used in this run.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string_view>
+
+#include "store/short_string.h"
 
 namespace torvela {
 
 class App;
+
+struct DatabaseListEntry {
+    ShortString<50> name;
+    ShortString<20> heading;
+    std::uint16_t menu_position = 0;
+    std::uint16_t record_position = 0;  // 0 marks an empty entry
+};
 
 class Utilities {
 public:
@@ -15,7 +27,19 @@ public:
     void run_utility_command();
     void change_database();
 
+    // Entries 1 (the most recent) to 9.
+    std::array<DatabaseListEntry, 10> database_list{};
+
 private:
+    void utilities_menu();
+    void file_command(std::int16_t code);
+    void snapshot();
+    void configuration_program();
+    void exit_menu();
+    void edit_function_key_text(int n);
+    void remember_database_left();
+    [[nodiscard]] std::string shell_program();
+
     App& app_;
 };
 
