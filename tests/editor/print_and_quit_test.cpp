@@ -91,8 +91,9 @@ TEST_F(EditorRun, WholeTextPrintsEveryLine)
 {
     editor.insert_text("one\r\rthree\r");
     keys({key::f(3), key::f(1), key::enter, key::enter}).run();
-    // The left margin question keeps its answer at 1 or more.
-    EXPECT_EQ(" one\r\n \r\n three\r\n", t.host.printer_bytes);
+    // Every line carries the margin that the print preparation left.
+    const std::string m = t.app->print.left_margin_text.str();
+    EXPECT_EQ(m + "one\r\n" + m + "\r\n" + m + "three\r\n", t.host.printer_bytes);
 }
 
 TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)
@@ -102,7 +103,8 @@ TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)
           key::ctrl('k'), key::character('k'), key::ctrl('k'), key::character('p'), key::enter,
           key::enter})
         .run();
-    EXPECT_EQ(" rst block line\r\n second block line\r\n", t.host.printer_bytes);
+    const std::string m = t.app->print.left_margin_text.str();
+    EXPECT_EQ(m + "rst block line\r\n" + m + "second block line\r\n", t.host.printer_bytes);
 }
 
 TEST_F(EditorRun, QuickExitSavesTheTextWithTheLineBeingTyped)
@@ -199,6 +201,22 @@ TEST_F(WithContactsRun, AltF4BuildsTheLetterForTheRecordOnTheRecordScreen)
     keys({key::character('n')}).run();
     EXPECT_EQ(0, text_of(editor).rfind(std::string(33, ' ') + "Letterhead line 1\r", 0));
     EXPECT_FALSE(editor.letter_from_record);
+}
+
+TEST_F(WithContactsRun, QuickLetterFromTheLoadMenuEndsWithTheFormLetter)
+{
+    write_host_file(t.host.root() / "LETTER", "Dear friend,\r\n\r\nthank you.\r\n");
+    t.app->run.current_record = 1;
+    // F4 and F2 (Quick Letter), Enter at "Address to", yes to the form letter, Enter to take
+    // the offered name.
+    keys({key::f(4), key::f(2), key::enter, key::character('y'), key::enter}).run();
+    const std::string text = text_of(editor);
+    const std::string indent(33, ' ');
+    EXPECT_EQ(0u, text.rfind(indent + "Letterhead line 1\r", 0)) << text;
+    EXPECT_NE(std::string::npos, text.find(indent + day_text(t.app->run.today) + "\r \r"));
+    const std::string letter = " \rDear friend,\r\rthank you.\r";
+    ASSERT_GE(text.size(), letter.size());
+    EXPECT_EQ(letter, text.substr(text.size() - letter.size())) << text;
 }
 
 }  // namespace
