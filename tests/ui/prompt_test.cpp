@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "db/database_fixture.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -242,6 +243,36 @@ TEST(AskRecord, ThePreviewFollowsTheNumber)
     EXPECT_EQ(std::string(74 - 5, ' '), t.row_text(20, 10, 78));
     EXPECT_EQ(std::string(65, ' '), t.row_text(21, 13, 77));
     EXPECT_EQ(colour1, t.attr_at(13, 21));
+}
+
+TEST(AskRecord, ThePreviewShowsTheRecordsOfTheDataFile)
+{
+    TestApp t;
+    testing::DatabaseSpec spec;
+    spec.map = {0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10};  // first name shown first
+    for (int i = 1; i <= 25; ++i) {
+        spec.records.push_back(testing::record_with("Name " + std::to_string(i),
+                                                    "First " + std::to_string(i),
+                                                    "Company " + std::to_string(i)));
+    }
+    testing::write_database(t, spec);
+    auto& app = *t.app;
+    app.store.open_data_files();
+    ASSERT_EQ(25, app.run.record_count);
+    app.run.current_record = 3;
+    t.host.press(key::down);
+    try {
+        app.prompt.ask("View", 13, 21);
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(4, app.run.current_record);
+    const std::string first = "4.  First 4";
+    EXPECT_EQ(first + std::string(74 - first.size(), ' '), t.row_text(20, 5, 78));
+    EXPECT_EQ(app.screen.colour[5], t.attr_at(5, 20));
+    EXPECT_EQ("Name 4" + std::string(59, ' '), t.row_text(21, 13, 77));
+    EXPECT_EQ("Company 4" + std::string(56, ' '), t.row_text(22, 13, 77));
+    EXPECT_EQ(app.screen.colour[1], t.attr_at(13, 22));
+    EXPECT_EQ(188, t.char_at(80, 25)) << "the band's frame is left alone";
 }
 
 TEST(AskRecord, ZeroBecomesOneAndEscKeepsTheChooserEnding)
