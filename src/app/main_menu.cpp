@@ -330,7 +330,7 @@ void MainMenu::program_action()
     if (program.rfind("EDITOR.", 0) == 0) {
         app_.editor.run_editor();
     } else if (program == "PRINT.CHN") {
-        app_.print.print_job(static_cast<std::uint16_t>(print_command));
+        app_.print.print_job(print_command);
     } else {
         app_.dos.dos_command(run.target_path.view());
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "store/short_string.h"
@@ -12,11 +13,18 @@ namespace torvela {
 
 class App;
 
+// One link line of the current record: "!" names a text file, "@" a program.
+struct Hyperlink {
+    int kind = 0;  // 1 text file, 2 program
+    ShortString<50> target;
+};
+
 class PopupMenus {
 public:
     explicit PopupMenus(App& app);
 
-    // Returns the chosen item (0 for none).
+    // Returns the chosen item (0 for none). Modes: 1000 main menu, 2000 exit menu, 7 print
+    // menus, 44 keeps the ItemList, others (0, 1, 10, 12, 31) ordinary lists.
     int popup_menu(std::string_view prefix, std::string_view suffix, std::string_view title,
                    int mode, int top_row);
     void collect_hyperlinks();
@@ -29,8 +37,22 @@ public:
     std::int16_t chosen_item = 0;     // the item chosen in the popup menu
     std::int16_t popup_highlight = 0;
 
+    // The hyperlink list of the current record, entries 1 to hyperlink_count.
+    std::array<Hyperlink, 11> hyperlinks{};
+    int hyperlink_count = 0;
+    bool has_hyperlinks = false;
+
 private:
+    void empty_item_list();
+    void show_line(int item, std::uint8_t attribute);
+    void describe_menu_record(int item);
+
     App& app_;
+    // The composed text of each shown item, entries 1 to 10, and where they stand.
+    std::array<std::string, 11> item_lines_{};
+    int line_column_ = 1;
+    int first_row_ = 1;
+    int shown_count_ = 0;
 };
 
 }  // namespace torvela

@@ -24,7 +24,7 @@ struct RunState {
     ShortString<50> target_path;    // built by split_path; the next file to open
     ShortString<50> current_title;  // the reader's title
     ShortString<30> search_text;    // words of the last search, upper case
-    ShortString<30> action_parameter;  // field 5 of the last program or print menu action
+    ShortString<50> action_parameter;  // field 5 of the last program or print menu action
 
     // Requests between the screens.
     bool read_request = false;
@@ -65,6 +65,7 @@ struct RunState {
     bool sound_on = true;
     bool record_date_display = false;
     bool link_pending = false;
+    bool keywords_loaded = false;  // the keyword list has been read; opening a database clears it
 
     // Directories (capacity 50): the one last read from the system and the one to return to.
     ShortString<50> current_directory;

@@ -1,7 +1,25 @@
-// Program start-up and the main loop. Placeholder bodies until start-up is built.
+// Program start-up and the main loop: the run state's start values, the command line, the
+// database, the title screen and the welcome question, then the main menu over and over.
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
+
+namespace {
+
+// The command-line argument as a DOS name: a host path is written as a DOS path on the drive
+// whose root holds it; a name that is no host path is taken as typed.
+std::string dos_argument(platform::DosDrives& drives, const std::string& argument)
+{
+    if (argument.find('/') != std::string::npos) {
+        if (auto dos = drives.dos_path_of_host(argument)) {
+            return *dos;
+        }
+    }
+    return argument;
+}
+
+}  // namespace
 
 void App::execute(const std::vector<std::string>& arguments)
 {
@@ -11,23 +29,107 @@ void App::execute(const std::vector<std::string>& arguments)
     }
 }
 
-// Placeholder until start-up is built.
-void App::start_up(const std::vector<std::string>& /*arguments*/) {}
-
-// Placeholder until the main menu is built: waits for a key and quits on Esc.
-void App::main_loop_pass()
+void App::start_up(const std::vector<std::string>& arguments)
 {
-    input.read_command();
-    if (run.escape_pending) {
-        throw platform::ProgramExit(0);
+    // 1: the screen, keyboard and printer are the host's, ready when the App is built.
+    // 2
+    editor.clear_editor();
+    clear_item_list();
+    // 3
+    run.search_direction = 1;
+    run.record_date_display = false;
+    run.redraw_needed = true;
+    run.action_parameter.clear();
+    screen.frame_style = 1;
+    input.clear_key_flags();
+    run.escape_pending = false;
+    run.modify_mode = false;
+    // 4
+    store.read_current_directory();
+    // 5
+    print.left_margin = 0;
+    screen.colour = default_colours;
+    run.anchor_record = 0;
+    run.print_mode = 0;
+    print.page_prompts = false;
+    store.data_files_open = false;
+    print.double_spacing = false;
+    run.search_kind = 0;
+    print.page_numbering = true;
+    run.page_number = 1;
+    menu.selected_item = 1;
+    // 6
+    reset_screen_state();
+    // 7
+    for (std::size_t level = 1; level <= 10; ++level) {
+        run.menu_history[level].page_start = 11;
+        line_input.command_history[level].clear();
+        line_input.file_history[level].clear();
+        line_input.text_history[level].clear();
+        popup.item_list[level].clear();
     }
+    for (auto& entry : utilities.database_list) {
+        entry.record_position = 0;
+    }
+    // 8
+    title.started_with_arguments = !arguments.empty();
+    if (!arguments.empty()) {
+        const std::string argument = dos_argument(host.drives(), arguments.front());
+        run.current_title.clear();
+        if (upper_case(argument).find(".MDF") != std::string::npos) {
+            store.database_name = argument;
+        } else {
+            run.target_path = argument;
+            run.read_request = true;
+            db.run_pending();
+        }
+    }
+    // 9
+    run.redraw_needed = true;
+    store.open_database();
+    // 10
+    if (arguments.empty()) {
+        prompt.answer_yes = false;
+        screen.show_heading();
+        title.show_title();
+        run.current_title = store.settings[0].slot[3];
+        if (compare_text(run.current_title.view(), " ") > 0) {
+            prompt.ask(run.current_title.view(), 24, 1);
+        } else {
+            prompt.press_enter();
+        }
+        run.target_path = store.settings[0].slot[5];
+        run.read_request = prompt.answer_yes;
+        db.run_pending();
+    }
+    // 11
+    editor.clear_editor();
 }
 
-void App::clear_item_list() {}
+void App::main_loop_pass()
+{
+    run.search_kind = 0;
+    run.read_request = false;
+    menu.largest_print_value = 0;
+    run.page_number = 0;
+    run.all_files_search = false;
+    run.reader_active = false;
+    run.link_pending = false;
+    menu.main_menu();
+}
+
+void App::clear_item_list()
+{
+    for (auto& entry : popup.item_list) {
+        entry.clear();
+    }
+}
 
 void App::reset_screen_state()
 {
     input.reset_command();
+    line_input.insert_mode = true;
+    line_input.line_wrapped = false;
     run.end_of_file_flag = false;
     run.redraw_needed = true;
     screen.clear_area(1);

@@ -1,13 +1,85 @@
-// Placeholder bodies until the title screen and quit dialog are built.
+// show_title, the program's title lines, and quit_dialog, its one regular way out.
 #include "app/title.h"
+
+#include <array>
+#include <string_view>
 
 #include "app/app.h"
 
 namespace torvela {
 
+namespace {
+
+constexpr std::array<std::string_view, 4> about_lines = {
+    "A personal information manager",
+    "Menus, records and hypertext",
+    "Editor, reader and printing",
+    "All from the keyboard",
+};
+
+constexpr std::uint8_t yes_key = 'Y';
+constexpr std::uint8_t yes_key_too = 'U';
+constexpr std::uint8_t escape_key = 27;
+
+}  // namespace
+
 TitleScreen::TitleScreen(App& app) : app_(app) {}
 
-void TitleScreen::show_title() {}
-void TitleScreen::quit_dialog() { throw platform::ProgramExit(0); }
+void TitleScreen::show_title()
+{
+    auto& screen = app_.screen;
+    int base_row = 10;
+    if (!started_with_arguments) {
+        const auto& settings = app_.store.settings;
+        screen.show_heading();
+        screen.put_centered(settings[0].slot[7].view(), 25, 6, 30);
+        for (int k = 1; k <= 5; ++k) {
+            screen.put_centered(settings[static_cast<std::size_t>(k)].slot[5].view(), 25, 6 + k, 30);
+        }
+        base_row = 15;
+    }
+    screen.put_centered("Version 6.2", 24, 13, 33);
+    screen.put_centered("Torvela", 25, base_row, 30);
+    for (int i = 0; i < 4; ++i) {
+        screen.put_centered(about_lines[static_cast<std::size_t>(i)], 25, base_row + 1 + i, 30);
+    }
+}
+
+void TitleScreen::quit_dialog()
+{
+    auto& screen = app_.screen;
+    auto& host = app_.host;
+    screen.save_screen();
+    screen.frame_style = 8;
+    screen.draw_frame(28, 20, 52, 22, 0);
+    screen.put_normal("Quit TORVELA? (Y/N)", 31, 21);
+    screen.set_cursor(50, 21);
+
+    while (!host.key_waiting()) {
+        host.wait_input(app_.video);
+        // A mouse button is no answer; it is taken so that the wait goes on for a key.
+        static_cast<void>(host.mouse_press_state());
+    }
+    // Every key typed ahead is read; the last one decides. An extended key never confirms,
+    // whatever its scan code happens to be.
+    std::uint8_t last = 0;
+    while (host.key_waiting()) {
+        const platform::KeyPress key = host.take_key();
+        last = key.code;
+        if (last >= 'a' && last <= 'z') {
+            last = static_cast<std::uint8_t>(last - 32);
+        }
+    }
+    if (last == yes_key || last == yes_key_too || last == escape_key) {
+        app_.reset_screen_state();
+        screen.set_cursor(1, 24);
+        show_title();
+        app_.editor.save_editor_on_exit();
+        // save_editor_on_exit ends the program itself; this is the same way out should it
+        // ever return.
+        throw platform::ProgramExit(0);
+    }
+    screen.restore_screen();
+}
 
 }  // namespace torvela

@@ -1,4 +1,7 @@
 # Sources of src/db.
 list(APPEND TORVELA_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/database_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_screen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/search.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_edit.cpp
 )

@@ -1,29 +1,154 @@
-// The text editor: buffer and line index, command loop, files, journal, letters, blocks.
+// The text editor: one text of up to 31,998 characters held in memory for the whole run, its
+// line index over the twenty text rows, the command loop, the editor's files, journal and
+// letters, and the block functions.
+//
+// The text is a run of characters in which every line ends with a carriage return (13). It
+// occupies positions 1 to text_end - 1 of text_buffer; position text_end holds the end-of-text
+// marker 26. line_starts[r] for r = 3 to 22 is the position of the line shown on screen row r,
+// entry 23 the position after row 22, and entry 0 a scratch position for walks over the text.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "store/short_string.h"
 
 namespace torvela {
 
 class App;
 
+inline constexpr std::size_t text_buffer_size = 32100;
+// text_end plus any insertion must stay below this, so the text never exceeds 31,998 characters.
+inline constexpr std::uint16_t text_limit = 32000;
+inline constexpr char end_of_text = 26;
+inline constexpr char carriage_return = 13;
+
 class Editor {
 public:
     explicit Editor(App& app);
 
+    // Buffer and line index.
     void clear_editor();
     void ask_clear_editor();
     void insert_text(std::string_view text);
+    void delete_range(std::uint16_t from, std::uint16_t to);
+    void editor_extract_line(int r);
+    void store_line(int r);
+    void insert_blank_line();
     void refresh_editor();
     void write_text();
-    void save_editor_on_exit();
-    void run_editor();
-    void block_prompt(int cursor);
+    // The quit dialog's last step: EDITOR.TMP when there is text, then the end of the program.
+    [[noreturn]] void save_editor_on_exit();
+    // The terminal host's hang-up and terminate hook: EDITOR.TMP when there is text, nothing
+    // drawn and nothing ended.
+    void save_on_hangup();
+    // Whether the editor holds no text worth keeping (at most one character).
     [[nodiscard]] bool empty() const;
+    // A screen row copied into the editor (the snapshot): the row's 80 characters and a
+    // carriage return appended at the end of the text. Refused with a beep when the text is
+    // nearly full; returns whether the row went in.
+    bool append_row(std::string_view row);
+
+    // Command loop.
+    void run_editor();
+
+    // Files, journal and letters.
+    void ask_file_name();
+    void load_file();
+    void save_text();
+    void open_journal();
+    void build_quick_letter();
+    void import_record();
+    void print_text();
+
+    // Block functions. block_prompt is called by the line input for Ctrl-K while the editor's
+    // line is edited, with the cursor position within that line.
+    void block_prompt(int cursor);
+    void run_block_operation();
+
+    // The text and its line index.
+    std::array<char, text_buffer_size> text_buffer{};
+    std::uint16_t text_end = 1;
+    std::uint16_t insert_point = 1;
+    std::array<std::uint16_t, 24> line_starts{};
+    std::uint16_t next_line_start = 1;
+    ShortString<80> screen_line;
+
+    // Cursor and position.
+    std::int16_t cursor_row = 3;
+    std::int16_t cursor_column = 1;
+    std::int16_t line_number = 1;
+    std::int16_t resume_row = 3;
+    std::int16_t resume_column = 1;
+    std::int16_t line_move = 0;
+
+    ShortString<50> document_name = "NOTES.TXT";
+    bool buffer_full = false;
+    bool rows_stale = true;
+    bool replace_file = false;
+
+    // Blocks: positions in text_buffer; 0 means no mark.
+    std::uint16_t block_begin = 0;
+    std::uint16_t block_end = 0;
+    std::int16_t block_operation = 0;
+
+    // Files and letters.
+    bool keep_text = false;
+    bool letter_from_record = false;
+    bool paragraph_print = false;
+    std::uint16_t address_indent = 33;
+    int load_choice = 0;  // the load menu's choice, which letters and the journal change
+    bool found = false;   // a search matched; the next pass starts on the match
+
+    // Whether the last write_text failed somewhere, and the DOS code of the first failure.
+    bool write_failed = false;
+    std::uint16_t write_error = 0;
 
 private:
+    [[nodiscard]] char at(std::uint16_t p) const { return text_buffer[p]; }
+    [[nodiscard]] unsigned char byte_at(std::uint16_t p) const
+    {
+        return static_cast<unsigned char>(text_buffer[p]);
+    }
+    bool replace_range(std::uint16_t from, std::uint16_t to, std::string_view text);
+    void store_text(int r, std::string_view text);
+    [[nodiscard]] std::uint16_t row_end(int r) const;
+    void recount_line_number();
+    void draw_frame();
+    void move_for_refresh();
+    void draw_rows(int first);
+    void show_status();
+    void write_temporary_file();
+
+    // Command loop.
+    void start_editor();
+    bool editor_pass();
+    void join_with_line_above();
+    void act_on_line_end(bool row3_backspace);
+    void split_line_at_cursor();
+    void request_movement();
+    void run_command();
+    void show_help();
+    void print_menu();
+    void load_menu();
+    void load_chosen_file();
+    void search_text_below();
+    void format_paragraph(std::uint16_t paragraph_limit);
+    void center_line();
+    void hypertext_format();
+    void set_right_margin();
+    void go_to_bottom();
+    void go_to_top();
+
+    // Files.
+    void save_named();
+    void report_write_failure();
+    void insert_record_slot(std::string_view text);
+
     App& app_;
+    ShortString<80> old_line_;
 };
 
 }  // namespace torvela

@@ -1,4 +1,7 @@
 # Sources of src/editor.
 list(APPEND TORVELA_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/editor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/blocks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/buffer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/command_loop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/files.cpp
 )

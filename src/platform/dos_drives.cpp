@@ -1,65 +1,703 @@
-// Placeholder until the DOS drives are built: every operation fails.
+// DOS drives over host directories: the drive table, the current drive and directories, DOS
+// paths resolved onto host names through each directory's short names, directory search and
+// deleting.
 #include "platform/dos_drives.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "platform/dos_names.h"
+
 namespace torvela::platform {
+
+namespace {
+
+// A listing whose directory changed less than this long before it was read is read again on
+// every use: file times are kept in coarse ticks, so a change made in the same tick as the
+// reading would not move the modification time.
+constexpr std::int64_t racy_window_ns = 2'000'000'000;
+
+std::int64_t nanoseconds(const timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct HostEntry {
+    std::string host_name;
+    std::string short_name;
+    std::uint32_t size = 0;
+    std::uint8_t attributes = 0;
+};
+
+// One host directory as DOS sees it; its short names last for the whole run.
+struct Listing {
+    ShortNameTable names;
+    bool loaded = false;
+    std::int64_t mtime_ns = 0;
+    std::int64_t read_ns = 0;
+    std::vector<HostEntry> entries;  // sorted by short name
+};
+
+std::string host_join(const std::string& directory, const std::string& name)
+{
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upper_letter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A drive root as the table keeps it: absolute, lexically normal, no trailing "/" but for "/".
+std::string normal_root(const std::string& root, const std::string& base)
+{
+    std::filesystem::path path(root);
+    if (path.is_relative() && !base.empty()) {
+        path = std::filesystem::path(base) / path;
+    }
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text.empty() ? "/" : text;
+}
+
+std::vector<std::string> split_dos(std::string_view text)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == '\\' || c == '/') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+// Applies the components of a relative or absolute DOS path to a directory, as DOS does:
+// "." stays, ".." goes up but never above the root, names become their 8.3 form. A name
+// with nothing left of it (".profile") is kept upper-cased, so that it matches nothing.
+void apply_components(std::vector<std::string>& directory, std::string_view text)
+{
+    for (const auto& raw : split_dos(text)) {
+        const auto part = trim(raw);
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!directory.empty()) {
+                directory.pop_back();
+            }
+            continue;
+        }
+        auto name = canonical_name(part);
+        directory.push_back(name.empty() ? dos_upper(part) : name);
+    }
+}
+
+std::string join_dos(char drive, const std::vector<std::string>& components)
+{
+    std::string out{drive, ':'};
+    if (components.empty()) {
+        return out + "\\";
+    }
+    for (const auto& c : components) {
+        out += "\\" + c;
+    }
+    return out;
+}
+
+// Whether root is the host path itself or a directory above it; the rest below it is
+// returned in rest.
+bool root_contains(const std::string& root, const std::string& path, std::string& rest)
+{
+    if (root == "/") {
+        rest = path.size() > 1 ? path.substr(1) : "";
+        return !path.empty() && path.front() == '/';
+    }
+    if (path.compare(0, root.size(), root) != 0) {
+        return false;
+    }
+    if (path.size() == root.size()) {
+        rest.clear();
+        return true;
+    }
+    if (path[root.size()] != '/') {
+        return false;
+    }
+    rest = path.substr(root.size() + 1);
+    return true;
+}
+
+}  // namespace
 
 struct DosDrives::State {
     DriveTable drives;
     char current = 'C';
+    std::map<char, std::vector<std::string>> directories;  // per drive, below its root
+    bool follow_host_directory = true;
+    std::map<std::pair<dev_t, ino_t>, Listing> listings;
+
+    struct Parsed {
+        char drive = 'C';
+        std::vector<std::string> components;
+    };
+
+    Parsed parse(std::string_view dos_path) const
+    {
+        auto text = trim(dos_path);
+        Parsed parsed;
+        parsed.drive = current;
+        if (text.size() >= 2 && text[1] == ':' && is_letter(text[0])) {
+            parsed.drive = upper_letter(text[0]);
+            text.remove_prefix(2);
+        }
+        if (text.empty() || (text.front() != '\\' && text.front() != '/')) {
+            const auto found = directories.find(parsed.drive);
+            if (found != directories.end()) {
+                parsed.components = found->second;
+            }
+        }
+        apply_components(parsed.components, text);
+        return parsed;
+    }
+
+    const std::string* root_of(char drive) const
+    {
+        const auto found = drives.find(drive);
+        return found == drives.end() ? nullptr : &found->second;
+    }
+
+    // The listing of a host directory, read again when it changed; nullptr when it cannot be
+    // read.
+    Listing* listing(const std::string& host_directory)
+    {
+        struct stat info {};
+        if (::stat(host_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return nullptr;
+        }
+        auto& listing = listings[{info.st_dev, info.st_ino}];
+        const auto mtime = nanoseconds(info.st_mtim);
+        if (listing.loaded && listing.mtime_ns == mtime && listing.read_ns - mtime > racy_window_ns) {
+            return &listing;
+        }
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (!read_listing(host_directory, listing)) {
+            return nullptr;
+        }
+        listing.loaded = true;
+        listing.mtime_ns = mtime;
+        listing.read_ns = nanoseconds(now);
+        return &listing;
+    }
+
+    static bool read_listing(const std::string& host_directory, Listing& listing)
+    {
+        DIR* dir = ::opendir(host_directory.c_str());
+        if (dir == nullptr) {
+            return false;
+        }
+        const int dir_fd = ::dirfd(dir);
+        std::vector<HostEntry> entries;
+        std::vector<std::string> names;
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string name = item->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            HostEntry entry;
+            entry.host_name = name;
+            struct stat info {};
+            if (::fstatat(dir_fd, name.c_str(), &info, 0) != 0 &&
+                ::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;  // gone while reading
+            }
+            if (S_ISDIR(info.st_mode)) {
+                entry.attributes |= dos_attribute::directory;
+            } else if (S_ISREG(info.st_mode)) {
+                entry.attributes |= dos_attribute::archive;
+                constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
+                entry.size = info.st_size > static_cast<off_t>(largest)
+                                 ? largest
+                                 : static_cast<std::uint32_t>(info.st_size);
+            }
+            if (::faccessat(dir_fd, name.c_str(), W_OK, 0) != 0) {
+                entry.attributes |= dos_attribute::read_only;
+            }
+            if (name.front() == '.') {
+                entry.attributes |= dos_attribute::hidden;
+            }
+            names.push_back(name);
+            entries.push_back(std::move(entry));
+        }
+        ::closedir(dir);
+        listing.names.update(names);
+        for (auto& entry : entries) {
+            entry.short_name = *listing.names.short_name_of(entry.host_name);
+        }
+        std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
+            return a.short_name < b.short_name;
+        });
+        listing.entries = std::move(entries);
+        return true;
+    }
+
+    const HostEntry* entry_in(const std::string& host_directory, const std::string& short_name)
+    {
+        const Listing* found = listing(host_directory);
+        if (found == nullptr) {
+            return nullptr;
+        }
+        const auto it = std::lower_bound(
+            found->entries.begin(), found->entries.end(), short_name,
+            [](const HostEntry& e, const std::string& name) { return e.short_name < name; });
+        if (it == found->entries.end() || it->short_name != short_name) {
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    // The host directory of the first count components: code 0, 3 when one of them is not an
+    // existing directory, 15 for a drive that is not in the table.
+    std::uint16_t resolve_directory(const Parsed& parsed, std::size_t count, std::string& host)
+    {
+        const auto* root = root_of(parsed.drive);
+        if (root == nullptr) {
+            return dos_error::invalid_drive;
+        }
+        host = *root;
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto* entry = entry_in(host, parsed.components[k]);
+            if (entry == nullptr || (entry->attributes & dos_attribute::directory) == 0) {
+                return dos_error::path_not_found;
+            }
+            host = host_join(host, entry->host_name);
+        }
+        return dos_error::none;
+    }
+
+    void directory_changed(const std::string& host_directory)
+    {
+        struct stat info {};
+        if (::stat(host_directory.c_str(), &info) == 0) {
+            const auto found = listings.find({info.st_dev, info.st_ino});
+            if (found != listings.end()) {
+                found->second.loaded = false;
+            }
+        }
+    }
 };
 
-DosDrives::DosDrives(DriveTable drives, char current_drive) : state_(std::make_shared<State>())
+DosDrives::DosDrives(DriveTable drives, char current_drive, bool follow_host_directory)
+    : state_(std::make_shared<State>())
 {
-    state_->drives = std::move(drives);
-    state_->current = current_drive;
+    for (auto& [letter, root] : drives) {
+        state_->drives[upper_letter(letter)] = normal_root(root, "/");
+    }
+    state_->current = upper_letter(current_drive);
+    state_->follow_host_directory = follow_host_directory;
+    if (follow_host_directory) {
+        if (const auto* root = state_->root_of(state_->current)) {
+            (void)::chdir(root->c_str());  // the program's directory stays as it was if not
+        }
+    }
 }
-DosDrives::DriveTable DosDrives::table_from_environment(const std::string& start, const std::string&,
-                                                        const char*)
+
+DosDrives::DriveTable DosDrives::table_from_environment(const std::string& start_directory,
+                                                        const std::string& home_directory,
+                                                        const char* torvela_drives)
 {
-    return {{'C', start}};
+    DriveTable table;
+    table['C'] = normal_root(start_directory, "/");
+    if (!home_directory.empty()) {
+        table['H'] = normal_root(home_directory, start_directory);
+    }
+    table.insert_or_assign('Z', std::string(1, '/'));
+    if (torvela_drives == nullptr) {
+        return table;
+    }
+    // Entries that are not "letter=path" are left out, as are empty paths; a relative path is
+    // taken from the start directory.
+    std::string_view rest = torvela_drives;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const auto item = trim(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        const auto equals = item.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const auto letter = trim(item.substr(0, equals));
+        const auto path = trim(item.substr(equals + 1));
+        if (letter.size() != 1 || !is_letter(letter[0]) || path.empty()) {
+            continue;
+        }
+        table[upper_letter(letter[0])] = normal_root(std::string(path), start_directory);
+    }
+    return table;
 }
+
 const DosDrives::DriveTable& DosDrives::drives() const { return state_->drives; }
-std::string DosDrives::current_directory() const { return std::string(1, state_->current) + ":\\"; }
+
+std::string DosDrives::current_directory() const
+{
+    const auto found = state_->directories.find(state_->current);
+    return join_dos(state_->current,
+                    found == state_->directories.end() ? std::vector<std::string>{} : found->second);
+}
+
 char DosDrives::current_drive() const { return state_->current; }
-std::uint16_t DosDrives::change_directory(std::string_view) { return dos_error::path_not_found; }
-std::string DosDrives::full_path(std::string_view p) const { return std::string(p); }
-std::optional<std::string> DosDrives::existing_host_path(std::string_view) { return std::nullopt; }
-std::optional<std::string> DosDrives::host_path_for_create(std::string_view) { return std::nullopt; }
-std::optional<std::string> DosDrives::dos_path_of_host(const std::string&) { return std::nullopt; }
-std::vector<DirEntry> DosDrives::find(std::string_view, std::uint8_t) { return {}; }
-std::uint16_t DosDrives::remove_file(std::string_view) { return dos_error::file_not_found; }
-bool wildcard_match(std::string_view, std::string_view) { return false; }
-std::string canonical_name(std::string_view n) { return std::string(n); }
-bool is_short_name(std::string_view) { return false; }
 
-RecordFile::~RecordFile() = default;
-std::uint16_t RecordFile::open(DosDrives&, std::string_view, std::size_t, bool) { return dos_error::file_not_found; }
-void RecordFile::close() {}
-bool RecordFile::is_open() const { return false; }
-std::uint16_t RecordFile::read(std::uint32_t, void*) { return dos_error::file_not_open; }
-std::uint16_t RecordFile::write(std::uint32_t, const void*) { return dos_error::file_not_open; }
-std::uint32_t RecordFile::record_count() const { return 0; }
+bool DosDrives::follows_host_directory() const { return state_->follow_host_directory; }
 
-TextInput::~TextInput() = default;
-std::uint16_t TextInput::open(DosDrives&, std::string_view) { return dos_error::file_not_found; }
-void TextInput::close() {}
-bool TextInput::is_open() const { return false; }
-std::uint16_t TextInput::read_line(std::string&) { return dos_error::disk_read_error; }
-bool TextInput::at_end() { return true; }
-bool TextInput::fill() { return false; }
+std::optional<std::string> DosDrives::current_host_directory()
+{
+    return existing_host_path(current_directory());
+}
 
-TextOutput::~TextOutput() = default;
-std::uint16_t TextOutput::open(DosDrives&, std::string_view, bool) { return dos_error::path_not_found; }
-void TextOutput::close() {}
-bool TextOutput::is_open() const { return false; }
-std::uint16_t TextOutput::write_line(std::string_view) { return dos_error::file_not_open; }
-std::uint16_t TextOutput::write(std::string_view) { return dos_error::file_not_open; }
+std::uint16_t DosDrives::change_directory(std::string_view dos_path)
+{
+    const auto text = trim(dos_path);
+    if (text.empty()) {
+        return dos_error::none;
+    }
+    const auto parsed = state_->parse(text);
+    std::string host;
+    const auto result =
+        state_->resolve_directory(parsed, parsed.components.size(), host);
+    if (result != dos_error::none) {
+        return result;
+    }
+    if (state_->follow_host_directory && ::chdir(host.c_str()) != 0) {
+        return dos_error::path_not_found;
+    }
+    state_->current = parsed.drive;
+    state_->directories[parsed.drive] = parsed.components;
+    return dos_error::none;
+}
 
-BlockFile::~BlockFile() = default;
-std::uint16_t BlockFile::open(DosDrives&, std::string_view) { return dos_error::file_not_found; }
-void BlockFile::close() {}
-bool BlockFile::is_open() const { return false; }
-std::uint64_t BlockFile::size() const { return 0; }
-std::size_t BlockFile::read(std::uint64_t, void*, std::size_t) { return 0; }
+std::string DosDrives::full_path(std::string_view dos_path) const
+{
+    const auto parsed = state_->parse(dos_path);
+    return join_dos(parsed.drive, parsed.components);
+}
+
+std::uint16_t DosDrives::resolve_existing(std::string_view dos_path, std::string& host_path)
+{
+    const auto parsed = state_->parse(dos_path);
+    if (parsed.components.empty()) {
+        return state_->resolve_directory(parsed, 0, host_path);
+    }
+    std::string directory;
+    const auto result =
+        state_->resolve_directory(parsed, parsed.components.size() - 1, directory);
+    if (result != dos_error::none) {
+        return result == dos_error::invalid_drive ? dos_error::path_not_found : result;
+    }
+    const auto* entry = state_->entry_in(directory, parsed.components.back());
+    if (entry == nullptr) {
+        return dos_error::file_not_found;
+    }
+    host_path = host_join(directory, entry->host_name);
+    return dos_error::none;
+}
+
+std::uint16_t DosDrives::resolve_for_create(std::string_view dos_path, std::string& host_path)
+{
+    const auto parsed = state_->parse(dos_path);
+    if (parsed.components.empty()) {
+        return dos_error::path_not_found;  // a root is no file
+    }
+    std::string directory;
+    const auto result =
+        state_->resolve_directory(parsed, parsed.components.size() - 1, directory);
+    if (result != dos_error::none) {
+        return dos_error::path_not_found;
+    }
+    const auto& name = parsed.components.back();
+    if (const auto* entry = state_->entry_in(directory, name)) {
+        host_path = host_join(directory, entry->host_name);
+        return dos_error::none;
+    }
+    if (!is_valid_dos_name(name)) {
+        return dos_error::path_not_found;
+    }
+    host_path = host_join(directory, utf8_from_cp437(name));
+    return dos_error::none;
+}
+
+std::optional<std::string> DosDrives::existing_host_path(std::string_view dos_path)
+{
+    std::string host;
+    if (resolve_existing(dos_path, host) != dos_error::none) {
+        return std::nullopt;
+    }
+    return host;
+}
+
+std::optional<std::string> DosDrives::host_path_for_create(std::string_view dos_path)
+{
+    std::string host;
+    if (resolve_for_create(dos_path, host) != dos_error::none) {
+        return std::nullopt;
+    }
+    return host;
+}
+
+std::optional<DirEntry> DosDrives::entry(std::string_view dos_path)
+{
+    const auto parsed = state_->parse(dos_path);
+    std::string directory;
+    if (parsed.components.empty()) {
+        if (state_->resolve_directory(parsed, 0, directory) != dos_error::none) {
+            return std::nullopt;
+        }
+        return DirEntry{join_dos(parsed.drive, {}), 0, dos_attribute::directory, directory};
+    }
+    if (state_->resolve_directory(parsed, parsed.components.size() - 1, directory) !=
+        dos_error::none) {
+        return std::nullopt;
+    }
+    const auto* found = state_->entry_in(directory, parsed.components.back());
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    return DirEntry{found->short_name, found->size, found->attributes, found->host_name};
+}
+
+bool DosDrives::is_directory(std::string_view dos_path)
+{
+    const auto found = entry(dos_path);
+    return found && (found->attributes & dos_attribute::directory) != 0;
+}
+
+std::optional<std::string> DosDrives::dos_path_of_host(const std::string& host_path)
+{
+    std::string lexical = host_path;
+    if (lexical.empty() || lexical.front() != '/') {
+        std::error_code error;
+        const auto here = std::filesystem::current_path(error);
+        lexical = (here / lexical).string();
+    }
+    lexical = normal_root(lexical, "/");
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(lexical, error);
+    const std::string canonical = error ? lexical : normal_root(resolved.string(), "/");
+
+    // The drive whose root is the longest prefix, of the path as given or as resolved; among
+    // equals the current drive, then the first letter.
+    char best_drive = 0;
+    std::size_t best_length = 0;
+    std::string best_rest;
+    std::string best_root;
+    for (const auto& [letter, root] : state_->drives) {
+        std::error_code root_error;
+        const auto resolved_root = std::filesystem::weakly_canonical(root, root_error);
+        const std::string canonical_root =
+            root_error ? root : normal_root(resolved_root.string(), "/");
+        const std::pair<const std::string*, const std::string*> pairs[] = {
+            {&root, &lexical}, {&canonical_root, &canonical}};
+        for (const auto& [r, p] : pairs) {
+            std::string rest;
+            if (!root_contains(*r, *p, rest)) {
+                continue;
+            }
+            const bool longer = best_drive == 0 || r->size() > best_length;
+            const bool tie_won = r->size() == best_length && letter == state_->current &&
+                                 best_drive != state_->current;
+            if (longer || tie_won) {
+                best_drive = letter;
+                best_length = r->size();
+                best_rest = rest;
+                best_root = *r;
+            }
+        }
+    }
+    if (best_drive == 0) {
+        return std::nullopt;
+    }
+
+    // Each host name below the root becomes its short name; a name that does not exist (yet)
+    // is written in its canonical DOS form.
+    std::vector<std::string> components;
+    std::string host = best_root;
+    bool exists = true;
+    for (const auto& part : split_dos(best_rest)) {
+        if (part.empty()) {
+            continue;
+        }
+        const HostEntry* found = nullptr;
+        if (exists) {
+            if (Listing* listing = state_->listing(host)) {
+                for (const auto& e : listing->entries) {
+                    if (e.host_name == part) {
+                        found = &e;
+                        break;
+                    }
+                }
+            }
+        }
+        if (found != nullptr) {
+            components.push_back(found->short_name);
+        } else {
+            exists = false;
+            const auto dos = cp437_from_utf8(part);
+            const auto name = dos ? canonical_name(*dos) : std::string{};
+            if (name.empty()) {
+                return std::nullopt;
+            }
+            components.push_back(name);
+        }
+        host = host_join(host, part);
+    }
+    return join_dos(best_drive, components);
+}
+
+std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t attribute_mask)
+{
+    std::vector<DirEntry> found;
+    if (attribute_mask == dos_attribute::volume_label) {
+        return found;  // there are no volume labels
+    }
+    // The last component is the mask; a pattern naming only a drive or ending in "\" lists
+    // everything there.
+    std::string pattern(trim(dos_pattern));
+    if (pattern.empty() || pattern.back() == '\\' || pattern.back() == '/' ||
+        (pattern.size() == 2 && pattern[1] == ':')) {
+        pattern += "*.*";
+    }
+    const auto last_separator = pattern.find_last_of("\\/");
+    std::string directory_part;
+    std::string mask_part;
+    if (last_separator != std::string::npos) {
+        directory_part = pattern.substr(0, last_separator + 1);
+        mask_part = pattern.substr(last_separator + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':' && is_letter(pattern[0])) {
+        directory_part = pattern.substr(0, 2);
+        mask_part = pattern.substr(2);
+    } else {
+        mask_part = pattern;
+    }
+    auto mask = canonical_name(mask_part);
+    if (mask.empty()) {
+        mask = dos_upper(trim(mask_part));
+    }
+    const auto parsed = state_->parse(directory_part.empty() ? "." : directory_part);
+    std::string host;
+    if (state_->resolve_directory(parsed, parsed.components.size(), host) != dos_error::none) {
+        return found;
+    }
+    Listing* listing = state_->listing(host);
+    if (listing == nullptr) {
+        return found;
+    }
+    // Hidden, system and directory entries only come when the mask asks for them.
+    const auto wanted = [&](std::uint8_t attributes) {
+        constexpr std::uint8_t special =
+            dos_attribute::hidden | dos_attribute::system | dos_attribute::directory;
+        return (attributes & special & ~attribute_mask) == 0;
+    };
+    // A subdirectory holds "." and ".." as DOS shows them; a root has neither.
+    if (!parsed.components.empty()) {
+        std::uint8_t attributes = dos_attribute::directory;
+        if (::access(host.c_str(), W_OK) != 0) {
+            attributes |= dos_attribute::read_only;
+        }
+        for (const char* dots : {".", ".."}) {
+            if (wanted(attributes) && wildcard_match(mask, dots)) {
+                found.push_back(DirEntry{dots, 0, attributes, dots});
+            }
+        }
+    }
+    for (const auto& e : listing->entries) {
+        if (wanted(e.attributes) && wildcard_match(mask, e.short_name)) {
+            found.push_back(DirEntry{e.short_name, e.size, e.attributes, e.host_name});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return found;
+}
+
+std::uint16_t DosDrives::remove_file(std::string_view dos_path)
+{
+    std::string host;
+    const auto result = resolve_existing(dos_path, host);
+    if (result != dos_error::none) {
+        return result;
+    }
+    struct stat info {};
+    if (::lstat(host.c_str(), &info) != 0) {
+        return dos_error::file_not_found;
+    }
+    // Directories are not files, and a read-only file is kept as DOS keeps it.
+    if (S_ISDIR(info.st_mode)) {
+        return dos_error::access_denied;
+    }
+    if (!S_ISLNK(info.st_mode) && ::access(host.c_str(), W_OK) != 0) {
+        return dos_error::access_denied;
+    }
+    const bool removed = ::unlink(host.c_str()) == 0;
+    const int error = errno;
+    directory_changed(std::filesystem::path(host).parent_path().string());
+    if (!removed) {
+        return error == ENOENT ? dos_error::file_not_found : dos_error::access_denied;
+    }
+    return dos_error::none;
+}
+
+void DosDrives::directory_changed(const std::string& host_directory)
+{
+    state_->directory_changed(host_directory.empty() ? "/" : host_directory);
+}
+
+std::uint16_t dos_error_from_host(int host_errno)
+{
+    switch (host_errno) {
+    case 0:
+        return dos_error::none;
+    case ENOENT:
+        return dos_error::file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return dos_error::path_not_found;
+    case EMFILE:
+    case ENFILE:
+        return dos_error::too_many_open_files;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return dos_error::disk_write_error;
+    case EIO:
+        return dos_error::disk_read_error;
+    default:
+        return dos_error::access_denied;
+    }
+}
 
 }  // namespace torvela::platform

@@ -42,16 +42,24 @@ inline constexpr std::uint8_t any_file = 0x3F;
 
 struct DirEntry {
     std::string name;  // DOS short name, upper case, "NAME.EXT"
-    std::uint32_t size = 0;
+    std::uint32_t size = 0;  // files of 4 GB and more show 4,294,967,295
     std::uint8_t attributes = 0;
+    std::string host_name;  // the name in the host directory (UTF-8)
 };
+
+// The DOS result code of a host errno value.
+[[nodiscard]] std::uint16_t dos_error_from_host(int host_errno);
 
 class DosDrives {
 public:
     // drive letter (upper case) -> host root directory (absolute, no trailing "/" but for "/").
     using DriveTable = std::map<char, std::string>;
 
-    DosDrives(DriveTable drives, char current_drive);
+    // follow_host_directory: changing the current directory also changes the host working
+    // directory (the real program, so that the programs it starts run there). The virtual host
+    // of the tests turns it off, as several applications may live in one test process. When
+    // set, the host working directory becomes the current drive's root at once.
+    DosDrives(DriveTable drives, char current_drive, bool follow_host_directory = true);
 
     // The table of a real run: C: the start directory, H: the home directory, Z: the root,
     // then the letters of TORVELA_DRIVES ("C=/home/ann/dos,D=/mnt/data") replace or add.
@@ -65,6 +73,9 @@ public:
     // "C:\" or "C:\WORK"
     [[nodiscard]] std::string current_directory() const;
     [[nodiscard]] char current_drive() const;
+    [[nodiscard]] bool follows_host_directory() const;
+    // The host directory of the current directory (nullopt when it has gone).
+    [[nodiscard]] std::optional<std::string> current_host_directory();
     // Accepts "D:", "D:\X", "X", "..", relative and absolute forms; changes the host working
     // directory too. Returns a DOS result code (3 for a directory that does not exist).
     std::uint16_t change_directory(std::string_view dos_path);
@@ -82,12 +93,28 @@ public:
     // A host path written as a DOS path on the drive whose root is its longest prefix.
     [[nodiscard]] std::optional<std::string> dos_path_of_host(const std::string& host_path);
 
+    // The same lookups with the DOS result: 0; 2 when the last name matches nothing; 3 when the
+    // directory before it does not exist, or (for create) the name cannot be a DOS name.
+    std::uint16_t resolve_existing(std::string_view dos_path, std::string& host_path);
+    std::uint16_t resolve_for_create(std::string_view dos_path, std::string& host_path);
+
+    // The entry of one existing file or directory (a root is a directory named "C:\").
+    [[nodiscard]] std::optional<DirEntry> entry(std::string_view dos_path);
+    [[nodiscard]] bool is_directory(std::string_view dos_path);
+
+    // A host directory was changed through these drives: its listing is read again.
+    void directory_changed(const std::string& host_directory);
+
     // Directory search: every entry whose short name matches the DOS wildcard pattern (which
     // may hold a path) and whose attributes fit the mask as DOS does (plain files always; hidden,
-    // system and directory entries only when asked for). Sorted by name.
+    // system and directory entries only when asked for). Sorted by name. A subdirectory also
+    // gives "." and ".." when directories are asked for and the mask matches them; a root
+    // gives neither. A pattern ending in "\" or naming only a drive lists "*.*" there. Nothing
+    // is found in a directory that does not exist, nor for the volume label alone.
     [[nodiscard]] std::vector<DirEntry> find(std::string_view dos_pattern,
                                              std::uint8_t attribute_mask);
 
+    // Deletes a file: 2 or 3 when it is missing, 5 for a directory or a read-only file.
     std::uint16_t remove_file(std::string_view dos_path);
 
 private:
@@ -102,7 +129,8 @@ private:
 // Whether a host name is a valid 8.3 name shown as itself (upper-cased).
 [[nodiscard]] bool is_short_name(std::string_view host_name);
 
-// A file of fixed-size records, opened for reading and writing.
+// A file of fixed-size records, opened for reading and writing (code 5 when it cannot be
+// written). Writing record n of a shorter file extends it.
 class RecordFile {
 public:
     RecordFile() = default;
@@ -125,8 +153,11 @@ private:
     std::size_t record_size_ = 0;
 };
 
-// A text file read line by line; lines end in CR LF, LF or CR. Reads through a 4,096-byte
-// buffer.
+// A text file read line by line; lines end in CR LF, LF or CR (so LF CR is two line ends, the
+// second of an empty line), and a last line without an end is a line too. Reads through a
+// 4,096-byte buffer. The Ctrl-Z (26) that DOS editors put at the end of a text file ends it:
+// Ctrl-Z bytes with nothing after them are not read; one elsewhere is an ordinary character.
+// A line longer than max_line_length bytes is cut there; the rest of it is skipped.
 class TextInput {
 public:
     TextInput() = default;
@@ -141,11 +172,16 @@ public:
     std::uint16_t read_line(std::string& line);
     [[nodiscard]] bool at_end();
 
+    static constexpr std::size_t buffer_size = 4096;
+    static constexpr std::size_t max_line_length = 65536;
+
 private:
     int fd_ = -1;
     std::string buffer_;
     std::size_t position_ = 0;
     bool end_ = false;
+    std::uint64_t offset_ = 0;    // file offset of the next buffer
+    std::uint64_t data_end_ = 0;  // the file's size without its closing Ctrl-Z bytes
     bool fill();
 };
 
@@ -157,8 +193,12 @@ public:
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
 
-    // append: keep the contents and write after them; otherwise the file is made empty.
+    // append: keep the contents and write after them; otherwise the file is made empty. A
+    // missing file is created under its DOS name.
     std::uint16_t open(DosDrives& drives, std::string_view dos_path, bool append);
+    // Creates the file empty without following a symbolic link in its place and without
+    // reading what was there (code 5 when a link or anything but a plain file stands there).
+    std::uint16_t create_no_follow(DosDrives& drives, std::string_view dos_path);
     void close();
     [[nodiscard]] bool is_open() const;
     std::uint16_t write_line(std::string_view text);
@@ -180,7 +220,7 @@ public:
     void close();
     [[nodiscard]] bool is_open() const;
     [[nodiscard]] std::uint64_t size() const;
-    // Reads up to length bytes at offset; returns the count read (0 at the end).
+    // Reads up to length bytes at offset; returns the count read (0 at the end or on an error).
     std::size_t read(std::uint64_t offset, void* buffer, std::size_t length);
 
 private:

@@ -24,7 +24,8 @@ std::filesystem::path make_temporary_directory()
 
 VirtualHost::VirtualHost() : root_(make_temporary_directory())
 {
-    drives_ = std::make_unique<DosDrives>(DosDrives::DriveTable{{'C', root_.string()}}, 'C');
+    drives_ = std::make_unique<DosDrives>(DosDrives::DriveTable{{'C', root_.string()}}, 'C',
+                                          false);
 }
 
 VirtualHost::~VirtualHost()
@@ -53,6 +54,14 @@ VirtualHost& VirtualHost::press_ahead(KeyPress key)
     return *this;
 }
 
+VirtualHost& VirtualHost::press_while_busy(KeyPress key)
+{
+    ScriptEvent event{ScriptEvent::Kind::key, key, 0, 0, false};
+    event.while_busy = true;
+    script_.push_back(event);
+    return *this;
+}
+
 VirtualHost& VirtualHost::move_mouse(int rows)
 {
     script_.push_back(ScriptEvent{ScriptEvent::Kind::mouse_move, {}, rows, 0, false});
@@ -67,7 +76,13 @@ VirtualHost& VirtualHost::click(std::uint16_t buttons)
 
 void VirtualHost::present(const VideoMemory& /*video*/) { ++presents; }
 
-bool VirtualHost::key_waiting() { return !waiting_keys_.empty(); }
+bool VirtualHost::key_waiting()
+{
+    if (waiting_keys_.empty() && !script_.empty() && script_.front().while_busy) {
+        deliver_next();
+    }
+    return !waiting_keys_.empty();
+}
 
 KeyPress VirtualHost::take_key()
 {
@@ -144,6 +159,9 @@ bool VirtualHost::printer_write(std::string_view bytes)
 
 std::uint8_t VirtualHost::printer_status()
 {
+    if (printer_status_report) {
+        return *printer_status_report;
+    }
     return (printer_fails || !printer_configured) ? printer_error_status : printer_ready_status;
 }
 

@@ -29,6 +29,7 @@ struct ScriptEvent {
     int rows = 0;                 // mouse_move: rows moved, positive is down
     std::uint16_t buttons = 0;    // mouse_button: the button-state word pressed
     bool with_previous = false;   // delivered together with the event before (type-ahead)
+    bool while_busy = false;      // arrives while the program works, seen by key_waiting()
 };
 
 struct ProgramRun {
@@ -50,12 +51,17 @@ public:
     VirtualHost& type(std::string_view text);  // one key per character
     // The next keys arrive together with the one before them, as typed ahead.
     VirtualHost& press_ahead(KeyPress key);
+    // The next key arrives while the program is busy (printing, searching): the first
+    // key_waiting() that finds no key waiting takes it from the script, as a key pressed
+    // during a long loop is found by its polls.
+    VirtualHost& press_while_busy(KeyPress key);
     VirtualHost& move_mouse(int rows);
     VirtualHost& click(std::uint16_t buttons);
     [[nodiscard]] std::size_t script_left() const { return script_.size(); }
 
     // What the run did.
     std::string printer_bytes;
+    int printer_jobs_ended = 0;  // prints ended for the printer (a spooler's job closed)
     int beeps = 0;
     std::vector<int> tones;
     int presents = 0;
@@ -65,6 +71,8 @@ public:
     Date date{2026, 12, 23};
     bool printer_fails = false;
     bool printer_configured = true;
+    // When set, the status byte the printer service reports, whatever the settings above say.
+    std::optional<std::uint8_t> printer_status_report;
     int program_status = 0;
     // When set, run_program really runs the program (for tests of commands' effects).
     bool execute_programs = false;
@@ -85,7 +93,7 @@ public:
     [[nodiscard]] Date today() override { return date; }
     [[nodiscard]] bool printer_write(std::string_view bytes) override;
     [[nodiscard]] std::uint8_t printer_status() override;
-    void printer_end_job() override {}
+    void printer_end_job() override { ++printer_jobs_ended; }
     int run_program(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& directory) override;
     [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;

@@ -1,7 +1,10 @@
-// Printing: print setup, escape codes, print jobs, printed lines and pages.
+// Printing: the print settings of the run, print setup, escape codes, numbered print jobs, and
+// the printer output itself (printed lines, pages, the printer check, the left margin and the
+// copy of screen rows to the print output or the editor).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "store/short_string.h"
@@ -14,11 +17,14 @@ class Printing {
 public:
     explicit Printing(App& app);
 
+    // Print setup and print jobs (setup.cpp, jobs.cpp).
     void print_setup();
-    void print_job(std::uint16_t code);
+    void print_job(std::int16_t code);
     void send_codes(std::string_view text);
     void send_reset_codes();
     void repeat_codes(int n);
+
+    // Printer output (output.cpp).
     void print_line(std::string_view text);
     void new_page();
     void prepare_print();
@@ -26,15 +32,36 @@ public:
     void left_margin_dialog();
     void copy_screen_rows(int drop, int first_row, int last_row);
 
+    // Ends the program's print for the printer: with nothing printing any more, a job handed
+    // to a spooler is closed, so that everything printed so far comes out as one job.
+    void end_print_job();
+
+    // The print settings, held for the run only.
+    std::uint16_t page_length = 55;
     bool double_spacing = false;
+    std::uint16_t left_margin = 0;      // the width of the left margin, offered by its question
+    ShortString<50> left_margin_text;   // the blanks put before every printed line
     bool page_prompts = false;
     bool page_numbering = true;
-    std::uint16_t left_margin = 0;
     bool print_to_file = false;
     ShortString<30> print_file_name = "PRINTOUT.TXT";
+    ShortString<30> codes_text;  // the codes last entered; send_codes' working copy
+    ShortString<80> job_line;    // the line printed at the end of a print job
+
+    // Sets the left margin to n blanks (0 to 50) and remembers the width.
+    void set_left_margin(int n);
 
 private:
+    void carry_out_setup_item(int item);
+    void print_job_file();
+    void load_printer_configuration();
+    void escape_codes_dialog();
+    void margin_job();
+    // Writes bytes to the printer and records the result as the last I/O result.
+    void write_printer(std::string_view bytes);
+
     App& app_;
+    int setup_choice_ = 1;  // the Print Setup item chosen last time
 };
 
 }  // namespace torvela

@@ -1,21 +1,139 @@
-// Placeholder bodies until the file helpers are built.
+// File and text helpers on program-wide state: file existence, deleting, path splitting, the
+// one input text file and the one output text file, the beep and the listing state.
 #include "store/files.h"
 
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
 
+namespace {
+
+constexpr std::size_t name_length = 50;
+constexpr std::size_t text_line_length = 80;
+
+std::string_view cut(std::string_view text, std::size_t n)
+{
+    return text.substr(0, std::min(text.size(), n));
+}
+
+}  // namespace
+
 FileHelpers::FileHelpers(App& app) : app_(app) {}
 
-bool FileHelpers::file_exists(std::string_view) { return false; }
-void FileHelpers::delete_file(std::string_view) {}
-void FileHelpers::split_path(std::string_view, std::string_view name) { app_.run.target_path = name; }
-void FileHelpers::open_text_input() { app_.run.io_ok = false; }
-void FileHelpers::read_text_line() { app_.run.io_ok = false; }
-void FileHelpers::close_text_input() { app_.run.io_ok = true; }
-void FileHelpers::open_output() {}
-void FileHelpers::write_output_line(std::string_view) {}
-void FileHelpers::close_output() { output_open = false; }
+bool FileHelpers::file_exists(std::string_view name)
+{
+    name = cut(name, name_length);
+    if (name.empty()) {
+        return false;
+    }
+    using namespace platform::dos_attribute;
+    const std::uint8_t mask = read_only | hidden | system | volume_label | archive;
+    // A subdirectory alone does not count as a file.
+    for (const platform::DirEntry& entry : app_.host.drives().find(name, mask)) {
+        if ((entry.attributes & directory) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FileHelpers::delete_file(std::string_view name)
+{
+    app_.run.last_io_result = app_.host.drives().remove_file(cut(name, name_length));
+    app_.store.check_io();
+}
+
+void FileHelpers::split_path(std::string_view directory, std::string_view name)
+{
+    RunState& run = app_.run;
+    std::string d(cut(directory, name_length));
+    const std::string n(cut(name, name_length));
+    split_directory.clear();
+    if (n.find('\\') != std::string::npos) {
+        d.clear();  // a name with its own path ignores the directory
+    }
+    run.target_path = n;
+    if (!d.empty()) {
+        run.target_path = upper_case(d + "\\" + trim_left(n));
+    }
+    std::string path = run.target_path.str();
+    if (const auto doubled = path.find("\\\\"); doubled != std::string::npos) {
+        path.erase(doubled, 1);
+        run.target_path = path;
+    }
+    split_name = path;
+    if (path.empty()) {
+        return;
+    }
+    // Parameters after a program name do not count: the path ends at the first blank.
+    std::size_t p = path.size();
+    if (const auto blank = path.find(' '); blank != std::string::npos) {
+        p = blank + 1;
+    }
+    while (p > 0 && path[p - 1] != '\\') {
+        --p;
+    }
+    if (p > 0) {
+        split_directory = std::string_view(path).substr(0, p - 1);
+        split_name = std::string_view(path).substr(p);
+    }
+}
+
+void FileHelpers::open_text_input()
+{
+    if (!file_exists(app_.run.current_file.view())) {
+        app_.run.io_ok = false;
+        return;
+    }
+    close_text_input();
+    app_.run.last_io_result = input_file.open(app_.host.drives(), app_.run.current_file.view());
+    app_.store.report_io_error(app_.run.current_file.view());
+}
+
+void FileHelpers::read_text_line()
+{
+    std::string line;
+    app_.run.last_io_result = input_file.read_line(line);
+    app_.run.io_ok = app_.run.last_io_result == platform::dos_error::none;
+    text_line = cut(line, text_line_length);
+}
+
+void FileHelpers::close_text_input()
+{
+    input_file.close();
+    app_.store.check_io();
+    app_.run.io_ok = true;
+}
+
+void FileHelpers::open_output()
+{
+    app_.store.enter_current_directory();
+    close_output();
+    const bool exists = file_exists(output_file_name.view());
+    app_.run.last_io_result =
+        output_file.open(app_.host.drives(), output_file_name.view(), exists);
+    app_.store.check_io();
+    output_open = true;
+}
+
+void FileHelpers::write_output_line(std::string_view text)
+{
+    if (!output_open) {
+        open_output();
+    }
+    app_.run.last_io_result = output_file.write_line(cut(text, text_line_length));
+    app_.store.check_io();
+}
+
+void FileHelpers::close_output()
+{
+    output_file.close();
+    app_.store.check_io();
+    output_open = false;
+    app_.run.io_ok = true;
+}
+
 void FileHelpers::beep()
 {
     if (app_.run.sound_on) {
@@ -23,6 +141,7 @@ void FileHelpers::beep()
         app_.host.tone(350, 50);
     }
 }
+
 void FileHelpers::clear_listing_state()
 {
     app_.run.search_kind = 0;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_drives.h"
@@ -35,6 +36,8 @@ public:
     void open_data_files();
     void close_data_files();
     void read_data_header();
+    // Sets the count of records in data record 0, keeping the rest of that record as it is.
+    void write_data_header(std::uint16_t count);
     void read_data_record();
     void write_data_record(std::uint16_t n);
     void report_refused();
@@ -72,9 +75,22 @@ public:
     platform::RecordFile menu_file;
     platform::RecordFile data_file;
     platform::RecordFile line_file;
+    // The DOS result of the last change to the current directory.
+    std::uint16_t last_directory_result = 0;
 
 private:
+    void decode_words();
+    void enter_database_directory();
+    void reset_database_state();
+    void name_database_files();
+    void load_settings();
+    // The host path of a DOS directory for messages, or the DOS path when it has none.
+    [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
+    // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
+    LineRecord read_line_header();
+
     App& app_;
+    std::array<std::uint8_t, line_record_size> line_header_bytes_{};
 };
 
 }  // namespace torvela

@@ -13,12 +13,14 @@ std::string_view cut80(std::string_view text) { return text.substr(0, std::min(t
 
 bool is_filled(std::string_view text)
 {
-    for (char c : text) {
-        if (c != ' ') {
-            return static_cast<unsigned char>(c) > 32;
+    // Compared with 80 blanks byte by byte: the first byte that differs decides, and a text
+    // that runs longer than the blanks compares greater.
+    const std::size_t n = std::min(text.size(), line_width);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (text[i] != ' ') {
+            return static_cast<unsigned char>(text[i]) > 32;
         }
     }
-    // All blanks: equal to or (shorter) less than 80 blanks unless longer than 80.
     return text.size() > line_width;
 }
 
@@ -61,8 +63,10 @@ std::string bracket_number(std::uint16_t number)
 
 DayCode day_code(int year, int month, int day)
 {
-    const int years = std::max(year - 1989, 0);
-    return static_cast<DayCode>(years * 1000 + 50 * (month - 1) + day);
+    const long years = std::max(year - 1989, 0);
+    const long code = years * 1000 + 50L * (month - 1) + day;
+    // Codes are 16-bit words on disk: a date past the last code gives the last code.
+    return static_cast<DayCode>(std::clamp(code, 0L, 65535L));
 }
 
 std::string_view month_name(int month)

@@ -1,16 +1,459 @@
-// Placeholder bodies until line input is built.
+// edit_line, the one field editor of the program, and remember_input with its histories.
 #include "ui/line_input.h"
 
+#include <algorithm>
+
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
 
+namespace {
+
+constexpr int max_field = 80;
+constexpr char shade = static_cast<char>(176);
+constexpr int editor_mode = 31;
+constexpr int wrap_mode = 21;
+
+// Characters below "0" separate words; everything from "0" upward is a word character.
+bool is_word_character(unsigned char c) { return c >= '0'; }
+
+std::uint8_t upper_case_char(std::uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
+}
+
+}  // namespace
+
 LineInput::LineInput(App& app) : app_(app) {}
 
-void LineInput::remember_input(std::string_view, int) {}
-void LineInput::edit_line(int, std::string_view text, int, int, int, bool, int)
+void LineInput::remember_input(std::string_view text, int kind)
 {
+    const std::string entry(text.substr(0, std::min<std::size_t>(text.size(), max_field)));
+    if (!is_filled(entry)) {
+        return;
+    }
+    // The ItemList is the scratch space of the shift, as it is of every list of ten; it is
+    // left empty afterwards.
+    auto& scratch = app_.popup.item_list;
+    auto copy_in = [&scratch](const auto& list) {
+        for (int i = 1; i <= 10; ++i) {
+            scratch[i] = list[i].view().substr(0, std::min<std::size_t>(list[i].size(), 50));
+        }
+    };
+    auto copy_out = [&scratch](auto& list) {
+        for (int i = 1; i <= 10; ++i) {
+            list[i] = scratch[i].view();
+        }
+    };
+    switch (kind) {
+    case 1: copy_in(command_history); break;
+    case 3: copy_in(text_history); break;
+    default: copy_in(file_history); break;
+    }
+    if (kind == 2) {
+        app_.files.split_path("", entry);
+        last_file_name = app_.files.split_name;
+    }
+    const std::string_view newest = std::string_view(entry).substr(0, std::min<std::size_t>(entry.size(), 50));
+    if (!app_.run.escape_pending && scratch[10].view() != newest) {
+        for (int i = 1; i < 10; ++i) {
+            scratch[i] = scratch[i + 1];
+        }
+        scratch[10] = newest;
+    }
+    switch (kind) {
+    case 1: copy_out(command_history); break;
+    case 3: copy_out(text_history); break;
+    default: copy_out(file_history); break;
+    }
+    if (app_.input.key_char == 23) {
+        app_.files.beep();
+    }
+    for (auto& item : scratch) {
+        item.clear();
+    }
+}
+
+void LineInput::show_insert_state()
+{
+    // The PC also wrote the keyboard status word here (Insert on, the lock keys off); on a
+    // terminal that word has no effect, so the indicator alone shows the state.
+    app_.screen.put_message(insert_mode ? "   Insert   " : " Overwrite ", 35, 2);
+    insert_shown = insert_mode;
+}
+
+void LineInput::draw_field(const Field& field, std::uint8_t attribute, char pad)
+{
+    std::string cells = line_buffer.str().substr(0, static_cast<std::size_t>(field.max_length));
+    if (field.mode == editor_mode) {
+        // The editor's line: the text and 32 blanks after it.
+        cells.append(32, ' ');
+    } else {
+        // The free part of the field shows the pad up to the maximum length.
+        cells.resize(static_cast<std::size_t>(field.max_length), pad);
+    }
+    // A field never runs past the right edge of the screen into the next row.
+    const int room = std::max(0, platform::screen_columns + 1 - field.column);
+    if (static_cast<int>(cells.size()) > room) {
+        cells.resize(static_cast<std::size_t>(room));
+    }
+    app_.screen.put_text(field.column, field.row, attribute, cells);
+    text_length = static_cast<std::int16_t>(line_buffer.size());
+}
+
+void LineInput::clear_field(Field& field)
+{
+    remember_input(line_buffer, 3);
+    line_buffer.clear();
+    field.cursor = 1;
+    draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
+}
+
+void LineInput::edit_line(int mode, std::string_view text, int column, int row, int max_length,
+                          bool upper_case, int start_position)
+{
+    auto& in = app_.input;
     line_buffer = text;
+    wrap_carry.clear();
+    in.input_done = false;
+    line_wrapped = false;
+
+    Field field;
+    field.mode = mode;
+    field.column = column;
+    field.row = row;
+    field.replace_first = mode == 2 || mode == 3;
+    field.max_length = std::clamp(max_length, 1, max_field);
+    field.wrap_column = field.max_length;
+    if (mode == editor_mode) {
+        field.wrap_column = app_.run.right_margin;
+        field.max_length = max_field;
+    }
+    const char pad = mode == editor_mode ? ' ' : shade;
+    field.cursor = std::max(1, start_position);
+    field.recall_index = 10;
+    draw_field(field, app_.screen.colour[5], pad);
+
+    do {
+        if (insert_mode != insert_shown) {
+            show_insert_state();
+        }
+        field.cursor = std::clamp(field.cursor, 1, field.max_length);
+        if (field.cursor > 1) {
+            field.recall_index = 10;
+        }
+        app_.screen.set_cursor(column + field.cursor - 1, row);
+        if (mode == editor_mode) {
+            app_.screen.put_text(61, 1, app_.screen.colour[5], int_text(static_cast<std::uint16_t>(field.cursor)) + "  ");
+        }
+        in.read_key();
+        if (upper_case) {
+            in.key_char = upper_case_char(in.key_char);
+        }
+        if (field.replace_first && !in.extended_key && insert_mode && in.key_char > 26 &&
+            field.cursor == 1) {
+            clear_field(field);
+            in.input_done = false;
+        }
+        field.replace_first = false;
+        act_on_command(field);
+        act_on_key(field);
+    } while (!in.input_done && in.command_code <= 3000);
+
+    std::string result = line_buffer.str();
+    trim_right(result, ' ');
+    line_buffer = result;
+    in.input_done = false;
+    end_position = static_cast<std::int16_t>(field.cursor);
+    draw_field(field, app_.screen.colour[1], ' ');
+}
+
+void LineInput::act_on_command(Field& field)
+{
+    auto& in = app_.input;
+    const std::int16_t command = in.command_code;
+    switch (command) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        in.input_done = true;
+        in.fkey_ended = true;
+        break;
+    case 11:
+    case 12:
+    case 19:
+    case 20:
+    case 1003:
+    case 1004:
+        in.input_done = true;
+        in.key_char = 0;
+        break;
+    case 7:
+        if (app_.run.modify_mode || editor_active) {
+            clear_field(field);
+            in.input_done = true;
+        }
+        break;
+    case 8:
+        if (app_.run.modify_mode || editor_active) {
+            in.input_done = true;
+        }
+        break;
+    case 9:
+    case 1001: in.key_char = 1; break;
+    case 10:
+    case 1002: in.key_char = 6; break;
+    case 2500: insert_text(field, app_.store.settings[1].slot[5].view()); break;
+    case 2001: insert_text(field, day_text(app_.run.today)); break;
+    case 2037:
+        if (keyword_active) {
+            insert_text(field, active_keyword.view());
+        }
+        break;
+    case 3000: insert_text(field, app_.run.current_file.view()); break;
+    default:
+        if (command >= 31094 && command <= 31103) {
+            const int n = command - 31093;
+            in.command_code = static_cast<std::int16_t>(command - 31083);
+            insert_text(field, app_.store.settings[static_cast<std::size_t>(n)].slot[8].view());
+        }
+        break;
+    }
+}
+
+void LineInput::act_on_key(Field& field)
+{
+    auto& in = app_.input;
+    const int length = static_cast<int>(line_buffer.size());
+    const std::uint8_t colour = app_.screen.colour[5];
+    const char pad = field.mode == editor_mode ? ' ' : shade;
+    switch (in.key_char) {
+    case 1: word_left(field); break;
+    case 2:
+        if (field.mode == editor_mode) {
+            in.input_done = true;
+        }
+        break;
+    case 4:
+        ++field.cursor;
+        if (field.cursor > length + 1 && field.cursor <= field.max_length) {
+            --field.cursor;
+        }
+        break;
+    case 5:
+    case 24:
+    case 13:
+    case 27:
+    case 26:  // Ctrl-Z cancels like Esc, so the input ends with escape_pending set
+        in.input_done = true;
+        break;
+    case 6: word_right(field); break;
+    case 7: field.cursor = 1; break;
+    case 8:
+        if (field.cursor <= 1) {
+            backspace_at_start = true;
+            if (field.mode == editor_mode) {
+                in.input_done = true;
+            }
+        } else {
+            --field.cursor;
+            delete_at(field.cursor);
+            draw_field(field, colour, pad);
+        }
+        break;
+    case 9:
+        if (tab_pages) {
+            in.command_code = 5100;
+        } else {
+            insert_text(field, "     ");
+        }
+        break;
+    case 10:
+    case 12: insert_text(field, std::string(1, static_cast<char>(in.key_char))); break;
+    case 11:
+        if (field.mode == editor_mode) {
+            // The block prompt sets input_done when it leaves an operation to carry out.
+            app_.editor.block_prompt(field.cursor);
+        }
+        break;
+    case 15:
+        field.cursor = length + 1;
+        if (field.mode == editor_mode) {
+            while (field.cursor > 1 && field.cursor - 1 <= length &&
+                   line_buffer[static_cast<std::size_t>(field.cursor - 2)] == ' ') {
+                --field.cursor;
+            }
+        } else if (field.cursor > field.max_length) {
+            field.cursor = field.max_length;
+        }
+        break;
+    case 19:
+        if (field.cursor > 1) {
+            --field.cursor;
+        }
+        break;
+    case 20: delete_word(field); break;
+    case 21:
+        line_buffer = text_history[static_cast<std::size_t>(field.recall_index)];
+        --field.recall_index;
+        if (field.recall_index < 1) {
+            field.recall_index = 10;
+        }
+        field.cursor = 1;
+        draw_field(field, colour, pad);
+        break;
+    case 22: insert_mode = !insert_mode; break;
+    case 23: remember_input(line_buffer, 3); break;
+    case 25:
+        if (field.mode == editor_mode) {
+            in.input_done = true;
+        } else {
+            clear_field(field);
+        }
+        break;
+    case 127:
+        delete_at(field.cursor);
+        draw_field(field, colour, pad);
+        break;
+    default:
+        if (!in.input_done && !in.extended_key && in.key_char >= 32 && in.key_char <= 125) {
+            insert_text(field, std::string(1, static_cast<char>(in.key_char)));
+        }
+        break;
+    }
+}
+
+void LineInput::delete_at(int position)
+{
+    std::string text = line_buffer.str();
+    if (position >= 1 && position <= static_cast<int>(text.size())) {
+        text.erase(static_cast<std::size_t>(position - 1), 1);
+        line_buffer = text;
+    }
+}
+
+void LineInput::word_left(Field& field)
+{
+    // Positions beyond the end of the text count as blanks.
+    auto at = [this](int position) -> unsigned char {
+        return position <= static_cast<int>(line_buffer.size())
+                   ? line_buffer.byte(static_cast<std::size_t>(position - 1))
+                   : ' ';
+    };
+    while (field.cursor > 1 && !is_word_character(at(field.cursor))) {
+        --field.cursor;
+    }
+    while (field.cursor > 1 && is_word_character(at(field.cursor))) {
+        --field.cursor;
+    }
+}
+
+void LineInput::word_right(Field& field)
+{
+    const int length = static_cast<int>(line_buffer.size());
+    auto at = [this](int position) { return line_buffer.byte(static_cast<std::size_t>(position - 1)); };
+    while (field.cursor <= length && !is_word_character(at(field.cursor))) {
+        ++field.cursor;
+    }
+    while (field.cursor <= length && is_word_character(at(field.cursor))) {
+        ++field.cursor;
+    }
+    if (field.cursor > length) {
+        field.cursor = length + 1;
+    }
+}
+
+void LineInput::delete_word(Field& field)
+{
+    const std::string text = line_buffer.str();
+    if (field.cursor < 1 || field.cursor > static_cast<int>(text.size())) {
+        return;
+    }
+    const std::string head = text.substr(0, static_cast<std::size_t>(field.cursor - 1));
+    std::string tail = text.substr(static_cast<std::size_t>(field.cursor - 1));
+    if (tail[0] == ' ') {
+        tail = trim_left(tail);
+    } else {
+        do {
+            tail.erase(0, 1);
+            if (tail.empty()) {
+                tail = " ";
+            }
+        } while (is_word_character(static_cast<unsigned char>(tail[0])));
+    }
+    line_buffer = head + tail;
+    draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
+}
+
+bool LineInput::wrap_line(Field& field, const std::string& kept, std::string_view text)
+{
+    std::string line = kept;
+    std::string carry(text);
+    int count = static_cast<int>(line.size());
+    auto move_last = [&line, &carry, &count] {
+        carry.insert(carry.begin(), line.back());
+        line.pop_back();
+        --count;
+    };
+    while (count > field.wrap_column) {
+        move_last();
+    }
+    while (count > 0 && line[static_cast<std::size_t>(count - 1)] != ' ') {
+        move_last();
+    }
+    if (line.empty()) {
+        // One word longer than the line: no wrap.
+        wrap_carry.clear();
+        return false;
+    }
+    app_.input.input_done = true;
+    line_wrapped = true;
+    if (carry[0] == ' ') {
+        trim_right(carry, ' ');
+    }
+    wrap_carry = carry;
+    line_buffer = line;
+    return true;
+}
+
+void LineInput::insert_text(Field& field, std::string_view text)
+{
+    text = text.substr(0, std::min<std::size_t>(text.size(), max_field));
+    std::string line = line_buffer.str();
+    const auto cursor = static_cast<std::size_t>(field.cursor);
+    if (field.mode == wrap_mode || field.mode == editor_mode) {
+        if (cursor - 1 > line.size()) {
+            line.append(cursor - 1 - line.size(), ' ');
+        }
+        while (line.size() >= cursor && line.back() == ' ') {
+            line.pop_back();
+        }
+    }
+    const std::size_t n = text.size() + line.size();
+    const bool wraps = field.mode == wrap_mode || (field.mode == editor_mode && text == " ");
+    if (insert_mode && wraps && n >= static_cast<std::size_t>(std::max(field.wrap_column, 0)) &&
+        cursor > line.size()) {
+        if (wrap_line(field, line, text)) {
+            draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
+            return;
+        }
+    }
+    if (n > static_cast<std::size_t>(field.max_length)) {
+        app_.files.beep();
+        return;
+    }
+    if (!insert_mode && cursor <= line.size()) {
+        line.erase(cursor - 1, 1);
+    }
+    const std::size_t at = std::min(cursor - 1, line.size());
+    line.insert(at, text);
+    line_buffer = line;
+    field.cursor = static_cast<int>(at + text.size()) + 1;
+    draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
 }
 
 }  // namespace torvela

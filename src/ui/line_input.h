@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "store/short_string.h"
@@ -15,7 +16,13 @@ class LineInput {
 public:
     explicit LineInput(App& app);
 
+    // Adds a text to a history: kind 1 command lines, 2 file names (also sets last_file_name),
+    // 20 file names without last_file_name, 3 line texts.
     void remember_input(std::string_view text, int kind);
+
+    // Edits text in a field at (column, row); the result is left in line_buffer. Modes: 1 plain
+    // field, 2 and 3 prompts (the first printable key replaces the offered text), 21 an extra
+    // line with word wrap at max_length, 31 the editor's line with wrap at the right margin.
     void edit_line(int mode, std::string_view text, int column, int row, int max_length,
                    bool upper_case, int start_position);
 
@@ -31,12 +38,40 @@ public:
     bool tab_pages = false;
     ShortString<15> last_file_name;
 
+    // Alt-K inserts active_keyword while keyword_active is set (the keyword list keeps them).
+    bool keyword_active = false;
+    ShortString<25> active_keyword;
+
     // Histories, entries 1 (oldest) to 10 (newest): command lines, file names, line texts.
     std::array<ShortString<50>, 11> command_history{};
     std::array<ShortString<50>, 11> file_history{};
     std::array<ShortString<80>, 11> text_history{};
 
 private:
+    // The state of one edit_line call.
+    struct Field {
+        int mode = 1;
+        int column = 1;
+        int row = 1;
+        int max_length = 80;
+        int wrap_column = 80;
+        int cursor = 1;
+        int recall_index = 10;
+        bool replace_first = false;
+    };
+
+    void show_insert_state();
+    void draw_field(const Field& field, std::uint8_t attribute, char pad);
+    void clear_field(Field& field);
+    void act_on_command(Field& field);
+    void act_on_key(Field& field);
+    void insert_text(Field& field, std::string_view text);
+    [[nodiscard]] bool wrap_line(Field& field, const std::string& kept, std::string_view text);
+    void word_left(Field& field);
+    void word_right(Field& field);
+    void delete_word(Field& field);
+    void delete_at(int position);
+
     App& app_;
 };
 

@@ -1,16 +1,338 @@
-// Placeholder bodies until the prompt dialog is built.
+// ask and its helpers: the one dialog through which the program puts every question.
 #include "ui/prompt.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string>
+
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
 
+namespace {
+
+bool is_band_kind(int kind) { return kind == 7 || kind == 11 || kind == 21 || kind == 131 || kind == 133; }
+bool is_record_kind(int kind) { return kind == 7 || kind == 11 || kind == 21; }
+bool is_text_kind(int kind)
+{
+    return kind == 8 || kind == 9 || kind == 10 || kind == 99 || kind == 131 || kind == 133;
+}
+
+// The number a field holds: digits with optional leading blanks; anything else is 0.
+long number_value(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 9) {
+        return 0;
+    }
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return 0;
+    }
+    return value;
+}
+
+std::uint8_t upper_case_char(std::uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
+}
+
+}  // namespace
+
 Prompt::Prompt(App& app) : app_(app) {}
 
-void Prompt::ask(std::string_view, int, int) {}
-void Prompt::press_enter() {}
-void Prompt::enter_number() {}
+void Prompt::ask(std::string_view message, int row, int kind)
+{
+    auto& screen = app_.screen;
+    auto& run = app_.run;
+    auto& line = app_.line_input;
+    std::string text(message.substr(0, std::min<std::size_t>(message.size(), 80)));
+    std::uint8_t attribute = screen.colour[5];
+    if (kind < 0) {
+        attribute = screen.colour[6];
+        kind = -kind;
+    }
+
+    app_.input.reset_command();
+    if (kind < 100) {
+        run.redraw_needed = true;
+    }
+    line.insert_mode = true;
+    line.insert_shown = true;
+    line.line_wrapped = false;
+    run.modify_mode = false;
+
+    if (kind == 7) {
+        text = "Start with";
+    }
+    int width = static_cast<int>(text.size());
+    int field = 5;
+    std::uint16_t style = 8;
+    switch (kind) {
+    case 1:
+    case 6:
+        text += "? (Y/N) ";
+        if (kind == 1) {
+            text += "N";
+        }
+        width += 7;
+        answer_yes = false;
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 99:
+        width += 28;
+        if (kind == 10) {
+            prompt_text = run.search_text;
+        } else if (kind == 8) {
+            prompt_text = run.current_file;
+        }
+        break;
+    case 131:
+    case 133: width += 50; break;
+    case 7:
+    case 11:
+    case 21:
+    case 108:
+    case 114: {
+        std::string_view noun = "record?";
+        if (kind == 108) {
+            noun = "file?";
+            field = 12;
+        } else if (kind == 114) {
+            noun = "keyword?";
+            field = 3;
+        }
+        text += " which ";
+        text += noun;
+        width += static_cast<int>(noun.size()) + 16;
+        if (is_record_kind(kind)) {
+            run.full_redraw = true;
+            info_line.clear();
+            row = 23;
+        } else {
+            row = 24;
+        }
+        break;
+    }
+    case 12:
+        text += ":";
+        width += 7;
+        break;
+    case 15: style = 11; break;
+    default: break;
+    }
+    const int left = 40 - (width + field) / 2;
+
+    if (is_band_kind(kind)) {
+        if (run.redraw_needed) {
+            screen.frame_style = 2;
+            screen.draw_frame(1, 19, 80, 25, 0);
+            if (is_filled(prompt_text.view())) {
+                screen.put_message(" \x18 \x19 PgUp and PgDn to change", 26, 24);
+            }
+        }
+    } else if (kind < 100 && row < 25) {
+        screen.frame_style = style;
+        screen.draw_frame(left - 1, row - 1, left + width + field, row + 1, 0);
+    }
+    screen.set_cursor(left + width + 3, row);
+    answer_column_ = left + width;
+    answer_row_ = row;
+    field_width_ = field;
+    if (run.redraw_needed) {
+        screen.put_text(left + 2, row, attribute, text);
+    }
+
+    switch (kind) {
+    case 1:
+    case 6: ask_yes_no(kind, static_cast<std::uint8_t>(left + width + 3)); break;
+    case 2:
+    case 12:
+    case 108:
+    case 114: enter_number(); break;
+    case 7:
+    case 11:
+    case 21: choose_record(kind); break;
+    case 13:
+        if (row < 23) {
+            press_enter();
+        } else {
+            app_.input.read_command();
+        }
+        break;
+    default:
+        if (is_text_kind(kind)) {
+            ask_text(kind, left + static_cast<int>(text.size()) + 3);
+        }
+        break;
+    }
+    screen.last_frame_colour = screen.colour[1];
+    screen.frame_style = 1;
+}
+
+void Prompt::ask_yes_no(int kind, std::uint8_t echo_column)
+{
+    auto& in = app_.input;
+    std::uint8_t c = 0;
+    for (;;) {
+        in.read_key();
+        c = in.extended_key ? 0 : upper_case_char(in.key_char);
+        if (c == 'Y' || c == 'U') {
+            answer_yes = true;
+            break;
+        }
+        if (c == 'N' || c == 'M' || kind == 1 || app_.run.escape_pending) {
+            break;
+        }
+        app_.files.beep();
+    }
+    if (in.key_code > 32) {
+        app_.screen.put_text(echo_column, answer_row_, app_.screen.colour[2],
+                             std::string(1, static_cast<char>(c)));
+    }
+}
+
+void Prompt::ask_text(int kind, int column)
+{
+    std::string offered = prompt_text.str();
+    trim_right(offered, ' ');
+    prompt_text = offered;
+    int width = 30;
+    if (kind < 100) {
+        show_esc_hint(answer_row_ + 2);
+    } else {
+        width = 50;
+        if (app_.run.redraw_needed) {
+            app_.screen.put_centered(info_line.view(), 2, 20, 78);
+        }
+    }
+    int start = 1;
+    if (kind == 133) {
+        start = std::clamp<int>(command_cursor, 1, static_cast<int>(offered.size()) + 1);
+        command_cursor = 1;
+    }
+    // A Linux shell is case-sensitive, so the command prompt keeps the case that is typed.
+    app_.line_input.edit_line(3, offered, column, answer_row_, width, kind != 133, start);
+}
+
+void Prompt::choose_record(int kind)
+{
+    auto& run = app_.run;
+    auto& screen = app_.screen;
+    if (kind == 7) {
+        run.current_record = 1;
+    } else if (kind == 11) {
+        run.current_record = run.record_count;
+    }
+    if (run.search_kind != 0) {
+        run.search_repeatable = true;
+    }
+    screen.put_centered(info_line.view(), 2, 20, 78);
+    field_width_ = 4;
+    auto padded = [](std::string text, std::size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    do {
+        number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
+        app_.store.read_data_record();
+        const auto& work = app_.store.work;
+        screen.put_text(5, 20, screen.colour[5],
+                        padded(int_text(run.current_record) + ".  " + work.slot[1].str(), 74));
+        screen.put_normal(padded(work.slot[2].str(), 65), 13, 21);
+        screen.put_normal(padded(work.slot[3].str(), 65), 13, 22);
+        chosen_number = run.current_record;
+        enter_number();
+        run.current_record = chosen_number == 0 ? 1 : chosen_number;
+    } while (!run.escape_pending && !app_.input.enter_pressed);
+}
+
+void Prompt::enter_number()
+{
+    if (number_min >= 0 && chosen_number < number_min) {
+        chosen_number = 1;
+    }
+    app_.line_input.edit_line(2, int_text(chosen_number), answer_column_ - 3, answer_row_,
+                              field_width_, true, 1);
+    long value = number_value(app_.line_input.line_buffer.view());
+    switch (app_.input.command_code) {
+    case 11: value += 20; break;
+    case 12: value -= 20; break;
+    case 19: value += 1; break;
+    case 20: value -= 1; break;
+    case 1003: value = number_max; break;
+    case 1004: value = number_min; break;
+    default: break;
+    }
+    value = std::min<long>(value, number_max);
+    value = std::max<long>(value, number_min);
+    chosen_number = static_cast<std::uint16_t>(value);
+}
+
+void Prompt::press_enter()
+{
+    app_.screen.put_message(" Press <Enter> to continue. ", 26, 23);
+    app_.input.read_command();
+    if (app_.run.escape_pending) {
+        app_.run.print_mode = 0;
+        app_.input.reset_command();
+    }
+}
+
 void Prompt::show_esc_hint(int row) { app_.screen.put_message(" <Esc> to exit ", 33, row); }
-void Prompt::ask_with_history(std::string_view, int) {}
+
+void Prompt::ask_with_history(std::string_view message, int kind)
+{
+    auto& in = app_.input;
+    auto& line = app_.line_input;
+    std::string title = upper_case(message) + ":";
+    title.resize(std::min<std::size_t>(title.size(), 30));
+    app_.run.redraw_needed = true;
+    int index = 10;
+    number_max = 10;
+    int pass = 0;
+    do {
+        ++pass;
+        if (in.page_up_pressed || index > 10) {
+            index = 1;
+        }
+        if (in.page_down_pressed || index < 1) {
+            index = 10;
+        }
+        info_line.clear();
+        if (kind == 131) {
+            if (pass == 1) {
+                prompt_text = default_path;
+            } else {
+                if (pass == 2) {
+                    index = 10;
+                }
+                prompt_text = line.file_history[static_cast<std::size_t>(index)];
+            }
+            info_line = "Enter Drive:\\Directory or filename";
+        } else {
+            prompt_text = line.command_history[static_cast<std::size_t>(index)];
+        }
+        ask(title, 22, kind);
+        if (in.up_pressed) {
+            --index;
+        }
+        if (in.down_pressed) {
+            ++index;
+        }
+    } while (!app_.run.escape_pending && !in.enter_pressed);
+    if (line.line_buffer.size() >= 2 && line.line_buffer[1] == ';') {
+        line.line_buffer[1] = ':';
+    }
+    if (app_.run.escape_pending) {
+        line.line_buffer.clear();
+    }
+}
 
 }  // namespace torvela

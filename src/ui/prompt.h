@@ -31,7 +31,15 @@ public:
     std::int16_t command_cursor = 0;
 
 private:
+    void ask_yes_no(int kind, std::uint8_t echo_column);
+    void ask_text(int kind, int column);
+    void choose_record(int kind);
+
     App& app_;
+    // Where ask placed the answer, for enter_number: column, row and field width.
+    int answer_column_ = 1;
+    int answer_row_ = 1;
+    int field_width_ = 5;
 };
 
 }  // namespace torvela

@@ -32,6 +32,8 @@ public:
     void save_screen();
     void restore_screen();
     void force_escape();
+    // The copy that save_screen took, for printing and snapshots of the screen.
+    [[nodiscard]] const platform::ScreenPage& saved_page() const { return save_buffer_; }
 
     // The hardware cursor, 1-based; coordinates off the screen leave it where it was.
     void set_cursor(int column, int row);

@@ -1,4 +1,5 @@
 # Shared test support.
 list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/database_builder.cpp
 )

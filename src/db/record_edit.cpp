@@ -1,0 +1,342 @@
+// Record editing: modify_record types a record's nine fields and ten extra lines one after
+// another on the record view, with word wrap into the next line, keywords, attached files and
+// programs, and pulling texts up or pushing them down; add_records appends new records and
+// edits each of them.
+#include <algorithm>
+
+#include "app/app.h"
+#include "db/database_screens.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+int wrap_slot(int slot)
+{
+    if (slot < 1) {
+        return 19;
+    }
+    if (slot > 19) {
+        return 1;
+    }
+    return slot;
+}
+
+}  // namespace
+
+void DatabaseScreens::copy_buffer_to_slots()
+{
+    for (int i = 1; i <= 19; ++i) {
+        app_.store.work.slot[static_cast<std::size_t>(i)] = buffer_[static_cast<std::size_t>(i)];
+    }
+}
+
+void DatabaseScreens::modify_record()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    Input& input = app_.input;
+    edit_escaped_ = false;
+    run.anchor_record = run.current_record;
+    if (!single_view) {
+        app_.prompt.ask("Modify", 13, 21);
+        if (run.escape_pending) {
+            edit_escaped_ = true;
+            input.reset_command();
+            run.current_record = run.anchor_record;
+            return;
+        }
+    }
+    if (run.current_record < first_changeable_record()) {
+        store.report_refused();
+        input.reset_command();
+        input.command_code = 0;
+        edit_escaped_ = true;
+        return;
+    }
+    if (run.escape_pending) {
+        edit_escaped_ = true;
+        return;
+    }
+    store.read_data_record();
+    store.load_lines();
+    store.decode_record();
+    for (int i = 1; i <= 19; ++i) {
+        buffer_[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
+    }
+    edit_slot_ = 1;
+    has_links_ = false;
+    run.search_direction = 1;
+    // A hidden first position is skipped like any other.
+    while (position_hidden(edit_slot_)) {
+        ++edit_slot_;
+    }
+    app_.line_input.insert_mode = true;
+    app_.line_input.insert_shown = false;
+    redraw_from = -2;
+
+    edit_loop();
+
+    copy_buffer_to_slots();
+    edit_escaped_ = run.escape_pending;
+    bool save = input.fkey_ended && !run.escape_pending;
+    if (run.escape_pending) {
+        app_.prompt.ask("Save changes", 14, 6);
+        save = app_.prompt.answer_yes;
+    }
+    if (save) {
+        // Either way of saving stamps today as the modified date.
+        run.modify_mode = true;
+        store.save_lines();
+    }
+    run.modify_mode = false;
+    if (!run.add_mode) {
+        input.reset_command();
+    }
+    run.add_mode = false;
+    run.current_record = run.anchor_record;
+    run.record_date_display = false;
+    remembered_record_ = run.current_record;
+    store.close_data_files();
+    store.open_data_files();
+    run.search_direction = 1;
+    redraw_from = -3;
+}
+
+void DatabaseScreens::edit_loop()
+{
+    RunState& run = app_.run;
+    Input& input = app_.input;
+    bool wrapped = false;
+    do {
+        run.modify_mode = true;
+        copy_buffer_to_slots();
+        show_record();
+        redraw_from = static_cast<std::int16_t>(edit_slot_);
+        run.modify_mode = true;
+        edit_slot(wrapped);
+        move_slot();
+        if (app_.input.key_char == 25) {
+            input.command_code = 7;
+        }
+        copy_buffer_to_slots();
+        edit_command();
+        run_pending();
+    } while (!run.escape_pending && !input.fkey_ended);
+}
+
+void DatabaseScreens::edit_slot(bool& wrapped)
+{
+    LineInput& line = app_.line_input;
+    const auto index = static_cast<std::size_t>(edit_slot_);
+    if (edit_slot_ <= 9) {
+        line.edit_line(1, buffer_[index].view(), 15, edit_slot_ + 2, position_capacity(edit_slot_),
+                       false, 1);
+    } else {
+        const bool next_empty = edit_slot_ < 19 && !is_filled(buffer_[index + 1].view());
+        const int mode = next_empty ? 21 : 1;
+        const int start = wrapped ? static_cast<int>(buffer_[index].size()) + 1 : 1;
+        line.edit_line(mode, buffer_[index].view(), 6, edit_slot_ + 3, 70, false, start);
+    }
+    buffer_[index] = line.line_buffer;
+    wrapped = line.line_wrapped;
+    if (wrapped && edit_slot_ < 19) {
+        ++edit_slot_;
+        buffer_[static_cast<std::size_t>(edit_slot_)] = line.wrap_carry;
+    }
+}
+
+void DatabaseScreens::move_slot()
+{
+    RunState& run = app_.run;
+    const Input& input = app_.input;
+    if (input.page_up_pressed) {
+        edit_slot_ = edit_slot_ >= 10 ? 9 : 1;
+    } else if (input.page_down_pressed) {
+        if (edit_slot_ <= 9) {
+            edit_slot_ = 10;
+            while (edit_slot_ < 19 && is_filled(buffer_[static_cast<std::size_t>(edit_slot_)].view())) {
+                ++edit_slot_;
+            }
+        } else {
+            edit_slot_ = 19;
+        }
+    } else if (input.up_pressed) {
+        --edit_slot_;
+        run.search_direction = -1;
+    } else if (input.down_pressed || input.enter_pressed) {
+        ++edit_slot_;
+        run.search_direction = 1;
+    }
+    edit_slot_ = wrap_slot(edit_slot_);
+    while (position_hidden(edit_slot_)) {
+        edit_slot_ = wrap_slot(edit_slot_ + (run.search_direction < 0 ? -1 : 1));
+    }
+}
+
+void DatabaseScreens::edit_command()
+{
+    RunState& run = app_.run;
+    Input& input = app_.input;
+    switch (input.command_code) {
+    case 1:
+        app_.popup.help_action();
+        run.jump_pending = run.read_request;
+        input.reset_command();
+        run.redraw_needed = true;
+        break;
+    case 3:
+        insert_keyword();
+        break;
+    case 4:
+        app_.editor.run_editor();
+        input.reset_command();
+        run.redraw_needed = true;
+        break;
+    case 5:
+        attach_hyperlink();
+        break;
+    case 6:
+        input.reset_command();
+        input.command_code = 14000;
+        run.redraw_needed = true;
+        break;
+    case 7:
+        for (int s = edit_slot_; s <= 18; ++s) {
+            buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s + 1)];
+        }
+        buffer_[19].clear();
+        break;
+    case 8:
+        if (!is_filled(buffer_[19].view())) {
+            for (int s = 19; s > edit_slot_; --s) {
+                buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s - 1)];
+            }
+            buffer_[static_cast<std::size_t>(edit_slot_)].clear();
+        }
+        break;
+    default:
+        break;
+    }
+    copy_buffer_to_slots();
+}
+
+void DatabaseScreens::insert_keyword()
+{
+    RunState& run = app_.run;
+    keyword_list("Include");
+    const std::uint16_t chosen = app_.prompt.chosen_number;
+    if (!run.escape_pending && chosen >= 1 && chosen < keyword_count) {
+        int target = edit_slot_;
+        if (upper_case(position_label(8)).find("KEY") != std::string::npos) {
+            target = 8;
+        }
+        auto& text = buffer_[static_cast<std::size_t>(target)];
+        const std::string old(text.view());
+        text = keywords[chosen].str() + (is_filled(old) ? ", " : " ") + old;
+    }
+    app_.input.reset_command();
+    app_.line_input.insert_mode = true;
+    app_.line_input.line_wrapped = false;
+    run.end_of_file_flag = false;
+    run.redraw_needed = true;
+    app_.screen.clear_area(1);
+}
+
+void DatabaseScreens::attach_hyperlink()
+{
+    RunState& run = app_.run;
+    PopupMenus& popup = app_.popup;
+    app_.input.reset_command();
+    app_.clear_item_list();
+    popup.item_list[1] = "Text File";
+    popup.item_list[2] = "Program";
+    const int kind = popup.popup_menu("Attach a", "", "HyperLink a File", 31, 7);
+    if (kind == 1 || kind == 2) {
+        app_.browser.browse_directory("HyperLink", " Link");
+        if (!run.escape_pending) {
+            int target = 0;
+            for (int f = 1; f <= 9; ++f) {
+                const std::string label = upper_case(position_label(f));
+                const std::string_view text = buffer_[static_cast<std::size_t>(f)].view();
+                if ((label.find("FILE") != std::string::npos || label == "HYPERTEXT") &&
+                    (text.empty() || text == " ")) {
+                    target = f;
+                }
+            }
+            for (int s = 10; target == 0 && s <= 19; ++s) {
+                if (!is_filled(buffer_[static_cast<std::size_t>(s)].view())) {
+                    target = s;
+                }
+            }
+            std::string link(run.current_file.view());
+            app_.files.split_path("", run.current_file.view());
+            if (!app_.files.split_name.empty() && app_.files.file_exists(app_.files.split_name.view())) {
+                link = app_.files.split_name.str();
+            }
+            if (target != 0) {
+                auto& text = buffer_[static_cast<std::size_t>(target)];
+                text = std::string(1, kind == 1 ? '!' : '@') + link + text.str();
+            }
+        }
+    }
+    copy_buffer_to_slots();
+    app_.clear_item_list();
+    redraw_from = -10;
+    run.redraw_needed = true;
+    app_.input.key_code = 0;
+    app_.input.reset_command();
+}
+
+void DatabaseScreens::add_records()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    Input& input = app_.input;
+    run.add_mode = true;
+    if (run.record_count >= record_limit()) {
+        store.report_refused();
+    } else {
+        stop_asking_ = false;
+        store.write_failed = false;
+        bool more = false;
+        do {
+            run.add_mode = true;
+            run.anchor_record = run.record_count;
+            input.reset_command();
+            single_view = true;
+            run.record_count = static_cast<std::uint16_t>(run.record_count + 1);
+            run.current_record = run.record_count;
+            store.clear_record();
+            store.decode_record();
+            store.write_data_record(run.current_record);
+            more = false;
+            if (!store.write_failed) {
+                modify_record();
+                const bool ended = edit_escaped_;
+                store.write_data_header(run.current_record);
+                store.read_data_header();
+                run.anchor_record = run.current_record;
+                if (ended) {
+                    // Esc in a record of the series ends the series.
+                    stop_asking_ = false;
+                } else if (stop_asking_) {
+                    more = true;
+                } else {
+                    app_.prompt.ask("Add a record (X = stop asking)", 16, 1);
+                    if (input.key_char == 'X' || input.key_char == 'x') {
+                        stop_asking_ = true;
+                    }
+                    more = app_.prompt.answer_yes || stop_asking_;
+                }
+            }
+            store.read_data_header();
+        } while (!store.write_failed && more && run.record_count < record_limit());
+    }
+    input.reset_command();
+    run.add_mode = false;
+    run.current_record = std::max<std::uint16_t>(run.anchor_record, 1);
+}
+
+}  // namespace torvela

@@ -1,0 +1,648 @@
+// The record screen: its passes, the list view's rows, the commands of its keys, the print menu,
+// Copy, Mark, Delete and the HyperText popup, and run_pending, through which every screen hands
+// special commands and read requests on.
+#include <algorithm>
+
+#include "app/app.h"
+#include "db/database_screens.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+// Modes of the record screen; a command inside the screen uses the mode plus 100.
+constexpr int mode_print = 2;
+constexpr int mode_view = 3;
+constexpr int mode_search = 5;
+constexpr int mode_modify = 6;
+constexpr int mode_add = 7;
+constexpr int mode_resume = 10;
+constexpr int mode_prepared_search = 1005;
+constexpr int mode_all_fields = 5005;
+
+constexpr std::int16_t leave_screen = 8000;
+
+}  // namespace
+
+DatabaseScreens::DatabaseScreens(App& app) : app_(app) {}
+
+std::uint16_t DatabaseScreens::record_limit() const
+{
+    return app_.store.settings_stored[0].type_word();
+}
+
+std::uint16_t DatabaseScreens::first_changeable_record() const
+{
+    return app_.store.settings_stored[0].added_word();
+}
+
+void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
+{
+    RunState& run = app_.run;
+    app_.store.open_data_files();
+    if (!app_.store.data_files_open) {
+        run.search_repeatable = false;
+        return;
+    }
+    record_given_ = record > 0;
+    if (record_given_) {
+        run.current_record = record;
+        single_view = true;
+    } else {
+        single_view = false;
+    }
+    mode_ = mode;
+    search_done_ = false;
+    while (!run.escape_pending && app_.input.command_code != leave_screen) {
+        screen_pass();
+    }
+    const bool to_top_menu = app_.input.command_code == leave_screen;
+    app_.input.reset_command();
+    print_carry_ = 0;
+    run.search_repeatable = false;
+    if (to_top_menu) {
+        // "T" and Alt-R return to the first page of the main menu.
+        run.history_level = 1;
+        app_.store.show_menu_page(0);
+    }
+}
+
+void DatabaseScreens::screen_pass()
+{
+    RunState& run = app_.run;
+    print_again_ = false;
+    if (run.current_record > run.record_count) {
+        run.current_record = run.record_count;
+    }
+    app_.screen.save_screen();
+
+    run_mode();
+    if (mode_ > mode_resume) {
+        mode_ = 100;
+    } else if (mode_ < mode_resume) {
+        mode_ = 0;
+    }
+
+    const bool command_kept_match = search_done_;
+    if (!search_done_ && run.search_kind != 0) {
+        const bool redraw = run.redraw_needed;
+        app_.prompt.ask("Searching Record:     ", 15, 15);
+        run.redraw_needed = redraw;
+        next_match();
+        run.search_direction = 1;
+    }
+    search_done_ = false;
+
+    if (print_carry_ != 0) {
+        run.print_mode = print_carry_;
+        mode_ = 0;
+    }
+
+    if (!single_view) {
+        show_list_page();
+    } else {
+        if (command_kept_match) {
+            run.current_record = remembered_record_;
+        }
+        show_record();
+    }
+
+    if (run.print_mode == 0) {
+        app_.input.read_command();
+        handle_command();
+    }
+    if (run.escape_pending && run.search_kind != 0) {
+        // The first Esc ends the search, the second leaves the screen.
+        app_.input.reset_command();
+        run.search_kind = 0;
+    }
+    app_.clear_item_list();
+    run_pending();
+}
+
+void DatabaseScreens::run_mode()
+{
+    switch (mode_) {
+    case mode_print:
+    case mode_print + 100:
+        print_menu();
+        break;
+    case mode_view:
+    case mode_view + 100:
+        view_command();
+        break;
+    case mode_search:
+    case mode_search + 100:
+    case mode_prepared_search:
+    case mode_all_fields:
+        start_search(mode_);
+        break;
+    case mode_modify:
+    case mode_modify + 100:
+        modify_record();
+        break;
+    case mode_add:
+    case mode_add + 100:
+        add_records();
+        break;
+    default:
+        break;
+    }
+}
+
+void DatabaseScreens::view_command()
+{
+    single_view = true;
+    if (mode_ != mode_view || !record_given_) {
+        app_.prompt.ask("View", 12, 21);
+        if (app_.run.escape_pending) {
+            app_.input.reset_command();
+        }
+    }
+    record_given_ = false;
+    remembered_record_ = app_.run.current_record;
+    app_.run.redraw_needed = true;
+}
+
+void DatabaseScreens::show_list_page()
+{
+    RunState& run = app_.run;
+    Screen& screen = app_.screen;
+    show_record();
+    run.anchor_record = run.current_record;
+    app_.input.flush_keys();
+    screen.clear_area(2);
+    int current = run.current_record;
+    for (int row = 3; row <= 22 && current <= run.record_count; ++row, ++current) {
+        run.current_record = static_cast<std::uint16_t>(current);
+        app_.store.read_data_record();
+        const WorkRecord& work = app_.store.work;
+        std::string number = "[" + int_text(run.current_record) + "] ";
+        const std::uint8_t colour = work.type != 0 ? screen.colour[5] : screen.colour[1];
+        screen.put_text(2, row, colour, number);
+        const int column = static_cast<int>(number.size()) + 2;
+        screen.put_normal(work.slot[1].view(), column, row);
+        const int second = column + 50;
+        const std::string_view text = work.slot[2].view();
+        screen.put_normal(text.substr(0, static_cast<std::size_t>(std::max(0, 79 - second))),
+                          second, row);
+    }
+    if (current > run.record_count) {
+        screen.show_end_of_file(23);
+    } else {
+        screen.draw_rule(23);
+    }
+    run.current_record = run.anchor_record;
+}
+
+void DatabaseScreens::move_current(std::int16_t step)
+{
+    RunState& run = app_.run;
+    if (run.search_kind != 0) {
+        return;
+    }
+    int record = static_cast<int>(run.current_record) + step;
+    record = std::min(record, static_cast<int>(run.record_count));
+    record = std::max(record, 1);
+    run.current_record = static_cast<std::uint16_t>(record);
+    run.anchor_record = run.current_record;
+    app_.input.choice_code = 0;
+}
+
+void DatabaseScreens::handle_command()
+{
+    const std::int16_t count = static_cast<std::int16_t>(
+        std::min<int>(app_.run.record_count, 32767));
+    switch (app_.input.command_code) {
+    case 19:
+        move_current(1);
+        break;
+    case 13:
+    case 1003:
+        move_current(count);
+        break;
+    case 14:
+    case 1004:
+        move_current(static_cast<std::int16_t>(-count));
+        break;
+    case 20:
+        move_current(-1);
+        if (app_.run.search_kind != 0) {
+            app_.input.choice_code = 9;
+        }
+        break;
+    case 12:
+        move_current(-19);
+        break;
+    case 11:
+        move_current(19);
+        break;
+    default:
+        break;
+    }
+    remembered_record_ = app_.run.current_record;
+    remembered_hit_column_ = hit_column;
+    remembered_hit_row_ = hit_row;
+    handle_choice();
+}
+
+void DatabaseScreens::handle_choice()
+{
+    RunState& run = app_.run;
+    Input& input = app_.input;
+    switch (input.choice_code) {
+    case 1:
+    case 'H':
+        app_.popup.help_action();
+        run.jump_pending = run.read_request;
+        run_pending();
+        back_to_match();
+        break;
+    case 2:
+    case 'P':
+        mode_ = mode_print + 100;
+        break;
+    case 3:
+        if (single_view) {
+            single_view = false;
+        } else {
+            single_view = true;
+            mode_ = mode_view + 100;
+        }
+        redraw_from = -3;
+        break;
+    case 'V':
+        single_view = true;
+        mode_ = mode_view + 100;
+        break;
+    case 'B':
+        single_view = false;
+        redraw_from = -3;
+        break;
+    case 4:
+    case 4004:
+        app_.editor.run_editor();
+        run.redraw_needed = true;
+        back_to_match();
+        break;
+    case 5:
+        mode_ = mode_search + 100;
+        break;
+    case 'S':
+        if (run.search_kind == 0) {
+            mode_ = mode_search + 100;
+        }
+        break;
+    case 5005:
+        mode_ = mode_all_fields;
+        break;
+    case 6:
+    case 'E':
+        mode_ = mode_modify + 100;
+        if (single_view) {
+            run.redraw_needed = false;
+        }
+        back_to_match();
+        break;
+    case 7:
+    case 'A':
+        mode_ = mode_add + 100;
+        break;
+    case 8:
+        input.command_code = 2001;
+        break;
+    case 9:
+        run.search_direction = -1;
+        move_current(-1);
+        if (!single_view) {
+            move_current(-18);
+        }
+        break;
+    case 10:
+    case 13:
+        move_current(1);
+        if (!single_view) {
+            move_current(18);
+        }
+        break;
+    case 32:
+        if (single_view && has_links_) {
+            hypertext_command();
+        } else {
+            move_current(1);
+        }
+        break;
+    case 'C':
+        copy_command();
+        break;
+    case 'M':
+        mark_command();
+        break;
+    case 'D':
+        delete_command();
+        break;
+    case 'R':
+        input.command_code = 14000;
+        back_to_match();
+        break;
+    case 'T':
+        input.command_code = leave_screen;
+        break;
+    case 'U':
+        input.command_code = 9001;
+        break;
+    default:
+        break;
+    }
+}
+
+void DatabaseScreens::back_to_match()
+{
+    RunState& run = app_.run;
+    if (run.search_kind == 0) {
+        return;
+    }
+    run.escape_pending = false;
+    search_done_ = true;
+    run.current_record = std::max<std::uint16_t>(remembered_record_, 1);
+    remembered_record_ = run.current_record;
+    hit_column = remembered_hit_column_;
+    hit_row = remembered_hit_row_;
+}
+
+void DatabaseScreens::run_pending()
+{
+    RunState& run = app_.run;
+    if (app_.input.command_code > 999) {
+        app_.utilities.run_utility_command();
+    }
+    if (run.read_request) {
+        run.current_file = run.target_path;
+        app_.reader.read_file(run.current_file.view());
+        run.read_request = false;
+    }
+    if (app_.input.command_code != leave_screen) {
+        app_.input.command_code = 0;
+    }
+}
+
+void DatabaseScreens::start_search(int mode)
+{
+    RunState& run = app_.run;
+    run.search_repeatable = false;
+    if (mode < mode_prepared_search) {
+        run.search_kind = 0;
+        run.print_mode = 0;
+        app_.input.reset_command();
+        search_menu();
+    } else if (mode == mode_all_fields) {
+        run.search_kind = 5;
+        ask_search_words();
+        run.current_record = 1;
+    }
+    if (run.print_mode != 0) {
+        app_.print.new_page();
+    }
+    if (run.escape_pending || run.search_kind == 0) {
+        app_.input.reset_command();
+        run.search_kind = 0;
+        run.redraw_needed = true;
+        return;
+    }
+    if (mode < mode_prepared_search) {
+        single_view = false;
+        redraw_from = -3;
+        show_record();
+    }
+    single_view = true;
+    app_.prompt.number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
+    run.search_direction = 1;
+    if (mode < mode_prepared_search) {
+        app_.prompt.ask("", 12, 7);
+        if (run.escape_pending) {
+            // Esc at the start record abandons the search like Esc in its menu.
+            app_.input.reset_command();
+            run.search_kind = 0;
+            run.redraw_needed = true;
+            return;
+        }
+    }
+    run.redraw_needed = true;
+    show_record();
+    run.anchor_record = run.current_record;
+    run.current_record = static_cast<std::uint16_t>(run.current_record - 1);
+    run.redraw_needed = true;
+}
+
+void DatabaseScreens::print_menu()
+{
+    RunState& run = app_.run;
+    PopupMenus& popup = app_.popup;
+    bool search_chosen = false;
+    do {
+        app_.screen.restore_screen();
+        print_again_ = true;
+        popup.item_list[1] = "a record";
+        popup.item_list[2] = "a range";
+        popup.item_list[3] = "a search";
+        const int choice = popup.popup_menu("", "", " Database", 7, 7);
+        // After Setup the menu offers Setup first.
+        popup.popup_highlight = static_cast<std::int16_t>(choice == 4 ? 104 : 0);
+        app_.screen.save_screen();
+        run.page_number = 1;
+        if (run.escape_pending) {
+            break;
+        }
+        switch (choice) {
+        case 1:
+            app_.prompt.ask("Print", 13, 21);
+            if (!run.escape_pending) {
+                run.print_mode = 1;
+                app_.print.prepare_print();
+                if (!run.escape_pending) {
+                    single_view = true;
+                    run.redraw_needed = true;
+                    show_record();
+                }
+                run.print_mode = 0;
+                app_.files.close_output();
+            }
+            print_again_ = false;
+            break;
+        case 2:
+            print_range();
+            print_again_ = false;
+            break;
+        case 3:
+            start_search(mode_print);
+            search_chosen = true;
+            run.print_mode = static_cast<std::uint16_t>(run.search_kind * 10);
+            print_again_ = false;
+            break;
+        case 4:
+            app_.print.print_setup();
+            break;
+        default:
+            print_again_ = false;
+            break;
+        }
+    } while (print_again_ && !run.escape_pending);
+    if (run.print_mode != 0) {
+        app_.print.prepare_print();
+    }
+    if (run.escape_pending) {
+        app_.input.reset_command();
+        run.print_mode = 0;
+        if (search_chosen) {
+            run.search_kind = 0;
+        }
+    }
+    print_carry_ = run.print_mode;
+}
+
+void DatabaseScreens::print_range()
+{
+    RunState& run = app_.run;
+    run.anchor_record = run.current_record;
+    app_.prompt.ask("", 12, 7);
+    if (run.escape_pending) {
+        return;
+    }
+    range_start_ = std::max<std::uint16_t>(run.current_record, 1);
+    app_.prompt.chosen_number = run.record_count;
+    app_.prompt.ask("Finish with", 16, 11);
+    if (run.escape_pending) {
+        return;
+    }
+    range_end_ = std::min(run.current_record, run.record_count);
+    run.redraw_needed = true;
+    show_record();
+    run.print_mode = 1;
+    app_.print.prepare_print();
+    int record = range_start_;
+    while (!run.escape_pending) {
+        run.current_record = static_cast<std::uint16_t>(record);
+        run.print_mode = 1;
+        app_.store.read_data_record();
+        app_.store.load_lines();
+        single_view = true;
+        show_record();
+        ++record;
+        if (record > range_end_) {
+            break;
+        }
+    }
+    run.print_mode = 0;
+    app_.files.close_output();
+}
+
+void DatabaseScreens::copy_command()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    const std::uint16_t target = run.current_record;
+    app_.prompt.ask("Copy", 12, 21);
+    if (run.escape_pending) {
+        app_.input.reset_command();
+        return;
+    }
+    store.read_data_record();
+    store.load_lines();
+    for (int i = 1; i <= 19; ++i) {
+        buffer_[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
+    }
+    if (target < first_changeable_record()) {
+        return;
+    }
+    run.current_record = target;
+    store.read_data_record();
+    store.load_lines();
+    for (int i = 1; i <= 19; ++i) {
+        auto& slot = store.work.slot[static_cast<std::size_t>(i)];
+        if (!is_filled(slot.view())) {
+            slot = buffer_[static_cast<std::size_t>(i)];
+        }
+    }
+    store.save_lines();
+    run.redraw_needed = true;
+    show_record();
+}
+
+void DatabaseScreens::mark_command()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    back_to_match();
+    if (!single_view) {
+        app_.prompt.ask("Mark", 12, 21);
+        if (run.escape_pending) {
+            app_.input.reset_command();
+            return;
+        }
+        show_record();
+    }
+    store.read_data_record();
+    const bool marked = store.work.type != 0;
+    app_.prompt.ask(marked ? "Un-Mark this record" : "Mark this record", 16, 6);
+    if (!app_.prompt.answer_yes) {
+        if (run.escape_pending) {
+            app_.input.reset_command();
+            back_to_match();
+        }
+        return;
+    }
+    store.work.type = marked ? 0 : 10000;
+    store.work.link = store.work.stored_link;
+    store.encode_record();
+    store.write_data_record(run.current_record);
+}
+
+void DatabaseScreens::delete_command()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    if (!single_view) {
+        app_.prompt.ask("Delete", 12, 21);
+        if (!run.escape_pending) {
+            show_record();
+        }
+    }
+    if (!run.escape_pending) {
+        app_.prompt.ask("DELETE record", 14, 6);
+        store.clear_record();
+        if (app_.prompt.answer_yes) {
+            if (run.current_record < first_changeable_record()) {
+                store.report_refused();
+            } else {
+                store.write_data_record(run.current_record);
+            }
+        }
+    }
+    if (run.escape_pending) {
+        // A refusal or Esc abandons the command; the screen stays.
+        app_.input.reset_command();
+    }
+    if (run.search_kind != 0) {
+        search_done_ = true;
+        remembered_record_ = run.current_record;
+    }
+}
+
+void DatabaseScreens::hypertext_command()
+{
+    RunState& run = app_.run;
+    app_.clear_item_list();
+    PopupMenus& popup = app_.popup;
+    popup.show_hypertext_menu();
+    const int chosen = popup.chosen_item;
+    if (!run.read_request && chosen >= 1 && chosen <= popup.hyperlink_count &&
+        popup.hyperlinks[static_cast<std::size_t>(chosen)].kind == 2) {
+        // A program link runs through the DOS command with the target in target_path.
+        app_.input.command_code = 2000;
+    }
+    run_pending();
+    back_to_match();
+}
+
+}  // namespace torvela

@@ -1,0 +1,258 @@
+// The record view: the title row, the key bars, the labels, fields, dates and extra lines of the
+// single view, the " Marked " flag, the HyperText and end-of-file notices, the highlight of a
+// search match, and the printing of a record while a print is running.
+#include <algorithm>
+
+#include "app/app.h"
+#include "db/database_screens.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+constexpr std::string_view edit_bar_24 =
+    "F1 - Help       F2 - Save     F3 - Keywords   F4 - Editor     F5 - Attach File";
+constexpr std::string_view edit_bar_25 =
+    "F6 - Read File  F7 - Pull up  F8 - Push down  F9 - Word Left  F10 - Word Right";
+constexpr std::string_view view_bar_25 =
+    "F6 - Modify    F7 - Add     F8 - DOS Command   F9 - Backward   F10 - Forward";
+
+// The text padded with blanks to pad characters, then cut to keep characters.
+std::string fitted(std::string_view text, std::size_t pad, std::size_t keep)
+{
+    std::string out(text);
+    if (out.size() < pad) {
+        out.resize(pad, ' ');
+    }
+    if (out.size() > keep) {
+        out.resize(keep);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DatabaseScreens::position_label(int position) const
+{
+    if (position == 10) {
+        return std::string(app_.store.field_map.labels[10].view());
+    }
+    return app_.store.field_label(position);
+}
+
+bool DatabaseScreens::record_has_links() const
+{
+    const WorkRecord& work = app_.store.work;
+    for (int i = 1; i <= 19; ++i) {
+        const auto& slot = work.slot[static_cast<std::size_t>(i)];
+        if (is_filled(slot.view()) && (slot[0] == '!' || slot[0] == '@')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DatabaseScreens::position_hidden(int position) const
+{
+    if (position < 1 || position > 9) {
+        return false;
+    }
+    const int field = app_.store.field_map.map[static_cast<std::size_t>(position)];
+    return field < 1 || field > 9;
+}
+
+int DatabaseScreens::position_capacity(int position) const
+{
+    const int field = app_.store.field_map.map[static_cast<std::size_t>(position)];
+    // A hidden position is blanked as wide as the stored field of its own number.
+    const int shown = (field >= 1 && field <= 9) ? field : position;
+    return field_capacity[static_cast<std::size_t>(shown)];
+}
+
+int DatabaseScreens::print_page_length() const
+{
+    return app_.print.page_length;
+}
+
+void DatabaseScreens::show_record()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    if (run.redraw_needed) {
+        redraw_from = -10;
+        app_.screen.draw_list_frame();
+    }
+    f3_word_ = single_view ? "Browse" : "Select";
+    if (redraw_from < -1) {
+        show_key_bars();
+    }
+    if (redraw_from < 0) {
+        show_title_row();
+    }
+    if (!run.modify_mode) {
+        run.current_record = std::max<std::uint16_t>(run.current_record, 1);
+        store.read_data_record();
+        store.load_lines();
+        app_.popup.collect_hyperlinks();
+        has_links_ = record_has_links();
+    }
+    if (redraw_from < 0) {
+        redraw_from = 1;
+    }
+    if (single_view) {
+        show_single_view();
+    }
+    redraw_from = -1;
+    run.redraw_needed = false;
+    run.modify_mode = false;
+}
+
+void DatabaseScreens::show_key_bars()
+{
+    const RunState& run = app_.run;
+    if (run.modify_mode) {
+        app_.screen.show_key_bar(edit_bar_24, edit_bar_25);
+    } else if (!run.add_mode) {
+        const std::string line24 = "F1 - Help      F2 - Print      F3 - " + std::string(f3_word_.view()) +
+                                   "     F4 - Editor     F5 - Search  ";
+        app_.screen.show_key_bar(line24, view_bar_25);
+    }
+}
+
+void DatabaseScreens::show_title_row()
+{
+    const RunState& run = app_.run;
+    std::string title;
+    if (run.search_kind == 0) {
+        std::string_view word = "Scan";
+        if (single_view) {
+            word = "View";
+        }
+        if (run.modify_mode) {
+            word = "Modify";
+        }
+        if (run.add_mode) {
+            word = "Add to";
+        }
+        app_.prompt.prompt_text = word;
+        title = std::string(word) + " Database";
+    } else {
+        switch (run.search_kind) {
+        case 1:
+            title = position_label(search_field) + " Field for " + run.search_text.str();
+            break;
+        case 2:
+            title = "marked records";
+            break;
+        case 3:
+            title = "hypertext records";
+            break;
+        case 4:
+            title = "today's changes";
+            break;
+        default:
+            title = "all fields for " + run.search_text.str();
+            break;
+        }
+        title = "Search of " + title;
+    }
+    title_ = title;
+    app_.screen.put_centered(title_.view(), 12, 1, 56);
+    app_.screen.put_message(" Record: " + int_text(run.current_record) + " ", 1, 1);
+    if (!run.modify_mode) {
+        app_.screen.draw_rule(2);
+    }
+}
+
+void DatabaseScreens::show_single_view()
+{
+    RunState& run = app_.run;
+    Screen& screen = app_.screen;
+    const WorkRecord& work = app_.store.work;
+    if (redraw_from == 1) {
+        for (int position = 1; position <= 10; ++position) {
+            if (position_hidden(position)) {
+                continue;
+            }
+            const std::string label = position_label(position);
+            if (position == 10 && label.empty()) {
+                continue;
+            }
+            screen.put_normal(label + ":", 2, position + 2);
+        }
+    }
+    if (run.print_mode != 0) {
+        if (run.lines_on_page > print_page_length() - 10) {
+            app_.print.new_page();
+        } else {
+            app_.print.print_line("\r");
+        }
+    }
+    if (!run.modify_mode) {
+        screen.put_normal(std::string(66, ' '), 14, 12);
+    }
+    for (int slot = std::max<int>(redraw_from, 1); slot <= 19; ++slot) {
+        if (slot == 10) {
+            show_dates_line();
+        }
+        show_slot(slot);
+    }
+    if (run.modify_mode) {
+        app_.prompt.show_esc_hint(23);
+    } else {
+        screen.put_normal(std::string(8, ' '), 72, 1);
+        if (work.type != 0) {
+            screen.put_message(" Marked ", 72, 1);
+        }
+        if (run.current_record < run.record_count) {
+            screen.draw_rule(23);
+        } else {
+            screen.show_end_of_file(23);
+        }
+        if ((run.search_kind == 1 || run.search_kind == 5) && run.search_repeatable &&
+            hit_column > 0) {
+            const int column = hit_column + 1;
+            const std::string_view text = run.search_text.view();
+            screen.put_message(text.substr(0, static_cast<std::size_t>(std::max(0, 80 - hit_column))),
+                               column, hit_row);
+        }
+    }
+    if (run.print_mode == 1) {
+        run.print_mode = 0;
+    }
+}
+
+void DatabaseScreens::show_dates_line()
+{
+    const RunState& run = app_.run;
+    Screen& screen = app_.screen;
+    const WorkRecord& work = app_.store.work;
+    if (run.record_date_display || run.modify_mode || run.search_kind == 4) {
+        screen.put_normal(std::string(66, ' '), 14, 12);
+        screen.put_message(" Added: " + day_text(work.added), 15, 12);
+        screen.put_message(" Modified: " + day_text(work.modified), 50, 12);
+        if (has_links_) {
+            screen.put_normal("*", 45, 12);
+        }
+    } else if (has_links_) {
+        screen.put_message(" <space> = HyperText ", 30, 12);
+    }
+}
+
+void DatabaseScreens::show_slot(int slot)
+{
+    const RunState& run = app_.run;
+    const auto& text = app_.store.work.slot[static_cast<std::size_t>(slot)];
+    if (slot <= 9) {
+        const auto capacity = static_cast<std::size_t>(position_capacity(slot));
+        app_.screen.put_normal(fitted(text.view(), 65, capacity), 15, slot + 2);
+    } else {
+        app_.screen.put_normal(fitted(text.view(), 74, 70), 6, slot + 3);
+    }
+    if (run.print_mode != 0 && compare_text(text.view(), " ") > 0) {
+        app_.print.print_line(text.view());
+    }
+}
+
+}  // namespace torvela

@@ -1,0 +1,336 @@
+// Keywords and search: the keyword list from the database's keyword file, the search menu, the
+// search words, the test of one record and the step from record to record. The inner loop of a
+// search reads one record after another into the one WorkRecord and compares without
+// allocating, so a search over a file of 65,535 records stays close to a plain file scan.
+#include <algorithm>
+
+#include "app/app.h"
+#include "db/database_screens.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+constexpr std::string_view choose_your_own = "Choose your own";
+
+constexpr unsigned char upper(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// 1-based position of needle in the text with a-z read as capitals (the needle is compared as
+// it stands); 0 when it is not there. An empty needle is found nowhere.
+std::size_t find_upper(std::string_view text, std::string_view needle)
+{
+    const std::size_t n = needle.size();
+    if (n == 0 || n > text.size()) {
+        return 0;
+    }
+    const auto first = static_cast<unsigned char>(needle[0]);
+    const std::size_t last_start = text.size() - n;
+    for (std::size_t i = 0; i <= last_start; ++i) {
+        if (upper(static_cast<unsigned char>(text[i])) != first) {
+            continue;
+        }
+        std::size_t k = 1;
+        while (k < n && upper(static_cast<unsigned char>(text[i + k])) ==
+                            static_cast<unsigned char>(needle[k])) {
+            ++k;
+        }
+        if (k == n) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// load_lines walks the link word as its cursor; starting from the stored link lets a record's
+// lines be loaded again after a first load.
+void DatabaseScreens::load_record_lines()
+{
+    WorkRecord& work = app_.store.work;
+    work.link = work.stored_link;
+    app_.store.load_lines();
+}
+
+void DatabaseScreens::load_keywords()
+{
+    RunState& run = app_.run;
+    FileHelpers& files = app_.files;
+    keyword_count = 1;
+    for (auto& entry : keywords) {
+        entry.clear();
+    }
+    keywords_file_ = app_.store.keyword_file_name;
+    run.current_file = app_.store.keyword_file_name;
+    if (files.file_exists(run.current_file.view())) {
+        files.open_text_input();
+        if (run.io_ok) {
+            while (keyword_count < 60) {
+                files.read_text_line();
+                if (!run.io_ok) {
+                    break;
+                }
+                std::string line(files.text_line.view());
+                if (!is_filled(line)) {
+                    continue;
+                }
+                trim_right(line, ' ');
+                keywords[keyword_count] = line;
+                ++keyword_count;
+            }
+        }
+        keywords[keyword_count] = choose_your_own;
+        files.close_text_input();
+    }
+    app_.run.keywords_loaded = true;
+    last_keyword = keyword_count;
+}
+
+void DatabaseScreens::show_keywords()
+{
+    Screen& screen = app_.screen;
+    for (int i = 1; i <= keyword_count; ++i) {
+        const std::string full = "[" + int_text(static_cast<std::uint16_t>(i)) + "] " +
+                                 keywords[static_cast<std::size_t>(i)].str();
+        const ShortString<26> text(std::string_view{full});
+        int column = 2;
+        int row = i + 2;
+        if (i > 40) {
+            column = 54;
+            row = i - 38;
+        } else if (i > 20) {
+            column = 28;
+            row = i - 18;
+        }
+        if (i == last_keyword) {
+            screen.put_message(text.view(), column, row);
+        } else {
+            screen.put_normal(text.view(), column, row);
+        }
+        app_.prompt.prompt_text = text;
+    }
+}
+
+void DatabaseScreens::keyword_list(std::string_view message)
+{
+    RunState& run = app_.run;
+    Prompt& prompt = app_.prompt;
+    if (!app_.run.keywords_loaded || !(keywords_file_ == app_.store.keyword_file_name)) {
+        load_keywords();
+    }
+    prompt.number_max = static_cast<std::int16_t>(keyword_count);
+    prompt.chosen_number = last_keyword;
+    app_.screen.draw_list_frame();
+    app_.screen.put_centered("KEYWORDS", 1, 1, 79);
+    do {
+        show_keywords();
+        run.redraw_needed = true;
+        prompt.ask(message, 25, 114);
+        last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
+    } while (!run.escape_pending && !app_.input.enter_pressed);
+    last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
+    run.redraw_needed = true;
+}
+
+void DatabaseScreens::search_menu()
+{
+    RunState& run = app_.run;
+    PopupMenus& popup = app_.popup;
+    popup.item_list[1] = "a field";
+    popup.item_list[2] = "for marked records";
+    popup.item_list[3] = "for HyperText records";
+    popup.item_list[4] = "for today's changes";
+    popup.item_list[5] = "all fields";
+    run.search_kind = static_cast<std::int16_t>(popup.popup_menu("Search", "", "Search Menu", 10, 7));
+    if (run.search_kind < 0 || run.search_kind > 5) {
+        run.search_kind = 0;
+    }
+    hit_column = 0;
+    if (run.search_kind == 1 && !run.escape_pending) {
+        // The labels in screen order, so that the number chosen, the slot searched and the
+        // title shown name the same field.
+        for (int position = 1; position <= 10; ++position) {
+            popup.item_list[static_cast<std::size_t>(position)] = position_label(position);
+        }
+        const int field = popup.popup_menu("Search", "Field", "Search A Field", 10, 7);
+        if (field < 1 || field > 10) {
+            run.search_kind = 0;
+        } else {
+            search_field = static_cast<std::uint16_t>(field);
+        }
+    }
+    if ((run.search_kind == 1 || run.search_kind == 5) && !run.escape_pending) {
+        app_.prompt.ask("Use keywords", 21, 1);
+        run.redraw_needed = true;
+        if (app_.prompt.answer_yes) {
+            keyword_list("Search for");
+            if (!run.escape_pending && app_.prompt.chosen_number >= 1 &&
+                app_.prompt.chosen_number < keyword_count) {
+                run.search_text = keywords[app_.prompt.chosen_number];
+            }
+        }
+        if (!run.escape_pending) {
+            ask_search_words();
+        }
+    }
+    if (run.escape_pending) {
+        run.search_kind = 0;
+    }
+    app_.clear_item_list();
+}
+
+void DatabaseScreens::ask_search_words()
+{
+    RunState& run = app_.run;
+    if (!run.escape_pending) {
+        app_.prompt.ask("Search word(s):", 21, 10);
+        if (!run.escape_pending) {
+            run.search_text = app_.line_input.line_buffer;
+        }
+    }
+    run.redraw_needed = true;
+}
+
+bool DatabaseScreens::match_slot()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    const std::string_view needle = run.search_text.view();
+    hit_column = 0;
+    if (search_field >= 1 && search_field <= 9) {
+        const std::size_t p =
+            find_upper(store.work.slot[static_cast<std::size_t>(search_field)].view(), needle);
+        if (p > 0) {
+            run.search_repeatable = true;
+            hit_column = static_cast<std::int16_t>(p + 13);
+            hit_row = static_cast<std::int16_t>(search_field + 2);
+            return true;
+        }
+        return false;
+    }
+    if (search_field < 10) {
+        return false;
+    }
+    load_record_lines();
+    if (!store.work.has_lines) {
+        return false;
+    }
+    for (int k = 10; k <= 19; ++k) {
+        const std::size_t p = find_upper(store.work.slot[static_cast<std::size_t>(k)].view(), needle);
+        if (p > 0) {
+            run.search_repeatable = true;
+            hit_column = static_cast<std::int16_t>(p + 4);
+            hit_row = static_cast<std::int16_t>(k + 3);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DatabaseScreens::match_field()
+{
+    static_cast<void>(match_slot());
+}
+
+bool DatabaseScreens::record_matches()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    switch (run.search_kind) {
+    case 1:
+        return match_slot();
+    case 2:
+        return store.work.type != 0;
+    case 3:
+        load_record_lines();
+        return record_has_links();
+    case 4:
+        return store.work.modified == run.today;
+    case 5:
+        for (search_field = 1; search_field <= 10; ++search_field) {
+            if (match_slot()) {
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void DatabaseScreens::next_match()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    run.search_repeatable = false;
+    run.escape_pending = false;
+    hit_column = 0;
+    store.clear_record();
+    app_.input.hide_cursor();
+
+    bool matched = false;
+    bool ran_out = false;
+    bool key = false;
+    for (;;) {
+        const int next = static_cast<int>(run.current_record) + run.search_direction;
+        if (next <= 0 || next > static_cast<int>(run.record_count)) {
+            ran_out = true;
+            break;
+        }
+        run.current_record = static_cast<std::uint16_t>(next);
+        store.read_data_record();
+        matched = record_matches();
+        if (matched) {
+            run.search_repeatable = true;
+        }
+        app_.screen.put_normal(int_text(run.current_record), 48, 15);
+        if (matched) {
+            break;
+        }
+        if (app_.host.key_waiting()) {
+            key = true;
+            break;
+        }
+    }
+    if (key) {
+        app_.input.read_command();
+    }
+    if (run.escape_pending || ran_out) {
+        run.end_of_file_flag = true;
+        run.current_record = run.anchor_record;
+        report_not_found();
+        run.record_date_display = false;
+        app_.files.close_output();
+        run.search_kind = 0;
+        run.print_mode = 0;
+        print_carry_ = 0;
+        return;
+    }
+    if (matched) {
+        run.anchor_record = run.current_record;
+        load_record_lines();
+        int needed = 5;
+        for (int k = 10; k <= 19; ++k) {
+            if (is_filled(store.work.slot[static_cast<std::size_t>(k)].view())) {
+                ++needed;
+            }
+        }
+        if (!run.escape_pending && run.print_mode != 0 &&
+            run.lines_on_page + needed > print_page_length()) {
+            app_.print.new_page();
+        }
+    }
+}
+
+void DatabaseScreens::report_not_found()
+{
+    app_.run.search_repeatable = false;
+    app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, 13);
+    app_.input.reset_command();
+}
+
+}  // namespace torvela

@@ -1,0 +1,132 @@
+// The block functions: the one-key prompt of Ctrl-K that sets the marks or chooses an
+// operation, and the six operations (delete, move, copy, print, write, read) that the command
+// loop carries out once the line input has ended.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "editor/editor.h"
+
+namespace torvela {
+
+namespace {
+
+enum BlockOperation : std::int16_t {
+    no_operation = 0,
+    delete_block = 1,
+    move_block = 2,
+    copy_block = 3,
+    print_block = 4,
+    write_block = 5,
+    read_block = 6,
+};
+
+// Ctrl-C while the prompt waits must not open the quit dialog.
+constexpr std::uint8_t block_prompt_scan = 11;
+constexpr std::uint8_t blank_scan = 32;
+
+}  // namespace
+
+void Editor::block_prompt(int cursor)
+{
+    auto& screen = app_.screen;
+    auto& input = app_.input;
+    screen.save_screen();
+    screen.show_key_bar("Block Functions:  R = Read   W = Write",
+                        "B = beginning  K = end  Y = delete  V = move  C = copy  P = Print");
+    input.scan_code = block_prompt_scan;
+    input.read_command();
+
+    // A cursor beyond the end of a short line marks the line's end, not the next line.
+    const std::uint16_t start = line_starts[static_cast<std::size_t>(cursor_row)];
+    const int offset = std::max(cursor, 1) - 1;
+    const auto pos = static_cast<std::uint16_t>(std::min<int>(start + offset, row_end(cursor_row)));
+
+    switch (input.key_char) {
+    case 'B':
+    case 2: block_begin = pos; break;
+    case 'K':
+    case 11:
+        if (pos > block_begin) {
+            block_end = pos;
+        }
+        break;
+    case 'Y':
+    case 25: block_operation = delete_block; break;
+    case 'V':
+    case 22: block_operation = move_block; break;
+    case 'C':
+    case 3: block_operation = copy_block; break;
+    case 'P':
+    case 16: block_operation = print_block; break;
+    case 'W':
+    case 23: block_operation = write_block; break;
+    case 'R':
+    case 18: block_operation = read_block; break;
+    default: break;
+    }
+    if (block_begin == 0 && block_operation != read_block) {
+        block_operation = no_operation;
+    } else if (block_operation != no_operation) {
+        input.input_done = true;
+    }
+    screen.restore_screen();
+    input.scan_code = blank_scan;
+}
+
+void Editor::run_block_operation()
+{
+    auto& run = app_.run;
+    app_.input.command_code = no_command;
+    // Marks are plain positions: a deletion since they were set may have left them behind the
+    // end of the text, which bounds what the operations touch.
+    const std::uint16_t begin = block_begin;
+    const std::uint16_t end = std::min(block_end, text_end);
+    if (block_operation != read_block && (end <= begin || begin == 0)) {
+        block_operation = no_operation;
+        return;
+    }
+    const std::size_t size = block_operation == read_block ? 0 : end - begin;
+    const std::string block(&text_buffer[begin], size);
+    insert_point = std::min(line_starts[static_cast<std::size_t>(cursor_row)], text_end);
+
+    auto copy_in_front_of_line = [&] {
+        if (text_end + size >= text_limit) {
+            return;
+        }
+        const std::size_t tail = static_cast<std::size_t>(text_end - insert_point) + 1;
+        std::memmove(&text_buffer[insert_point + size], &text_buffer[insert_point], tail);
+        std::copy(block.begin(), block.end(), text_buffer.begin() + insert_point);
+        text_end = static_cast<std::uint16_t>(text_end + size);
+        block_begin = insert_point;
+        block_end = static_cast<std::uint16_t>(insert_point + size);
+    };
+
+    switch (block_operation) {
+    case delete_block:
+        std::memmove(&text_buffer[begin], &text_buffer[end], text_end - end + 1u);
+        text_end = static_cast<std::uint16_t>(text_end - size);
+        std::fill(text_buffer.begin() + text_end, text_buffer.begin() + text_limit, end_of_text);
+        break;
+    case copy_block: copy_in_front_of_line(); break;
+    case move_block:
+        copy_in_front_of_line();
+        block_begin = 0;
+        block_end = 0;
+        break;
+    case print_block: print_text(); break;
+    case write_block: save_text(); break;
+    case read_block:
+        ask_file_name();
+        if (!run.escape_pending) {
+            load_file();
+        }
+        break;
+    default: break;
+    }
+    block_operation = no_operation;
+    run.full_redraw = true;
+}
+
+}  // namespace torvela

@@ -1,0 +1,420 @@
+// The editor's text buffer and line index: clearing, inserting and deleting, taking and storing
+// lines, drawing the editor screen, writing the text to a file and the safety copy EDITOR.TMP.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "editor/editor.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+constexpr int first_row = 3;
+constexpr int last_row = 22;
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+}  // namespace
+
+Editor::Editor(App& app) : app_(app) { clear_editor(); }
+
+void Editor::clear_editor()
+{
+    text_buffer.fill(end_of_text);
+    for (std::size_t r = 1; r < line_starts.size(); ++r) {
+        line_starts[r] = 1;
+    }
+    text_end = 1;
+    insert_point = 1;
+    line_number = 1;
+    resume_row = first_row;
+    cursor_row = first_row;
+    cursor_column = 1;
+    block_begin = 0;
+    block_end = 0;
+}
+
+void Editor::ask_clear_editor()
+{
+    if (text_end < 3) {
+        clear_editor();
+        return;
+    }
+    if (app_.run.full_redraw) {
+        refresh_editor();
+    }
+    app_.prompt.ask("Clear the Editor", 16, 6);
+    if (app_.prompt.answer_yes) {
+        clear_editor();
+    }
+}
+
+bool Editor::empty() const { return text_end <= 2; }
+
+// Replaces the characters from..to (to not included) by the text, keeping the end marker in
+// place. Refused, with the text unchanged, when the result would reach the limit.
+bool Editor::replace_range(std::uint16_t from, std::uint16_t to, std::string_view text)
+{
+    from = std::clamp<std::uint16_t>(from, 1, text_end);
+    to = std::clamp<std::uint16_t>(to, from, text_end);
+    const std::size_t old_length = to - from;
+    if (text_end - old_length + text.size() >= text_limit) {
+        buffer_full = true;
+        app_.files.beep();
+        return false;
+    }
+    // Move the tail with its end marker, then copy the new text in.
+    const std::size_t tail = static_cast<std::size_t>(text_end - to) + 1;
+    std::memmove(&text_buffer[from + text.size()], &text_buffer[to], tail);
+    std::copy(text.begin(), text.end(), text_buffer.begin() + from);
+    text_end = static_cast<std::uint16_t>(text_end - old_length + text.size());
+    text_buffer[text_end] = end_of_text;
+    return true;
+}
+
+void Editor::insert_text(std::string_view text)
+{
+    // An insertion point left beyond the text (by a deletion since it was set) inserts at the
+    // end, never into the stale bytes behind the marker.
+    insert_point = std::clamp<std::uint16_t>(insert_point, 1, text_end);
+    if (replace_range(insert_point, insert_point, text)) {
+        insert_point = static_cast<std::uint16_t>(insert_point + text.size());
+    }
+}
+
+void Editor::delete_range(std::uint16_t from, std::uint16_t to)
+{
+    if (from < 1 || from >= to || to > text_end) {
+        return;
+    }
+    std::memmove(&text_buffer[from], &text_buffer[to], text_end - to);
+    text_end = static_cast<std::uint16_t>(text_end - (to - from));
+    text_buffer[text_end] = end_of_text;
+}
+
+void Editor::editor_extract_line(int r)
+{
+    app_.run.end_of_file_flag = false;
+    const std::uint16_t start = line_starts[static_cast<std::size_t>(r)];
+    std::uint16_t p = start;
+    std::size_t count = 0;
+    while (p < text_end && at(p) != carriage_return && count < 80) {
+        ++p;
+        ++count;
+    }
+    if (p < text_buffer.size() && at(p) == carriage_return && p < text_end) {
+        ++p;  // the carriage return belongs to this line
+    }
+    next_line_start = p;
+    if (start >= text_end || at(start) == end_of_text) {
+        app_.run.end_of_file_flag = true;
+        count = 0;
+    }
+    // Trailing blanks and the control characters 13 to 32 are dropped; tab, line feed and form
+    // feed stay.
+    while (count > 0) {
+        const unsigned char last = byte_at(static_cast<std::uint16_t>(start + count - 1));
+        if (last < 13 || last > 32) {
+            break;
+        }
+        --count;
+    }
+    screen_line.assign(std::string_view(&text_buffer[start], count));
+}
+
+void Editor::store_text(int r, std::string_view text)
+{
+    const auto row = static_cast<std::size_t>(r);
+    if (line_starts[row] > text_end) {
+        line_starts[row] = text_end;
+    }
+    insert_point = line_starts[row];
+    std::string line(text);
+    trim_right(line, ' ');
+    line += carriage_return;
+    if (replace_range(line_starts[row], line_starts[row + 1], line)) {
+        insert_point = static_cast<std::uint16_t>(line_starts[row] + line.size());
+    }
+}
+
+void Editor::store_line(int r) { store_text(r, app_.line_input.line_buffer.view()); }
+
+void Editor::insert_blank_line() { insert_text(" \r"); }
+
+bool Editor::append_row(std::string_view row)
+{
+    if (text_end > 31918) {
+        app_.files.beep();
+        return false;
+    }
+    std::string line(row.substr(0, std::min<std::size_t>(row.size(), 80)));
+    line.resize(80, ' ');
+    line += carriage_return;
+    std::copy(line.begin(), line.end(), text_buffer.begin() + text_end);
+    text_end = static_cast<std::uint16_t>(text_end + line.size());
+    text_buffer[text_end] = end_of_text;
+    return true;
+}
+
+// The position after the characters of row r, before its carriage return.
+std::uint16_t Editor::row_end(int r) const
+{
+    const std::uint16_t start = line_starts[static_cast<std::size_t>(r)];
+    std::uint16_t p = start;
+    while (p < text_end && at(p) != carriage_return && p - start < 80) {
+        ++p;
+    }
+    return p;
+}
+
+// The cursor's line number counted again from the start of the text: one per screen line, as
+// the rows show them and write_text writes them. Scrolling up over a line longer than 80
+// characters and jumping to a search match would otherwise leave it wrong.
+void Editor::recount_line_number()
+{
+    const std::uint16_t target = line_starts[static_cast<std::size_t>(cursor_row)];
+    std::uint16_t p = 1;
+    int n = 1;
+    while (p < target && p < text_end) {
+        std::size_t count = 0;
+        while (p < text_end && at(p) != carriage_return && count < 80) {
+            ++p;
+            ++count;
+        }
+        if (p < text_end && at(p) == carriage_return) {
+            ++p;
+        }
+        ++n;
+    }
+    line_number = static_cast<std::int16_t>(std::min(n, 32767));
+}
+
+void Editor::draw_frame()
+{
+    auto& screen = app_.screen;
+    screen.clear_area(1);
+    const std::string name = upper_case(document_name.view());
+    screen.put_text(1, 1, screen.colour[5], std::string_view(name).substr(0, std::min<std::size_t>(name.size(), 30)));
+    screen.put_text(34, 1, screen.colour[5], "Page:     Line:       Col:        Free: ");
+    screen.draw_rule(2);
+    const std::string rule(80, '\xCD');
+    screen.put_text(1, 2, screen.colour[1], rule);
+    screen.put_text(1, 23, screen.colour[1], rule);
+    screen.put_text(app_.run.right_margin, 2, screen.colour[5], "\x19");
+    screen.show_key_bar(
+        "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
+        "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");
+    app_.run.full_redraw = false;
+    rows_stale = true;
+    // The rule covers the Insert/Overwrite indicator: have the line input draw it again.
+    app_.line_input.insert_shown = !app_.line_input.insert_mode;
+}
+
+void Editor::move_for_refresh()
+{
+    auto shift_rows_up = [this] {
+        for (int r = first_row; r < last_row; ++r) {
+            line_starts[static_cast<std::size_t>(r)] = line_starts[static_cast<std::size_t>(r + 1)];
+        }
+        line_starts[last_row] = line_starts[23];
+    };
+    if (line_move < 0) {
+        if (cursor_row + line_move >= first_row) {
+            cursor_row = static_cast<std::int16_t>(cursor_row + line_move);
+            line_number = static_cast<std::int16_t>(line_number + line_move);
+            line_move = 0;
+        } else {
+            while (line_move < 0 && line_starts[first_row] > 1) {
+                std::uint16_t p = static_cast<std::uint16_t>(std::max(1, line_starts[first_row] - 2));
+                while (p > 1 && at(p) != carriage_return) {
+                    --p;
+                }
+                line_starts[first_row] = p > 1 ? static_cast<std::uint16_t>(p + 1) : std::uint16_t{1};
+                rows_stale = true;
+                ++line_move;
+                --line_number;
+            }
+        }
+    }
+    if (line_move > 0) {
+        if (cursor_row + line_move <= last_row) {
+            cursor_row = static_cast<std::int16_t>(cursor_row + line_move);
+            line_number = static_cast<std::int16_t>(line_number + line_move);
+            line_move = 0;
+        } else {
+            while (line_move > 0 && line_starts[last_row] < text_end) {
+                editor_extract_line(last_row);
+                line_starts[23] = next_line_start;
+                shift_rows_up();
+                --line_move;
+                ++line_number;
+            }
+            rows_stale = true;
+        }
+    }
+    if (cursor_row >= last_row) {
+        rows_stale = true;
+        --cursor_row;
+        shift_rows_up();
+    }
+    // Page keys and moves asked for by commands go on within the screen; after Up or Down
+    // alone, a move that cannot scroll is dropped.
+    const auto& input = app_.input;
+    if (input.up_pressed == input.down_pressed) {
+        while (line_move < 0 && cursor_row > first_row) {
+            --cursor_row;
+            --line_number;
+            ++line_move;
+        }
+        while (line_move > 0 && cursor_row < last_row &&
+               line_starts[static_cast<std::size_t>(cursor_row + 1)] >
+                   line_starts[static_cast<std::size_t>(cursor_row)]) {
+            ++cursor_row;
+            ++line_number;
+            --line_move;
+        }
+    }
+}
+
+void Editor::draw_rows(int first)
+{
+    auto& screen = app_.screen;
+    std::uint16_t p = line_starts[static_cast<std::size_t>(first)];
+    for (int r = first; r <= last_row; ++r) {
+        const auto row = static_cast<std::size_t>(r);
+        if (p <= text_end) {
+            line_starts[row] = p;
+            editor_extract_line(r);
+            // Rows at or below the end of the text show empty lines.
+            std::string shown = app_.run.end_of_file_flag ? std::string() : screen_line.str();
+            shown.resize(80, ' ');
+            screen.put_normal(shown, 1, r);
+            if (block_begin != 0) {
+                for (const std::uint16_t m : {block_begin, block_end}) {
+                    if (m >= line_starts[row] && m <= line_starts[row] + screen_line.size() &&
+                        m < text_buffer.size()) {
+                        const int column = m - line_starts[row] + 1;
+                        const unsigned char c = byte_at(m);
+                        if (column <= 80) {
+                            screen.put_message(std::string(1, c < 32 ? ' ' : static_cast<char>(c)), column, r);
+                        }
+                    }
+                }
+            }
+            p = next_line_start;
+        } else if (r > cursor_row) {
+            screen.put_normal(blanks(80), 1, r);
+        }
+        line_starts[row + 1] = p < text_end ? p : text_end;
+    }
+    app_.run.end_of_file_flag = false;
+}
+
+void Editor::show_status()
+{
+    auto& screen = app_.screen;
+    // A page length below 1 counts as 1, so the count always ends.
+    const int page_length = std::max<int>(1, app_.print.page_length);
+    int n = line_number;
+    int page = 1;
+    if (n > page_length) {
+        page = 1 + (n - 1) / page_length;
+        n = (n - 1) % page_length + 1;
+    }
+    const std::uint8_t attribute = screen.colour[5];
+    screen.put_text(40, 1, attribute, std::to_string(page) + " ");
+    screen.put_text(50, 1, attribute, std::to_string(n) + "  ");
+    screen.put_text(74, 1, attribute, blanks(5));
+    screen.put_text(74, 1, attribute, std::to_string(text_limit - text_end));
+}
+
+void Editor::refresh_editor()
+{
+    if (app_.run.full_redraw) {
+        draw_frame();
+    }
+    if (!buffer_full) {
+        move_for_refresh();
+    }
+    line_move = 0;
+    if (cursor_row < first_row) {
+        cursor_row = first_row;
+        app_.files.beep();
+    }
+    if (cursor_row > last_row) {
+        cursor_row = last_row;
+    }
+    int first = cursor_row - 1;
+    if (rows_stale || first < first_row) {
+        first = first_row;
+    }
+    draw_rows(first);
+    rows_stale = false;
+    recount_line_number();
+    show_status();
+}
+
+void Editor::write_text()
+{
+    auto& files = app_.files;
+    write_failed = false;
+    write_error = 0;
+    auto note_failure = [this] {
+        if (!app_.run.io_ok && !write_failed) {
+            write_failed = true;
+            write_error = app_.run.last_io_result != 0 ? app_.run.last_io_result
+                                                       : platform::dos_error::disk_write_error;
+        }
+    };
+    if (replace_file) {
+        files.delete_file(app_.run.current_file.view());
+    }
+    files.output_file_name = app_.run.current_file;
+    files.open_output();
+    note_failure();
+    while (next_line_start < text_end) {
+        line_starts[0] = next_line_start;
+        editor_extract_line(0);
+        files.write_output_line(screen_line.view());
+        note_failure();
+        if (block_operation != 0 && next_line_start > block_end) {
+            break;
+        }
+    }
+    files.close_output();
+    replace_file = false;
+    app_.run.end_of_file_flag = false;
+}
+
+void Editor::write_temporary_file()
+{
+    app_.run.current_file = "EDITOR.TMP";
+    next_line_start = 1;
+    block_operation = 0;  // the whole text, never a block
+    replace_file = true;
+    write_text();
+}
+
+void Editor::save_editor_on_exit()
+{
+    if (text_end > 2) {
+        app_.screen.put_centered("Saving editor to EDITOR.TMP", 1, 21, 80);
+        write_temporary_file();
+    }
+    app_.screen.set_cursor(1, 22);
+    app_.files.close_output();
+    throw platform::ProgramExit(0);
+}
+
+void Editor::save_on_hangup()
+{
+    if (text_end > 2) {
+        write_temporary_file();
+    }
+    app_.files.close_output();
+}
+
+}  // namespace torvela

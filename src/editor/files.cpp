@@ -1,0 +1,282 @@
+// The editor's files and letters: the file-name prompt, loading a text file, saving with the
+// "File exists" choice, today's journal, the quick letter, importing a record, and printing the
+// text, a paragraph or a block.
+#include <algorithm>
+#include <string>
+
+#include "app/app.h"
+#include "editor/editor.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+constexpr std::int16_t save_replace_command = 19000;
+constexpr std::int16_t reader_load_command = 11000;
+
+}  // namespace
+
+void Editor::ask_file_name()
+{
+    app_.prompt.ask("Filename:", 21, 8);
+    app_.run.current_file = app_.line_input.line_buffer;
+}
+
+void Editor::load_file()
+{
+    auto& run = app_.run;
+    auto& files = app_.files;
+    if (!keep_text && block_operation == 0 &&
+        (compare_text(run.action_parameter.view(), "!") > 0 || text_end > 40 ||
+         app_.input.command_code == reader_load_command)) {
+        ask_clear_editor();
+    }
+    keep_text = false;
+    if (!is_filled(run.current_file.view())) {
+        app_.browser.browse_directory("LOAD A FILE", "Load");
+    }
+    files.open_text_input();
+    if (!run.escape_pending && run.io_ok && is_filled(run.current_file.view())) {
+        app_.prompt.ask("Loading " + run.current_file.str(), 18, 15);
+        if (text_end < 3) {
+            document_name = run.current_file;
+        }
+        buffer_full = false;
+        for (;;) {
+            files.read_text_line();
+            if (!run.io_ok) {
+                break;
+            }
+            insert_text(files.text_line.str() + carriage_return);
+            if (buffer_full) {
+                break;
+            }
+        }
+    }
+    files.close_text_input();
+    run.full_redraw = true;
+}
+
+void Editor::save_text()
+{
+    // Trailing blanks, empty lines and control characters are not written.
+    const std::uint16_t kept_end = text_end;
+    while (text_end > 1 && byte_at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
+        --text_end;
+    }
+    save_named();
+    app_.input.reset_command();
+    text_end = kept_end;
+}
+
+// Asks for the name, settles an existing file and writes. "Choose another name" runs this
+// again; the first run then ends without writing.
+void Editor::save_named()
+{
+    auto& run = app_.run;
+    auto& line_input = app_.line_input;
+    const bool replace_command = app_.input.command_code == save_replace_command;
+    run.current_file = document_name;
+    if (replace_command) {
+        line_input.line_buffer = document_name;
+    } else {
+        ask_file_name();
+    }
+    // A blank name names no file: nothing is written, as after Esc.
+    if (run.escape_pending || !is_filled(run.current_file.view())) {
+        return;
+    }
+    if (app_.files.file_exists(run.current_file.view())) {
+        if (replace_command) {
+            replace_file = true;
+        } else {
+            auto& popup = app_.popup;
+            app_.screen.save_screen();
+            popup.item_list[1] = "Choose another name";
+            popup.item_list[2] = "Replace file";
+            popup.item_list[3] = "Append to file";
+            const int choice = popup.popup_menu("", "", "File exists", 12, 10);
+            app_.screen.restore_screen();
+            if (run.escape_pending || choice < 1 || choice > 3) {
+                return;
+            }
+            if (choice == 1) {
+                save_named();
+                return;
+            }
+            replace_file = choice == 2;
+        }
+    }
+    app_.prompt.ask("Saving " + run.current_file.str(), 18, 15);
+    line_input.remember_input(run.current_file.view(), 2);
+    next_line_start = 1;
+    app_.files.close_text_input();
+    if (block_operation != 0) {
+        next_line_start = block_begin;
+    } else {
+        document_name = run.current_file;
+    }
+    write_text();
+    report_write_failure();
+}
+
+// A save that did not reach the file says so, with the file's name.
+void Editor::report_write_failure()
+{
+    if (!write_failed) {
+        return;
+    }
+    app_.run.last_io_result = write_error;
+    app_.store.report_io_error(app_.run.current_file.view());
+}
+
+void Editor::open_journal()
+{
+    auto& run = app_.run;
+    ask_clear_editor();
+    if (run.escape_pending) {
+        return;
+    }
+    // Month, day and year come from the same date, so the name never mixes two days.
+    const platform::Date date = app_.host.today();
+    const std::string month(month_name(date.month).substr(0, 3));
+    const std::string year = std::to_string(date.year % 100 + 100).substr(1);
+    const std::string name = upper_case(month + std::to_string(date.day) + ".!" + year);
+    app_.files.split_path(app_.host.drives().current_directory(), name);
+    run.current_file = run.target_path;
+
+    const std::string heading =
+        "Journal " + day_text(day_code(date.year, date.month, date.day)) + ":   ";
+    cursor_column = static_cast<std::int16_t>(heading.size());
+    if (!app_.files.file_exists(run.current_file.view())) {
+        insert_text(heading);
+    } else {
+        cursor_column = 1;
+    }
+    document_name = run.current_file;
+    keep_text = true;
+    load_file();
+    load_choice = 5;
+}
+
+void Editor::insert_record_slot(std::string_view text)
+{
+    insert_text(std::string(text) + carriage_return);
+}
+
+void Editor::build_quick_letter()
+{
+    auto& run = app_.run;
+    auto& store = app_.store;
+    ask_clear_editor();
+    if (!run.escape_pending) {
+        store.close_data_files();
+        store.open_data_files();
+        run.redraw_needed = true;
+        if (letter_from_record) {
+            store.read_data_record();
+        } else {
+            app_.prompt.ask("Address to", 13, 21);
+        }
+        app_.line_input.editor_active = true;
+        if (!run.escape_pending) {
+            const std::string indent(address_indent, ' ');
+            for (std::size_t n = 1; n <= 5; ++n) {
+                const auto& letterhead = store.settings[n].slot[5];
+                if (is_filled(letterhead.view())) {
+                    insert_record_slot(indent + letterhead.str());
+                }
+            }
+            insert_record_slot(indent + day_text(run.today));
+            insert_blank_line();
+            for (std::size_t n = 1; n <= 5; ++n) {
+                const auto& line = store.work.slot[n];
+                if (is_filled(line.view())) {
+                    insert_record_slot(line.view());
+                }
+            }
+            insert_blank_line();
+        }
+        app_.prompt.ask("Import form letter", 16, 6);
+        if (app_.prompt.answer_yes) {
+            run.current_file = "LETTER";
+            ask_file_name();
+            run.current_file = app_.line_input.line_buffer;
+            load_choice = 3;
+        } else {
+            load_choice = 5;
+        }
+    }
+    keep_text = true;
+    letter_from_record = false;
+}
+
+void Editor::import_record()
+{
+    auto& run = app_.run;
+    auto& store = app_.store;
+    app_.prompt.ask("Import", 13, 21);
+    load_choice = 5;
+    if (run.escape_pending) {
+        return;
+    }
+    app_.line_input.editor_active = true;
+    store.clear_record();
+    store.close_data_files();
+    store.open_data_files();
+    store.read_data_record();
+    store.load_lines();
+    for (std::size_t n = 1; n <= 19; ++n) {
+        const auto& line = store.work.slot[n];
+        if (is_filled(line.view())) {
+            insert_record_slot(line.view());
+        }
+    }
+}
+
+void Editor::print_text()
+{
+    auto& run = app_.run;
+    auto& print = app_.print;
+    const std::uint16_t kept_margin = print.left_margin;
+    if (paragraph_print) {
+        print.left_margin = address_indent;
+    } else {
+        next_line_start = 1;
+    }
+    if (block_operation != 0) {
+        next_line_start = block_begin;
+    }
+    run.print_mode = 30;
+    run.page_number = 1;
+    print.prepare_print();
+    if (paragraph_print) {
+        address_indent = print.left_margin;
+    }
+    run.end_of_file_flag = false;
+    while (!run.escape_pending && next_line_start < text_end) {
+        if (run.lines_on_page > print.page_length) {
+            print.new_page();
+        }
+        line_starts[0] = next_line_start;
+        editor_extract_line(0);
+        print.print_line(screen_line.view());
+        if (block_operation != 0) {
+            run.escape_pending = next_line_start > block_end;
+        }
+        if (paragraph_print && !is_filled(screen_line.view())) {
+            run.escape_pending = true;
+        }
+    }
+    run.print_mode = 0;
+    app_.files.close_output();
+    if (paragraph_print) {
+        print.left_margin = kept_margin;
+    }
+    paragraph_print = false;
+    run.end_of_file_flag = false;
+    app_.input.reset_command();
+}
+
+}  // namespace torvela

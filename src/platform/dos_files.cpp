@@ -1,0 +1,366 @@
+// Files opened by DOS name: record files, text input and output, block reads. Each reports
+// DOS result codes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+#include "platform/dos_drives.h"
+
+namespace torvela::platform {
+
+namespace {
+
+enum class Kind { plain_file, file_or_device };
+
+// Opens a host file and makes sure it is what the caller may use: a directory, a FIFO or a
+// socket is refused with code 5 (opened without blocking, so a FIFO cannot hang the program).
+std::uint16_t open_host(const std::string& path, int flags, Kind kind, int& fd)
+{
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return errno == EISDIR ? dos_error::access_denied : dos_error_from_host(errno);
+    }
+    struct stat info {};
+    const bool usable = ::fstat(fd, &info) == 0 &&
+                        (S_ISREG(info.st_mode) ||
+                         (kind == Kind::file_or_device && S_ISCHR(info.st_mode)));
+    if (!usable) {
+        ::close(fd);
+        fd = -1;
+        return dos_error::access_denied;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) {
+        (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return dos_error::none;
+}
+
+void close_fd(int& fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// Reads until length bytes are in or the file ends; returns the count, or -1 on an error.
+ssize_t read_fully(int fd, void* buffer, std::size_t length, std::uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+        const auto n = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+std::uint16_t write_fully(int fd, const void* buffer, std::size_t length,
+                          std::optional<std::uint64_t> offset)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+        const auto n = offset ? ::pwrite(fd, bytes + done, length - done,
+                                         static_cast<off_t>(*offset + done))
+                              : ::write(fd, bytes + done, length - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == EBADF ? dos_error::file_not_open : dos_error::disk_write_error;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return dos_error::none;
+}
+
+std::string parent_of(const std::string& host_path)
+{
+    return std::filesystem::path(host_path).parent_path().string();
+}
+
+// Opens a file for writing by DOS name, creating it under its DOS name when it is missing.
+std::uint16_t open_for_writing(DosDrives& drives, std::string_view dos_path, int flags, Kind kind,
+                               int& fd)
+{
+    std::string host;
+    if (const auto result = drives.resolve_for_create(dos_path, host); result != dos_error::none) {
+        return result;
+    }
+    const bool existed = ::access(host.c_str(), F_OK) == 0;
+    const auto result = open_host(host, flags, kind, fd);
+    if (!existed && result == dos_error::none) {
+        drives.directory_changed(parent_of(host));
+    }
+    return result;
+}
+
+std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int flags, int& fd)
+{
+    std::string host;
+    if (const auto result = drives.resolve_existing(dos_path, host); result != dos_error::none) {
+        return result;
+    }
+    return open_host(host, flags, Kind::plain_file, fd);
+}
+
+}  // namespace
+
+// ---- RecordFile ----
+
+RecordFile::~RecordFile() { close(); }
+
+std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
+                               std::size_t record_size, bool create_new)
+{
+    close();
+    if (record_size == 0) {
+        return dos_error::access_denied;
+    }
+    record_size_ = record_size;
+    if (create_new) {
+        return open_for_writing(drives, dos_path, O_RDWR | O_CREAT | O_TRUNC, Kind::plain_file,
+                                fd_);
+    }
+    return open_for_reading(drives, dos_path, O_RDWR, fd_);
+}
+
+void RecordFile::close() { close_fd(fd_); }
+
+bool RecordFile::is_open() const { return fd_ >= 0; }
+
+std::uint16_t RecordFile::read(std::uint32_t n, void* buffer)
+{
+    if (fd_ < 0) {
+        return dos_error::file_not_open;
+    }
+    const auto got = read_fully(fd_, buffer, record_size_, std::uint64_t{n} * record_size_);
+    if (got == static_cast<ssize_t>(record_size_)) {
+        return dos_error::none;
+    }
+    // A short record leaves no stale bytes behind it.
+    const auto kept = got < 0 ? std::size_t{0} : static_cast<std::size_t>(got);
+    std::memset(static_cast<char*>(buffer) + kept, 0, record_size_ - kept);
+    return dos_error::disk_read_error;
+}
+
+std::uint16_t RecordFile::write(std::uint32_t n, const void* buffer)
+{
+    if (fd_ < 0) {
+        return dos_error::file_not_open;
+    }
+    return write_fully(fd_, buffer, record_size_, std::uint64_t{n} * record_size_);
+}
+
+std::uint32_t RecordFile::record_count() const
+{
+    struct stat info {};
+    if (fd_ < 0 || record_size_ == 0 || ::fstat(fd_, &info) != 0) {
+        return 0;
+    }
+    const auto count = static_cast<std::uint64_t>(info.st_size) / record_size_;
+    return count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(count);
+}
+
+// ---- TextInput ----
+
+TextInput::~TextInput() { close(); }
+
+std::uint16_t TextInput::open(DosDrives& drives, std::string_view dos_path)
+{
+    close();
+    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd_);
+        result != dos_error::none) {
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        close();
+        return dos_error::disk_read_error;
+    }
+    // The closing Ctrl-Z bytes, read backwards from the end.
+    data_end_ = static_cast<std::uint64_t>(info.st_size);
+    char tail[256];
+    while (data_end_ > 0) {
+        const auto chunk = std::min<std::uint64_t>(sizeof tail, data_end_);
+        const auto got = read_fully(fd_, tail, chunk, data_end_ - chunk);
+        if (got != static_cast<ssize_t>(chunk)) {
+            break;
+        }
+        std::size_t k = chunk;
+        while (k > 0 && tail[k - 1] == 26) {
+            --k;
+        }
+        data_end_ -= chunk - k;
+        if (k > 0) {
+            break;
+        }
+    }
+    buffer_.clear();
+    buffer_.reserve(buffer_size);
+    position_ = 0;
+    offset_ = 0;
+    end_ = false;
+    return dos_error::none;
+}
+
+void TextInput::close()
+{
+    close_fd(fd_);
+    buffer_.clear();
+    position_ = 0;
+    end_ = true;
+}
+
+bool TextInput::is_open() const { return fd_ >= 0; }
+
+bool TextInput::fill()
+{
+    if (end_ || fd_ < 0 || offset_ >= data_end_) {
+        end_ = true;
+        return false;
+    }
+    const auto wanted = std::min<std::uint64_t>(buffer_size, data_end_ - offset_);
+    buffer_.resize(wanted);
+    const auto got = read_fully(fd_, buffer_.data(), wanted, offset_);
+    if (got <= 0) {
+        buffer_.clear();
+        position_ = 0;
+        end_ = true;  // a read error ends the file as the end does
+        return false;
+    }
+    buffer_.resize(static_cast<std::size_t>(got));
+    offset_ += static_cast<std::uint64_t>(got);
+    position_ = 0;
+    return true;
+}
+
+bool TextInput::at_end()
+{
+    return position_ >= buffer_.size() && !fill();
+}
+
+std::uint16_t TextInput::read_line(std::string& line)
+{
+    line.clear();
+    if (fd_ < 0) {
+        return dos_error::file_not_open;
+    }
+    if (at_end()) {
+        return dos_error::disk_read_error;
+    }
+    while (position_ < buffer_.size() || fill()) {
+        const char c = buffer_[position_++];
+        if (c == '\n') {
+            break;
+        }
+        if (c == '\r') {
+            if ((position_ < buffer_.size() || fill()) && buffer_[position_] == '\n') {
+                ++position_;
+            }
+            break;
+        }
+        if (line.size() < max_line_length) {
+            line += c;
+        }
+    }
+    return dos_error::none;
+}
+
+// ---- TextOutput ----
+
+TextOutput::~TextOutput() { close(); }
+
+std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, bool append)
+{
+    close();
+    const int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+    return open_for_writing(drives, dos_path, flags, Kind::file_or_device, fd_);
+}
+
+std::uint16_t TextOutput::create_no_follow(DosDrives& drives, std::string_view dos_path)
+{
+    close();
+    return open_for_writing(drives, dos_path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                            Kind::plain_file, fd_);
+}
+
+void TextOutput::close() { close_fd(fd_); }
+
+bool TextOutput::is_open() const { return fd_ >= 0; }
+
+std::uint16_t TextOutput::write_line(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size() + 2);
+    line.append(text);
+    line.append("\r\n");
+    return write(line);
+}
+
+std::uint16_t TextOutput::write(std::string_view bytes)
+{
+    if (fd_ < 0) {
+        return dos_error::file_not_open;
+    }
+    return write_fully(fd_, bytes.data(), bytes.size(), std::nullopt);
+}
+
+// ---- BlockFile ----
+
+BlockFile::~BlockFile() { close(); }
+
+std::uint16_t BlockFile::open(DosDrives& drives, std::string_view dos_path)
+{
+    close();
+    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd_);
+        result != dos_error::none) {
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        close();
+        return dos_error::disk_read_error;
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    return dos_error::none;
+}
+
+void BlockFile::close()
+{
+    close_fd(fd_);
+    size_ = 0;
+}
+
+bool BlockFile::is_open() const { return fd_ >= 0; }
+
+std::uint64_t BlockFile::size() const { return size_; }
+
+std::size_t BlockFile::read(std::uint64_t offset, void* buffer, std::size_t length)
+{
+    if (fd_ < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return 0;
+    }
+    const auto got = read_fully(fd_, buffer, length, offset);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+}
+
+}  // namespace torvela::platform

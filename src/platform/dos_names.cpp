@@ -1,0 +1,404 @@
+// DOS name rules: code page 437, canonical 8.3 names, short names and aliases, wildcards.
+#include "platform/dos_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/dos_drives.h"
+
+namespace torvela::platform {
+
+namespace {
+
+// Unicode of the code-page-437 bytes 128-255.
+constexpr std::array<char32_t, 128> cp437_high = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+std::optional<unsigned char> cp437_byte(char32_t code)
+{
+    if (code < 0x80) {
+        return static_cast<unsigned char>(code);
+    }
+    const auto* found = std::find(cp437_high.begin(), cp437_high.end(), code);
+    if (found == cp437_high.end()) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned char>(0x80 + (found - cp437_high.begin()));
+}
+
+void append_utf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; nullopt for a malformed one (overlong forms and
+// surrogates included). i moves past what was read.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i)
+{
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    int more = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    for (int k = 0; k < more; ++k) {
+        if (i >= text.size()) {
+            return std::nullopt;
+        }
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code = (code << 6) | (next & 0x3F);
+        ++i;
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+// Pads one part of a name or mask to its width with blanks; "*" fills the rest with "?".
+std::string padded_part(std::string_view part, std::size_t width)
+{
+    std::string out;
+    for (char c : part) {
+        if (out.size() == width) {
+            break;
+        }
+        if (c == '*') {
+            out.append(width - out.size(), '?');
+            break;
+        }
+        out += c;
+    }
+    out.append(width - out.size(), ' ');
+    return out;
+}
+
+// The 8 + 3 form of a name or mask. "." and ".." are names of their own with no extension;
+// a name without a dot has a blank extension.
+std::string padded_name(std::string_view name)
+{
+    if (name == "." || name == "..") {
+        return padded_part(name, 8) + padded_part("", 3);
+    }
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        return padded_part(name, 8) + padded_part("", 3);
+    }
+    return padded_part(name.substr(0, dot), 8) + padded_part(name.substr(dot + 1), 3);
+}
+
+std::string_view trim_blanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> cp437_from_utf8(std::string_view host_name)
+{
+    std::string out;
+    out.reserve(host_name.size());
+    std::size_t i = 0;
+    while (i < host_name.size()) {
+        const auto code = decode_utf8(host_name, i);
+        if (!code) {
+            return std::nullopt;
+        }
+        const auto byte = cp437_byte(*code);
+        if (!byte) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(*byte);
+    }
+    return out;
+}
+
+std::string utf8_from_cp437(std::string_view dos_name)
+{
+    std::string out;
+    out.reserve(dos_name.size());
+    for (char c : dos_name) {
+        const auto byte = static_cast<unsigned char>(c);
+        append_utf8(out, byte < 0x80 ? char32_t{byte} : cp437_high[byte - 0x80]);
+    }
+    return out;
+}
+
+std::string dos_upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+bool is_dos_name_char(unsigned char c)
+{
+    if (c <= ' ' || c == 0x7F) {
+        return false;
+    }
+    constexpr std::string_view invalid = "\"*+,./:;<=>?[\\]|";
+    return invalid.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool is_valid_dos_name(std::string_view dos_name)
+{
+    const auto dot = dos_name.find('.');
+    const auto base = dos_name.substr(0, dot);
+    const auto extension =
+        dot == std::string_view::npos ? std::string_view{} : dos_name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3) {
+        return false;
+    }
+    if (dot != std::string_view::npos && extension.empty()) {
+        return false;
+    }
+    const auto valid = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(),
+                           [](char c) { return is_dos_name_char(static_cast<unsigned char>(c)); });
+    };
+    return valid(base) && valid(extension);
+}
+
+std::optional<std::string> plain_short_name(std::string_view host_name)
+{
+    const auto dos_name = cp437_from_utf8(host_name);
+    if (!dos_name || !is_valid_dos_name(*dos_name)) {
+        return std::nullopt;
+    }
+    return dos_upper(*dos_name);
+}
+
+bool is_short_name(std::string_view host_name) { return plain_short_name(host_name).has_value(); }
+
+AliasStem alias_stem(std::string_view host_name)
+{
+    // Work on characters: each UTF-8 character that code page 437 lacks, and each byte that is
+    // not UTF-8, becomes one "_".
+    std::string dos;
+    std::size_t i = 0;
+    while (i < host_name.size()) {
+        const auto start = i;
+        const auto code = decode_utf8(host_name, i);
+        const auto byte = code ? cp437_byte(*code) : std::nullopt;
+        if (!code) {
+            i = start + 1;
+        }
+        dos += byte ? static_cast<char>(*byte) : '_';
+    }
+    std::string_view rest = dos;
+    while (!rest.empty() && (rest.front() == '.' || rest.front() == ' ')) {
+        rest.remove_prefix(1);
+    }
+    const auto last_dot = rest.rfind('.');
+    const auto base_part = rest.substr(0, last_dot);
+    const auto extension_part =
+        last_dot == std::string_view::npos ? std::string_view{} : rest.substr(last_dot + 1);
+    const auto clean = [](std::string_view part, std::size_t limit) {
+        std::string out;
+        for (char c : part) {
+            if (c == ' ' || c == '.') {
+                continue;
+            }
+            out += is_dos_name_char(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        if (out.size() > limit) {
+            out.resize(limit);
+        }
+        return dos_upper(out);
+    };
+    AliasStem stem{clean(base_part, 8), clean(extension_part, 3)};
+    if (stem.base.empty()) {
+        stem.base = "_";
+    }
+    return stem;
+}
+
+std::string alias_text(const AliasStem& stem, unsigned n)
+{
+    const std::string tail = "~" + std::to_string(n);
+    std::string name = stem.base.substr(0, tail.size() >= 8 ? 0 : 8 - tail.size()) + tail;
+    if (!stem.extension.empty()) {
+        name += "." + stem.extension;
+    }
+    return name;
+}
+
+std::string canonical_name(std::string_view name)
+{
+    name = trim_blanks(name);
+    if (name == "." || name == "..") {
+        return std::string(name);
+    }
+    // The base ends at the first dot and the extension at the next one, as DOS reads a name.
+    const auto dot = name.find('.');
+    auto base = trim_blanks(name.substr(0, dot));
+    std::string_view extension;
+    if (dot != std::string_view::npos) {
+        extension = name.substr(dot + 1);
+        extension = trim_blanks(extension.substr(0, extension.find('.')));
+    }
+    base = trim_blanks(base.substr(0, 8));
+    extension = trim_blanks(extension.substr(0, 3));
+    if (base.empty()) {
+        return {};
+    }
+    std::string out(base);
+    if (!extension.empty()) {
+        out += '.';
+        out += extension;
+    }
+    return dos_upper(out);
+}
+
+bool wildcard_match(std::string_view mask, std::string_view name)
+{
+    const auto padded_mask = padded_name(dos_upper(mask));
+    const auto padded = padded_name(dos_upper(name));
+    for (std::size_t k = 0; k < padded.size(); ++k) {
+        if (padded_mask[k] != '?' && padded_mask[k] != padded[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ShortNameTable::update(const std::vector<std::string>& host_names)
+{
+    present_ = std::set<std::string>(host_names.begin(), host_names.end());
+
+    // A plain name goes with its file; an alias stays reserved for its file.
+    for (auto it = by_host_.begin(); it != by_host_.end();) {
+        const bool gone = present_.count(it->first) == 0;
+        if (gone && plain_short_name(it->first) == it->second) {
+            by_short_.erase(it->second);
+            it = by_host_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    std::vector<std::string> fresh;
+    for (const auto& host_name : present_) {
+        if (by_host_.count(host_name) == 0) {
+            fresh.push_back(host_name);  // in byte order, as present_ is sorted
+        }
+    }
+
+    // Plain names, grouped by the name they would show.
+    std::map<std::string, std::vector<std::string>> claims;
+    std::vector<std::string> need_alias;
+    for (const auto& host_name : fresh) {
+        if (auto plain = plain_short_name(host_name)) {
+            claims[*plain].push_back(host_name);
+        } else {
+            need_alias.push_back(host_name);
+        }
+    }
+    for (auto& [plain, claimants] : claims) {
+        // The claimant already in upper case wins; else the first in byte order.
+        std::stable_partition(claimants.begin(), claimants.end(), [&](const std::string& h) {
+            return cp437_from_utf8(h) == plain;
+        });
+        std::size_t first_loser = 0;
+        const auto holder = by_short_.find(plain);
+        const bool held_by_present = holder != by_short_.end() && present_.count(holder->second);
+        if (!held_by_present) {
+            if (holder != by_short_.end()) {
+                by_host_.erase(holder->second);  // an alias of a file that has gone
+                by_short_.erase(holder);
+            }
+            by_host_[claimants.front()] = plain;
+            by_short_[plain] = claimants.front();
+            first_loser = 1;
+        }
+        need_alias.insert(need_alias.end(), claimants.begin() + first_loser, claimants.end());
+    }
+
+    std::sort(need_alias.begin(), need_alias.end());
+    for (const auto& host_name : need_alias) {
+        const auto stem = alias_stem(host_name);
+        for (unsigned n = 1;; ++n) {
+            auto alias = alias_text(stem, n);
+            if (by_short_.count(alias) == 0) {
+                by_host_[host_name] = alias;
+                by_short_[alias] = host_name;
+                break;
+            }
+        }
+    }
+}
+
+const std::string* ShortNameTable::short_name_of(const std::string& host_name) const
+{
+    if (present_.count(host_name) == 0) {
+        return nullptr;
+    }
+    const auto found = by_host_.find(host_name);
+    return found == by_host_.end() ? nullptr : &found->second;
+}
+
+const std::string* ShortNameTable::host_name_of(const std::string& short_name) const
+{
+    const auto found = by_short_.find(short_name);
+    if (found == by_short_.end() || present_.count(found->second) == 0) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+}  // namespace torvela::platform

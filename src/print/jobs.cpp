@@ -1,0 +1,218 @@
+// Numbered print jobs and the sending of escape codes: codes repeated, a line or a whole file
+// printed, a printer configuration file loaded, the left margin set, the escape-codes dialog.
+#include <string>
+
+#include "app/app.h"
+#include "print/escape_codes.h"
+#include "print/printing.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+// Job codes with a meaning of their own; the ranges around them are tested in print_job.
+constexpr int codes_once = 90;
+constexpr int configuration_file = 91;
+constexpr int margin = 92;
+constexpr int codes_dialog = 99;
+constexpr int reset = 100;
+constexpr int line_only = 1000;
+constexpr int reset_at_end = 10000;
+}  // namespace
+
+Printing::Printing(App& app) : app_(app) {}
+
+void Printing::write_printer(std::string_view bytes)
+{
+    const bool delivered = app_.host.printer_write(bytes);
+    app_.run.last_io_result = delivered ? platform::dos_error::none
+                                        : platform::dos_error::disk_write_error;
+    app_.store.check_io();
+}
+
+void Printing::send_codes(std::string_view text)
+{
+    auto& run = app_.run;
+    const CodeText split = split_code_text(text);
+    std::string codes = split.codes;
+    codes_text = codes;
+    while (!run.escape_pending && has_codes(codes)) {
+        app_.input.poll_command();
+        const std::uint16_t code = next_code(codes);
+        if (!run.escape_pending) {
+            // Codes always go to the printer, also while printing to a file.
+            write_printer(std::string(1, static_cast<char>(code & 0xFF)));
+        }
+    }
+    codes_text = codes;
+    if (!split.rest_line.empty()) {
+        const std::uint16_t running = run.print_mode;
+        run.print_mode = 1;
+        print_line(split.rest_line);
+        run.print_mode = running;
+    }
+}
+
+void Printing::send_reset_codes()
+{
+    send_codes(reset_codes);
+    job_line.clear();
+    app_.run.action_parameter.clear();
+}
+
+void Printing::repeat_codes(int n)
+{
+    if (n >= 1 && n <= 89) {
+        const std::string codes(app_.run.action_parameter.view());
+        for (int i = 0; i < n && !app_.run.escape_pending; ++i) {
+            send_codes(codes);
+        }
+    } else if (n >= 101 && n <= 198) {
+        send_codes("27 " + std::to_string(n - 100));
+    }
+}
+
+void Printing::print_job(std::int16_t job_code)
+{
+    auto& run = app_.run;
+    int code = job_code;
+    if (printer_ready()) {
+        const bool reset_when_done = code > 9999;
+        if (reset_when_done) {
+            code -= reset_at_end;
+        }
+        job_line.clear();
+        if (code < codes_once || (code >= 101 && code <= 198)) {
+            repeat_codes(code);
+        }
+        if (code > 1000 && code < 1999) {
+            repeat_codes(code - 1000);
+            job_line = run.action_parameter;
+        }
+        if (code > 2000 && code < 2999) {
+            repeat_codes(code - 2000);
+            print_job_file();
+        }
+        switch (code) {
+        case codes_once: send_codes(run.action_parameter); break;
+        case configuration_file: load_printer_configuration(); break;
+        case margin: margin_job(); break;
+        case codes_dialog: escape_codes_dialog(); break;
+        case reset: send_reset_codes(); break;
+        case line_only: job_line = run.action_parameter; break;
+        default: break;
+        }
+        run.print_mode = 1;
+        if (!job_line.empty()) {
+            print_line(job_line);
+        }
+        if (code > 2000) {
+            print_line("\f");
+        }
+        run.print_mode = 0;
+        if (reset_when_done) {
+            send_reset_codes();
+        }
+        end_print_job();
+    }
+    app_.input.reset_command();
+}
+
+// Prints the file named by the action parameter, after an empty line, as one print.
+void Printing::print_job_file()
+{
+    auto& run = app_.run;
+    auto& files = app_.files;
+    run.current_file = run.action_parameter;
+    files.open_text_input();
+    if (!run.io_ok) {
+        return;
+    }
+    run.print_mode = 99;
+    print_line("");
+    do {
+        files.read_text_line();
+        app_.input.poll_command();
+        if (run.io_ok) {
+            print_line(files.text_line);
+        }
+    } while (run.io_ok && !run.escape_pending && !files.input_file.at_end());
+    files.close_text_input();
+    run.print_mode = 0;
+    app_.prompt.ask(" Print job completed", 21, 13);
+}
+
+// A printer configuration file: every line is an escape-code text, and a ";" after the first
+// character starts a comment.
+void Printing::load_printer_configuration()
+{
+    auto& run = app_.run;
+    auto& files = app_.files;
+    if (!files.file_exists(run.action_parameter)) {
+        return;
+    }
+    run.current_file = run.action_parameter;
+    files.open_text_input();
+    while (run.io_ok && !files.input_file.at_end() && !run.escape_pending) {
+        app_.input.poll_command();
+        files.read_text_line();
+        if (run.io_ok) {
+            std::string line(files.text_line.view());
+            const std::size_t comment = line.find(';');
+            if (comment != std::string::npos && comment > 0) {
+                line.resize(comment);
+            }
+            send_codes(line);
+        }
+    }
+    if (run.io_ok) {
+        app_.prompt.ask(" Printer configuration complete!", 21, 13);
+    }
+    files.close_text_input();
+}
+
+void Printing::margin_job()
+{
+    const std::string_view parameter = app_.run.action_parameter.view();
+    if (!has_codes(parameter)) {
+        left_margin_dialog();
+        return;
+    }
+    if (const std::optional<int> n = whole_number(parameter)) {
+        set_left_margin(*n);
+    }
+}
+
+void Printing::escape_codes_dialog()
+{
+    auto& run = app_.run;
+    app_.prompt.prompt_text = codes_text;
+    app_.prompt.ask("Printer Escape codes:", 22, 99);
+    if (run.escape_pending) {
+        return;
+    }
+    const std::string entry(app_.line_input.line_buffer.view());
+    send_codes(entry);
+    codes_text = entry;
+    run.action_parameter = entry;
+}
+
+void Printing::set_left_margin(int n)
+{
+    const int width = std::clamp(n, 0, 50);
+    left_margin_text = std::string(static_cast<std::size_t>(width), ' ');
+    left_margin = static_cast<std::uint16_t>(width);
+}
+
+void Printing::end_print_job()
+{
+    if (app_.run.print_mode != 0) {
+        return;
+    }
+    if (app_.files.output_open) {
+        app_.files.close_output();
+    }
+    app_.host.printer_end_job();
+}
+
+}  // namespace torvela

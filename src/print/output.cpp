@@ -1,0 +1,152 @@
+// The printer output: printed lines with margin and spacing, new pages, the preparation of a
+// print, the printer check, the left-margin question and the copy of saved screen rows.
+#include <algorithm>
+#include <string>
+
+#include "app/app.h"
+#include "print/printing.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+constexpr std::size_t printed_width = 80;
+constexpr std::uint8_t form_feed = 12;
+// The editor takes a copied row (80 characters and a CR) only while its text stays below the
+// 32,000 characters it can hold.
+constexpr std::size_t screen_row_width = 80;
+}  // namespace
+
+void Printing::print_line(std::string_view text)
+{
+    auto& run = app_.run;
+    std::string line(text.substr(0, std::min(text.size(), printed_width)));
+    // Trailing blanks and control characters are not printed; a single character (a lone form
+    // feed) always stays.
+    while (line.size() > 1 && static_cast<unsigned char>(line.back()) < 33) {
+        line.pop_back();
+    }
+    // Outside a print, lines only go out when printing to a file.
+    if (!((print_to_file && !run.escape_pending) || run.print_mode != 0)) {
+        return;
+    }
+    app_.input.poll_command();
+    if (print_to_file) {
+        app_.files.write_output_line(std::string(left_margin_text.view()) + line);
+    } else {
+        std::string bytes;
+        if (double_spacing) {
+            bytes += "\r\n";
+            ++run.lines_on_page;
+        }
+        bytes += left_margin_text.view();
+        bytes += line;
+        bytes += "\r\n";
+        write_printer(bytes);
+    }
+    // Both writes have set io_ok from their result (check_io); a failure lets printing go on.
+    ++run.lines_on_page;
+}
+
+void Printing::new_page()
+{
+    auto& run = app_.run;
+    if (run.print_mode == 0) {
+        return;
+    }
+    run.lines_on_page = 0;
+    ++run.page_number;
+    if (page_prompts) {
+        prepare_print();
+    } else if (page_numbering && run.page_number > 1) {
+        std::string heading(1, static_cast<char>(form_feed));
+        heading += left_margin_text.view();
+        heading += "Page ";
+        heading += int_text(run.page_number);
+        print_line(heading);
+        if (run.reader_active) {
+            print_line(run.current_title);
+        }
+    }
+    print_line("");
+    print_line("");
+}
+
+void Printing::prepare_print()
+{
+    auto& run = app_.run;
+    run.lines_on_page = 0;
+    app_.files.output_file_name = print_file_name;
+    if (print_to_file) {
+        return;
+    }
+    if (!printer_ready()) {
+        return;
+    }
+    if (run.page_number < 2) {
+        left_margin_dialog();
+    }
+    if (!run.escape_pending) {
+        app_.prompt.ask("Align paper and press <enter> to print.", 21, 13);
+    }
+}
+
+bool Printing::printer_ready()
+{
+    for (;;) {
+        if (app_.host.printer_status() == platform::printer_ready_status) {
+            return true;
+        }
+        app_.files.beep();
+        app_.prompt.ask("Printer not ready.", 21, 15);
+        // A pending Esc from before the question must not count as the answer.
+        app_.input.reset_command();
+        app_.input.read_command();
+        if (app_.run.escape_pending) {
+            return false;
+        }
+    }
+}
+
+void Printing::left_margin_dialog()
+{
+    auto& prompt = app_.prompt;
+    prompt.number_max = 40;
+    prompt.chosen_number = left_margin;
+    prompt.ask("Left margin", 21, 12);
+    if (!app_.run.escape_pending) {
+        left_margin_text = std::string(std::min<std::size_t>(prompt.chosen_number, 50), ' ');
+    }
+    left_margin = prompt.chosen_number;
+}
+
+void Printing::copy_screen_rows(int drop, int first_row, int last_row)
+{
+    const platform::ScreenPage& saved = app_.screen.saved_page();
+    const bool to_editor = app_.files.output_file_name == "editor";
+    for (int row = std::max(first_row, 1); row <= std::min(last_row, 22); ++row) {
+        std::string text(screen_row_width, ' ');
+        for (int column = 1; column <= static_cast<int>(screen_row_width); ++column) {
+            text[static_cast<std::size_t>(column - 1)] =
+                static_cast<char>(saved[platform::VideoMemory::cell_offset(column, row)]);
+        }
+        if (drop == 0) {
+            // A snapshot keeps plain characters only: line drawing and other characters from
+            // 128 on become blanks.
+            std::replace_if(
+                text.begin(), text.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 128; }, ' ');
+        }
+        if (drop > 1) {
+            text.erase(0, std::min<std::size_t>(static_cast<std::size_t>(drop - 1), text.size()));
+        }
+        if (to_editor) {
+            app_.editor.insert_text(text);
+            app_.editor.insert_text("\r");
+        } else {
+            print_line(text);
+        }
+    }
+}
+
+}  // namespace torvela

@@ -1,0 +1,168 @@
+// The database file set: turning a database name into its four files, making the database's
+// directory the working directory, loading the settings records into the settings copies, the
+// FieldMap, labels, colours and right margin, today's DayCode, and the fallback database.
+#include <string>
+
+#include "app/app.h"
+#include "platform/dos_drives.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+constexpr std::string_view fallback_database = "ZODIDIV";
+
+// The part of a name before its first ".", the whole name when it has none.
+std::string_view base_of(std::string_view name)
+{
+    return name.substr(0, name.find('.'));
+}
+
+}  // namespace
+
+void RecordStore::read_current_directory()
+{
+    app_.run.current_directory = app_.host.drives().current_directory();
+    app_.run.home_directory = app_.run.current_directory;
+}
+
+void RecordStore::enter_current_directory()
+{
+    last_directory_result = app_.host.drives().change_directory(app_.run.current_directory.view());
+}
+
+std::string RecordStore::host_directory_text(std::string_view dos_directory)
+{
+    if (auto host = app_.host.drives().existing_host_path(dos_directory)) {
+        return *host;
+    }
+    return std::string(dos_directory);
+}
+
+void RecordStore::enter_database_directory()
+{
+    FileHelpers& files = app_.files;
+    RunState& run = app_.run;
+    // 1: a bare name lives in the current directory.
+    if (database_name.view().find('\\') == std::string_view::npos) {
+        files.split_path(run.current_directory.view(), database_name.view());
+        database_name = run.target_path;
+    }
+    // 2 and 3: the directory part becomes the working directory; a failure is ignored, and
+    // the files are then looked for in the working directory.
+    files.split_path("", database_name.view());
+    std::string directory = files.split_directory.str();
+    if (!directory.empty() && directory.back() == ':') {
+        directory += '\\';  // "C:" alone would only change the drive
+    }
+    if (!directory.empty()) {
+        (void)app_.host.drives().change_directory(directory);
+    }
+    run.last_io_result = 0;
+    // 4: the database's directory is the current and the home directory from now on.
+    read_current_directory();
+    enter_current_directory();
+    app_.line_input.remember_input(run.current_directory.view(), 2);
+}
+
+void RecordStore::reset_database_state()
+{
+    RunState& run = app_.run;
+    run.anchor_record = 1;
+    run.link_pending = false;
+    run.sound_on = true;
+    run.search_repeatable = false;
+    clear_record();
+    run.current_record = 1;
+    menu_file.close();
+    close_data_files();
+    run.keywords_loaded = false;
+}
+
+void RecordStore::name_database_files()
+{
+    base_name = base_of(database_name.view());
+    database_name = base_name.str() + ".MDF";
+    menu_file_name = database_name;
+    line_file_name = base_name.str() + ".LIN";
+    keyword_file_name = base_name.str() + ".KEY";
+    data_file_name = base_name.str() + ".DTA";
+}
+
+void RecordStore::load_settings()
+{
+    for (int k = 0; k <= 10; ++k) {
+        const auto index = static_cast<std::size_t>(k);
+        read_menu_record(static_cast<std::uint16_t>(k));
+        if (k > 0) {
+            field_map.labels[index] = work.slot[6].view().substr(0, 12);
+        }
+        settings_stored[index] = stored;
+        settings[index] = work;
+        if (k >= 1 && k <= 9) {
+            field_map.map[index] = static_cast<std::uint8_t>(work.type & 0xFF);
+        }
+        if (k >= 1 && k <= 6) {
+            app_.screen.colour[index] = static_cast<std::uint8_t>(work.link & 0xFF);
+        }
+        if (k == 9) {
+            app_.run.right_margin = work.link;
+        }
+    }
+}
+
+void RecordStore::open_database()
+{
+    RunState& run = app_.run;
+    bool trying_fallback = false;
+    for (;;) {
+        enter_database_directory();
+        reset_database_state();
+        name_database_files();
+        run.last_io_result = menu_file.open(app_.host.drives(), menu_file_name.view(),
+                                            stored_record_size);
+        const std::uint16_t failure = run.last_io_result;
+        run.last_io_result = 0;
+        if (failure == platform::dos_error::none) {
+            break;
+        }
+        const std::string_view path = menu_file_name.view();
+        const std::string file(path.substr(path.rfind('\\') + 1));
+        const std::string directory = host_directory_text(run.current_directory.view());
+        if (trying_fallback) {
+            // The fallback exists but cannot be opened: trying it again would never end.
+            throw platform::ProgramExit(1, "the menu file " + file + " in " + directory +
+                                               " cannot be opened (DOS error " +
+                                               std::to_string(failure) + ")");
+        }
+        if (!app_.files.file_exists(std::string(fallback_database) + ".MDF")) {
+            if (failure == platform::dos_error::file_not_found ||
+                failure == platform::dos_error::path_not_found) {
+                throw platform::ProgramExit(1, "no menu file " + file + " in " + directory);
+            }
+            throw platform::ProgramExit(1, "the menu file " + file + " in " + directory +
+                                               " cannot be opened (DOS error " +
+                                               std::to_string(failure) + ")");
+        }
+        database_name = fallback_database;
+        trying_fallback = true;
+    }
+
+    load_settings();
+    show_menu_page(0);
+    run.menu_history[1].title = settings[10].slot[1].view().substr(0, 30);
+
+    // Today is the system date, but never earlier than the database's heading date.
+    run.today = settings_stored[1].modified_word();
+    const platform::Date date = app_.host.today();
+    const DayCode system_day = day_code(date.year, date.month, date.day);
+    if (system_day > run.today) {
+        run.today = system_day;
+    }
+    app_.screen.last_frame_colour = app_.screen.colour[1];
+    app_.prompt.number_min = 1;
+}
+
+}  // namespace torvela

@@ -1,0 +1,324 @@
+// Record and line-chain I/O: the I/O flag and error reports, the data and line files, data
+// records, menu records and the MenuPage, and the chains of LineRecords that hold a data
+// record's extra lines.
+#include <string>
+#include <unordered_set>
+
+#include "app/app.h"
+#include "platform/dos_drives.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+// LineRecord numbers are 16-bit words on disk; a chain can never name a higher one.
+constexpr std::uint32_t highest_line_number = 0xFFFF;
+
+}  // namespace
+
+void RecordStore::check_io()
+{
+    // Reading the result clears it, as DOS programs read their I/O result once.
+    app_.run.io_ok = app_.run.last_io_result == platform::dos_error::none;
+    app_.run.last_io_result = platform::dos_error::none;
+    error_suffix.clear();
+}
+
+void RecordStore::report_io_error(std::string_view name)
+{
+    RunState& run = app_.run;
+    run.io_ok = false;
+    error_suffix = " (I/O Error)";
+    if (run.last_io_result == platform::dos_error::file_not_found) {
+        error_suffix = " not found";
+    }
+    if (run.last_io_result == platform::dos_error::none) {
+        run.io_ok = true;
+    }
+    run.last_io_result = platform::dos_error::none;
+    if (!run.io_ok) {
+        if (is_filled(name)) {
+            app_.prompt.ask(std::string(name) + error_suffix.str(), 21, 13);
+        }
+        run.full_redraw = true;
+        run.redraw_needed = true;
+    }
+}
+
+void RecordStore::open_data_files()
+{
+    if (data_files_open) {
+        return;
+    }
+    RunState& run = app_.run;
+    check_io();
+    run.record_count = 0;
+    platform::DosDrives& drives = app_.host.drives();
+    run.last_io_result = data_file.open(drives, data_file_name.view(), stored_record_size);
+    report_io_error(data_file_name.view());
+    if (!run.io_ok) {
+        return;
+    }
+    run.last_io_result = line_file.open(drives, line_file_name.view(), line_record_size);
+    report_io_error(line_file_name.view());
+    if (!run.io_ok) {
+        return;
+    }
+    read_data_header();
+    last_line_number = read_line_header().next;
+    data_files_open = true;
+    write_failed = false;
+}
+
+void RecordStore::close_data_files()
+{
+    data_file.close();
+    line_file.close();
+    app_.run.io_ok = true;
+    data_files_open = false;
+}
+
+void RecordStore::read_data_header()
+{
+    StoredRecord header;
+    app_.run.last_io_result = data_file.read(0, header.bytes.data());
+    if (app_.run.last_io_result != platform::dos_error::none) {
+        // A header that cannot be read counts no records.
+        app_.run.record_count = 0;
+        report_io_error(data_file_name.view());
+        return;
+    }
+    check_io();
+    app_.run.record_count = header.link_word();
+}
+
+void RecordStore::write_data_header(std::uint16_t count)
+{
+    StoredRecord header;
+    // The rest of record 0 is kept as it is on disk; a header that cannot be read is new.
+    if (data_file.read(0, header.bytes.data()) != platform::dos_error::none) {
+        header = StoredRecord{};
+    }
+    header.set_link_word(count);
+    check_io();
+    write_failed = false;
+    app_.run.last_io_result = data_file.write(0, header.bytes.data());
+    check_io();
+    if (!app_.run.io_ok) {
+        write_failed = true;
+        app_.prompt.ask("Error writing record 0", 21, 13);
+    }
+}
+
+LineRecord RecordStore::read_line_header()
+{
+    std::array<std::uint8_t, line_record_size> bytes{};
+    app_.run.last_io_result = line_file.read(0, bytes.data());
+    if (app_.run.last_io_result != platform::dos_error::none) {
+        line_header_bytes_.fill(0);
+        report_io_error(line_file_name.view());
+        return {};
+    }
+    check_io();
+    line_header_bytes_ = bytes;
+    return decode_line_record(bytes);
+}
+
+void RecordStore::read_data_record()
+{
+    clear_record();
+    if (!data_files_open) {
+        return;
+    }
+    StoredRecord read;
+    app_.run.last_io_result = data_file.read(app_.run.current_record, read.bytes.data());
+    check_io();
+    if (app_.run.io_ok) {
+        stored = read;
+    }
+    // After a failed read the buffer holds the cleared record, so the WorkRecord is empty.
+    decode_record();
+}
+
+void RecordStore::write_data_record(std::uint16_t n)
+{
+    RunState& run = app_.run;
+    check_io();
+    write_failed = false;
+    if (n == 0 && run.add_mode && run.record_count == 0 && data_files_open) {
+        // The count of records ran past 65,535 and came round to the header: refuse it.
+        write_failed = true;
+        app_.prompt.ask("Error writing record 65536", 21, 13);
+        return;
+    }
+    run.last_io_result = data_file.write(n, stored.bytes.data());
+    check_io();
+    if (!run.io_ok) {
+        write_failed = true;
+        app_.prompt.ask("Error writing record " + int_text(n), 21, 13);
+    }
+}
+
+void RecordStore::report_refused()
+{
+    std::string message = "This Record cannot be ";
+    message += app_.run.add_mode ? "ADDED!" : "MODIFIED!";
+    app_.prompt.ask(message, 14, 13);
+    app_.run.escape_pending = true;
+    app_.run.add_mode = false;
+}
+
+void RecordStore::read_menu_record(std::uint16_t n)
+{
+    clear_record();
+    stored.set_modified_word(0);
+    StoredRecord read;
+    app_.run.last_io_result = menu_file.read(n, read.bytes.data());
+    check_io();
+    if (app_.run.io_ok) {
+        stored = read;
+        decode_record_direct();
+    }
+}
+
+void RecordStore::clear_menu_page()
+{
+    clear_record();
+    stored.set_modified_word(0);
+    for (std::size_t i = 1; i <= 10; ++i) {
+        menu_page[i] = stored;
+    }
+    menu_page_items = 0;
+    app_.input.poll_command();
+}
+
+void RecordStore::show_menu_page(std::int16_t start)
+{
+    RunState& run = app_.run;
+    const bool reloading_menu = reloading || run.reload_menu;
+    const std::uint16_t first = settings_stored[0].link_word();
+    std::uint16_t page = static_cast<std::uint16_t>(start);
+    if (start < 0 || page < first) {
+        page = first;
+        if (!reloading_menu) {
+            run.history_level = 1;
+        }
+    }
+    if (!reloading_menu) {
+        page_start = page;
+        run.menu_history[run.history_level].page_start = static_cast<std::uint8_t>(page & 0xFF);
+    }
+    clear_menu_page();
+    int items = 0;
+    for (std::uint32_t n = page; n < std::uint32_t{page} + 10 && n <= 0xFFFF; ++n) {
+        read_menu_record(static_cast<std::uint16_t>(n));
+        if (is_filled(work.slot[1].view())) {
+            ++items;
+            menu_page[static_cast<std::size_t>(items)] = stored;
+        }
+    }
+    menu_page_items = items;
+}
+
+void RecordStore::load_lines()
+{
+    last_line_slot = 0;
+    line_record_numbers.fill(0);
+    if (!work.has_lines) {
+        return;
+    }
+    // A chain that comes back to a LineRecord it has passed ends there: read on, it would show
+    // the same lines again, and saving them would write one LineRecord twice.
+    std::unordered_set<std::uint16_t> seen;
+    std::size_t s = 10;
+    do {
+        if (!seen.insert(work.link).second) {
+            break;
+        }
+        std::array<std::uint8_t, line_record_size> bytes{};
+        app_.run.last_io_result = line_file.read(work.link, bytes.data());
+        check_io();
+        if (app_.run.io_ok) {
+            const LineRecord line = decode_line_record(bytes);
+            line_record_numbers[s - 9] = work.link;
+            work.slot[s] = line.text;
+            work.link = line.next;
+        }
+        ++s;
+    } while (app_.run.io_ok && s != 20 && work.link != 0);
+    last_line_slot = static_cast<int>(s) - 1;
+}
+
+int RecordStore::compact_lines()
+{
+    int count = 0;
+    for (std::size_t i = 10; i <= 19; ++i) {
+        if (is_filled(work.slot[i].view())) {
+            ++count;
+            work.slot[9 + static_cast<std::size_t>(count)] = work.slot[i];
+        }
+    }
+    work.has_lines = count > 0;
+    return count;
+}
+
+void RecordStore::save_lines()
+{
+    RunState& run = app_.run;
+    const int count = compact_lines();
+    LineRecord header = read_line_header();
+    if (count > 0) {
+        // Count the new numbers first: a LineRecord number above 65,535 cannot be stored, and
+        // handing one out would write over the chain that starts at LineRecord 0.
+        std::uint32_t next_free = std::uint32_t{header.next} + 1;
+        int wanted = 0;
+        for (int i = 1; i <= count; ++i) {
+            wanted += line_record_numbers[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
+        }
+        if (wanted > 0 && next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
+            write_failed = true;
+            app_.prompt.ask("Error writing record " + int_text(run.current_record), 21, 13);
+            return;
+        }
+        bool allocated = false;
+        for (int i = 1; i <= count; ++i) {
+            auto& number = line_record_numbers[static_cast<std::size_t>(i)];
+            if (number == 0) {
+                number = static_cast<std::uint16_t>(next_free++);
+                allocated = true;
+            }
+        }
+        for (int i = 1; i <= count; ++i) {
+            if (write_failed) {
+                break;
+            }
+            LineRecord line;
+            line.owner = run.current_record;
+            line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
+            line.text = work.slot[static_cast<std::size_t>(9 + i)];
+            run.last_io_result = line_file.write(line_record_numbers[static_cast<std::size_t>(i)],
+                                                 encode_line_record(line).data());
+            check_io();
+            write_failed = !run.io_ok;
+        }
+        header.next = static_cast<std::uint16_t>(next_free - 1);
+        if (!write_failed && allocated) {
+            // Only the next field changes; the rest of the header stays as it was read.
+            auto bytes = line_header_bytes_;
+            write_word(&bytes[2], header.next);
+            run.last_io_result = line_file.write(0, bytes.data());
+            check_io();
+            if (run.io_ok) {
+                line_header_bytes_ = bytes;
+                last_line_number = header.next;
+            }
+        }
+    }
+    work.link = count > 0 ? line_record_numbers[1] : 0;
+    encode_record();
+    write_data_record(run.current_record);
+}
+
+}  // namespace torvela

@@ -1,0 +1,5 @@
+# Tests of src/app.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/popup_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/title_test.cpp
+)

@@ -1,0 +1,393 @@
+// Record editing and adding: every key of the record editor, word wrap into the extra lines,
+// keywords, pull up and push down, and adding records up to the limit, each checked in the data
+// record, the header's count, the line chain and the line header.
+#include <gtest/gtest.h>
+
+#include "db/database_fixture.h"
+#include "store/text.h"
+
+namespace torvela {
+namespace {
+
+using testing::DatabaseSpec;
+using testing::TestApp;
+namespace key = platform::key;
+
+constexpr DayCode today = 37573;
+
+DatabaseSpec contacts()
+{
+    DatabaseSpec spec;
+    for (int n = 1; n <= 5; ++n) {
+        spec.records.push_back(testing::record_with("Name " + std::to_string(n),
+                                                    "First " + std::to_string(n), "Company"));
+    }
+    spec.records[0].lines = {"old line one", "old line two"};  // LineRecords 1 and 2
+    spec.records[1].fields[8] = "red";
+    return spec;
+}
+
+std::string field_on_disk(TestApp& t, std::uint16_t n, int field)
+{
+    return std::string(testing::stored_record_on_disk(t, "TEST", n).field(field));
+}
+
+std::vector<std::string> lines_on_disk(TestApp& t, std::uint16_t n)
+{
+    return testing::line_chain_on_disk(t, "TEST", testing::stored_record_on_disk(t, "TEST", n).link_word());
+}
+
+// Thirteen five-letter words: typed one after another they run past the end of a line.
+const std::vector<std::string> words = {"alpha", "bravo", "charl", "delta", "echos",
+                                        "foxtr", "golfs", "hotel", "india", "julie",
+                                        "kilos", "limas", "mikes"};
+
+std::string joined(std::size_t from, std::size_t to)
+{
+    std::string text;
+    for (std::size_t i = from; i < to; ++i) {
+        text += (text.empty() ? "" : " ") + words[i];
+    }
+    return text;
+}
+
+TEST(ModifyRecord, F2SavesTheFieldAndStampsToday)
+{
+    const auto t = testing::run_scenario(
+        contacts(),
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::end).type(" Junior").press(key::f(2));
+            host.press(key::escape);
+        },
+        3, 3);
+    const StoredRecord record = testing::stored_record_on_disk(*t, "TEST", 3);
+    EXPECT_EQ("Name 3 Junior", record.field(1)) << t->screen_dump();
+    EXPECT_EQ("First 3", record.field(2));
+    EXPECT_EQ(today, record.modified_word());
+    EXPECT_EQ(35000, record.added_word());
+    EXPECT_EQ(0, record.link_word());
+    EXPECT_EQ(5, testing::header_count_on_disk(*t, "TEST"));
+    EXPECT_EQ(3, t->app->run.current_record);
+    EXPECT_FALSE(t->app->run.modify_mode);
+}
+
+TEST(ModifyRecord, EscAndYesSavesAndStampsTodayEscAndNoKeepsTheRecord)
+{
+    for (const char answer : {'y', 'n'}) {
+        const auto t = testing::run_scenario(
+            contacts(),
+            [answer](platform::VirtualHost& host) {
+                host.press(key::character('e')).press(key::end).type("X").press(key::escape);
+                host.press(key::character(static_cast<std::uint8_t>(answer))).press(key::escape);
+            },
+            3, 3);
+        const StoredRecord record = testing::stored_record_on_disk(*t, "TEST", 3);
+        if (answer == 'y') {
+            EXPECT_EQ("Name 3X", record.field(1)) << t->screen_dump();
+            EXPECT_EQ(today, record.modified_word());
+        } else {
+            EXPECT_EQ("Name 3", record.field(1)) << t->screen_dump();
+            EXPECT_EQ(35000, record.modified_word());
+        }
+    }
+}
+
+TEST(ModifyRecord, TheEditingScreenShowsItsKeyBarsAndTitle)
+{
+    const auto t = testing::run_scenario(
+        contacts(), [](platform::VirtualHost& host) { host.press(key::character('e')); }, 3, 3);
+    EXPECT_NE(std::string::npos, t->row_text(1).find("Modify Database")) << t->screen_dump();
+    EXPECT_NE(std::string::npos, t->row_text(24).find("F2 - Save"));
+    EXPECT_NE(std::string::npos, t->row_text(25).find("F7 - Pull up"));
+    EXPECT_EQ(" <Esc> to exit ", t->row_text(23, 33, 47));
+    EXPECT_TRUE(t->app->run.modify_mode);
+}
+
+TEST(ModifyRecord, BelowTheProtectedLimitIsRefused)
+{
+    DatabaseSpec spec = contacts();
+    spec.first_changeable = 3;
+    const auto t = testing::run_scenario(
+        spec, [](platform::VirtualHost& host) { host.press(key::character('e')); }, 3, 2);
+    EXPECT_TRUE(t->screen_contains("This Record cannot be MODIFIED!")) << t->screen_dump();
+
+    const auto u = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::f(6)).press(key::enter).press(key::down).press(key::escape);
+        },
+        3, 2);
+    EXPECT_EQ("Name 2", field_on_disk(*u, 2, 1));
+    EXPECT_EQ(3, u->app->run.current_record) << "the screen stays after the refusal";
+    EXPECT_EQ(0u, u->host.script_left());
+}
+
+TEST(ModifyRecord, TypingPastTheEndOfAnExtraLineWrapsIntoTheNext)
+{
+    const auto t = testing::run_scenario(
+        contacts(),
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::page_down);  // the first empty line
+            host.type(joined(0, 13)).press(key::f(2)).press(key::escape);
+        },
+        3, 4);
+    const StoredRecord record = testing::stored_record_on_disk(*t, "TEST", 4);
+    EXPECT_EQ(3, record.link_word()) << "the next free LineRecord after 1 and 2";
+    EXPECT_EQ((std::vector<std::string>{joined(0, 11), joined(11, 13)}), lines_on_disk(*t, 4))
+        << t->screen_dump();
+    const LineRecord first = testing::line_record_on_disk(*t, "TEST", 3);
+    const LineRecord second = testing::line_record_on_disk(*t, "TEST", 4);
+    EXPECT_EQ(4, first.owner);
+    EXPECT_EQ(4, first.next);
+    EXPECT_EQ(4, second.owner);
+    EXPECT_EQ(0, second.next);
+    EXPECT_EQ(4, testing::line_record_on_disk(*t, "TEST", 0).next) << "the line header";
+    EXPECT_EQ((std::vector<std::string>{"old line one", "old line two"}), lines_on_disk(*t, 1));
+}
+
+TEST(ModifyRecord, ALineFollowedByTextStopsAtSeventyCharacters)
+{
+    DatabaseSpec spec = contacts();
+    spec.records[3].lines = {std::string(69, 'a'), "kept"};
+    const auto t = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            // PgDn goes to the first empty line (the third), Up twice to the first.
+            host.press(key::character('e')).press(key::page_down).press(key::up).press(key::up);
+            host.press(key::end).type("bcd").press(key::f(2)).press(key::escape);
+        },
+        3, 4);
+    EXPECT_EQ((std::vector<std::string>{std::string(69, 'a') + "b", "kept"}), lines_on_disk(*t, 4))
+        << t->screen_dump();
+    EXPECT_GE(t->host.beeps, 1);
+}
+
+TEST(ModifyRecord, MovementBetweenFieldsAndLines)
+{
+    struct MoveCase {
+        const char* name;
+        std::vector<platform::KeyPress> keys;
+        int field;  // stored field that receives the text, 0 for the extra lines
+    };
+    const std::vector<platform::KeyPress> to_field_9(8, key::down);
+    std::vector<platform::KeyPress> down_from_9 = to_field_9;
+    down_from_9.push_back(key::down);
+    const MoveCase cases[] = {
+        {"Up on field 1 goes to line 19", {key::up}, 0},
+        {"Down on field 9 goes to line 10", down_from_9, 0},
+        {"Enter moves on", {key::enter, key::enter}, 3},
+        {"PgUp on a line goes to field 9", {key::page_down, key::page_up}, 9},
+        {"PgUp on a field goes to field 1", {key::down, key::page_up}, 1},
+    };
+    for (const MoveCase& c : cases) {
+        const auto t = testing::run_scenario(
+            contacts(),
+            [&c](platform::VirtualHost& host) {
+                host.press(key::character('e'));
+                for (const auto& k : c.keys) {
+                    host.press(k);
+                }
+                host.press(key::end).type("Q").press(key::f(2)).press(key::escape);
+            },
+            3, 5);
+        if (c.field == 0) {
+            EXPECT_EQ((std::vector<std::string>{"Q"}), lines_on_disk(*t, 5)) << c.name;
+        } else {
+            EXPECT_EQ('Q', field_on_disk(*t, 5, c.field).back()) << c.name;
+        }
+    }
+}
+
+TEST(ModifyRecord, AHiddenPositionIsSkippedInTheDirectionOfTravel)
+{
+    DatabaseSpec spec = contacts();
+    spec.map[2] = 0;
+    spec.records[4].fields[2] = "hidden text";
+    for (const bool upward : {false, true}) {
+        const auto t = testing::run_scenario(
+            spec,
+            [upward](platform::VirtualHost& host) {
+                host.press(key::character('e')).press(key::down);  // past position 2
+                if (upward) {
+                    host.press(key::up);  // back past position 2 to position 1
+                }
+                host.press(key::end).type("Q").press(key::f(2)).press(key::escape);
+            },
+            3, 5);
+        EXPECT_EQ(upward ? "Name 5Q" : "Name 5", field_on_disk(*t, 5, 1)) << t->screen_dump();
+        EXPECT_EQ(upward ? "Company" : "CompanyQ", field_on_disk(*t, 5, 3));
+        EXPECT_EQ("hidden text", field_on_disk(*t, 5, 2)) << "a hidden field keeps its text";
+    }
+}
+
+TEST(ModifyRecord, PullUpAndPushDown)
+{
+    // F7 on field 1 takes out its text: every later slot moves up by one.
+    const auto t = testing::run_scenario(
+        contacts(),
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::f(7)).press(key::f(2)).press(key::escape);
+        },
+        3, 1);
+    EXPECT_EQ("First 1", field_on_disk(*t, 1, 1)) << t->screen_dump();
+    EXPECT_EQ("Company", field_on_disk(*t, 1, 2));
+    EXPECT_EQ("", field_on_disk(*t, 1, 3));
+    EXPECT_EQ((std::vector<std::string>{"old line two"}), lines_on_disk(*t, 1))
+        << "line one moved up into field 9";
+    EXPECT_EQ("old line one", field_on_disk(*t, 1, 9));
+
+    // F8 on field 2 pushes the texts down and leaves field 2 empty.
+    const auto u = testing::run_scenario(
+        contacts(),
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::down).press(key::f(8)).press(key::f(2));
+            host.press(key::escape);
+        },
+        3, 1);
+    EXPECT_EQ("Name 1", field_on_disk(*u, 1, 1));
+    EXPECT_EQ("", field_on_disk(*u, 1, 2));
+    EXPECT_EQ("First 1", field_on_disk(*u, 1, 3));
+    EXPECT_EQ("Company", field_on_disk(*u, 1, 4));
+}
+
+TEST(ModifyRecord, F7OnLineNineteenEmptiesItAndF8WithLineNineteenFilledDoesNothing)
+{
+    DatabaseSpec spec = contacts();
+    spec.records[4].lines = {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l10"};
+    const auto t = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::up).press(key::f(7)).press(key::f(2));
+            host.press(key::escape);
+        },
+        3, 5);
+    EXPECT_EQ((std::vector<std::string>{"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9"}),
+              lines_on_disk(*t, 5));
+
+    const auto u = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::f(8)).press(key::f(2)).press(key::escape);
+        },
+        3, 5);
+    EXPECT_EQ("Name 5", field_on_disk(*u, 5, 1));
+    EXPECT_EQ(10u, lines_on_disk(*u, 5).size());
+}
+
+TEST(ModifyRecord, F3PutsTheKeywordInFrontOfTheKeywordsField)
+{
+    DatabaseSpec spec = contacts();
+    spec.keyword_lines = {"blue", "green"};
+    const auto t = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::f(3)).type("2").press(key::enter);
+            host.press(key::f(2)).press(key::escape);
+        },
+        3, 2);
+    EXPECT_EQ("green, red", field_on_disk(*t, 2, 8)) << t->screen_dump();
+    EXPECT_EQ("Name 2", field_on_disk(*t, 2, 1)) << "whichever slot is being edited";
+
+    const auto u = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::f(3)).type("1").press(key::enter);
+            host.press(key::f(2)).press(key::escape);
+        },
+        3, 3);
+    EXPECT_EQ("blue ", field_on_disk(*u, 3, 8)) << "an empty target takes the keyword and a blank";
+
+    // "Choose your own" inserts nothing.
+    const auto v = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::f(3)).type("3").press(key::enter);
+            host.press(key::f(2)).press(key::escape);
+        },
+        3, 2);
+    EXPECT_EQ("red", field_on_disk(*v, 2, 8));
+}
+
+TEST(AddRecords, AddsARecordTypedFieldByFieldWithWrappedLines)
+{
+    const auto t = testing::run_scenario(
+        contacts(),
+        [](platform::VirtualHost& host) {
+            host.type("New Name").press(key::enter).type("New First").press(key::page_down);
+            host.type(joined(0, 13)).press(key::f(2));
+            host.press(key::character('n')).press(key::escape);
+        },
+        7, 0);
+    EXPECT_EQ(6, testing::header_count_on_disk(*t, "TEST")) << t->screen_dump();
+    EXPECT_EQ(7u, testing::data_file_records(*t, "TEST"));
+    const StoredRecord record = testing::stored_record_on_disk(*t, "TEST", 6);
+    EXPECT_EQ("New Name", record.field(1));
+    EXPECT_EQ("New First", record.field(2));
+    EXPECT_EQ(today, record.added_word());
+    EXPECT_EQ(today, record.modified_word());
+    EXPECT_EQ(0, record.type_word());
+    EXPECT_EQ((std::vector<std::string>{joined(0, 11), joined(11, 13)}), lines_on_disk(*t, 6));
+    EXPECT_EQ(4, testing::line_record_on_disk(*t, "TEST", 0).next);
+    EXPECT_EQ(6, t->app->run.current_record);
+    EXPECT_EQ(6, t->app->run.record_count);
+    EXPECT_FALSE(t->app->run.add_mode);
+}
+
+TEST(AddRecords, TheAddTitleAndTheQuestionAfterEachRecord)
+{
+    const auto t = testing::run_scenario(
+        contacts(), [](platform::VirtualHost& host) { host.press(key::f(2)); }, 7, 0);
+    EXPECT_TRUE(t->screen_contains("Add a record (X = stop asking)? (Y/N) N")) << t->screen_dump();
+    EXPECT_EQ(6, testing::header_count_on_disk(*t, "TEST"));
+}
+
+TEST(AddRecords, AtTheLimitAddingIsRefused)
+{
+    DatabaseSpec spec = contacts();
+    spec.record_limit = 5;
+    const auto t = testing::run_scenario(spec, [](platform::VirtualHost&) {}, 7, 0);
+    EXPECT_TRUE(t->screen_contains("This Record cannot be ADDED!")) << t->screen_dump();
+    EXPECT_EQ(5, testing::header_count_on_disk(*t, "TEST"));
+    EXPECT_EQ(6u, testing::data_file_records(*t, "TEST"));
+}
+
+TEST(AddRecords, XKeepsAddingWithoutTheQuestionUntilTheLimit)
+{
+    DatabaseSpec spec = contacts();
+    spec.record_limit = 8;
+    const auto t = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.type("six").press(key::f(2)).press(key::character('x'));
+            host.type("seven").press(key::f(2));
+            host.type("eight").press(key::f(2));
+            host.press(key::escape);
+        },
+        7, 0);
+    EXPECT_EQ(8, testing::header_count_on_disk(*t, "TEST")) << t->screen_dump();
+    EXPECT_EQ("six", field_on_disk(*t, 6, 1));
+    EXPECT_EQ("seven", field_on_disk(*t, 7, 1));
+    EXPECT_EQ("eight", field_on_disk(*t, 8, 1));
+    EXPECT_EQ(0u, t->host.script_left());
+}
+
+TEST(AddRecords, EscEndsTheSeriesAndTheRecordAddedForItStays)
+{
+    const auto t = testing::run_scenario(
+        contacts(),
+        [](platform::VirtualHost& host) {
+            host.type("six").press(key::f(2)).press(key::character('x'));
+            host.type("seven").press(key::escape).press(key::character('n'));
+            host.press(key::escape);
+        },
+        7, 0);
+    EXPECT_EQ(7, testing::header_count_on_disk(*t, "TEST")) << t->screen_dump();
+    EXPECT_EQ("six", field_on_disk(*t, 6, 1));
+    const StoredRecord empty = testing::stored_record_on_disk(*t, "TEST", 7);
+    EXPECT_EQ("", empty.field(1)) << "not saved: an empty record";
+    EXPECT_EQ(today, empty.added_word());
+    EXPECT_EQ(0u, t->host.script_left()) << "the series ended and Esc left the screen";
+}
+
+}  // namespace
+}  // namespace torvela

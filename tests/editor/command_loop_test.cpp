@@ -1,0 +1,391 @@
+// Scenarios of the editor's command loop on the virtual host: typing and wrapping, Enter in
+// each of its cases, joins, line deletion, movement, centring, the right margin, HyperText
+// format, search, saving with "File exists", the block functions and the help box.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/app_fixture.h"
+
+namespace torvela {
+namespace {
+
+using platform::KeyPress;
+using testing::TestApp;
+namespace key = platform::key;
+
+std::string text_of(const Editor& editor)
+{
+    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
+}
+
+std::string read_host_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_host_file(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string numbered_lines(int n)
+{
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+        text += "line " + std::to_string(i) + "\r";
+    }
+    return text;
+}
+
+struct EditorSession : ::testing::Test {
+    TestApp t;
+    Editor& editor = t.app->editor;
+
+    void SetUp() override
+    {
+        t.app->run.right_margin = 60;
+        t.app->store.read_current_directory();
+    }
+    EditorSession& keys(std::initializer_list<KeyPress> list)
+    {
+        for (const KeyPress k : list) {
+            t.host.press(k);
+        }
+        return *this;
+    }
+    EditorSession& type(std::string_view text)
+    {
+        t.host.type(text);
+        return *this;
+    }
+    // Runs the editor on the script, which Esc ends.
+    void run()
+    {
+        t.host.press(key::escape);
+        editor.run_editor();
+        EXPECT_EQ(0u, t.host.script_left()) << t.screen_dump();
+    }
+    [[nodiscard]] std::string file(const std::string& name) const
+    {
+        return read_host_file(t.host.root() / name);
+    }
+};
+
+TEST_F(EditorSession, EditorScreenShowsFreeCountAndKeyBars)
+{
+    editor.insert_text("hello\r");
+    run();
+    EXPECT_EQ("hello\r", text_of(editor));
+    EXPECT_TRUE(t.screen_contains("Free: 31993"));
+    EXPECT_TRUE(t.screen_contains("F1 - Help   F2 - Save  F3 - Print  F4 - Load text"));
+    EXPECT_TRUE(t.screen_contains("F6 - Clear  F7 - Delete   F8 - DOS"));
+    EXPECT_FALSE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->run.redraw_needed);
+}
+
+TEST_F(EditorSession, BlankTypedAtTheMarginWrapsTheLastWord)
+{
+    std::string words;
+    for (int i = 0; i < 12; ++i) {
+        words += i == 0 ? "abcd" : " abcd";  // 59 characters
+    }
+    type(words).type(" xyz").run();
+    std::string first;
+    for (int i = 0; i < 11; ++i) {
+        first += i == 0 ? "abcd" : " abcd";
+    }
+    EXPECT_EQ(first + "\rabcd xyz\r", text_of(editor));
+    EXPECT_EQ(4, editor.resume_row);
+}
+
+TEST_F(EditorSession, LettersTypedAtTheEndNeverWrap)
+{
+    type(std::string(70, 'a')).run();
+    EXPECT_EQ(std::string(70, 'a') + "\r", text_of(editor));
+}
+
+TEST_F(EditorSession, EnterInsideALineSplitsItAtTheCursor)
+{
+    editor.insert_text("one two\r");
+    keys({key::home, key::right, key::right, key::right, key::right, key::enter}).type("X").run();
+    EXPECT_EQ("one \rXtwo\r", text_of(editor));
+    EXPECT_EQ(4, editor.resume_row);
+}
+
+TEST_F(EditorSession, EnterInColumnOneOpensALineAboveAndTheCursorStaysWithItsLine)
+{
+    editor.insert_text("one two\r");
+    keys({key::home, key::enter}).type("X").run();
+    EXPECT_EQ(" \rXone two\r", text_of(editor));
+}
+
+TEST_F(EditorSession, EnterAtTheEndOpensANewLineBelow)
+{
+    type("abc").keys({key::enter}).type("d").run();
+    EXPECT_EQ("abc\rd\r", text_of(editor));
+}
+
+TEST_F(EditorSession, EnterInOverwriteModeMovesToTheNextLineWithoutInsertingOne)
+{
+    editor.insert_text("first\rsecond\r");
+    keys({key::insert, key::enter}).type("S").run();
+    EXPECT_EQ("first\rSecond\r", text_of(editor));
+}
+
+TEST_F(EditorSession, BackspaceInColumnOneJoinsWithTheLineAbove)
+{
+    editor.insert_text("hello\rworld\r");
+    keys({key::down, key::home, key::backspace}).type("!").run();
+    EXPECT_EQ("hello! world\r", text_of(editor));
+}
+
+TEST_F(EditorSession, BackspaceInColumnOneOfTheTopRowDoesNothing)
+{
+    editor.insert_text("hello\rworld\r");
+    keys({key::home, key::backspace}).run();
+    EXPECT_EQ("hello\rworld\r", text_of(editor));
+}
+
+TEST_F(EditorSession, ChangedLineIsKeptWhenLeftWithDownOrCtrlX)
+{
+    const KeyPress leaving[] = {key::down, key::ctrl('x')};
+    for (const KeyPress k : leaving) {
+        TestApp u;
+        u.app->run.right_margin = 60;
+        u.app->editor.insert_text("abc\rdef\r");
+        u.host.press(key::end);
+        u.host.type("XY");
+        u.host.press(k);
+        u.host.press(key::home);
+        u.host.type("!");
+        u.host.press(key::escape);
+        u.app->editor.run_editor();
+        EXPECT_EQ("abcXY\r!def\r", text_of(u.app->editor)) << k.code;
+    }
+}
+
+TEST_F(EditorSession, F7DeletesTheLineAndCtrlUBringsItBack)
+{
+    editor.insert_text("keep\rgone\r");
+    keys({key::down, key::f(7)}).run();
+    ASSERT_EQ("keep\r", text_of(editor));
+    keys({key::ctrl('u')}).run();
+    EXPECT_EQ("keep\rgone\r", text_of(editor)) << "recalled on the empty line below";
+}
+
+TEST_F(EditorSession, CtrlYDeletesTheLineWithoutKeepingIt)
+{
+    t.app->line_input.remember_input("older entry", 3);
+    editor.insert_text("keep\rgone\r");
+    keys({key::down, key::ctrl('y'), key::ctrl('u')}).run();
+    EXPECT_EQ("keep\rolder entry\r", text_of(editor));
+}
+
+TEST_F(EditorSession, CenterLineKeepsALeadingFullStopInColumnOne)
+{
+    editor.insert_text(".Title\rplain\r");
+    keys({key::alt('c'), key::down, key::alt('c')}).run();
+    const std::string centred_title = "." + std::string(28, ' ') + "Title";
+    const std::string centred_plain = std::string(28, ' ') + "plain";
+    EXPECT_EQ(centred_title + "\r" + centred_plain + "\r", text_of(editor));
+}
+
+struct MarginCase {
+    const char* typed;
+    int margin_after;
+    bool asked_permanent;
+};
+
+// The number field keeps the answer within 1 to 80, so 81 arrives as 80.
+TEST_F(EditorSession, RightMarginBelowTwentyIsIgnored)
+{
+    const MarginCase cases[] = {{"19", 60, false}, {"81", 80, true}, {"20", 20, true}};
+    for (const MarginCase& c : cases) {
+        TestApp u;
+        u.app->run.right_margin = 60;
+        u.host.press(key::ctrl('r'));
+        u.host.type(c.typed);
+        u.host.press(key::enter);
+        if (c.asked_permanent) {
+            u.host.press(key::character('n'));
+        }
+        u.host.press(key::escape);
+        u.app->editor.run_editor();
+        EXPECT_EQ(c.margin_after, u.app->run.right_margin) << c.typed;
+        EXPECT_EQ(0u, u.host.script_left()) << c.typed;
+    }
+}
+
+TEST_F(EditorSession, HyperTextFormatPutsADotLineBeforeABlankLineFromLineSeventeen)
+{
+    std::string text;
+    for (int i = 1; i <= 40; ++i) {
+        text += (i == 10 || i == 20 ? std::string() : "text " + std::to_string(i)) + "\r";
+    }
+    editor.insert_text(text);
+    keys({key::alt('a')}).run();
+    const std::string result = text_of(editor);
+    EXPECT_EQ(std::string::npos, result.find("text 9\r\r.")) << "line 10 is too early";
+    EXPECT_NE(std::string::npos, result.find("text 19\r.\r\rtext 21\r"));
+    EXPECT_EQ(text.size() + 2, result.size());
+}
+
+TEST_F(EditorSession, HyperTextFormatOnFortyFilledLinesInsertsNothing)
+{
+    editor.insert_text(numbered_lines(40));
+    keys({key::alt('a')}).run();
+    EXPECT_EQ(numbered_lines(40), text_of(editor));
+}
+
+TEST_F(EditorSession, DISABLED_SearchFindsOnlyBelowTheCursorsLine)
+{
+    editor.insert_text("apple here\rnothing\rapple there\r");
+    keys({key::f(5)}).type("apple").keys({key::enter}).type("X").run();
+    EXPECT_EQ("apple here\rnothing\rXapple there\r", text_of(editor));
+    EXPECT_EQ(3, editor.line_number) << "counted again after the jump";
+}
+
+TEST_F(EditorSession, DISABLED_SearchWithoutAMatchSaysSo)
+{
+    editor.insert_text("apple\rpear\r");
+    keys({key::f(5)}).type("plum").keys({key::enter, key::enter}).run();
+    EXPECT_EQ("apple\rpear\r", text_of(editor));
+}
+
+TEST_F(EditorSession, CtrlEndStopsFifteenHundredRowsFurtherDown)
+{
+    editor.insert_text(std::string(1600, '\r'));
+    keys({key::extended(platform::scan::ctrl_end)}).run();
+    EXPECT_EQ(1501 + 19, editor.line_number);
+}
+
+TEST_F(EditorSession, CtrlHomeGoesBackToTheTop)
+{
+    editor.insert_text(numbered_lines(50));
+    keys({key::page_down, key::page_down, key::extended(platform::scan::ctrl_page_up)}).type("X").run();
+    EXPECT_EQ("Xline 1\r", text_of(editor).substr(0, 8));
+}
+
+TEST_F(EditorSession, F2SavesUnderATypedName)
+{
+    type("saved text").keys({key::f(2)}).type("mine.txt").keys({key::enter}).run();
+    EXPECT_EQ("saved text\r\n", file("MINE.TXT"));
+    EXPECT_EQ("MINE.TXT", editor.document_name.str());
+}
+
+struct ExistsCase {
+    const char* name;
+    std::initializer_list<KeyPress> choice;
+    const char* typed_after;
+    const char* first_file;
+    const char* second_file;
+};
+
+TEST_F(EditorSession, SavingOverAnExistingFileReplacesAppendsOrTakesAnotherName)
+{
+    const ExistsCase cases[] = {
+        {"replace", {key::f(2)}, "", "new\r\n", ""},
+        {"append", {key::f(3)}, "", "old\r\nnew\r\n", ""},
+        {"another name", {key::f(1)}, "other.txt", "old\r\n", "new\r\n"},
+    };
+    for (const ExistsCase& c : cases) {
+        TestApp u;
+        u.app->run.right_margin = 60;
+        u.app->store.read_current_directory();
+        write_host_file(u.host.root() / "OLD.TXT", "old\r\n");
+        u.app->editor.insert_text("new\r");
+        u.host.press(key::f(2));
+        u.host.type("old.txt");
+        u.host.press(key::enter);
+        for (const KeyPress k : c.choice) {
+            u.host.press(k);
+        }
+        if (std::string(c.typed_after).size() > 0) {
+            u.host.type(c.typed_after);
+            u.host.press(key::enter);
+        }
+        u.host.press(key::escape);
+        u.app->editor.run_editor();
+        EXPECT_EQ(c.first_file, read_host_file(u.host.root() / "OLD.TXT")) << c.name;
+        if (std::string(c.second_file).size() > 0) {
+            EXPECT_EQ(c.second_file, read_host_file(u.host.root() / "OTHER.TXT")) << c.name;
+        }
+        EXPECT_EQ(0u, u.host.script_left()) << c.name;
+    }
+}
+
+TEST_F(EditorSession, EscInTheFileExistsMenuWritesNothing)
+{
+    write_host_file(t.host.root() / "OLD.TXT", "old\r\n");
+    editor.insert_text("new\r");
+    keys({key::f(2)}).type("old.txt").keys({key::enter, key::escape}).run();
+    EXPECT_EQ("old\r\n", file("OLD.TXT"));
+    EXPECT_EQ("NOTES.TXT", editor.document_name.str());
+}
+
+TEST_F(EditorSession, AltF10ReplacesTheDocumentWithoutAQuestion)
+{
+    write_host_file(t.host.root() / "NOTES.TXT", "old\r\n");
+    type("fresh").keys({key::alt_f(10)}).run();
+    EXPECT_EQ("fresh\r\n", file("NOTES.TXT"));
+}
+
+TEST_F(EditorSession, BlockWriteStartsWithTheRestOfTheBeginMarksLine)
+{
+    editor.insert_text("first line\rsecond line\rthird line\r");
+    // Begin mark on "line" of the first line, end mark in the second line.
+    keys({key::home, key::right, key::right, key::right, key::right, key::right, key::right,
+          key::ctrl('k'), key::character('b'), key::down, key::ctrl('k'), key::character('k'),
+          key::ctrl('k'), key::character('w')})
+        .type("block.txt")
+        .keys({key::enter})
+        .run();
+    EXPECT_EQ("line\r\nsecond line\r\n", file("BLOCK.TXT"));
+    EXPECT_EQ("NOTES.TXT", editor.document_name.str());
+}
+
+TEST_F(EditorSession, BlockReadInsertsTheFileInFrontOfTheCursorsLine)
+{
+    write_host_file(t.host.root() / "PIECE.TXT", "piece 1\r\npiece 2\r\n");
+    editor.insert_text(numbered_lines(10));  // more than 40 characters
+    keys({key::down, key::ctrl('k'), key::character('r')}).type("piece.txt").keys({key::enter}).run();
+    EXPECT_EQ("line 1\rpiece 1\rpiece 2\rline 2\r", text_of(editor).substr(0, 30));
+}
+
+TEST_F(EditorSession, BlockCopyWithCtrlCKeepsTheEditorRunning)
+{
+    editor.insert_text("abc\rdef\r");
+    keys({key::home, key::ctrl('k'), key::character('b'), key::end, key::ctrl('k'),
+          key::character('k'), key::down, key::ctrl('k'), key::ctrl('c')})
+        .run();
+    EXPECT_EQ("abc\rabcdef\r", text_of(editor));
+    EXPECT_EQ(5, editor.block_begin);
+    EXPECT_EQ(8, editor.block_end);
+}
+
+TEST_F(EditorSession, HelpBoxShowsUntilAKey)
+{
+    keys({key::f(1)});
+    t.host.press(key::enter);
+    run();
+    EXPECT_EQ(0u, t.host.script_left());
+}
+
+TEST_F(EditorSession, EditorReopensOnTheSameTextAndRow)
+{
+    type("one").keys({key::enter}).type("two").run();
+    EXPECT_EQ(4, editor.resume_row);
+    type("!").run();
+    EXPECT_EQ("one\rtwo!\r", text_of(editor));
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,250 @@
+// The editor's files: the lines written (CR LF, no trailing blanks, long lines cut at 80),
+// append and replace, EDITOR.TMP, loading, save and replace, the journal and the quick letter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/app_fixture.h"
+
+namespace torvela {
+namespace {
+
+using testing::TestApp;
+namespace key = platform::key;
+
+std::string text_of(const Editor& editor)
+{
+    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
+}
+
+std::string read_host_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_host_file(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+struct EditorFiles : ::testing::Test {
+    TestApp t;
+    Editor& editor = t.app->editor;
+
+    void SetUp() override
+    {
+        t.app->run.right_margin = 60;
+        t.app->store.read_current_directory();
+    }
+    [[nodiscard]] std::string file(const std::string& name) const
+    {
+        return read_host_file(t.host.root() / name);
+    }
+    [[nodiscard]] bool has_file(const std::string& name) const
+    {
+        return std::filesystem::exists(t.host.root() / name);
+    }
+    void write_whole_text_to(const std::string& name, bool replace)
+    {
+        t.app->run.current_file = name;
+        editor.next_line_start = 1;
+        editor.replace_file = replace;
+        editor.write_text();
+    }
+};
+
+TEST_F(EditorFiles, WrittenLinesEndInCrLfWithoutTrailingBlanks)
+{
+    editor.insert_text("first line   \r\rtab at end\t  \r");
+    editor.insert_text(std::string(80, 'a') + std::string(20, 'b') + "\r");
+    write_whole_text_to("OUT.TXT", false);
+    EXPECT_EQ("first line\r\n\r\ntab at end\t\r\n" + std::string(80, 'a') + "\r\n" +
+                  std::string(20, 'b') + "\r\n",
+              file("OUT.TXT"));
+    EXPECT_FALSE(editor.replace_file);
+    EXPECT_FALSE(editor.write_failed);
+}
+
+TEST_F(EditorFiles, WriteAppendsToAnExistingFileUnlessReplacing)
+{
+    write_host_file(t.host.root() / "OUT.TXT", "old\r\n");
+    editor.insert_text("new\r");
+    write_whole_text_to("OUT.TXT", false);
+    EXPECT_EQ("old\r\nnew\r\n", file("OUT.TXT"));
+    write_whole_text_to("OUT.TXT", true);
+    EXPECT_EQ("new\r\n", file("OUT.TXT"));
+}
+
+TEST_F(EditorFiles, QuitWritesEditorTmpOverAnEarlierOne)
+{
+    write_host_file(t.host.root() / "EDITOR.TMP", "an older text\r\n");
+    editor.insert_text("ab");
+    try {
+        editor.save_editor_on_exit();
+        FAIL() << "the program goes on";
+    } catch (const platform::ProgramExit& exit) {
+        EXPECT_EQ(0, exit.code());
+    }
+    EXPECT_EQ("ab\r\n", file("EDITOR.TMP"));
+    EXPECT_TRUE(t.screen_contains("Saving editor to EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, QuitWithOneCharacterWritesNoEditorTmp)
+{
+    editor.insert_text("a");
+    EXPECT_THROW(editor.save_editor_on_exit(), platform::ProgramExit);
+    EXPECT_FALSE(has_file("EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, HangUpSavesEditorTmpAndGoesOn)
+{
+    editor.insert_text("kept\rtext\r");
+    editor.block_operation = 5;  // a block write left pending must not cut the copy short
+    editor.block_end = 2;
+    editor.save_on_hangup();
+    EXPECT_EQ("kept\r\ntext\r\n", file("EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
+{
+    write_host_file(t.host.root() / "LOADME.TXT",
+                    "one  \r\n" + std::string(100, 'x') + "\r\nlast\r\n");
+    t.app->run.current_file = "LOADME.TXT";
+    editor.load_file();
+    EXPECT_EQ("one  \r" + std::string(80, 'x') + "\rlast\r", text_of(editor));
+    EXPECT_EQ("LOADME.TXT", editor.document_name.str());
+    EXPECT_TRUE(t.app->run.full_redraw);
+}
+
+TEST_F(EditorFiles, LoadingIntoAShortTextInsertsAfterTheCursorsLine)
+{
+    write_host_file(t.host.root() / "PART.TXT", "inserted\r\n");
+    editor.insert_text("first\rsecond\r");
+    editor.document_name = "MINE.TXT";
+    editor.insert_point = 7;  // after the cursor's line "first", as the command loop leaves it
+    t.app->run.current_file = "PART.TXT";
+    editor.load_file();
+    EXPECT_EQ("first\rinserted\rsecond\r", text_of(editor));
+    EXPECT_EQ("MINE.TXT", editor.document_name.str());
+}
+
+TEST_F(EditorFiles, MissingFileLoadsNothing)
+{
+    editor.insert_text("kept\r");
+    t.app->run.current_file = "NOSUCH.TXT";
+    editor.load_file();
+    EXPECT_EQ("kept\r", text_of(editor));
+}
+
+TEST_F(EditorFiles, LoadingStopsAtTheFirstLineThatDoesNotFit)
+{
+    std::string big;
+    for (int i = 0; i < 500; ++i) {
+        big += std::string(79, 'a' + static_cast<char>(i % 26)) + "\r\n";  // 80 per line in the buffer
+    }
+    write_host_file(t.host.root() / "BIG.TXT", big);
+    t.app->run.current_file = "BIG.TXT";
+    editor.load_file();
+    EXPECT_EQ(1 + 80 * 399, editor.text_end) << "line 400 would reach the limit";
+    EXPECT_EQ(1, t.host.beeps);
+}
+
+TEST_F(EditorFiles, SaveAndReplaceWritesTheDocumentWithoutTrailingEmptyLines)
+{
+    write_host_file(t.host.root() / "NOTES.TXT", "an old text\r\nof two lines\r\n");
+    editor.insert_text("Remember this!\r \r\r   ");
+    editor.document_name = "NOTES.TXT";
+    t.app->input.command_code = 19000;
+    editor.save_text();
+    EXPECT_EQ("Remember this!\r\n", file("NOTES.TXT"));
+    EXPECT_EQ("Remember this!\r \r\r   ", text_of(editor)) << "the text itself keeps its end";
+}
+
+struct JournalCase {
+    platform::Date date;
+    const char* name;
+    const char* heading;
+};
+
+TEST_F(EditorFiles, JournalIsNamedFromTheSystemDateAndStartsWithItsHeading)
+{
+    const JournalCase cases[] = {
+        {{1991, 1, 5}, "JAN5.!91", "Journal January 5, 1991 :   "},
+        {{1991, 12, 31}, "DEC31.!91", "Journal December 31, 1991 :   "},
+        {{2026, 12, 23}, "DEC23.!26", "Journal December 23, 2026 :   "},
+    };
+    for (const JournalCase& c : cases) {
+        TestApp u;
+        u.app->store.read_current_directory();
+        u.host.date = c.date;
+        Editor& e = u.app->editor;
+        e.open_journal();
+        EXPECT_EQ(std::string("C:\\") + c.name, e.document_name.str()) << c.name;
+        EXPECT_EQ(c.heading, text_of(e)) << c.name;
+        EXPECT_EQ(static_cast<int>(std::string(c.heading).size()), e.cursor_column) << c.name;
+        EXPECT_EQ(5, e.load_choice) << c.name;
+    }
+}
+
+TEST_F(EditorFiles, ExistingJournalIsLoadedWithoutASecondHeading)
+{
+    t.host.date = {1991, 12, 31};
+    write_host_file(t.host.root() / "DEC31.!91", "Journal December 31, 1991 :   morning\r\n");
+    editor.open_journal();
+    EXPECT_EQ("Journal December 31, 1991 :   morning\r", text_of(editor));
+    EXPECT_EQ(1, editor.cursor_column);
+}
+
+struct WithContacts : EditorFiles {
+    void SetUp() override
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
+            std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
+        }
+        t.app->store.database_name = "CONTACTS";
+        t.app->store.read_current_directory();
+        t.app->store.open_database();
+        t.app->run.right_margin = 60;
+    }
+};
+
+TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
+{
+    auto& run = t.app->run;
+    run.current_record = 1;
+    editor.letter_from_record = true;
+    t.host.press(key::character('n'));  // no form letter
+    editor.build_quick_letter();
+
+    auto& store = t.app->store;
+    const std::string indent(33, ' ');
+    std::string expected;
+    for (std::size_t n = 1; n <= 5; ++n) {
+        if (!store.settings[n].slot[5].empty()) {
+            expected += indent + store.settings[n].slot[5].str() + "\r";
+        }
+    }
+    expected += indent + day_text(run.today) + "\r \r";
+    ASSERT_TRUE(store.work.slot[1].size() > 0) << "the fixture's record 1 has a first field";
+    for (std::size_t n = 1; n <= 5; ++n) {
+        if (is_filled(store.work.slot[n].view())) {
+            expected += store.work.slot[n].str() + "\r";
+        }
+    }
+    expected += " \r";
+    EXPECT_EQ(expected, text_of(editor));
+    EXPECT_NE(std::string::npos, text_of(editor).find(indent + "Letterhead line 1\r"));
+    EXPECT_EQ(5, editor.load_choice);
+    EXPECT_TRUE(editor.keep_text);
+    EXPECT_FALSE(editor.letter_from_record);
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,6 @@
+# Tests of src/platform.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dos_drives_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_files_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_names_test.cpp
+)

@@ -1,0 +1,280 @@
+// Printed lines, pages, the printer check and the copy of saved screen rows, as the printer
+// receives them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/app_fixture.h"
+
+namespace torvela {
+namespace {
+
+using testing::TestApp;
+namespace key = platform::key;
+
+struct LineCase {
+    const char* name;
+    std::string text;
+    std::string printed;
+};
+
+TEST(PrintLine, CutsTo80AndDropsTrailingBlanksAndControls)
+{
+    const LineCase cases[] = {
+        {"plain", "Hello", "Hello\r\n"},
+        {"trailing blanks", "Hello   ", "Hello\r\n"},
+        {"trailing controls", "Hello \t\r", "Hello\r\n"},
+        {"blanks only keep one", "     ", " \r\n"},
+        {"lone form feed stays", "\f", "\f\r\n"},
+        {"empty", "", "\r\n"},
+        {"long", std::string(100, 'x'), std::string(80, 'x') + "\r\n"},
+        {"blanks inside stay", " a  b", " a  b\r\n"},
+    };
+    for (const LineCase& c : cases) {
+        TestApp t;
+        t.app->run.print_mode = 1;
+        t.app->print.print_line(c.text);
+        EXPECT_EQ(c.printed, t.host.printer_bytes) << c.name;
+        EXPECT_EQ(1, t.app->run.lines_on_page) << c.name;
+    }
+}
+
+TEST(PrintLine, OutsideAPrintNothingGoesToThePrinter)
+{
+    TestApp t;
+    t.app->print.print_line("Hello");
+    EXPECT_EQ("", t.host.printer_bytes);
+    EXPECT_EQ(0, t.app->run.lines_on_page);
+}
+
+TEST(PrintLine, LeftMarginComesBeforeEveryLine)
+{
+    TestApp t;
+    t.app->run.print_mode = 30;
+    t.app->print.set_left_margin(5);
+    t.app->print.print_line("Hello");
+    EXPECT_EQ("     Hello\r\n", t.host.printer_bytes);
+}
+
+TEST(PrintLine, DoubleSpacingCountsTwoLinesOnThePrinter)
+{
+    TestApp t;
+    t.app->run.print_mode = 1;
+    t.app->print.double_spacing = true;
+    t.app->print.print_line("One");
+    t.app->print.print_line("Two");
+    EXPECT_EQ("\r\nOne\r\n\r\nTwo\r\n", t.host.printer_bytes);
+    EXPECT_EQ(4, t.app->run.lines_on_page);
+}
+
+TEST(PrintLine, AFailingWriteClearsIoOkAndPrintingGoesOn)
+{
+    TestApp t;
+    t.app->run.print_mode = 1;
+    t.host.printer_fails = true;
+    t.app->print.print_line("One");
+    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_EQ(1, t.app->run.lines_on_page);
+    t.host.printer_fails = false;
+    t.app->print.print_line("Two");
+    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_EQ("Two\r\n", t.host.printer_bytes);
+}
+
+TEST(PrintLine, TakesAWaitingKeySoThatEscCanStopAPrint)
+{
+    TestApp t;
+    t.app->run.print_mode = 1;
+    t.host.press_while_busy(key::escape);
+    t.app->print.print_line("One");
+    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_EQ(0u, t.host.script_left());
+}
+
+TEST(NewPage, WithNumberingSendsAFormFeedAndThePageHeading)
+{
+    TestApp t;
+    t.app->run.print_mode = 30;
+    t.app->run.page_number = 1;
+    t.app->run.lines_on_page = 40;
+    t.app->print.new_page();
+    EXPECT_EQ("\fPage 2\r\n\r\n\r\n", t.host.printer_bytes);
+    EXPECT_EQ(2, t.app->run.page_number);
+    EXPECT_EQ(3, t.app->run.lines_on_page);
+}
+
+TEST(NewPage, TheHeadingCarriesTheLeftMarginTwice)
+{
+    TestApp t;
+    t.app->run.print_mode = 30;
+    t.app->print.set_left_margin(5);
+    t.app->print.new_page();
+    const std::string m(5, ' ');
+    EXPECT_EQ(m + "\f" + m + "Page 2\r\n" + m + "\r\n" + m + "\r\n", t.host.printer_bytes);
+}
+
+TEST(NewPage, WithoutNumberingOrPromptsOnlyTwoEmptyLines)
+{
+    TestApp t;
+    t.app->run.print_mode = 30;
+    t.app->print.page_numbering = false;
+    t.app->print.new_page();
+    EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
+    EXPECT_EQ(2, t.app->run.page_number);
+}
+
+TEST(NewPage, PageZeroBecomesOneWithoutAHeading)
+{
+    TestApp t;
+    t.app->run.print_mode = 30;
+    t.app->run.page_number = 0;
+    t.app->print.new_page();
+    EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
+}
+
+TEST(NewPage, WhileTheReaderIsActiveTheFileTitleFollowsTheHeading)
+{
+    TestApp t;
+    t.app->run.print_mode = 99;
+    t.app->run.page_number = 2;
+    t.app->run.reader_active = true;
+    t.app->run.current_title = "Guide";
+    t.app->print.new_page();
+    EXPECT_EQ("\fPage 3\r\nGuide\r\n\r\n\r\n", t.host.printer_bytes);
+}
+
+TEST(NewPage, OutsideAPrintDoesNothing)
+{
+    TestApp t;
+    t.app->run.lines_on_page = 17;
+    t.app->print.new_page();
+    EXPECT_EQ("", t.host.printer_bytes);
+    EXPECT_EQ(1, t.app->run.page_number);
+    EXPECT_EQ(17, t.app->run.lines_on_page);
+}
+
+TEST(PrinterReady, OnlyStatus90hIsReady)
+{
+    struct Case {
+        std::uint8_t status;
+        bool ready;
+    };
+    const Case cases[] = {{0x90, true}, {0x10, false}, {0x80, false}, {0x98, false},
+                          {0xB0, false}, {0x91, false}, {0x09, false}, {0x00, false}};
+    for (const Case& c : cases) {
+        TestApp t;
+        t.host.printer_status_report = c.status;
+        t.host.press(key::escape);
+        EXPECT_EQ(c.ready, t.app->print.printer_ready()) << int(c.status);
+        EXPECT_EQ(c.ready ? 0 : 1, t.host.beeps) << int(c.status);
+        EXPECT_EQ(c.ready ? 1u : 0u, t.host.script_left()) << int(c.status);
+    }
+}
+
+TEST(PrinterReady, AnyKeyButEscTriesAgain)
+{
+    TestApp t;
+    t.host.printer_fails = true;
+    t.host.press(key::enter).press(key::character('a')).press(key::escape);
+    EXPECT_FALSE(t.app->print.printer_ready());
+    EXPECT_EQ(3, t.host.beeps);
+}
+
+TEST(PrinterReady, AnEscPendingBeforeDoesNotAnswerTheQuestion)
+{
+    TestApp t;
+    t.host.printer_fails = true;
+    t.app->run.escape_pending = true;
+    t.host.press(key::enter).press(key::escape);
+    EXPECT_FALSE(t.app->print.printer_ready());
+    EXPECT_EQ(2, t.host.beeps);
+}
+
+TEST(PreparePrint, PrintingToAFileNeedsNoPrinter)
+{
+    TestApp t;
+    t.host.printer_fails = true;
+    t.app->print.print_to_file = true;
+    t.app->print.print_file_name = "LIST.TXT";
+    t.app->run.lines_on_page = 9;
+    t.app->print.prepare_print();
+    EXPECT_EQ(0, t.host.beeps);
+    EXPECT_EQ(0, t.app->run.lines_on_page);
+    EXPECT_EQ("LIST.TXT", t.app->files.output_file_name);
+}
+
+TEST(PreparePrint, APrinterNotReadyLeftWithEscStopsThePreparation)
+{
+    TestApp t;
+    t.host.printer_fails = true;
+    t.host.press(key::escape);
+    t.app->print.prepare_print();
+    EXPECT_EQ(1, t.host.beeps);
+    EXPECT_EQ(0u, t.host.script_left());
+}
+
+// A saved screen: row r holds its number at column 1, a box corner at column 3, and text.
+void fill_screen(TestApp& t)
+{
+    for (int row = 1; row <= 25; ++row) {
+        std::string text = std::to_string(row);
+        text.resize(2, ' ');
+        text += static_cast<char>(0xC9);
+        text += std::string(17, '.') + "|text of row " + std::to_string(row);
+        t.app->screen.put_text(1, row, 7, text);
+    }
+    t.app->screen.save_screen();
+}
+
+TEST(CopyScreenRows, ASnapshotReplacesBoxCharactersByBlanks)
+{
+    TestApp t;
+    fill_screen(t);
+    t.app->run.print_mode = 1;
+    t.app->print.copy_screen_rows(0, 1, 22);
+    std::string expected;
+    for (int row = 1; row <= 22; ++row) {
+        std::string number = std::to_string(row);
+        number.resize(2, ' ');
+        expected += number + " " + std::string(17, '.') + "|text of row " + std::to_string(row) +
+                    "\r\n";
+    }
+    EXPECT_EQ(expected, t.host.printer_bytes);
+}
+
+TEST(CopyScreenRows, DropRemovesLeadingColumnsAndRowsStopAt22)
+{
+    TestApp t;
+    fill_screen(t);
+    t.app->run.print_mode = 99;
+    t.app->print.copy_screen_rows(21, 4, 30);
+    std::string expected;
+    for (int row = 4; row <= 22; ++row) {
+        expected += "|text of row " + std::to_string(row) + "\r\n";
+    }
+    EXPECT_EQ(expected, t.host.printer_bytes);
+    EXPECT_EQ(19, t.app->run.lines_on_page);
+}
+
+TEST(CopyScreenRows, DropOfOneKeepsEveryColumnAndTheBoxCharacters)
+{
+    TestApp t;
+    fill_screen(t);
+    t.app->run.print_mode = 99;
+    t.app->print.copy_screen_rows(1, 2, 2);
+    EXPECT_EQ("2 \xC9" + std::string(17, '.') + "|text of row 2\r\n", t.host.printer_bytes);
+}
+
+TEST(CopyScreenRows, CopiesTheSavedScreenNotTheShownOne)
+{
+    TestApp t;
+    fill_screen(t);
+    t.app->screen.put_text(1, 5, 7, "changed since the save");
+    t.app->run.print_mode = 1;
+    t.app->print.copy_screen_rows(1, 5, 5);
+    EXPECT_EQ(std::string("5 \xC9") + std::string(17, '.') + "|text of row 5\r\n",
+              t.host.printer_bytes);
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,212 @@
+// Print jobs and escape codes as the printer receives them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/app_fixture.h"
+
+namespace torvela {
+namespace {
+
+using testing::TestApp;
+namespace key = platform::key;
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string text;
+    for (int v : values) {
+        text += static_cast<char>(v);
+    }
+    return text;
+}
+
+struct JobCase {
+    std::int16_t code;
+    const char* parameter;
+    std::string printed;
+};
+
+// Jobs that need no file and no question: what each code range sends.
+TEST(PrintJob, EveryCodeRangeSendsItsBytes)
+{
+    const std::string esc_e = bytes({27, 69});
+    const std::string reset = bytes({27, 26, 63});
+    const JobCase cases[] = {
+        {169, "", esc_e},
+        {10169, "", esc_e + reset},
+        {101, "", bytes({27, 1})},
+        {198, "", bytes({27, 98})},
+        {199, "27 69", ""},
+        {3, "13 10", "\r\n\r\n\r\n"},
+        {1, "27 69", esc_e},
+        {89, "65", std::string(89, 'A')},
+        {0, "27 69", ""},
+        {-5, "27 69", ""},
+        {90, "27 69", esc_e},
+        {90, "27 69;Hello", esc_e + "Hello\r\n"},
+        {100, "27 69", reset},
+        {1000, "Dear Sir", "Dear Sir\r\n"},
+        {1169, "Dear Sir", esc_e + "Dear Sir\r\n"},
+        {1001, "65", "A65\r\n"},      // the codes once, then the same text as a line
+        {1999, "Dear Sir", ""},
+        {2000, "27 69", ""},
+        {2999, "27 69", "\f\r\n"},   // a code of its own above 2000: a form feed
+        {3000, "", "\f\r\n"},
+        {12999, "", "\f\r\n" + reset},
+        {11000, "Dear Sir", "Dear Sir\r\n" + reset},
+        {10000, "27 69", reset},
+        {93, "27 69", ""},
+        {500, "27 69", ""},
+    };
+    for (const JobCase& c : cases) {
+        TestApp t;
+        t.app->run.action_parameter = c.parameter;
+        t.app->print.print_job(c.code);
+        EXPECT_EQ(c.printed, t.host.printer_bytes) << "job " << c.code;
+        EXPECT_EQ(0, t.app->run.print_mode) << "job " << c.code;
+        EXPECT_EQ(1, t.host.printer_jobs_ended) << "job " << c.code << " ends as one job";
+    }
+}
+
+TEST(PrintJob, ResetCodesAtTheEndClearTheActionParameter)
+{
+    TestApp t;
+    t.app->run.action_parameter = "Dear Sir";
+    t.app->print.print_job(11000);
+    EXPECT_TRUE(t.app->run.action_parameter.empty());
+    EXPECT_TRUE(t.app->print.job_line.empty());
+
+    TestApp kept;
+    kept.app->run.action_parameter = "Dear Sir";
+    kept.app->print.print_job(1000);
+    EXPECT_EQ("Dear Sir", kept.app->run.action_parameter);
+}
+
+TEST(PrintJob, TheJobLineHasTheLeftMarginAndDoubleSpacing)
+{
+    TestApp t;
+    t.app->print.set_left_margin(3);
+    t.app->print.double_spacing = true;
+    t.app->run.action_parameter = "Dear Sir";
+    t.app->print.print_job(1000);
+    EXPECT_EQ("\r\n   Dear Sir\r\n", t.host.printer_bytes);
+}
+
+TEST(PrintJob, FileJobWithAMissingFileStillEndsWithAFormFeed)
+{
+    // 2169 sends ESC E first; 2001 sends the file name itself as codes, which is the byte 0.
+    TestApp t;
+    t.app->run.action_parameter = "NOFILE.TXT";
+    t.app->print.print_job(2169);
+    EXPECT_EQ(bytes({27, 69}) + "\f\r\n", t.host.printer_bytes);
+
+    TestApp named;
+    named.app->run.action_parameter = "NOFILE.TXT";
+    named.app->print.print_job(2001);
+    EXPECT_EQ(bytes({0}) + "\f\r\n", named.host.printer_bytes);
+}
+
+TEST(PrintJob, MarginJobSetsTheLeftMarginFromItsNumber)
+{
+    struct Case {
+        const char* parameter;
+        std::size_t blanks;
+    };
+    const Case cases[] = {{"8", 8}, {" 12 ", 12}, {"60", 50}, {"-4", 0}};
+    for (const Case& c : cases) {
+        TestApp t;
+        t.app->run.action_parameter = c.parameter;
+        t.app->print.print_job(92);
+        EXPECT_EQ(std::string(c.blanks, ' '), t.app->print.left_margin_text.str()) << c.parameter;
+        EXPECT_EQ(c.blanks, t.app->print.left_margin) << c.parameter;
+    }
+    TestApp unchanged;
+    unchanged.app->print.set_left_margin(4);
+    unchanged.app->run.action_parameter = "wide";
+    unchanged.app->print.print_job(92);
+    EXPECT_EQ(4u, unchanged.app->print.left_margin_text.size()) << "not a number: no change";
+}
+
+TEST(PrintJob, PrinterNotReadyLeftWithEscAbandonsTheJob)
+{
+    TestApp t;
+    t.host.printer_fails = true;
+    t.host.press(key::character('x')).press(key::escape);
+    t.app->run.action_parameter = "27 69";
+    t.app->print.print_job(10090);
+    EXPECT_EQ("", t.host.printer_bytes);
+    EXPECT_EQ(2, t.host.beeps) << "each try beeps";
+    EXPECT_EQ("27 69", t.app->run.action_parameter) << "the job (and its reset) never ran";
+    EXPECT_EQ(0u, t.host.script_left());
+    EXPECT_FALSE(t.app->run.escape_pending) << "print_job ends with reset_command";
+}
+
+TEST(SendCodes, EscWaitingStopsTheCodesBeforeTheNextOne)
+{
+    TestApp t;
+    t.host.press_while_busy(key::escape);
+    t.app->print.send_codes("27 69 27 70");
+    EXPECT_EQ("", t.host.printer_bytes);
+    EXPECT_TRUE(t.app->run.escape_pending);
+}
+
+TEST(SendCodes, CodesGoToThePrinterAlsoWhilePrintingToAFile)
+{
+    TestApp t;
+    t.app->print.print_to_file = true;
+    t.app->print.send_codes("27 69");
+    EXPECT_EQ(bytes({27, 69}), t.host.printer_bytes);
+}
+
+TEST(SendCodes, AFailingPrinterClearsIoOk)
+{
+    TestApp t;
+    t.host.printer_fails = true;
+    t.app->print.send_codes("27 69");
+    EXPECT_FALSE(t.app->run.io_ok);
+    t.host.printer_fails = false;
+    t.app->print.send_codes("27 69");
+    EXPECT_TRUE(t.app->run.io_ok);
+}
+
+TEST(SendCodes, TheCodesTextIsEmptiedAsTheCodesAreSent)
+{
+    TestApp t;
+    t.app->print.send_codes("27 69;Hello");
+    EXPECT_TRUE(t.app->print.codes_text.empty());
+    EXPECT_EQ(0, t.app->run.print_mode) << "the rest line is printed as a one-line print";
+}
+
+TEST(SendResetCodes, SendsEscCtrlZQuestionMarkAndClearsTheJob)
+{
+    TestApp t;
+    t.app->run.action_parameter = "27 69";
+    t.app->print.job_line = "left over";
+    t.app->print.send_reset_codes();
+    EXPECT_EQ(bytes({27, 26, 63}), t.host.printer_bytes);
+    EXPECT_TRUE(t.app->run.action_parameter.empty());
+    EXPECT_TRUE(t.app->print.job_line.empty());
+}
+
+TEST(RepeatCodes, RangesOfN)
+{
+    struct Case {
+        int n;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {1, "A"},   {2, "AA"},  {89, std::string(89, 'A')},
+        {0, ""},    {90, ""},   {100, ""},
+        {101, bytes({27, 1})},  {169, bytes({27, 69})}, {198, bytes({27, 98})},
+        {199, ""},  {-1, ""},   {1000, ""},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        t.app->run.action_parameter = "65";
+        t.app->print.repeat_codes(c.n);
+        EXPECT_EQ(c.printed, t.host.printer_bytes) << "n = " << c.n;
+    }
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,6 @@
+# Tests of src/print.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/escape_codes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/print_job_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/output_test.cpp
+)

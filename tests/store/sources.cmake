@@ -1,0 +1,4 @@
+# Tests of src/store.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/database_text_test.cpp
+)

@@ -1,0 +1,29 @@
+// Reading and writing a database set on the host file system for torvela-db and the tests:
+// the four files next to each other, found whatever the case of their names.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "store/database_image.h"
+
+namespace torvela::database_files {
+
+// Reads NAME.MDF and the files beside it; nullopt (with the reason in error) when the menu
+// file cannot be read.
+[[nodiscard]] std::optional<database_text::DatabaseImage> read_set(const std::filesystem::path& menu_file,
+                                                                    std::string& error);
+
+// Writes the set into a directory (each file through a temporary file renamed over the old
+// one); a keyword file that the set no longer has is removed. false with the reason in error.
+[[nodiscard]] bool write_set(const std::filesystem::path& directory,
+                             const database_text::DatabaseImage& image, std::string& error);
+
+// The existing file in a directory whose name is this one but for case, else the name itself.
+[[nodiscard]] std::filesystem::path sibling(const std::filesystem::path& directory,
+                                            const std::string& name);
+
+[[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path);
+
+}  // namespace torvela::database_files

@@ -1,0 +1,192 @@
+// torvela-db: builds a database set from its text description, dumps a set as that text, and
+// edits a set through the description in the user's editor.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "database_files.h"
+#include "store/database_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace text = torvela::database_text;
+namespace files = torvela::database_files;
+
+constexpr int exit_invalid = 1;
+constexpr int exit_usage = 2;
+
+void usage(std::FILE* to)
+{
+    std::fputs("usage: torvela-db build SOURCE DIR   write the database described in SOURCE into DIR\n"
+               "       torvela-db dump NAME.MDF      write the description of a database\n"
+               "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n",
+               to);
+}
+
+void report(const std::string& source, const std::vector<text::TextError>& errors)
+{
+    for (const text::TextError& error : errors) {
+        if (error.line > 0) {
+            std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), error.line, error.message.c_str());
+        } else {
+            std::fprintf(stderr, "%s: %s\n", source.c_str(), error.message.c_str());
+        }
+    }
+}
+
+int build(const std::string& source, const std::string& directory)
+{
+    std::optional<std::string> description;
+    if (source == "-") {
+        description = std::string(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+        description = files::read_file(source);
+    }
+    if (!description) {
+        std::fprintf(stderr, "torvela-db: cannot read %s\n", source.c_str());
+        return exit_invalid;
+    }
+    const text::ParseResult result = text::parse(*description);
+    if (!result.errors.empty()) {
+        report(source, result.errors);
+        std::fprintf(stderr, "torvela-db: nothing written\n");
+        return exit_invalid;
+    }
+    std::string error;
+    if (!files::write_set(directory, result.image, error)) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return exit_invalid;
+    }
+    return 0;
+}
+
+int dump(const std::string& menu_file)
+{
+    std::string error;
+    const auto image = files::read_set(menu_file, error);
+    if (!image) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return exit_invalid;
+    }
+    std::cout << text::describe(*image);
+    return std::cout.flush() ? 0 : exit_invalid;
+}
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string editor_command()
+{
+    for (const char* name : {"VISUAL", "EDITOR"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return "vi";
+}
+
+bool ask_again()
+{
+    std::fputs("Edit the description again? [Y/n] ", stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        return false;
+    }
+    return answer.empty() || answer[0] == 'y' || answer[0] == 'Y';
+}
+
+int edit(const std::string& menu_file)
+{
+    std::string error;
+    const auto image = files::read_set(menu_file, error);
+    if (!image) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return exit_invalid;
+    }
+    const std::string original = text::describe(*image);
+    std::string path = (fs::temp_directory_path() / "torvela-db-XXXXXX.txt").string();
+    const int fd = mkstemps(path.data(), 4);
+    if (fd < 0) {
+        std::fprintf(stderr, "torvela-db: cannot make a temporary file\n");
+        return exit_invalid;
+    }
+    close(fd);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << original;
+    }
+    int status = exit_invalid;
+    for (;;) {
+        const std::string command = editor_command() + " " + shell_quoted(path);
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "torvela-db: the editor (%s) failed; nothing written\n",
+                         editor_command().c_str());
+            break;
+        }
+        const auto edited = files::read_file(path);
+        if (!edited) {
+            std::fprintf(stderr, "torvela-db: cannot read %s back; nothing written\n", path.c_str());
+            break;
+        }
+        if (*edited == original) {
+            std::fputs("torvela-db: no changes\n", stderr);
+            status = 0;
+            break;
+        }
+        text::ParseResult result = text::parse(*edited);
+        if (result.errors.empty()) {
+            result.image.name = image->name;  // the set keeps the name it was opened under
+            if (files::write_set(fs::path(menu_file).parent_path(), result.image, error)) {
+                status = 0;
+            } else {
+                std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+            }
+            break;
+        }
+        report(path, result.errors);
+        if (!ask_again()) {
+            std::fputs("torvela-db: nothing written\n", stderr);
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        usage(stdout);
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::puts("torvela-db 6.2");
+        return 0;
+    }
+    if (arguments.size() == 3 && arguments[0] == "build") {
+        return build(arguments[1], arguments[2]);
+    }
+    if (arguments.size() == 2 && arguments[0] == "dump") {
+        return dump(arguments[1]);
+    }
+    if (arguments.size() == 2 && arguments[0] == "edit") {
+        return edit(arguments[1]);
+    }
+    usage(stderr);
+    return exit_usage;
+}
