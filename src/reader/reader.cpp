@@ -91,6 +91,7 @@ void Reader::locate_file()
     auto& run = app_.run;
     auto& files = app_.files;
     files.split_path("", run.current_file.view());
+    const ShortString<50> as_named(run.target_path.view());
     const std::string name(files.split_name.view());
     file_found_ = files.file_exists(run.target_path.view());
     if (!file_found_) {
@@ -100,6 +101,9 @@ void Reader::locate_file()
     if (!file_found_) {
         files.split_path(app_.store.settings_stored[0].field(9), name);
         file_found_ = files.file_exists(run.target_path.view());
+    }
+    if (!file_found_) {
+        run.target_path = as_named.view();  // a file found nowhere keeps the name it was asked by
     }
     run.current_file = run.target_path.view();
 }

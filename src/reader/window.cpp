@@ -149,6 +149,12 @@ void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first,
         reaches_end_ = false;
     } else if (!reaches_end_ && end == 0) {
         drop_cut_last_line();
+    } else if (!reaches_end_) {
+        // A window that ends where the next one begins ends with a whole line: only the empty
+        // line after it goes, so that the end position follows that line at once.
+        while (line_count > 2 && line_table_[line_count] == line_table_[line_count - 1]) {
+            --line_count;
+        }
     }
     fill_table_end();
     window_start_ = file_offset_of(line_table_[1]);

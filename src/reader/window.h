@@ -80,7 +80,10 @@ public:
     // titles_as_headings a title line is shown as a heading. Returns the page's top line.
     std::uint16_t compose_page(std::uint16_t current, bool titles_as_headings, PageDots& dots);
 
-    [[nodiscard]] bool big_file_mode() const { return file_size > limits_.big_file_size; }
+    [[nodiscard]] bool big_file_mode() const
+    {
+        return file_size > static_cast<std::int64_t>(limits_.big_file_size);
+    }
     // More of the file follows this window.
     [[nodiscard]] bool more_after() const { return !reaches_end_; }
     // 1-based file offset of the first byte of line 1.

@@ -1,0 +1,4 @@
+# Tests of src/reader.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+)
