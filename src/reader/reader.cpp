@@ -36,7 +36,7 @@ void Reader::read_file(std::string_view name)
     stack_[1] = FileLevel{};
     stack_[1].file_name = file_name.view();
     stack_[1].title = run.current_title.view();
-    if (compare_text(file_name.view(), " ") > 0) {
+    if (!trim_left(file_name.view()).empty()) {
         while (level_ > 0) {
             FileLevel& entry = stack_[static_cast<std::size_t>(level_)];
             run.current_file = entry.file_name.view();

@@ -61,6 +61,7 @@ public:
     void layout_page(bool show);
     void last_screen();
     void back();
+    void forward();
     // find_text: with `command_code` 5 asks for new words first; otherwise searches on after
     // the page shown.
     void find_text();
@@ -73,7 +74,6 @@ private:
     bool leave_turn() const;
     void carry_out_command();
     void first_screen();
-    void forward();
     void hypertext_popup();
     void print_popup();
     void help_jump();
