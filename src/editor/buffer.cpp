@@ -52,7 +52,14 @@ void Editor::ask_clear_editor()
     }
 }
 
-bool Editor::empty() const { return text_end <= 2; }
+bool Editor::empty() const
+{
+    if (line_in_edit_ && !(app_.line_input.line_buffer == old_line_) &&
+        !app_.line_input.line_buffer.empty()) {
+        return false;  // the line being typed counts, as EDITOR.TMP will hold it
+    }
+    return text_end <= 2;
+}
 
 // Replaces the characters from..to (to not included) by the text, keeping the end marker in
 // place. Refused, with the text unchanged, when the result would reach the limit.
@@ -389,6 +396,16 @@ void Editor::write_text()
     app_.run.end_of_file_flag = false;
 }
 
+// The quit dialog and the hang-up hook can end the program while the cursor's line is being
+// edited; its changes go into the text first so that EDITOR.TMP holds them.
+void Editor::keep_line_in_edit()
+{
+    if (line_in_edit_ && !(app_.line_input.line_buffer == old_line_)) {
+        store_line(cursor_row);
+        old_line_ = app_.line_input.line_buffer;
+    }
+}
+
 void Editor::write_temporary_file()
 {
     app_.run.current_file = "EDITOR.TMP";
@@ -400,6 +417,7 @@ void Editor::write_temporary_file()
 
 void Editor::save_editor_on_exit()
 {
+    keep_line_in_edit();
     if (text_end > 2) {
         app_.screen.put_centered("Saving editor to EDITOR.TMP", 1, 21, 80);
         write_temporary_file();
@@ -411,6 +429,7 @@ void Editor::save_editor_on_exit()
 
 void Editor::save_on_hangup()
 {
+    keep_line_in_edit();
     if (text_end > 2) {
         write_temporary_file();
     }

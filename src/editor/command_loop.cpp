@@ -123,7 +123,9 @@ bool Editor::editor_pass()
         const std::size_t at = upper.find(run.search_text.view());
         cursor_column = at == std::string::npos ? 1 : static_cast<std::int16_t>(at + 1);
     }
+    line_in_edit_ = true;
     line_input.edit_line(31, old_line_.view(), 1, cursor_row, run.right_margin, false, cursor_column);
+    line_in_edit_ = false;
     found = false;
     cursor_column = line_input.end_position;
     line_input.editor_active = false;
@@ -550,12 +552,12 @@ void Editor::set_right_margin()
     auto& store = app_.store;
     store.settings_stored[9].set_link_word(run.right_margin);
     store.settings[9].link = run.right_margin;
-    if (run.io_ok) {
-        run.last_io_result = store.menu_file.is_open()
-                                 ? store.menu_file.write(9, store.settings_stored[9].bytes.data())
-                                 : platform::dos_error::file_not_open;
-        store.report_io_error(store.menu_file_name.view());
-    }
+    // The write's own result decides, not a flag left by some earlier file operation: a margin
+    // that did not reach the menu file is reported.
+    run.last_io_result = store.menu_file.is_open()
+                             ? store.menu_file.write(9, store.settings_stored[9].bytes.data())
+                             : platform::dos_error::file_not_open;
+    store.report_io_error(store.menu_file_name.view());
 }
 
 void Editor::go_to_bottom()

@@ -147,8 +147,12 @@ private:
     void report_write_failure();
     void insert_record_slot(std::string_view text);
 
+    void keep_line_in_edit();
+
     App& app_;
     ShortString<80> old_line_;
+    // The cursor's line is being edited: its changes are in the line input, not yet in the text.
+    bool line_in_edit_ = false;
 };
 
 }  // namespace torvela

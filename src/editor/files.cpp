@@ -241,7 +241,9 @@ void Editor::print_text()
     auto& print = app_.print;
     const std::uint16_t kept_margin = print.left_margin;
     if (paragraph_print) {
-        print.left_margin = address_indent;
+        // The paragraph's margin is in effect even when the print preparation does not ask
+        // for it (printing to a file).
+        print.set_left_margin(address_indent);
     } else {
         next_line_start = 1;
     }
@@ -270,10 +272,10 @@ void Editor::print_text()
         }
     }
     run.print_mode = 0;
-    app_.files.close_output();
     if (paragraph_print) {
-        print.left_margin = kept_margin;
+        print.set_left_margin(kept_margin);
     }
+    print.end_print_job();
     paragraph_print = false;
     run.end_of_file_flag = false;
     app_.input.reset_command();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -360,6 +361,19 @@ DosDrives::DriveTable DosDrives::table_from_environment(const std::string& start
         table[upper_letter(letter[0])] = normal_root(std::string(path), start_directory);
     }
     return table;
+}
+
+DosDrives DosDrives::for_this_process()
+{
+    std::error_code error;
+    auto start = std::filesystem::current_path(error).string();
+    if (error || start.empty()) {
+        start.assign(1, '/');
+    }
+    const char* home = std::getenv("HOME");
+    return DosDrives(table_from_environment(start, home == nullptr ? "" : home,
+                                            std::getenv("TORVELA_DRIVES")),
+                     'C', true);
 }
 
 const DosDrives::DriveTable& DosDrives::drives() const { return state_->drives; }

@@ -67,6 +67,9 @@ public:
     [[nodiscard]] static DriveTable table_from_environment(const std::string& start_directory,
                                                            const std::string& home_directory,
                                                            const char* torvela_drives);
+    // The drives of a real run: the table from the working directory, $HOME and
+    // TORVELA_DRIVES, C: current, following the host working directory.
+    [[nodiscard]] static DosDrives for_this_process();
 
     [[nodiscard]] const DriveTable& drives() const;
 
@@ -76,8 +79,11 @@ public:
     [[nodiscard]] bool follows_host_directory() const;
     // The host directory of the current directory (nullopt when it has gone).
     [[nodiscard]] std::optional<std::string> current_host_directory();
-    // Accepts "D:", "D:\X", "X", "..", relative and absolute forms; changes the host working
-    // directory too. Returns a DOS result code (3 for a directory that does not exist).
+    // Accepts "D:", "D:\X", "X", "..", relative and absolute forms. Each drive keeps its own
+    // current directory, and naming a drive makes it the current drive ("D:" alone goes to D:'s
+    // current directory). Changes the host working directory too when the drives follow it.
+    // Returns a DOS result code: 3 for a directory that does not exist, 15 for a drive that is
+    // not in the table; an empty text changes nothing.
     std::uint16_t change_directory(std::string_view dos_path);
 
     // Canonical absolute DOS form of a path: drive, "\" separators, upper case, "." and ".."

@@ -92,6 +92,27 @@ std::uint16_t write_fully(int fd, const void* buffer, std::size_t length,
     return dos_error::none;
 }
 
+// The size of a text file without the Ctrl-Z bytes that close it, read backwards from its end.
+std::uint64_t end_before_ctrl_z(int fd, std::uint64_t size)
+{
+    char tail[256];
+    while (size > 0) {
+        const auto chunk = std::min<std::uint64_t>(sizeof tail, size);
+        if (read_fully(fd, tail, chunk, size - chunk) != static_cast<ssize_t>(chunk)) {
+            break;
+        }
+        std::size_t k = chunk;
+        while (k > 0 && tail[k - 1] == 26) {
+            --k;
+        }
+        size -= chunk - k;
+        if (k > 0) {
+            break;
+        }
+    }
+    return size;
+}
+
 std::string parent_of(const std::string& host_path)
 {
     return std::filesystem::path(host_path).parent_path().string();
@@ -196,24 +217,7 @@ std::uint16_t TextInput::open(DosDrives& drives, std::string_view dos_path)
         close();
         return dos_error::disk_read_error;
     }
-    // The closing Ctrl-Z bytes, read backwards from the end.
-    data_end_ = static_cast<std::uint64_t>(info.st_size);
-    char tail[256];
-    while (data_end_ > 0) {
-        const auto chunk = std::min<std::uint64_t>(sizeof tail, data_end_);
-        const auto got = read_fully(fd_, tail, chunk, data_end_ - chunk);
-        if (got != static_cast<ssize_t>(chunk)) {
-            break;
-        }
-        std::size_t k = chunk;
-        while (k > 0 && tail[k - 1] == 26) {
-            --k;
-        }
-        data_end_ -= chunk - k;
-        if (k > 0) {
-            break;
-        }
-    }
+    data_end_ = end_before_ctrl_z(fd_, static_cast<std::uint64_t>(info.st_size));
     buffer_.clear();
     buffer_.reserve(buffer_size);
     position_ = 0;
@@ -292,8 +296,28 @@ TextOutput::~TextOutput() { close(); }
 std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, bool append)
 {
     close();
-    const int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
-    return open_for_writing(drives, dos_path, flags, Kind::file_or_device, fd_);
+    // Appending reads the closing Ctrl-Z bytes of a DOS text file, so it needs read access.
+    const int flags = append ? O_RDWR | O_CREAT | O_APPEND : O_WRONLY | O_CREAT | O_TRUNC;
+    auto result = open_for_writing(drives, dos_path, flags, Kind::file_or_device, fd_);
+    if (result == dos_error::access_denied && append) {
+        result = open_for_writing(drives, dos_path, O_WRONLY | O_CREAT | O_APPEND,
+                                  Kind::file_or_device, fd_);
+    }
+    if (result != dos_error::none || !append) {
+        return result;
+    }
+    // Lines appended to a file that a DOS editor closed with Ctrl-Z go where the Ctrl-Z
+    // stood; behind it they would leave a Ctrl-Z in the middle of the text.
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        const auto end = end_before_ctrl_z(fd_, size);
+        if (end < size && ::ftruncate(fd_, static_cast<off_t>(end)) != 0) {
+            result = dos_error::disk_write_error;
+            close();
+        }
+    }
+    return result;
 }
 
 std::uint16_t TextOutput::create_no_follow(DosDrives& drives, std::string_view dos_path)

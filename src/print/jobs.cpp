@@ -113,7 +113,13 @@ void Printing::print_job(std::int16_t job_code)
         if (reset_when_done) {
             send_reset_codes();
         }
-        end_print_job();
+        // The job is a print of its own: its print file is complete and a spooler's job ends
+        // (closing the output ends the print job as well).
+        if (app_.files.output_open) {
+            app_.files.close_output();
+        } else {
+            end_print_job();
+        }
     }
     app_.input.reset_command();
 }
@@ -206,13 +212,9 @@ void Printing::set_left_margin(int n)
 
 void Printing::end_print_job()
 {
-    if (app_.run.print_mode != 0) {
-        return;
+    if (app_.run.print_mode == 0) {
+        app_.host.printer_end_job();
     }
-    if (app_.files.output_open) {
-        app_.files.close_output();
-    }
-    app_.host.printer_end_job();
 }
 
 }  // namespace torvela

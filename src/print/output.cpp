@@ -12,8 +12,6 @@ namespace torvela {
 namespace {
 constexpr std::size_t printed_width = 80;
 constexpr std::uint8_t form_feed = 12;
-// The editor takes a copied row (80 characters and a CR) only while its text stays below the
-// 32,000 characters it can hold.
 constexpr std::size_t screen_row_width = 80;
 }  // namespace
 
@@ -111,9 +109,13 @@ bool Printing::printer_ready()
 void Printing::left_margin_dialog()
 {
     auto& prompt = app_.prompt;
+    // No margin at all must stay possible, whatever lowest number the last dialog left.
+    const std::int16_t kept_min = prompt.number_min;
+    prompt.number_min = 0;
     prompt.number_max = 40;
     prompt.chosen_number = left_margin;
     prompt.ask("Left margin", 21, 12);
+    prompt.number_min = kept_min;
     if (!app_.run.escape_pending) {
         left_margin_text = std::string(std::min<std::size_t>(prompt.chosen_number, 50), ' ');
     }
@@ -125,10 +127,14 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
     const platform::ScreenPage& saved = app_.screen.saved_page();
     const bool to_editor = app_.files.output_file_name == "editor";
     for (int row = std::max(first_row, 1); row <= std::min(last_row, 22); ++row) {
+        // A cell that was never written holds the character 0, which the screen shows as a
+        // blank: it is copied as the blank it looks like, never as a NUL byte.
         std::string text(screen_row_width, ' ');
         for (int column = 1; column <= static_cast<int>(screen_row_width); ++column) {
-            text[static_cast<std::size_t>(column - 1)] =
-                static_cast<char>(saved[platform::VideoMemory::cell_offset(column, row)]);
+            const std::uint8_t c = saved[platform::VideoMemory::cell_offset(column, row)];
+            if (c != 0) {
+                text[static_cast<std::size_t>(column - 1)] = static_cast<char>(c);
+            }
         }
         if (drop == 0) {
             // A snapshot keeps plain characters only: line drawing and other characters from
@@ -141,8 +147,8 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
             text.erase(0, std::min<std::size_t>(static_cast<std::size_t>(drop - 1), text.size()));
         }
         if (to_editor) {
-            app_.editor.insert_text(text);
-            app_.editor.insert_text("\r");
+            // A row that no longer fits is left out with a beep.
+            (void)app_.editor.append_row(text);
         } else {
             print_line(text);
         }

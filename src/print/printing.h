@@ -32,8 +32,9 @@ public:
     void left_margin_dialog();
     void copy_screen_rows(int drop, int first_row, int last_row);
 
-    // Ends the program's print for the printer: with nothing printing any more, a job handed
-    // to a spooler is closed, so that everything printed so far comes out as one job.
+    // Ends the program's print for the printer: with nothing printing any more (print_mode 0),
+    // a job handed to a spooler is closed, so that the print comes out as one job. Closing the
+    // output file calls it, as every print ends by closing the output.
     void end_print_job();
 
     // The print settings, held for the run only.

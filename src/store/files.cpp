@@ -132,6 +132,8 @@ void FileHelpers::close_output()
     app_.store.check_io();
     output_open = false;
     app_.run.io_ok = true;
+    // With nothing printing any more, the print has ended for the printer too.
+    app_.print.end_print_job();
 }
 
 void FileHelpers::beep()

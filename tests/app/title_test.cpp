@@ -92,6 +92,16 @@ TEST(QuitDialog, YesUAndEscQuitWithExitCodeZero)
     }
 }
 
+TEST(QuitDialog, AnEditorWithTextIsSavedOnTheWayOut)
+{
+    TestApp t;
+    t.app->store.read_current_directory();
+    t.app->editor.clear_editor();
+    t.app->editor.insert_text("a note to keep\r\n");
+    EXPECT_EQ(0, quit_with(t, {key::character('y')}));
+    EXPECT_TRUE(std::filesystem::exists(t.host.root() / "EDITOR.TMP"));
+}
+
 TEST(QuitDialog, OtherKeysRestoreTheScreen)
 {
     for (KeyPress k : {key::character('N'), key::enter, key::character('q'), key::f(1),

@@ -245,7 +245,7 @@ TEST_F(EditorSession, HyperTextFormatOnFortyFilledLinesInsertsNothing)
     EXPECT_EQ(numbered_lines(40), text_of(editor));
 }
 
-TEST_F(EditorSession, DISABLED_SearchFindsOnlyBelowTheCursorsLine)
+TEST_F(EditorSession, SearchFindsOnlyBelowTheCursorsLine)
 {
     editor.insert_text("apple here\rnothing\rapple there\r");
     keys({key::f(5)}).type("apple").keys({key::enter}).type("X").run();
@@ -253,7 +253,7 @@ TEST_F(EditorSession, DISABLED_SearchFindsOnlyBelowTheCursorsLine)
     EXPECT_EQ(3, editor.line_number) << "counted again after the jump";
 }
 
-TEST_F(EditorSession, DISABLED_SearchWithoutAMatchSaysSo)
+TEST_F(EditorSession, SearchWithoutAMatchSaysSo)
 {
     editor.insert_text("apple\rpear\r");
     keys({key::f(5)}).type("plum").keys({key::enter, key::enter}).run();

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,57 @@ TEST(DosDriveTable, StartHomeAndRootThenTheEnvironmentReplacesOrAdds)
                   "/work/start", "", " d = /mnt/x/ , bad, 1=/x, E=, GH=/y, f=rel/dir,,"));
     EXPECT_EQ((Table{{'C', "/work/start"}, {'Z', "/srv"}}),
               DosDrives::table_from_environment("/work/start", "", "Z=/srv/./data/.."));
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DosDriveTable, ARealRunTakesTheWorkingDirectoryHomeAndTorvelaDrives)
+{
+    TemporaryDirectory dir;
+    dir.make_directory("home");
+    dir.make_directory("data");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    {
+        const ScopedVariable home("HOME", dir.str() + "/home");
+        const ScopedVariable table("TORVELA_DRIVES", "D=" + dir.str() + "/data");
+        auto drives = DosDrives::for_this_process();
+        const auto start = std::filesystem::current_path().string();
+        EXPECT_EQ((DosDrives::DriveTable{{'C', start},
+                                         {'D', dir.str() + "/data"},
+                                         {'H', dir.str() + "/home"},
+                                         {'Z', "/"}}),
+                  drives.drives());
+        EXPECT_EQ("C:\\", drives.current_directory());
+        EXPECT_TRUE(drives.follows_host_directory());
+        ASSERT_EQ(dos_error::none, drives.change_directory("D:\\"));
+        EXPECT_EQ(std::filesystem::canonical(dir.path() / "data"), std::filesystem::current_path());
+    }
+    std::filesystem::current_path(before);
 }
 
 class DosDrivesTest : public ::testing::Test {

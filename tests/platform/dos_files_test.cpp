@@ -193,6 +193,23 @@ TEST_F(DosFilesTest, TextOutputWritesCrLfAndAppendsOrEmpties)
     EXPECT_EQ(dos_error::file_not_open, output.write_line("x"));
 }
 
+TEST_F(DosFilesTest, AppendingReplacesTheClosingCtrlZ)
+{
+    dir_.write("dos.txt", "old\r\n\x1a\x1a");
+    TextOutput output;
+    ASSERT_EQ(dos_error::none, output.open(drives_, "DOS.TXT", true));
+    EXPECT_EQ(dos_error::none, output.write_line("new"));
+    output.close();
+    EXPECT_EQ("old\r\nnew\r\n", dir_.read("dos.txt"));
+
+    // A Ctrl-Z inside the text stays.
+    dir_.write("dos.txt", "a\x1a" "b");
+    ASSERT_EQ(dos_error::none, output.open(drives_, "DOS.TXT", true));
+    EXPECT_EQ(dos_error::none, output.write_line("c"));
+    output.close();
+    EXPECT_EQ("a\x1a" "bc\r\n", dir_.read("dos.txt"));
+}
+
 TEST_F(DosFilesTest, TextOutputWritesThroughToAnExistingHostNameOfAnyCase)
 {
     dir_.write("notes.txt", "old\r\n");

@@ -276,5 +276,16 @@ TEST(CopyScreenRows, CopiesTheSavedScreenNotTheShownOne)
               t.host.printer_bytes);
 }
 
+TEST(CopyScreenRows, CellsNeverWrittenAreCopiedAsBlanks)
+{
+    TestApp t;
+    t.app->screen.put_text(1, 1, 7, "left");
+    t.app->screen.put_text(11, 1, 7, "right");
+    t.app->screen.save_screen();
+    t.app->run.print_mode = 1;
+    t.app->print.copy_screen_rows(1, 1, 1);
+    EXPECT_EQ("left      right\r\n", t.host.printer_bytes);
+}
+
 }  // namespace
 }  // namespace torvela

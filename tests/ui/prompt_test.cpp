@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "db/database_fixture.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -244,6 +245,36 @@ TEST(AskRecord, ThePreviewFollowsTheNumber)
     EXPECT_EQ(colour1, t.attr_at(13, 21));
 }
 
+TEST(AskRecord, ThePreviewShowsTheRecordsOfTheDataFile)
+{
+    TestApp t;
+    testing::DatabaseSpec spec;
+    spec.map = {0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10};  // first name shown first
+    for (int i = 1; i <= 25; ++i) {
+        spec.records.push_back(testing::record_with("Name " + std::to_string(i),
+                                                    "First " + std::to_string(i),
+                                                    "Company " + std::to_string(i)));
+    }
+    testing::write_database(t, spec);
+    auto& app = *t.app;
+    app.store.open_data_files();
+    ASSERT_EQ(25, app.run.record_count);
+    app.run.current_record = 3;
+    t.host.press(key::down);
+    try {
+        app.prompt.ask("View", 13, 21);
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(4, app.run.current_record);
+    const std::string first = "4.  First 4";
+    EXPECT_EQ(first + std::string(74 - first.size(), ' '), t.row_text(20, 5, 78));
+    EXPECT_EQ(app.screen.colour[5], t.attr_at(5, 20));
+    EXPECT_EQ("Name 4" + std::string(59, ' '), t.row_text(21, 13, 77));
+    EXPECT_EQ("Company 4" + std::string(56, ' '), t.row_text(22, 13, 77));
+    EXPECT_EQ(app.screen.colour[1], t.attr_at(13, 22));
+    EXPECT_EQ(188, t.char_at(80, 25)) << "the band's frame is left alone";
+}
+
 TEST(AskRecord, ZeroBecomesOneAndEscKeepsTheChooserEnding)
 {
     TestApp t;
@@ -333,6 +364,41 @@ TEST(AskText, FileNamePromptsStartFromTheirTexts)
     u.app->prompt.ask("Printer Escape codes:", 12, 9);
     EXPECT_EQ("27,69", u.app->line_input.line_buffer.view());
     EXPECT_EQ("27,69", u.app->prompt.prompt_text.view()) << "trailing blanks removed";
+}
+
+TEST(AskText, TextPromptsShowThirtyCellsInTheirBox)
+{
+    for (int kind : {8, 9, 99}) {
+        TestApp t;
+        t.app->prompt.prompt_text = "OFFER";
+        t.app->run.current_file = "OFFER";
+        t.host.press(key::right);
+        try {
+            t.app->prompt.ask("Filename:", 12, kind);
+        } catch (const platform::ScriptExhausted&) {
+        }
+        // W = 9 + 28 = 37, E = 5, L = 19: box 18..61, text at 21, field 31..60.
+        EXPECT_EQ(top_left, t.char_at(18, 11)) << kind;
+        EXPECT_EQ(bottom_right, t.char_at(61, 13)) << kind;
+        EXPECT_EQ(colour2, t.attr_at(18, 11)) << kind;
+        EXPECT_EQ("Filename:", t.row_text(12, 21, 29)) << kind;
+        EXPECT_EQ("OFFER" + std::string(25, static_cast<char>(176)), t.row_text(12, 31, 60)) << kind;
+        EXPECT_EQ(colour5, t.attr_at(31, 12)) << kind;
+        EXPECT_EQ(186, t.char_at(61, 12)) << kind;
+        EXPECT_EQ(32, t.app->video.cursor_column) << kind;
+        EXPECT_EQ(" <Esc> to exit ", t.row_text(14, 33, 47)) << kind;
+    }
+}
+
+TEST(AskMessage, KindThirteenLowOnTheScreenTakesOneKeyWithoutANotice)
+{
+    TestApp t;
+    t.app->video.active_page().fill(0);
+    t.host.press(key::escape);
+    t.app->prompt.ask("Error writing record 7", 23, 13);
+    EXPECT_TRUE(t.app->run.escape_pending) << "no press_enter to clear it";
+    EXPECT_FALSE(t.screen_contains("Press <Enter>"));
+    EXPECT_EQ(top_left, t.char_at(26, 22));
 }
 
 TEST(AskMessage, KindThirteenWaitsForPressEnter)

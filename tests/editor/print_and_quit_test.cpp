@@ -1,0 +1,223 @@
+// Scenarios of the editor's printing (the whole text, a paragraph, a block), the quick exit
+// through the quit dialog with EDITOR.TMP, the right margin made permanent in the menu file,
+// and the editor's start rules (journal, a file from a menu item, the letter of Alt-F4).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "store/record.h"
+#include "support/app_fixture.h"
+
+namespace torvela {
+namespace {
+
+using platform::KeyPress;
+using testing::TestApp;
+namespace key = platform::key;
+
+std::string text_of(const Editor& editor)
+{
+    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
+}
+
+std::string read_host_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_host_file(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+struct EditorRun : ::testing::Test {
+    TestApp t;
+    Editor& editor = t.app->editor;
+
+    void SetUp() override
+    {
+        t.app->run.right_margin = 60;
+        t.app->store.read_current_directory();
+    }
+    EditorRun& keys(std::initializer_list<KeyPress> list)
+    {
+        for (const KeyPress k : list) {
+            t.host.press(k);
+        }
+        return *this;
+    }
+    EditorRun& type(std::string_view text)
+    {
+        t.host.type(text);
+        return *this;
+    }
+    void run()
+    {
+        t.host.press(key::escape);
+        editor.run_editor();
+        EXPECT_EQ(0u, t.host.script_left()) << t.screen_dump();
+    }
+};
+
+// F3, then the item's key, the left margin question (Enter keeps the width offered) and the
+// "Align paper" notice (Enter).
+TEST_F(EditorRun, ParagraphPrintStopsAfterTheFirstBlankLineWithTheLetterMargin)
+{
+    editor.insert_text("intro\rpara one\rpara two\r\rnext para\r");
+    keys({key::down, key::f(3), key::f(2), key::enter, key::enter}).run();
+    const std::string margin(33, ' ');
+    EXPECT_EQ(margin + "para one\r\n" + margin + "para two\r\n" + margin + "\r\n",
+              t.host.printer_bytes);
+    EXPECT_EQ(0, t.app->print.left_margin) << "the print's own margin comes back";
+    EXPECT_EQ(33, editor.address_indent);
+}
+
+TEST_F(EditorRun, MarginChosenForAParagraphStaysForTheNextOne)
+{
+    editor.insert_text("para\r");
+    keys({key::f(3), key::f(2)}).type("10").keys({key::enter, key::enter}).run();
+    EXPECT_EQ(std::string(10, ' ') + "para\r\n", t.host.printer_bytes);
+    EXPECT_EQ(10, editor.address_indent);
+}
+
+TEST_F(EditorRun, WholeTextPrintsEveryLine)
+{
+    editor.insert_text("one\r\rthree\r");
+    keys({key::f(3), key::f(1), key::enter, key::enter}).run();
+    // Every line carries the margin that the print preparation left.
+    const std::string m = t.app->print.left_margin_text.str();
+    EXPECT_EQ(m + "one\r\n" + m + "\r\n" + m + "three\r\n", t.host.printer_bytes);
+}
+
+TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)
+{
+    editor.insert_text("before\rfirst block line\rsecond block line\rafter\r");
+    keys({key::down, key::right, key::right, key::ctrl('k'), key::character('b'), key::down,
+          key::ctrl('k'), key::character('k'), key::ctrl('k'), key::character('p'), key::enter,
+          key::enter})
+        .run();
+    const std::string m = t.app->print.left_margin_text.str();
+    EXPECT_EQ(m + "rst block line\r\n" + m + "second block line\r\n", t.host.printer_bytes);
+}
+
+TEST_F(EditorRun, QuickExitSavesTheTextWithTheLineBeingTyped)
+{
+    editor.insert_text("first line\r");
+    keys({key::down}).type("typed but not stored").keys({key::ctrl('c'), key::character('y')});
+    try {
+        editor.run_editor();
+        FAIL() << "the quit dialog ends the program";
+    } catch (const platform::ProgramExit& exit) {
+        EXPECT_EQ(0, exit.code());
+    }
+    EXPECT_EQ("first line\r\ntyped but not stored\r\n", read_host_file(t.host.root() / "EDITOR.TMP"));
+}
+
+TEST_F(EditorRun, QuitDialogAnsweredNoGoesOnEditing)
+{
+    keys({key::ctrl('c'), key::character('n')}).type("still here").run();
+    EXPECT_EQ("still here\r", text_of(editor));
+    EXPECT_FALSE(std::filesystem::exists(t.host.root() / "EDITOR.TMP"));
+}
+
+TEST_F(EditorRun, ActionParameterBangOpensTodaysJournal)
+{
+    t.host.date = {1991, 12, 31};
+    t.app->run.action_parameter = "!";
+    type("busy day").run();
+    EXPECT_EQ("Journal December 31, 1991 :  busy day\r", text_of(editor));
+    EXPECT_EQ("C:\\DEC31.!91", editor.document_name.str());
+}
+
+TEST_F(EditorRun, ActionParameterNamesTheFileToLoad)
+{
+    write_host_file(t.host.root() / "MEMO.TXT", "memo text\r\n");
+    t.app->run.action_parameter = "MEMO.TXT";
+    run();
+    EXPECT_EQ("memo text\r", text_of(editor));
+    EXPECT_EQ("MEMO.TXT", editor.document_name.str());
+}
+
+TEST_F(EditorRun, LoadMenuLoadsAnyFileThroughItsName)
+{
+    write_host_file(t.host.root() / "DOC.TXT", "doc\r\n");
+    t.app->run.current_file = "DOC.TXT";
+    editor.document_name = "DOC.TXT";
+    keys({key::f(4), key::f(1)}).run();
+    EXPECT_EQ("doc\r", text_of(editor));
+}
+
+TEST_F(EditorRun, ClearingAsksFirstAndEmptiesTheText)
+{
+    editor.insert_text("some text\r");
+    keys({key::f(6), key::character('y')}).run();
+    EXPECT_EQ("", text_of(editor));
+    EXPECT_TRUE(editor.empty());
+}
+
+TEST_F(EditorRun, ParagraphFormatJoinsAndWrapsAtTheMargin)
+{
+    t.app->run.right_margin = 20;
+    editor.insert_text("aaaa bbbb\rcccc dddd\reeee ffff gggg\r\rnext\r");
+    keys({key::ctrl('b')}).run();
+    EXPECT_EQ("aaaa bbbb cccc dddd\reeee ffff gggg\r\rnext\r", text_of(editor));
+}
+
+struct WithContactsRun : EditorRun {
+    void SetUp() override
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
+            std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
+        }
+        t.app->store.database_name = "CONTACTS";
+        t.app->store.read_current_directory();
+        t.app->store.open_database();
+        t.app->run.right_margin = 60;
+    }
+};
+
+TEST_F(WithContactsRun, RightMarginMadePermanentIsWrittenToSettingsRecordNine)
+{
+    keys({key::ctrl('r')}).type("72").keys({key::enter, key::character('y')}).run();
+    EXPECT_EQ(72, t.app->run.right_margin);
+    const std::string menu = read_host_file(t.host.root() / "CONTACTS.MDF");
+    ASSERT_GE(menu.size(), 302u * 10);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(menu.data()) + 302 * 9 + 294;
+    EXPECT_EQ(72, read_word(bytes));
+}
+
+TEST_F(WithContactsRun, AltF4BuildsTheLetterForTheRecordOnTheRecordScreen)
+{
+    t.app->run.current_record = 1;
+    t.app->input.choice_code = 4004;
+    t.app->input.command_code = 4004;
+    keys({key::character('n')}).run();
+    EXPECT_EQ(0, text_of(editor).rfind(std::string(33, ' ') + "Letterhead line 1\r", 0));
+    EXPECT_FALSE(editor.letter_from_record);
+}
+
+TEST_F(WithContactsRun, QuickLetterFromTheLoadMenuEndsWithTheFormLetter)
+{
+    write_host_file(t.host.root() / "LETTER", "Dear friend,\r\n\r\nthank you.\r\n");
+    t.app->run.current_record = 1;
+    // F4 and F2 (Quick Letter), Enter at "Address to", yes to the form letter, Enter to take
+    // the offered name.
+    keys({key::f(4), key::f(2), key::enter, key::character('y'), key::enter}).run();
+    const std::string text = text_of(editor);
+    const std::string indent(33, ' ');
+    EXPECT_EQ(0u, text.rfind(indent + "Letterhead line 1\r", 0)) << text;
+    EXPECT_NE(std::string::npos, text.find(indent + day_text(t.app->run.today) + "\r \r"));
+    const std::string letter = " \rDear friend,\r\rthank you.\r";
+    ASSERT_GE(text.size(), letter.size());
+    EXPECT_EQ(letter, text.substr(text.size() - letter.size())) << text;
+}
+
+}  // namespace
+}  // namespace torvela
