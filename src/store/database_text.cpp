@@ -449,6 +449,7 @@ private:
     std::map<int, LineBytes> raw_lines_;
     std::set<std::string> seen_sections_;
     bool name_given_ = false;
+    bool menu_start_given_ = false;
 };
 
 std::string_view trim(std::string_view text)
@@ -651,6 +652,9 @@ void Parser::settings_section(const Section& section)
     }
     StoredRecord& record = settings_[*section.number];
     for (const Entry& entry : section.entries) {
+        if (*section.number == 0 && (entry.key == "menu_start" || entry.key == "link")) {
+            menu_start_given_ = true;
+        }
         if (!record_entry(record, entry, "settings", *section.number)) {
             error(entry.line, "unknown name \"" + entry.key + "\" in [settings " +
                                   std::to_string(*section.number) + "]");
@@ -807,6 +811,9 @@ void Parser::assemble()
             error(0, "menu_records = " + std::to_string(menu_size) + " leaves out record " +
                          std::to_string(highest));
         }
+    }
+    if (!menu_start_given_) {
+        settings_[0].set_link_word(settings_count);  // the menus start after the settings
     }
     image.menu.assign(static_cast<std::size_t>(menu_size), StoredRecord{});
     for (const auto& [n, record] : settings_) {

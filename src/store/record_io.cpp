@@ -1,6 +1,7 @@
 // Record and line-chain I/O: the I/O flag and error reports, the data and line files, data
 // records, menu records and the MenuPage, and the chains of LineRecords that hold a data
 // record's extra lines.
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -124,6 +125,20 @@ LineRecord RecordStore::read_line_header()
     check_io();
     line_header_bytes_ = bytes;
     return decode_line_record(bytes);
+}
+
+std::array<std::uint8_t, line_record_size> RecordStore::line_bytes_over(std::uint16_t number,
+                                                                      const LineRecord& line)
+{
+    // The bytes after the text are kept as they are on disk, so that rewriting an unchanged
+    // line leaves its LineRecord byte for byte as it was.
+    std::array<std::uint8_t, line_record_size> bytes{};
+    if (line_file.read(number, bytes.data()) != platform::dos_error::none) {
+        bytes.fill(0);
+    }
+    const auto fresh = encode_line_record(line);
+    std::copy_n(fresh.begin(), 5 + line.text.size(), bytes.begin());
+    return bytes;
 }
 
 void RecordStore::read_data_record()
@@ -298,8 +313,8 @@ void RecordStore::save_lines()
             line.owner = run.current_record;
             line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
             line.text = work.slot[static_cast<std::size_t>(9 + i)];
-            run.last_io_result = line_file.write(line_record_numbers[static_cast<std::size_t>(i)],
-                                                 encode_line_record(line).data());
+            const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
+            run.last_io_result = line_file.write(number, line_bytes_over(number, line).data());
             check_io();
             write_failed = !run.io_ok;
         }

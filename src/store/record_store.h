@@ -88,6 +88,9 @@ private:
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
     LineRecord read_line_header();
+    // LineRecord n as it will be written: the line over the bytes that n holds now.
+    std::array<std::uint8_t, line_record_size> line_bytes_over(std::uint16_t number,
+                                                               const LineRecord& line);
 
     App& app_;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};

@@ -209,11 +209,16 @@ void LineInput::act_on_command(Field& field)
     case 1002: in.key_char = 6; break;
     case 2500: insert_text(field, app_.store.settings[1].slot[5].view()); break;
     case 2001: insert_text(field, day_text(app_.run.today)); break;
-    case 2037:
-        if (keyword_active) {
-            insert_text(field, active_keyword.view());
+    case 2037: {
+        // The keyword last chosen from the keyword list, once the list has been read; the
+        // "Choose your own" entry after the last keyword is no keyword.
+        const auto& db = app_.db;
+        if (app_.run.keywords_loaded && db.last_keyword >= 1 && db.last_keyword < db.keyword_count &&
+            db.last_keyword < db.keywords.size()) {
+            insert_text(field, db.keywords[db.last_keyword].view());
         }
         break;
+    }
     case 3000: insert_text(field, app_.run.current_file.view()); break;
     default:
         if (command >= 31094 && command <= 31103) {

@@ -38,10 +38,6 @@ public:
     bool tab_pages = false;
     ShortString<15> last_file_name;
 
-    // Alt-K inserts active_keyword while keyword_active is set (the keyword list keeps them).
-    bool keyword_active = false;
-    ShortString<25> active_keyword;
-
     // Histories, entries 1 (oldest) to 10 (newest): command lines, file names, line texts.
     std::array<ShortString<50>, 11> command_history{};
     std::array<ShortString<50>, 11> file_history{};

@@ -231,10 +231,9 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
         case 5000: next = browse_step(BrowseKey::shift_tab, current, count); break;
         case 1004: next = browse_step(BrowseKey::first, current, count); break;
         case 1003: next = browse_step(BrowseKey::last, current, count); break;
+        case 5100: next = browse_step(BrowseKey::tab, current, count); break;  // Tab
         default:
-            if (input.key_code == 9) {
-                next = browse_step(BrowseKey::tab, current, count);
-            } else if (input.enter_pressed || input.key_code == 13) {
+            if (input.enter_pressed || input.key_code == 13) {
                 const std::string typed = trim_left(app_.line_input.line_buffer.view());
                 if (number_value(typed) > 0) {
                     if (count == 0) {

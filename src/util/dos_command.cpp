@@ -230,7 +230,7 @@ void DosCommand::run_batch_file(const std::string& line)
     const bool posix_shell = is_posix_shell(interpreter);
 
     platform::TextOutput batch;
-    app_.run.last_io_result = batch.open(app_.host.drives(), batch_name, false);
+    app_.run.last_io_result = batch.create_no_follow(app_.host.drives(), batch_name);
     if (app_.run.last_io_result == 0) {
         app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
         batch.close();

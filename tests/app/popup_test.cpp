@@ -110,6 +110,19 @@ TEST(PopupMenu, CursorKeysMoveTheHighlightWithinTheList)
     EXPECT_TRUE(v.app->run.escape_pending);
 }
 
+TEST(PopupMenu, OrdinaryModesShareOneLayout)
+{
+    for (int mode : {0, 1, 10, 12, 31, 44}) {
+        TestApp t;
+        fill_search_list(*t.app);
+        t.host.press(key::f(3));
+        EXPECT_EQ(3, t.app->popup.popup_menu("Search", "", "Search Menu", mode, 7)) << mode;
+        EXPECT_EQ("<F4>  Exit ", t.row_text(13, 27, 37)) << mode;
+        EXPECT_EQ(201, t.char_at(24, 7)) << mode;
+        EXPECT_EQ(mode == 44, !t.app->popup.item_list[1].empty()) << mode;
+    }
+}
+
 TEST(PopupMenu, APreselectionIsLimitedToTheList)
 {
     TestApp t;

@@ -3,6 +3,8 @@
 // record, the header's count, the line chain and the line header.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "db/database_fixture.h"
 #include "store/text.h"
 
@@ -387,6 +389,50 @@ TEST(AddRecords, EscEndsTheSeriesAndTheRecordAddedForItStays)
     EXPECT_EQ("", empty.field(1)) << "not saved: an empty record";
     EXPECT_EQ(today, empty.added_word());
     EXPECT_EQ(0u, t->host.script_left()) << "the series ended and Esc left the screen";
+}
+
+}  // namespace
+}  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// F5, "Text File" or "Program", then the file named at the browser's path prompt.
+void script_attach(platform::VirtualHost& host, char kind, std::string_view file)
+{
+    host.press(key::character('e')).press(key::f(5)).press(key::character(static_cast<std::uint8_t>(kind)));
+    host.type(file).press(key::enter);
+    host.press(key::f(2)).press(key::escape);
+}
+
+void write_host_file(testing::TestApp& t, const std::string& name, const std::string& text)
+{
+    std::ofstream(t.host.root() / name, std::ios::binary) << text;
+}
+
+TEST(ModifyRecord, F5AttachesATextFileToTheEmptyFileField)
+{
+    DatabaseSpec spec = contacts();
+    spec.labels[9] = "Linked file";
+    auto t = std::make_unique<TestApp>();
+    write_host_file(*t, "NOTES.TXT", "notes\r\n");
+    testing::write_database(*t, spec);
+    script_attach(t->host, '1', "NOTES.TXT");
+    testing::run_record_screen(*t, 3, 3);
+    EXPECT_EQ("!NOTES.TXT", field_on_disk(*t, 3, 9)) << t->screen_dump();
+    EXPECT_TRUE(lines_on_disk(*t, 3).empty());
+}
+
+TEST(ModifyRecord, F5WithoutAFileFieldLinksAProgramInTheFirstEmptyLine)
+{
+    auto t = std::make_unique<TestApp>();
+    write_host_file(*t, "TOOL.SH", "echo\n");
+    testing::write_database(*t, contacts());
+    script_attach(t->host, '2', "TOOL.SH");
+    testing::run_record_screen(*t, 3, 1);
+    EXPECT_EQ((std::vector<std::string>{"old line one", "old line two", "@TOOL.SH"}),
+              lines_on_disk(*t, 1))
+        << t->screen_dump();
 }
 
 }  // namespace

@@ -344,7 +344,7 @@ TEST(RecordScreen, CopyOntoAProtectedRecordDoesNothing)
     EXPECT_EQ("", field_on_disk(t, 2, 2));
 }
 
-TEST(RecordScreen, DISABLED_PrintingARecordSendsItsFilledTexts)
+TEST(RecordScreen, PrintingARecordSendsItsFilledTexts)
 {
     TestApp t;
     DatabaseSpec spec = numbered_records(3);
@@ -355,7 +355,11 @@ TEST(RecordScreen, DISABLED_PrintingARecordSendsItsFilledTexts)
     t.host.press(key::f(2)).press(key::f(1)).press(key::enter);
     t.host.press(key::enter).press(key::enter).press(key::escape);
     testing::run_record_screen(t, 3, 2);
-    EXPECT_EQ("\r\r\nName 2\r\nFirst 2\r\nCompany\r\nthe one line\r\n", t.host.printer_bytes)
+    // Each line goes out after the left margin that the dialog left.
+    const std::string m(t.app->print.left_margin, ' ');
+    EXPECT_EQ(m + "\r\r\n" + m + "Name 2\r\n" + m + "First 2\r\n" + m + "Company\r\n" + m +
+                  "the one line\r\n",
+              t.host.printer_bytes)
         << t.screen_dump();
     EXPECT_EQ(0, t.app->run.print_mode);
 }
@@ -400,6 +404,47 @@ TEST(RunPending, ReadRequestOpensTheTargetAndClears)
     t.app->input.command_code = 8000;
     t.app->db.run_pending();
     EXPECT_EQ(8000, t.app->input.command_code) << "8000 is left for the screens to leave";
+}
+
+}  // namespace
+}  // namespace torvela
+
+namespace torvela {
+namespace {
+
+TEST(RecordScreen, PrintingARangeFromFiveToThreePrintsRecordFiveOnly)
+{
+    TestApp t;
+    testing::write_database(t, numbered_records(6));
+    t.host.press(key::f(2)).press(key::f(2));
+    t.host.type("5").press(key::enter).type("3").press(key::enter);  // start and finish
+    t.host.press(key::enter).press(key::enter).press(key::escape);     // margin, paper
+    testing::run_record_screen(t, 3, 1);
+    EXPECT_NE(std::string::npos, t.host.printer_bytes.find("Name 5")) << t.screen_dump();
+    EXPECT_EQ(std::string::npos, t.host.printer_bytes.find("Name 3"));
+    EXPECT_EQ(std::string::npos, t.host.printer_bytes.find("Name 4"));
+}
+
+TEST(RecordScreen, PrintingASearchPrintsEveryMatch)
+{
+    TestApp t;
+    DatabaseSpec spec = numbered_records(6);
+    spec.records[1].type = 10000;
+    spec.records[4].type = 10000;
+    testing::write_database(t, spec);
+    t.host.press(key::f(2)).press(key::f(3));                 // print a search
+    t.host.press(key::character('2')).press(key::enter);      // marked records, from record 1
+    t.host.press(key::enter).press(key::enter);               // margin, paper
+    t.host.press(key::enter).press(key::escape);              // " not found!", leave
+    const bool returned = testing::run_record_screen(t, 3, 1);
+    EXPECT_TRUE(returned) << t.screen_dump();
+    const std::string& printed = t.host.printer_bytes;
+    EXPECT_NE(std::string::npos, printed.find("Name 2\r\n")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("Name 5\r\n"));
+    EXPECT_EQ(std::string::npos, printed.find("Name 1\r\n"));
+    EXPECT_EQ(std::string::npos, printed.find("Name 3\r\n"));
+    EXPECT_EQ(0, t.app->run.print_mode);
+    EXPECT_EQ(0, t.app->run.search_kind);
 }
 
 }  // namespace

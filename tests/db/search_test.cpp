@@ -334,3 +334,44 @@ TEST(KeywordList, WithoutAKeywordFileOnlyTheFirstNumberShows)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+TEST(Search, TheFieldMenuListsLabelsInScreenOrder)
+{
+    // Position 1 shows stored field 3 and position 3 stored field 1.
+    DatabaseSpec spec = people();
+    spec.map[1] = 3;
+    spec.map[3] = 1;
+    const auto t = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::f(5)).press(key::character('1'));
+        },
+        3, 1);
+    EXPECT_NE(std::string::npos, t->row_text(10).find("Search Company Field")) << t->screen_dump();
+    EXPECT_NE(std::string::npos, t->row_text(12).find("Search Name Field"));
+
+    const auto u = testing::run_scenario(
+        spec, [](platform::VirtualHost& host) { script_field_search(host, '1', "ACME"); }, 3, 2);
+    EXPECT_EQ(1, u->app->run.current_record) << u->screen_dump();
+    EXPECT_NE(std::string::npos, u->row_text(1).find("Search of Company Field for ACME"));
+    EXPECT_EQ("ACME", u->row_text(3, 15, 18)) << "the match is shown where the field stands";
+}
+
+TEST(Search, ASearchSetUpByTheCallerRunsFromTheGivenRecord)
+{
+    TestApp t;
+    testing::write_database(t, people());
+    t.app->run.search_kind = 1;
+    t.app->db.search_field = 2;
+    t.app->run.search_text = "SMITH";
+    testing::run_record_screen(t, 1005, 1);
+    EXPECT_EQ(1, t.app->run.current_record) << "the given record is examined first";
+    EXPECT_NE(std::string::npos, t.row_text(1).find("Search of First Field for SMITH"))
+        << t.screen_dump();
+}
+
+}  // namespace
+}  // namespace torvela

@@ -291,8 +291,11 @@ TEST(EditLine, InsertsStoredTexts)
     app.store.settings[3].slot[8] = "Best regards";
     app.run.today = day_code(2026, 12, 23);
     app.run.current_file = "C:\\NOTES.TXT";
-    app.line_input.keyword_active = true;
-    app.line_input.active_keyword = "GARDEN";
+    app.run.keywords_loaded = true;
+    app.db.keywords[2] = "GARDEN";
+    app.db.keywords[3] = "Choose your own";
+    app.db.keyword_count = 3;
+    app.db.last_keyword = 2;
     t.host.press(key::alt('n')).press(key::character('/'));
     t.host.press(key::alt('d')).press(key::character('/'));
     t.host.press(key::ctrl_f(3)).press(key::character('/'));
@@ -318,13 +321,26 @@ TEST(EditLine, CtrlFKeysInsertTheirTextsAndGoOn)
     EXPECT_EQ("Ab", u.app->line_input.line_buffer.view()) << "Ctrl-F1 does not end the input";
 }
 
-TEST(EditLine, AltKInsertsNothingWithoutTheKeywordList)
+TEST(EditLine, AltKInsertsNothingWithoutAChosenKeyword)
 {
-    TestApp t;
-    t.app->line_input.active_keyword = "GARDEN";
-    t.host.press(key::alt('k')).press(key::enter);
-    t.app->line_input.edit_line(1, "a", 1, 5, 30, false, 2);
-    EXPECT_EQ("a", t.app->line_input.line_buffer.view());
+    struct AltKCase {
+        const char* name;
+        bool loaded;
+        std::uint16_t last;
+    };
+    const AltKCase cases[] = {
+        {"list not read", false, 2}, {"Choose your own", true, 3}, {"no keyword file", true, 1}};
+    for (const AltKCase& c : cases) {
+        TestApp t;
+        t.app->run.keywords_loaded = c.loaded;
+        t.app->db.keywords[2] = "GARDEN";
+        t.app->db.keywords[3] = "Choose your own";
+        t.app->db.keyword_count = c.last == 1 ? 1 : 3;
+        t.app->db.last_keyword = c.last;
+        t.host.press(key::alt('k')).press(key::enter);
+        t.app->line_input.edit_line(1, "a", 1, 5, 30, false, 2);
+        EXPECT_EQ("a", t.app->line_input.line_buffer.view()) << c.name;
+    }
 }
 
 TEST(EditLine, RefusesATextThatWouldMakeTheFieldTooLong)

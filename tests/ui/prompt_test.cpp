@@ -366,6 +366,41 @@ TEST(AskText, FileNamePromptsStartFromTheirTexts)
     EXPECT_EQ("27,69", u.app->prompt.prompt_text.view()) << "trailing blanks removed";
 }
 
+TEST(AskText, TextPromptsShowThirtyCellsInTheirBox)
+{
+    for (int kind : {8, 9, 99}) {
+        TestApp t;
+        t.app->prompt.prompt_text = "OFFER";
+        t.app->run.current_file = "OFFER";
+        t.host.press(key::right);
+        try {
+            t.app->prompt.ask("Filename:", 12, kind);
+        } catch (const platform::ScriptExhausted&) {
+        }
+        // W = 9 + 28 = 37, E = 5, L = 19: box 18..61, text at 21, field 31..60.
+        EXPECT_EQ(top_left, t.char_at(18, 11)) << kind;
+        EXPECT_EQ(bottom_right, t.char_at(61, 13)) << kind;
+        EXPECT_EQ(colour2, t.attr_at(18, 11)) << kind;
+        EXPECT_EQ("Filename:", t.row_text(12, 21, 29)) << kind;
+        EXPECT_EQ("OFFER" + std::string(25, static_cast<char>(176)), t.row_text(12, 31, 60)) << kind;
+        EXPECT_EQ(colour5, t.attr_at(31, 12)) << kind;
+        EXPECT_EQ(186, t.char_at(61, 12)) << kind;
+        EXPECT_EQ(32, t.app->video.cursor_column) << kind;
+        EXPECT_EQ(" <Esc> to exit ", t.row_text(14, 33, 47)) << kind;
+    }
+}
+
+TEST(AskMessage, KindThirteenLowOnTheScreenTakesOneKeyWithoutANotice)
+{
+    TestApp t;
+    t.app->video.active_page().fill(0);
+    t.host.press(key::escape);
+    t.app->prompt.ask("Error writing record 7", 23, 13);
+    EXPECT_TRUE(t.app->run.escape_pending) << "no press_enter to clear it";
+    EXPECT_FALSE(t.screen_contains("Press <Enter>"));
+    EXPECT_EQ(top_left, t.char_at(26, 22));
+}
+
 TEST(AskMessage, KindThirteenWaitsForPressEnter)
 {
     TestApp t;

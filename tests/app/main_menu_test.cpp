@@ -1,0 +1,233 @@
+// The main menu on the virtual host: the home screen, items run by letter, sub-menus and the
+// history, linked items, the main commands and the menu search.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "support/database_builder.h"
+
+namespace torvela {
+namespace {
+
+using testing::TestApp;
+namespace key = platform::key;
+
+constexpr const char* menu_database = R"(
+[database]
+name = TEST
+
+[settings 0]
+field1 = TEST HEADING
+field2 = Second line
+menu_start = 11
+record_limit = 100
+
+[settings 1]
+field3 = List the files
+field4 = ls -l
+field_map = 1
+
+[settings 2]
+field_map = 2
+
+[settings 3]
+field_map = 3
+
+[settings 4]
+field_map = 4
+
+[settings 5]
+field_map = 5
+
+[settings 6]
+field_map = 6
+
+[settings 7]
+field_map = 7
+
+[settings 8]
+field_map = 8
+
+[settings 9]
+field_map = 9
+
+[settings 10]
+field1 = Main menu
+link = 45
+
+[menu 11]
+field1 = Read the notes
+field3 = NOTES.TXT
+field4 = shown on row 22
+field8 = The first description line
+field9 = and the second
+type = 1
+
+[menu 12]
+field1 = Run a command
+field2 = echo
+field3 = hello
+type = 3
+
+[menu 13]
+field1 = A sub-menu
+field5 = The sub-menu
+type = 4
+link = 21
+
+[menu 14]
+field1 = Start of a chain
+field2 = first
+field3 = step
+type = 3
+modified = 22
+
+[menu 21]
+field1 = Back to the main menu
+type = 4
+link = 1
+
+[menu 22]
+field1 = Second of the chain
+field2 = second
+field3 = step
+type = 3
+
+[menu 37]
+field1 = A needle in the menus
+type = 1
+)";
+
+struct MenuTest : ::testing::Test {
+    TestApp t;
+
+    void SetUp() override
+    {
+        testing::build_database(t.host.root(), menu_database);
+        t.app->start_up({"TEST.MDF"});
+    }
+
+    // Runs main-menu passes until the key script is used up.
+    void run_menu()
+    {
+        try {
+            for (;;) {
+                t.app->main_loop_pass();
+            }
+        } catch (const platform::ScriptExhausted&) {
+        }
+    }
+};
+
+TEST_F(MenuTest, HomeScreenShowsFrameHeadingItemsAndKeyBars)
+{
+    t.host.press(key::down);  // highlight the second item, then the script ends
+    run_menu();
+    EXPECT_EQ(213, t.char_at(1, 1)) << t.screen_dump();
+    EXPECT_EQ(190, t.char_at(80, 23));
+    EXPECT_NE(std::string::npos, t.row_text(2).find("TEST HEADING"));
+    EXPECT_EQ(" F1 - Help       F2 - Print File  F3 - Database      F4 - Editor   F5 - Search  ",
+              t.row_text(24));
+    EXPECT_EQ(" F6 - Utilities  F7 - Read File   F8 - DOS Command   F9 - Change   F10 - Exit   ",
+              t.row_text(25));
+    EXPECT_TRUE(t.screen_contains("<A> Read the notes")) << t.screen_dump();
+    EXPECT_TRUE(t.screen_contains("<B> Run a command"));
+    EXPECT_TRUE(t.screen_contains("<D> Start of a chain"));
+    EXPECT_FALSE(t.screen_contains("<E>"));
+}
+
+TEST_F(MenuTest, DescriptionRowsFollowTheHighlight)
+{
+    t.host.press(key::up);  // the script ends on the first item's description
+    run_menu();
+    EXPECT_NE(std::string::npos, t.row_text(20).find("The first description line")) << t.screen_dump();
+    EXPECT_NE(std::string::npos, t.row_text(21).find("and the second"));
+    EXPECT_NE(std::string::npos, t.row_text(22).find("shown on row 22"));
+}
+
+TEST_F(MenuTest, ALetterRunsItsItemThroughTheBatchFile)
+{
+    t.host.type("b").press(key::enter);  // run the command, Enter at the return prompt
+    run_menu();
+    ASSERT_EQ(1u, t.host.program_runs.size());
+    EXPECT_EQ("/bin/sh", t.host.program_runs[0].program);
+    EXPECT_EQ(std::vector<std::string>{"TEMP.BAT"}, t.host.program_runs[0].arguments);
+    EXPECT_FALSE(std::filesystem::exists(t.host.root() / "TEMP.BAT")) << "deleted after the run";
+}
+
+TEST_F(MenuTest, SubMenuOpensAndEscapeGoesBack)
+{
+    t.host.type("c");
+    run_menu();
+    EXPECT_EQ(2, t.app->run.history_level);
+    EXPECT_TRUE(t.screen_contains("Back to the main menu")) << t.screen_dump();
+    EXPECT_TRUE(t.screen_contains("The sub-menu"));
+
+    t.host.press(key::escape);
+    run_menu();
+    EXPECT_EQ(1, t.app->run.history_level);
+    EXPECT_TRUE(t.screen_contains("<A> Read the notes")) << t.screen_dump();
+}
+
+TEST_F(MenuTest, BackLinkOfASubMenuItemReturnsToTheLevel)
+{
+    t.host.type("c").type("a");
+    run_menu();
+    EXPECT_EQ(1, t.app->run.history_level);
+    EXPECT_TRUE(t.screen_contains("<C> A sub-menu")) << t.screen_dump();
+}
+
+TEST_F(MenuTest, HyperLinkedItemRunsItsChainWithoutKeys)
+{
+    t.host.type("d");
+    run_menu();
+    ASSERT_EQ(2u, t.host.program_runs.size()) << "the item and the record it links to";
+}
+
+TEST_F(MenuTest, LetterBeyondTheItemsDoesNothing)
+{
+    t.host.type("e");
+    run_menu();
+    EXPECT_TRUE(t.host.program_runs.empty());
+    EXPECT_EQ(1, t.app->run.history_level);
+}
+
+TEST_F(MenuTest, F8RunsTheTypedShellCommand)
+{
+    t.host.press(key::f(8)).type("echo hi > OUT.TXT").press(key::enter).press(key::enter);
+    t.host.execute_programs = true;
+    run_menu();
+    ASSERT_EQ(1u, t.host.program_runs.size());
+    EXPECT_TRUE(std::filesystem::exists(t.host.root() / "OUT.TXT"));
+    EXPECT_EQ("hi\n", testing::read_host_file(t.host.root() / "OUT.TXT"));
+}
+
+TEST_F(MenuTest, QuitThroughTheExitMenuEndsWithCodeZero)
+{
+    t.host.type("q").type("y");
+    try {
+        run_menu();
+        FAIL() << "the program should have ended";
+    } catch (const platform::ProgramExit& exit) {
+        EXPECT_EQ(0, exit.code());
+    }
+}
+
+TEST_F(MenuTest, MenuSearchGoesUpALevelOnTheFoundPage)
+{
+    t.host.press(key::f(5)).press(key::f(1)).type("needle").press(key::enter);
+    run_menu();
+    EXPECT_EQ(2, t.app->run.history_level) << t.screen_dump();
+    EXPECT_EQ(31, t.app->store.page_start);
+    EXPECT_EQ(1, t.app->menu.selected_item) << "record 37 is the first filled record of 31-37";
+    EXPECT_EQ("Search for NEEDLE", t.app->run.menu_history[2].title.str());
+}
+
+TEST_F(MenuTest, CtrlPageUpOnTheFirstPageStaysThere)
+{
+    t.host.press(key::extended(platform::scan::ctrl_page_up));
+    run_menu();
+    EXPECT_EQ(11, t.app->store.page_start);
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,97 @@
+// Print items of the main menu: a PRINT.CHN item runs its print job with the item's codes.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "support/database_builder.h"
+
+namespace torvela {
+namespace {
+
+using testing::TestApp;
+namespace key = platform::key;
+
+constexpr const char* print_items = R"(
+[database]
+name = TORVELA
+
+[settings 0]
+menu_start = 11
+
+[settings 1]
+field_map = 1
+
+[settings 2]
+field_map = 2
+
+[settings 3]
+field_map = 3
+
+[settings 4]
+field_map = 4
+
+[settings 5]
+field_map = 5
+
+[settings 6]
+field_map = 6
+
+[settings 7]
+field_map = 7
+
+[settings 8]
+field_map = 8
+
+[settings 9]
+field_map = 9
+
+[menu 11]
+field1 = Bold on
+field3 = PRINT.CHN
+field5 = 27 69
+field6 = 90
+type = 6
+
+[menu 12]
+field1 = Print the letter
+field3 = PRINT.CHN
+field5 = LETTER.TXT
+field6 = 12169
+type = 6
+)";
+
+// Given the database open at its main menu, when the keys choose an item, then the pass runs it.
+void choose(TestApp& t, char letter, std::initializer_list<platform::KeyPress> job_keys = {})
+{
+    testing::build_database(t.host.root(), print_items);
+    t.host.press(key::enter);  // the start-up's press-Enter notice
+    t.app->start_up({});
+    t.host.press(key::character(static_cast<std::uint8_t>(letter)));
+    for (const platform::KeyPress k : job_keys) {
+        t.host.press(k);
+    }
+    try {
+        t.app->main_loop_pass();
+    } catch (const platform::ScriptExhausted&) {
+        // The menu waits for the next key after the item has run.
+    }
+}
+
+TEST(MenuPrint, APrintChainItemSendsItsCodes)
+{
+    TestApp t;
+    choose(t, 'A');
+    EXPECT_EQ(std::string("\x1b" "E"), t.host.printer_bytes) << t.screen_dump();
+}
+
+TEST(MenuPrint, AFileJobItemPrintsTheFileThenResets)
+{
+    TestApp t;
+    testing::write_host_file(t.host.root() / "LETTER.TXT", "Dear Ann,\r\n");
+    choose(t, 'B', {key::enter});  // " Print job completed"
+    EXPECT_EQ(std::string("\x1b" "E\r\nDear Ann,\r\n\f\r\n\x1b\x1a?"), t.host.printer_bytes)
+        << t.screen_dump();
+    EXPECT_TRUE(t.app->run.action_parameter.empty()) << "the reset codes end the job";
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,208 @@
+// Scenarios of the utilities: the DOS command's two ways of running, the return prompt, the
+// directory browser, the exit menu and the change of database.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "support/database_builder.h"
+
+namespace torvela {
+namespace {
+
+using testing::TestApp;
+namespace key = platform::key;
+
+std::string database_text(const std::string& name, const std::string& heading)
+{
+    std::string text = "[database]\nname = " + name + "\n[settings 0]\nfield1 = " + heading +
+                       "\nmenu_start = 11\n";
+    const int colours[] = {23, 27, 28, 32, 30, 120};
+    for (int k = 1; k <= 9; ++k) {
+        text += "[settings " + std::to_string(k) + "]\nfield_map = " + std::to_string(k) + "\n";
+        if (k <= 6) {
+            text += "colour = " + std::to_string(colours[k - 1]) + "\n";
+        }
+    }
+    text += "[menu 11]\nfield1 = Only item\ntype = 1\n";
+    return text;
+}
+
+struct UtilitiesTest : ::testing::Test {
+    TestApp t;
+
+    void SetUp() override
+    {
+        testing::build_database(t.host.root(), database_text("FIRST", "First heading"));
+        t.app->start_up({"FIRST.MDF"});
+    }
+
+    template <typename Action>
+    void until_script_ends(Action action)
+    {
+        try {
+            action();
+        } catch (const platform::ScriptExhausted&) {
+        }
+    }
+};
+
+TEST_F(UtilitiesTest, TypedCommandGoesThroughTheBatchFileWithItsCase)
+{
+    t.host.execute_programs = true;
+    t.host.press(key::enter);
+    t.app->dos.dos_command("echo Mixed Case > SEEN.TXT");
+    EXPECT_EQ("Mixed Case\n", testing::read_host_file(t.host.root() / "SEEN.TXT"));
+    ASSERT_EQ(1u, t.host.program_runs.size());
+    EXPECT_EQ("/bin/sh", t.host.program_runs[0].program);
+    EXPECT_FALSE(std::filesystem::exists(t.host.root() / "TEMP.BAT"));
+}
+
+TEST_F(UtilitiesTest, ComspecGetsSlashCAndTheBatchFileHoldsTheLine)
+{
+    t.host.variables["COMSPEC"] = "COMMAND.COM";
+    t.host.press(key::enter);
+    t.app->dos.dos_command("dir");
+    ASSERT_EQ(1u, t.host.program_runs.size());
+    EXPECT_EQ("COMMAND.COM", t.host.program_runs[0].program);
+    EXPECT_EQ((std::vector<std::string>{"/C", "TEMP.BAT"}), t.host.program_runs[0].arguments);
+}
+
+TEST_F(UtilitiesTest, ProgramFileWithComOrExeIsStartedDirectly)
+{
+    testing::write_host_file(t.host.root() / "FORMAT.COM", "");
+    t.host.press(key::enter).press(key::enter);
+    t.app->dos.dos_command("FORMAT.COM A:");
+    t.app->dos.dos_command("UNKNOWN.COM A:");
+    ASSERT_EQ(2u, t.host.program_runs.size());
+    EXPECT_EQ((t.host.root() / "FORMAT.COM").string(), t.host.program_runs[0].program);
+    EXPECT_EQ(std::vector<std::string>{"A:"}, t.host.program_runs[0].arguments);
+    EXPECT_EQ("/bin/sh", t.host.program_runs[1].program) << "a missing program goes through TEMP.BAT";
+}
+
+TEST_F(UtilitiesTest, RAtTheReturnPromptRepeatsTheCommand)
+{
+    t.host.type("r").press(key::enter);
+    t.app->dos.dos_command("true");
+    EXPECT_EQ(2u, t.host.program_runs.size());
+    EXPECT_NE(std::string::npos,
+              t.row_text(25).find("Press <enter> to return to TORVELA or <R> to repeat last action."));
+}
+
+TEST_F(UtilitiesTest, EscapeAtTheEmptyCommandPromptRunsNothing)
+{
+    t.host.press(key::escape);
+    t.app->dos.dos_command("");
+    EXPECT_TRUE(t.host.program_runs.empty());
+}
+
+TEST_F(UtilitiesTest, ConfigurationCommandRunsTheDatabaseToolAndReloads)
+{
+    t.host.press(key::enter);
+    t.app->dos.dos_command("CONFIG.EXE C:\\FIRST.MDF 11");
+    ASSERT_EQ(1u, t.host.program_runs.size());
+    const auto& run = t.host.program_runs[0];
+    EXPECT_NE(std::string::npos, run.program.find("torvela-db"));
+    ASSERT_EQ(2u, run.arguments.size());
+    EXPECT_EQ("edit", run.arguments[0]);
+    EXPECT_EQ((t.host.root() / "FIRST.MDF").string(), run.arguments[1]);
+    EXPECT_TRUE(t.app->run.reload_menu);
+}
+
+TEST_F(UtilitiesTest, BatchFileIsNeverWrittenThroughASymlink)
+{
+    testing::write_host_file(t.host.root() / "VICTIM.TXT", "keep");
+    std::filesystem::create_symlink(t.host.root() / "VICTIM.TXT", t.host.root() / "TEMP.BAT");
+    t.host.press(key::enter);
+    t.app->dos.dos_command("echo overwritten");
+    EXPECT_TRUE(t.host.program_runs.empty());
+    EXPECT_EQ("keep", testing::read_host_file(t.host.root() / "VICTIM.TXT"));
+}
+
+TEST_F(UtilitiesTest, BrowserReturnsATypedFileAtOnce)
+{
+    testing::write_host_file(t.host.root() / "LETTER.TXT", "x");
+    t.host.type("letter.txt").press(key::enter);
+    t.app->browser.browse_directory("READ A FILE", "READ");
+    EXPECT_EQ("C:\\LETTER.TXT", t.app->run.current_file.str());
+    EXPECT_EQ("C:\\LETTER.TXT", t.app->run.current_title.str());
+}
+
+TEST_F(UtilitiesTest, BrowserListsAMaskAndPicksByNumber)
+{
+    for (const char* name : {"B.TXT", "A.TXT", "C.DOC", "a long name.txt"}) {
+        testing::write_host_file(t.host.root() / name, "x");
+    }
+    t.host.type("*.TXT").press(key::enter);
+    t.host.type("2").press(key::enter);
+    t.app->browser.browse_directory("READ A FILE", "READ");
+    EXPECT_EQ("C:\\ALONGN~1.TXT", t.app->run.current_file.str()) << t.screen_dump();
+}
+
+TEST_F(UtilitiesTest, BrowserGridShowsEntriesAndTheHeading)
+{
+    for (const char* name : {"B.TXT", "A.TXT"}) {
+        testing::write_host_file(t.host.root() / name, "x");
+    }
+    t.host.type("*.TXT").press(key::enter);
+    until_script_ends([&] { t.app->browser.browse_directory("READ A FILE", "READ"); });
+    EXPECT_NE(std::string::npos, t.row_text(1).find("Directory for: C:\\ *.TXT")) << t.screen_dump();
+    EXPECT_EQ("[1]   A.TXT", t.row_text(3, 3, 13));
+    EXPECT_EQ(120, t.attr_at(3, 3)) << "the current entry is highlighted";
+    EXPECT_EQ("[2]   B.TXT", t.row_text(4, 3, 13));
+}
+
+TEST_F(UtilitiesTest, BrowserShowsNoFilesForAnEmptyList)
+{
+    t.host.type("*.XYZ").press(key::enter);
+    until_script_ends([&] { t.app->browser.browse_directory("READ A FILE", "READ"); });
+    EXPECT_EQ("[0]   NO FILES", t.row_text(3, 3, 16)) << t.screen_dump();
+}
+
+TEST_F(UtilitiesTest, BrowserWalksIntoASubdirectory)
+{
+    std::filesystem::create_directory(t.host.root() / "DOCS");
+    testing::write_host_file(t.host.root() / "DOCS" / "NOTE.TXT", "x");
+    // The list of C:\ holds DOCS (entry 1, after ".." is left out at the root); choosing it
+    // lists DOCS, where ".." is entry 1 and NOTE.TXT entry 2.
+    t.host.press(key::enter).type("1").press(key::enter).type("2").press(key::enter);
+    t.app->browser.browse_directory("READ A FILE", "READ");
+    EXPECT_EQ("C:\\DOCS\\NOTE.TXT", t.app->run.current_file.str()) << t.screen_dump();
+}
+
+TEST_F(UtilitiesTest, ExitMenuListsTheDatabasesLeft)
+{
+    testing::build_database(t.host.root(), database_text("SECOND", "Second heading"));
+    t.app->run.target_path = "C:\\SECOND.MDF";
+    t.app->utilities.change_database();
+    EXPECT_EQ("C:\\SECOND.MDF", t.app->store.database_name.str());
+    EXPECT_EQ("C:\\FIRST.MDF", t.app->utilities.database_list[1].name.str());
+
+    // The exit menu offers the first database; choosing it changes back.
+    t.app->input.command_code = 30000;
+    t.host.press(key::f(1));
+    t.app->utilities.run_utility_command();
+    EXPECT_EQ("C:\\FIRST.MDF", t.app->store.database_name.str());
+    EXPECT_EQ("C:\\SECOND.MDF", t.app->utilities.database_list[1].name.str());
+}
+
+TEST_F(UtilitiesTest, LeavingTheSameDatabaseTwiceRecordsItOnce)
+{
+    t.app->run.target_path = "C:\\FIRST.MDF";
+    t.app->utilities.change_database();
+    t.app->run.target_path = "C:\\FIRST.MDF";
+    t.app->utilities.change_database();
+    EXPECT_EQ("C:\\FIRST.MDF", t.app->utilities.database_list[1].name.str());
+    EXPECT_EQ(0, t.app->utilities.database_list[2].record_position);
+}
+
+TEST_F(UtilitiesTest, FunctionKeyTextIsWrittenBackToTheMenuFile)
+{
+    t.app->input.command_code = 31094 + 2;  // Ctrl-F3
+    t.host.type("Best wishes").press(key::enter);
+    t.app->utilities.run_utility_command();
+    EXPECT_EQ("Best wishes", t.app->store.settings[3].slot[8].str());
+    const auto image = testing::read_database(t.host.root(), "FIRST");
+    EXPECT_EQ("Best wishes", std::string(image.menu[3].field(8)));
+}
+
+}  // namespace
+}  // namespace torvela
