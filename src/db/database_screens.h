@@ -46,6 +46,8 @@ public:
     // The database's limits from settings record 0.
     [[nodiscard]] std::uint16_t record_limit() const;
     [[nodiscard]] std::uint16_t first_changeable_record() const;
+    // Whether current_record names a record of the data file (1 to record_count).
+    [[nodiscard]] bool current_record_exists() const;
 
     // State shared with other screens (the main menu sets up searches).
     bool single_view = true;

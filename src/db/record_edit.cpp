@@ -48,6 +48,13 @@ void DatabaseScreens::modify_record()
             return;
         }
     }
+    if (!run.add_mode && !current_record_exists()) {
+        // An empty data file has no record to edit: what was typed would be saved past the
+        // header's count and never be seen again.
+        app_.files.beep();
+        edit_escaped_ = true;
+        return;
+    }
     if (run.current_record < first_changeable_record()) {
         store.report_refused();
         input.reset_command();

@@ -37,6 +37,11 @@ std::uint16_t DatabaseScreens::first_changeable_record() const
     return app_.store.settings_stored[0].added_word();
 }
 
+bool DatabaseScreens::current_record_exists() const
+{
+    return app_.run.current_record >= 1 && app_.run.current_record <= app_.run.record_count;
+}
+
 void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
 {
     RunState& run = app_.run;
@@ -547,12 +552,15 @@ void DatabaseScreens::copy_command()
         app_.input.reset_command();
         return;
     }
+    if (!current_record_exists()) {
+        return;
+    }
     store.read_data_record();
     store.load_lines();
     for (int i = 1; i <= 19; ++i) {
         buffer_[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
-    if (target < first_changeable_record()) {
+    if (target < first_changeable_record() || target < 1 || target > run.record_count) {
         return;
     }
     run.current_record = target;
@@ -582,6 +590,11 @@ void DatabaseScreens::mark_command()
         }
         show_record();
     }
+    if (!current_record_exists()) {
+        // An empty data file has no record to mark; a write here would lie past its count.
+        app_.files.beep();
+        return;
+    }
     store.read_data_record();
     const bool marked = store.work.type != 0;
     app_.prompt.ask(marked ? "Un-Mark this record" : "Mark this record", 16, 6);
@@ -607,6 +620,10 @@ void DatabaseScreens::delete_command()
         if (!run.escape_pending) {
             show_record();
         }
+    }
+    if (!run.escape_pending && !current_record_exists()) {
+        app_.files.beep();
+        return;
     }
     if (!run.escape_pending) {
         app_.prompt.ask("DELETE record", 14, 6);

@@ -437,3 +437,26 @@ TEST(ModifyRecord, F5WithoutAFileFieldLinksAProgramInTheFirstEmptyLine)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+TEST(ModifyRecord, AnEmptyDataFileHasNoRecordToEditMarkOrDelete)
+{
+    DatabaseSpec spec;
+    const auto t = testing::run_scenario(
+        spec,
+        [](platform::VirtualHost& host) {
+            host.press(key::character('e')).press(key::f(2));  // F2 is then the print menu
+            host.press(key::escape);
+            host.press(key::character('m')).press(key::character('d')).press(key::escape);
+        },
+        3, 1);
+    EXPECT_EQ(1u, testing::data_file_records(*t, "TEST")) << t->screen_dump();
+    EXPECT_EQ(0, testing::header_count_on_disk(*t, "TEST"));
+    EXPECT_EQ(3, t->host.beeps);
+    EXPECT_EQ(0u, t->host.script_left());
+}
+
+}  // namespace
+}  // namespace torvela
