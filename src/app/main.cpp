@@ -1,6 +1,7 @@
 // torvela [DATABASE.MDF | FILE]: the program's entry point on the terminal host.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
     }
     auto host = torvela::platform::make_terminal_host();
     if (!host) {
-        std::fprintf(stderr, "torvela: standard input is not a terminal\n");
+        std::fprintf(stderr, "torvela: not on a terminal (/dev/tty cannot be opened)\n");
         return 2;
     }
     int exit_code = 0;
@@ -48,6 +49,10 @@ int main(int argc, char** argv)
     } catch (const torvela::platform::ProgramExit& exit) {
         exit_code = exit.code();
         exit_message = exit.message();
+    } catch (const std::exception& failure) {
+        // Not a designed way out, but the terminal is given back all the same.
+        exit_code = 70;
+        exit_message = std::string("internal error: ") + failure.what();
     }
     host.reset();  // the terminal is restored before anything is written to standard error
     if (!exit_message.empty()) {

@@ -1,6 +1,7 @@
 // posix_spawn with a change of directory for the child only.
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,14 @@ int run_process(const std::string& program, const std::vector<std::string>& argu
         return -1;
     }
     if (pid == 0) {
+        // The program starts with the signal actions and mask of a fresh process, whatever
+        // the caller ignores or blocks for itself.
+        for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM}) {
+            signal(sig, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!directory.empty() && chdir(directory.c_str()) != 0) {
             _exit(127);
         }

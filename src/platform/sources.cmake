@@ -1,9 +1,14 @@
 # Sources of src/platform.
 list(APPEND TORVELA_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_drives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/printer_sink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/process.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_host.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_signals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/virtual_host.cpp
 )

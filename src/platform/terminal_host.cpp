@@ -1,8 +1,527 @@
-// Placeholder until the terminal host is built: no terminal.
+// The terminal host: /dev/tty in raw mode, the screen through the renderer, keys and mouse
+// through the decoder, signals through a self-pipe, the printer sink, the program runner.
 #include "platform/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/dos_drives.h"
+#include "platform/key_decoder.h"
+#include "platform/printer_sink.h"
+#include "platform/process.h"
+#include "platform/terminal_renderer.h"
+#include "platform/terminal_signals.h"
 
 namespace torvela::platform {
 
-std::unique_ptr<Host> make_terminal_host() { return nullptr; }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// While a long loop polls for keys, the screen is brought up to date at most this often.
+constexpr milliseconds poll_present_interval{100};
+// A paste whose end marker never comes is given up after this long without a byte.
+constexpr milliseconds paste_give_up{1000};
+// The shortest time between two bells.
+constexpr milliseconds shortest_bell{50};
+
+std::string environment_text(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+bool locale_is_utf8()
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        std::string value = environment_text(name);
+        if (value.empty()) {
+            continue;
+        }
+        std::transform(value.begin(), value.end(), value.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
+    }
+    return false;
+}
+
+// NO_COLOR (set and not empty), or a terminal type known to have no colour.
+bool terminal_has_colour()
+{
+    if (!environment_text("NO_COLOR").empty()) {
+        return false;
+    }
+    const std::string term = environment_text("TERM");
+    return !(term == "dumb" || term.rfind("vt", 0) == 0);
+}
+
+std::string start_directory()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return "/";
+    }
+    return buffer.data();
+}
+
+std::string home_directory()
+{
+    std::string home = environment_text("HOME");
+    if (home.empty()) {
+        if (const passwd* entry = getpwuid(getuid())) {
+            home = entry->pw_dir;
+        }
+    }
+    return home.empty() ? "/" : home;
+}
+
+termios raw_mode(termios t)
+{
+    // No signals from keys, no flow control, no translation: Ctrl-C, Ctrl-S, Ctrl-Q and
+    // Ctrl-Z arrive as keys and Enter as CR.
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON | IXOFF | IXANY);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+class TerminalHost : public Host {
+public:
+    TerminalHost(int tty_fd, const termios& saved, int wake_read, int wake_write);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    void present(const VideoMemory& video) override;
+    [[nodiscard]] bool key_waiting() override;
+    KeyPress take_key() override;
+    void wait_input(const VideoMemory& video) override;
+    [[nodiscard]] int mouse_vertical() override { return pointer_row_ * 8; }
+    [[nodiscard]] std::uint16_t mouse_press_state() override;
+    [[nodiscard]] std::uint16_t mouse_release_state() override;
+    void mouse_reset() override { pointer_row_ = screen_rows / 2; }
+    void mouse_hide() override {}
+    void tone(int frequency_hz, int duration_ms) override;
+    [[nodiscard]] Date today() override;
+    [[nodiscard]] bool printer_write(std::string_view bytes) override;
+    [[nodiscard]] std::uint8_t printer_status() override { return printer_.status(); }
+    void printer_end_job() override { printer_.end_job(); }
+    int run_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory) override;
+    [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;
+    [[nodiscard]] DosDrives& drives() override { return *drives_; }
+    void set_hang_up_handler(HangUpHandler handler, void* context) override
+    {
+        hang_up_handler_ = handler;
+        hang_up_context_ = context;
+    }
+
+private:
+    void take_terminal();
+    void give_back_terminal();
+    void update_size();
+    void write_terminal(std::string_view bytes);
+    // Reads and decodes what is there, acts on signals; waits up to timeout_ms (-1: no limit)
+    // for something to arrive. Returns true when a key or a mouse change arrived.
+    bool pump(int timeout_ms);
+    [[nodiscard]] int next_timeout_ms(int limit_ms) const;
+    void deliver(std::vector<DecodedInput>& inputs);
+    void apply_mouse(const MouseReport& report);
+    void handle_wake_bytes();
+    [[noreturn]] void hang_up(int sig);
+
+    int tty_fd_;
+    termios saved_;
+    int wake_read_;
+    int wake_write_;
+    bool mouse_enabled_;
+    bool terminal_gone_ = false;
+    bool taken_ = false;
+    TerminalRenderer renderer_;
+    KeyDecoder decoder_;
+    int escape_delay_ms_;
+    Clock::time_point last_byte_{};
+    Clock::time_point last_present_{};
+    Clock::time_point bell_quiet_until_{};
+    const VideoMemory* last_video_ = nullptr;
+    std::deque<KeyPress> keys_;
+    bool input_arrived_ = false;
+
+    int pointer_row_ = screen_rows / 2;  // 0-based text row of the emulated pointer
+    int last_report_row_ = -1;           // terminal row of the last mouse report
+    std::uint16_t buttons_down_ = 0;
+    std::uint16_t pressed_since_query_ = 0;
+
+    PrinterSink printer_;
+    std::unique_ptr<DosDrives> drives_;
+    HangUpHandler hang_up_handler_ = nullptr;
+    void* hang_up_context_ = nullptr;
+};
+
+TerminalHost::TerminalHost(int tty_fd, const termios& saved, int wake_read, int wake_write)
+    : tty_fd_(tty_fd),
+      saved_(saved),
+      wake_read_(wake_read),
+      wake_write_(wake_write),
+      mouse_enabled_(environment_text("TORVELA_MOUSE") != "0"),
+      renderer_(RenderSettings{locale_is_utf8(), terminal_has_colour(), 80, 25}),
+      decoder_(locale_is_utf8()),
+      escape_delay_ms_(escape_delay_ms(std::getenv("ESCDELAY"))),
+      printer_(PrinterSink::choose(std::getenv("TORVELA_PRINTER"), std::getenv("PATH"),
+                                   start_directory()))
+{
+    const std::string start = start_directory();
+    drives_ = std::make_unique<DosDrives>(
+        DosDrives::table_from_environment(start, home_directory(), std::getenv("TORVELA_DRIVES")),
+        'C');
+    take_terminal();
+}
+
+TerminalHost::~TerminalHost()
+{
+    give_back_terminal();
+    terminal_signals::uninstall();
+    close(wake_read_);
+    close(wake_write_);
+    close(tty_fd_);
+}
+
+void TerminalHost::take_terminal()
+{
+    if (terminal_gone_) {
+        return;
+    }
+    const termios raw = raw_mode(saved_);
+    tcsetattr(tty_fd_, TCSAFLUSH, &raw);
+    terminal_signals::set_taken(true);
+    taken_ = true;
+    write_terminal(terminal_take_sequence(mouse_enabled_));
+    update_size();
+    renderer_.invalidate();
+    decoder_ = KeyDecoder(locale_is_utf8());
+}
+
+void TerminalHost::give_back_terminal()
+{
+    if (!taken_) {
+        return;
+    }
+    taken_ = false;
+    // The handlers' copy restores exactly what a signal would: reset string, saved settings.
+    terminal_signals::restore_terminal();
+}
+
+void TerminalHost::update_size()
+{
+    winsize size{};
+    if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        renderer_.resize(size.ws_col, size.ws_row);
+    } else {
+        renderer_.resize(screen_columns, screen_rows);
+    }
+}
+
+void TerminalHost::write_terminal(std::string_view bytes)
+{
+    while (!bytes.empty() && !terminal_gone_) {
+        const ssize_t n = write(tty_fd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd out{tty_fd_, POLLOUT, 0};
+            poll(&out, 1, 1000);
+        } else {
+            terminal_gone_ = true;
+        }
+    }
+}
+
+void TerminalHost::present(const VideoMemory& video)
+{
+    last_video_ = &video;
+    last_present_ = Clock::now();
+    if (terminal_gone_ || !taken_) {
+        return;
+    }
+    const std::string out = renderer_.render(video);
+    write_terminal(out);
+}
+
+int TerminalHost::next_timeout_ms(int limit_ms) const
+{
+    int timeout = limit_ms;
+    auto consider = [&timeout](Clock::duration left) {
+        const auto ms = std::chrono::ceil<milliseconds>(left).count();
+        const int value = static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
+        timeout = timeout < 0 ? value : std::min(timeout, value);
+    };
+    const auto now = Clock::now();
+    if (decoder_.pending()) {
+        const auto delay = decoder_.in_paste() ? paste_give_up : milliseconds(escape_delay_ms_);
+        consider(last_byte_ + delay - now);
+    }
+    if (auto deadline = printer_.idle_deadline()) {
+        consider(*deadline - now);
+    }
+    return timeout;
+}
+
+bool TerminalHost::pump(int timeout_ms)
+{
+    input_arrived_ = false;
+    if (const int sig = terminal_signals::pending_hang_up()) {
+        hang_up(sig);
+    }
+    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {tty_fd_, POLLIN, 0}};
+    const int ready = poll(fds, 2, next_timeout_ms(timeout_ms));
+    if (ready > 0) {
+        if ((fds[0].revents & POLLIN) != 0) {
+            handle_wake_bytes();
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            char buffer[4096];
+            const ssize_t n = read(tty_fd_, buffer, sizeof buffer);
+            if (n > 0) {
+                last_byte_ = Clock::now();
+                std::vector<DecodedInput> inputs;
+                decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), inputs);
+                deliver(inputs);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                terminal_gone_ = true;
+            }
+        } else if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            terminal_gone_ = true;
+        }
+    }
+    if (terminal_gone_ && taken_) {
+        hang_up(SIGHUP);
+    }
+    const auto now = Clock::now();
+    if (decoder_.pending()) {
+        const auto delay = decoder_.in_paste() ? paste_give_up : milliseconds(escape_delay_ms_);
+        if (now - last_byte_ >= delay) {
+            std::vector<DecodedInput> inputs;
+            decoder_.flush(inputs);
+            deliver(inputs);
+        }
+    }
+    printer_.end_idle_job(now);
+    if (const int sig = terminal_signals::pending_hang_up()) {
+        hang_up(sig);
+    }
+    return input_arrived_;
+}
+
+void TerminalHost::deliver(std::vector<DecodedInput>& inputs)
+{
+    for (const DecodedInput& in : inputs) {
+        if (in.kind == DecodedInput::Kind::key) {
+            keys_.push_back(in.key);
+            input_arrived_ = true;
+        } else {
+            apply_mouse(in.mouse);
+        }
+    }
+}
+
+void TerminalHost::apply_mouse(const MouseReport& report)
+{
+    // The PC driver counts motion; the terminal reports where the pointer is. Each report
+    // moves the emulated pointer by the rows between it and the report before.
+    const int before_row = pointer_row_;
+    const std::uint16_t before_buttons = buttons_down_;
+    auto move = [this](int rows) {
+        pointer_row_ = std::clamp(pointer_row_ + rows, 0, screen_rows - 1);
+    };
+    switch (report.kind) {
+    case MouseReport::Kind::wheel_up: move(-1); break;
+    case MouseReport::Kind::wheel_down: move(1); break;
+    default:
+        if (last_report_row_ >= 0) {
+            move(report.row - last_report_row_);
+        }
+        last_report_row_ = report.row;
+        break;
+    }
+    if (report.kind == MouseReport::Kind::press) {
+        buttons_down_ |= report.button;
+        pressed_since_query_ |= report.button;
+    } else if (report.kind == MouseReport::Kind::release) {
+        buttons_down_ = report.button == 0 ? 0 : buttons_down_ & ~report.button;
+    }
+    if (pointer_row_ != before_row || buttons_down_ != before_buttons ||
+        report.kind == MouseReport::Kind::press) {
+        input_arrived_ = true;
+    }
+}
+
+std::uint16_t TerminalHost::mouse_press_state()
+{
+    // A press and its release may come in one read: the press counts once all the same.
+    const std::uint16_t state = buttons_down_ | pressed_since_query_;
+    pressed_since_query_ = 0;
+    return state;
+}
+
+std::uint16_t TerminalHost::mouse_release_state() { return buttons_down_; }
+
+void TerminalHost::handle_wake_bytes()
+{
+    char bytes[64];
+    ssize_t n = 0;
+    while ((n = read(wake_read_, bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (bytes[i] == terminal_signals::resized) {
+                update_size();
+            } else if (bytes[i] == terminal_signals::continued && taken_) {
+                take_terminal();
+            }
+        }
+        if (last_video_ != nullptr) {
+            present(*last_video_);
+        }
+    }
+}
+
+void TerminalHost::hang_up(int sig)
+{
+    // Runs once: the handler may itself test for keys.
+    HangUpHandler handler = hang_up_handler_;
+    hang_up_handler_ = nullptr;
+    if (handler != nullptr) {
+        handler(hang_up_context_);
+    }
+    throw ProgramExit(128 + sig);
+}
+
+bool TerminalHost::key_waiting()
+{
+    if (keys_.empty()) {
+        pump(0);
+    }
+    if (last_video_ != nullptr && Clock::now() - last_present_ >= poll_present_interval) {
+        present(*last_video_);
+    }
+    return !keys_.empty();
+}
+
+KeyPress TerminalHost::take_key()
+{
+    if (keys_.empty()) {
+        return {};
+    }
+    const KeyPress key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void TerminalHost::wait_input(const VideoMemory& video)
+{
+    present(video);
+    while (keys_.empty()) {
+        if (pump(-1)) {
+            return;
+        }
+    }
+}
+
+void TerminalHost::tone(int /*frequency_hz*/, int duration_ms)
+{
+    const auto now = Clock::now();
+    if (now < bell_quiet_until_) {
+        return;
+    }
+    bell_quiet_until_ = now + std::max(milliseconds(duration_ms), shortest_bell);
+    write_terminal("\a");
+}
+
+Date TerminalHost::today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool TerminalHost::printer_write(std::string_view bytes) { return printer_.write(bytes); }
+
+int TerminalHost::run_program(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& directory)
+{
+    give_back_terminal();
+    // Like system(): while the program has the terminal, its Ctrl-C and Ctrl-\ are its own.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction old_int {};
+    struct sigaction old_quit {};
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    const int status = run_process(program, arguments, directory);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    take_terminal();
+    if (last_video_ != nullptr) {
+        present(*last_video_);
+    }
+    return status;
+}
+
+std::optional<std::string> TerminalHost::environment(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> make_terminal_host()
+{
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    termios saved{};
+    int wake[2] = {-1, -1};
+    if (!isatty(fd) || tcgetattr(fd, &saved) != 0 || pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    if (!terminal_signals::install(fd, saved, terminal_reset_sequence(), wake[1])) {
+        close(fd);
+        close(wake[0]);
+        close(wake[1]);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return std::make_unique<TerminalHost>(fd, saved, wake[0], wake[1]);
+}
 
 }  // namespace torvela::platform

@@ -1,0 +1,27 @@
+// Code page 437: the PC's character set, as glyphs for the terminal and back from typed
+// Unicode characters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace torvela::platform {
+
+// The Unicode character that shows the byte as the PC screen does: 0 as a blank, 1-31 and 127
+// as their pictures (smileys, arrows, the house), 255 as a no-break space.
+[[nodiscard]] char32_t cp437_glyph(std::uint8_t byte);
+
+// An ASCII stand-in for terminals without UTF-8: line and shade characters become + - | = #,
+// letters with accents their base letter. Never a control character.
+[[nodiscard]] char cp437_ascii_fallback(std::uint8_t byte);
+
+// The byte for a typed Unicode character: printable ASCII as itself, the characters of bytes
+// 128-255 as those bytes. Control pictures are not mapped back, so typing a smiley can never
+// give a control key. Nothing for a character the code page lacks.
+[[nodiscard]] std::optional<std::uint8_t> cp437_from_unicode(char32_t character);
+
+// Appends the UTF-8 form of a character.
+void append_utf8(std::string& out, char32_t character);
+
+}  // namespace torvela::platform

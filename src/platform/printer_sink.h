@@ -1,0 +1,65 @@
+// The first parallel printer on Linux: a file or device appended to, or a spooler command that
+// reads the job on its standard input. A command starts on the first byte of a job; the job
+// ends, closing the command's input, when the program's print ends, after 10 seconds without a
+// byte, or when the sink is destroyed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvela::platform {
+
+class PrinterSink {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds idle_limit{10};
+
+    struct Target {
+        enum class Kind { file, command };
+        Kind kind = Kind::file;
+        std::string where;  // the path, or the shell command
+    };
+
+    // From TORVELA_PRINTER: a path, or "|command". Unset or empty: "|lp -o raw" when lp is on
+    // the PATH, otherwise the file LPT1.PRN in the start directory.
+    [[nodiscard]] static Target choose(const char* torvela_printer, const char* path,
+                                       const std::string& start_directory);
+
+    explicit PrinterSink(Target target);
+    ~PrinterSink();
+    PrinterSink(const PrinterSink&) = delete;
+    PrinterSink& operator=(const PrinterSink&) = delete;
+
+    // Delivers the bytes whole; false (and the error status) when they could not be.
+    [[nodiscard]] bool write(std::string_view bytes, Clock::time_point now = Clock::now());
+    // 0x90 while the last open, start or write succeeded, else 0x09.
+    [[nodiscard]] std::uint8_t status() const;
+    // Ends the job: closes the file, or the spooler's input (and waits a little for it).
+    void end_job();
+    // Ends a job that has had no byte for the idle limit.
+    void end_idle_job(Clock::time_point now = Clock::now());
+    // When end_idle_job has something to do, if a job is open.
+    [[nodiscard]] std::optional<Clock::time_point> idle_deadline() const;
+
+    [[nodiscard]] bool job_open() const { return fd_ >= 0; }
+    [[nodiscard]] const Target& target() const { return target_; }
+
+private:
+    [[nodiscard]] bool open_job();
+    void reap_finished();
+
+    Target target_;
+    int fd_ = -1;
+    pid_t child_ = -1;
+    std::vector<pid_t> finishing_;  // spoolers whose input is closed and that still run
+    bool ok_ = true;
+    Clock::time_point last_byte_{};
+};
+
+}  // namespace torvela::platform

@@ -1,0 +1,4 @@
+# End-to-end tests on a real terminal (tmux).
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
+)

@@ -1,0 +1,154 @@
+// The printer sink: choice of the sink, files appended to, spooler commands started on the first
+// byte and ended with the job, the status after a failure.
+#include "platform/printer_sink.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace torvela::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterSinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "torvela-printer-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    [[nodiscard]] std::string read(const fs::path& file) const
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir;
+};
+
+TEST_F(PrinterSinkTest, ChoosesThePathTheCommandOrTheDefault)
+{
+    using Kind = PrinterSink::Target::Kind;
+    auto t = PrinterSink::choose("/dev/usb/lp0", "/usr/bin", "/start");
+    EXPECT_EQ(t.kind, Kind::file);
+    EXPECT_EQ(t.where, "/dev/usb/lp0");
+    t = PrinterSink::choose("|lpr -P office", "/usr/bin", "/start");
+    EXPECT_EQ(t.kind, Kind::command);
+    EXPECT_EQ(t.where, "lpr -P office");
+
+    // lp on the PATH: the spooler; else LPT1.PRN in the start directory.
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    {
+        std::ofstream lp(bin / "lp");
+        lp << "#!/bin/sh\n";
+    }
+    fs::permissions(bin / "lp", fs::perms::owner_all);
+    const std::string path = "/nonexistent:" + bin.string();
+    t = PrinterSink::choose(nullptr, path.c_str(), "/start");
+    EXPECT_EQ(t.kind, Kind::command);
+    EXPECT_EQ(t.where, "lp -o raw");
+    t = PrinterSink::choose("", path.c_str(), "/start");
+    EXPECT_EQ(t.kind, Kind::command) << "an empty value is the default";
+    t = PrinterSink::choose(nullptr, "/nonexistent", "/start");
+    EXPECT_EQ(t.kind, Kind::file);
+    EXPECT_EQ(t.where, "/start/LPT1.PRN");
+    t = PrinterSink::choose(nullptr, nullptr, "/start/");
+    EXPECT_EQ(t.where, "/start/LPT1.PRN");
+}
+
+TEST_F(PrinterSinkTest, FileIsAppendedTo)
+{
+    const fs::path file = dir / "LPT1.PRN";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "before\r\n";
+    }
+    PrinterSink sink({PrinterSink::Target::Kind::file, file.string()});
+    EXPECT_EQ(sink.status(), 0x90);
+    EXPECT_TRUE(sink.write("line\r\n"));
+    EXPECT_TRUE(sink.write("\f"));
+    sink.end_job();
+    EXPECT_FALSE(sink.job_open());
+    EXPECT_TRUE(sink.write("again"));
+    sink.end_job();
+    EXPECT_EQ(read(file), "before\r\nline\r\n\fagain");
+    EXPECT_EQ(sink.status(), 0x90);
+}
+
+TEST_F(PrinterSinkTest, FileThatCannotBeOpenedGivesTheErrorStatus)
+{
+    PrinterSink sink({PrinterSink::Target::Kind::file, (dir / "missing" / "LPT1.PRN").string()});
+    EXPECT_EQ(sink.status(), 0x90) << "ready until something fails";
+    EXPECT_FALSE(sink.write("x"));
+    EXPECT_EQ(sink.status(), 0x09);
+    fs::create_directory(dir / "missing");
+    EXPECT_TRUE(sink.write("y")) << "the next write tries again";
+    EXPECT_EQ(sink.status(), 0x90);
+}
+
+TEST_F(PrinterSinkTest, CommandStartsOnTheFirstByteAndGetsTheJobWhenItEnds)
+{
+    const fs::path started = dir / "started";
+    const fs::path out = dir / "out";
+    const std::string command = "touch '" + started.string() + "'; cat >> '" + out.string() + "'";
+    {
+        PrinterSink sink({PrinterSink::Target::Kind::command, command});
+        EXPECT_FALSE(fs::exists(started)) << "nothing starts before the first byte";
+        EXPECT_TRUE(sink.write("first\r\n"));
+        EXPECT_TRUE(sink.write("second\r\n"));
+        EXPECT_TRUE(sink.job_open());
+        sink.end_job();
+        EXPECT_FALSE(sink.job_open());
+        EXPECT_TRUE(fs::exists(started));
+        EXPECT_EQ(read(out), "first\r\nsecond\r\n");
+        // A new job starts the command again.
+        EXPECT_TRUE(sink.write("third"));
+    }
+    EXPECT_EQ(read(out), "first\r\nsecond\r\nthird") << "the job ends with the sink";
+}
+
+TEST_F(PrinterSinkTest, JobEndsAfterTenSecondsWithoutAByte)
+{
+    const fs::path out = dir / "out";
+    PrinterSink sink({PrinterSink::Target::Kind::command, "cat > '" + out.string() + "'"});
+    const auto start = PrinterSink::Clock::now();
+    EXPECT_FALSE(sink.idle_deadline().has_value());
+    EXPECT_TRUE(sink.write("page", start));
+    ASSERT_TRUE(sink.idle_deadline().has_value());
+    EXPECT_EQ(*sink.idle_deadline(), start + std::chrono::seconds(10));
+    sink.end_idle_job(start + std::chrono::seconds(9));
+    EXPECT_TRUE(sink.job_open());
+    sink.end_idle_job(start + std::chrono::seconds(10));
+    EXPECT_FALSE(sink.job_open());
+    EXPECT_EQ(read(out), "page");
+}
+
+TEST_F(PrinterSinkTest, CommandThatEndsEarlyGivesTheErrorStatusNotACrash)
+{
+    PrinterSink sink({PrinterSink::Target::Kind::command, "exit 3"});
+    (void)sink.write("x");  // may still fit the pipe before the shell has ended
+    bool failed = false;
+    const std::string block(65536, 'x');
+    for (int i = 0; i < 200 && !failed; ++i) {
+        failed = !sink.write(block);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(sink.status(), 0x09);
+}
+
+}  // namespace
+}  // namespace torvela::platform
