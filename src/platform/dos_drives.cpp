@@ -343,7 +343,7 @@ DosDrives::DriveTable DosDrives::table_from_environment(const std::string& start
         return table;
     }
     // Entries that are not "letter=path" are left out, as are empty paths; a relative path is
-    // taken from the start directory.
+    // taken from the start directory, and "~" stands for the home directory as in the shell.
     std::string_view rest = torvela_drives;
     while (!rest.empty()) {
         const auto comma = rest.find(',');
@@ -358,7 +358,11 @@ DosDrives::DriveTable DosDrives::table_from_environment(const std::string& start
         if (letter.size() != 1 || !is_letter(letter[0]) || path.empty()) {
             continue;
         }
-        table[upper_letter(letter[0])] = normal_root(std::string(path), start_directory);
+        std::string root(path);
+        if (!home_directory.empty() && (root == "~" || root.rfind("~/", 0) == 0)) {
+            root = home_directory + root.substr(1);
+        }
+        table[upper_letter(letter[0])] = normal_root(root, start_directory);
     }
     return table;
 }

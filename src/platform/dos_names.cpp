@@ -349,7 +349,9 @@ void ShortNameTable::update(const std::vector<std::string>& host_names)
             need_alias.push_back(host_name);
         }
     }
-    for (auto& [plain, claimants] : claims) {
+    for (auto& claim : claims) {
+        const std::string& plain = claim.first;
+        auto& claimants = claim.second;
         // The claimant already in upper case wins; else the first in byte order.
         std::stable_partition(claimants.begin(), claimants.end(), [&](const std::string& h) {
             return cp437_from_utf8(h) == plain;

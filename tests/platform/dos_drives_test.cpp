@@ -52,6 +52,9 @@ TEST(DosDriveTable, StartHomeAndRootThenTheEnvironmentReplacesOrAdds)
                      {'Z', "/"}}),
               DosDrives::table_from_environment(
                   "/work/start", "", " d = /mnt/x/ , bad, 1=/x, E=, GH=/y, f=rel/dir,,"));
+    EXPECT_EQ((Table{{'C', "/work/start"}, {'D', "/home/ann/dos"}, {'E', "/home/ann"},
+                     {'H', "/home/ann"}, {'Z', "/"}}),
+              DosDrives::table_from_environment("/work/start", "/home/ann", "D=~/dos,E=~"));
     EXPECT_EQ((Table{{'C', "/work/start"}, {'Z', "/srv"}}),
               DosDrives::table_from_environment("/work/start", "", "Z=/srv/./data/.."));
 }

@@ -276,6 +276,15 @@ TEST(CopyScreenRows, CopiesTheSavedScreenNotTheShownOne)
               t.host.printer_bytes);
 }
 
+TEST(FormFeedKeys, AltPAndAltLSendAFormFeedToThePrinter)
+{
+    TestApp t;
+    t.host.press(key::alt('p')).press(key::alt('l'));
+    t.app->input.read_command();
+    t.app->input.read_command();
+    EXPECT_EQ("\f\f", t.host.printer_bytes);
+}
+
 TEST(CopyScreenRows, CellsNeverWrittenAreCopiedAsBlanks)
 {
     TestApp t;

@@ -1,12 +1,10 @@
 // The Print Setup menu and the dialogs of printing, driven by keys on the virtual host.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/app_fixture.h"
+#include "support/database_builder.h"
 
 namespace torvela {
 namespace {
@@ -14,19 +12,8 @@ namespace {
 using testing::TestApp;
 namespace key = platform::key;
 
-std::string read_host_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_host_file(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using testing::read_host_file;
+using testing::write_host_file;
 
 // Given the setup shown over a saved screen, the keys run it; Esc on the menu leaves it.
 void run_setup(TestApp& t)

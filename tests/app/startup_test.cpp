@@ -1,0 +1,201 @@
+// Start-up: the run state's start values, the command line, the database, the title screen
+// and the welcome question; the main loop's pass; exit code 1 without a menu file.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "support/database_builder.h"
+
+namespace torvela {
+namespace {
+
+using testing::TestApp;
+namespace key = platform::key;
+
+std::string welcome_database(const std::string& question)
+{
+    return "[database]\nname = TORVELA\n[settings 0]\nfield1 = THE HEADING\nfield3 = " + question +
+           "\nfield5 = WELCOME.TXT\nfield7 = Title line one\n[settings 1]\ncolour = 31\n"
+           "[settings 10]\nfield1 = Home\n[menu]\nfield1 = Only item\ntype = 1\n";
+}
+
+// Runs start-up until it waits for a key the script does not hold; the screen at that moment.
+std::string screen_when_waiting(TestApp& t, const std::vector<std::string>& arguments)
+{
+    try {
+        t.app->start_up(arguments);
+    } catch (const platform::ScriptExhausted&) {
+        return t.screen_dump();
+    }
+    return "(start-up did not wait)";
+}
+
+TEST(StartUp, WithoutArgumentsAsksTheWelcomeQuestionOnRow24)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), welcome_database("Read the news first"));
+    const std::string screen = screen_when_waiting(t, {});
+    EXPECT_NE(std::string::npos, t.row_text(24).find("Read the news first? (Y/N) ")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("THE HEADING")) << "the heading is shown first";
+    EXPECT_EQ("C:\\TORVELA.MDF", t.app->store.database_name);
+    EXPECT_EQ("Read the news first", t.app->run.current_title);
+}
+
+TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), welcome_database("Read the news first"));
+    t.host.type("N");
+    t.app->start_up({});
+    RunState& run = t.app->run;
+    EXPECT_FALSE(run.read_request);
+    EXPECT_FALSE(t.app->prompt.answer_yes);
+    EXPECT_EQ("C:\\", run.current_directory);
+    EXPECT_EQ("C:\\", run.home_directory);
+    EXPECT_EQ(1, run.search_direction);
+    EXPECT_EQ(0, run.print_mode);
+    EXPECT_EQ(1, run.page_number);
+    EXPECT_EQ(1, run.anchor_record) << "opening the database sets it to 1";
+    EXPECT_EQ(1, t.app->screen.frame_style);
+    EXPECT_EQ(31, t.app->screen.colour[1]) << "colours come from the settings";
+    EXPECT_TRUE(t.app->line_input.insert_mode);
+    EXPECT_TRUE(t.app->print.page_numbering);
+    EXPECT_FALSE(t.app->print.double_spacing);
+    EXPECT_EQ("Home", run.menu_history[1].title);
+    for (std::size_t level = 1; level <= 10; ++level) {
+        EXPECT_EQ(11, run.menu_history[level].page_start) << level;
+        EXPECT_TRUE(t.app->line_input.command_history[level].empty());
+    }
+    EXPECT_TRUE(t.app->editor.empty());
+}
+
+TEST(StartUp, AnswerYesOpensTheWelcomeFileInTheReader)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), welcome_database("Read the news first"));
+    testing::write_host_file(t.host.root() / "WELCOME.TXT", "Hello from the welcome file\r\n");
+    t.host.type("Y").press(key::escape).press(key::escape);
+    try {
+        t.app->start_up({});
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_TRUE(t.app->prompt.answer_yes);
+    EXPECT_EQ("WELCOME.TXT", t.app->run.current_file) << "the reader was asked for field 5";
+}
+
+TEST(StartUp, EmptyOrSingleBlankQuestionAsksForEnterOnly)
+{
+    for (const std::string question : {"", "\" \""}) {
+        TestApp t;
+        testing::build_database(t.host.root(), welcome_database(question));
+        const std::string screen = screen_when_waiting(t, {});
+        EXPECT_NE(std::string::npos, screen.find(" Press <Enter> to continue. ")) << screen;
+        EXPECT_EQ(std::string::npos, screen.find("(Y/N)")) << screen;
+        t.host.press(key::enter);
+        t.app->start_up({});
+        EXPECT_FALSE(t.app->run.read_request);
+    }
+}
+
+TEST(StartUp, ArgumentNamingAMenuFileInAnyCaseIsTheDatabase)
+{
+    struct Case {
+        std::string argument;
+        std::string files;  // the base name the description is built under
+        std::string opened;
+    };
+    const std::vector<Case> cases = {
+        {"demo.mdf", "DEMO", "C:\\DEMO.MDF"},
+        {"Demo.MdF", "DEMO", "C:\\DEMO.MDF"},
+        {"x.mdf.bak", "X", "C:\\X.MDF"},
+    };
+    for (const auto& c : cases) {
+        TestApp t;
+        testing::build_database(t.host.root(), "[database]\nname = " + c.files +
+                                                   "\n[settings 0]\nfield3 = Never asked\n");
+        t.app->start_up({c.argument});  // no key is needed: no title, no question
+        EXPECT_EQ(c.opened, t.app->store.database_name) << c.argument;
+        EXPECT_EQ("", t.app->run.current_title) << c.argument;
+    }
+}
+
+TEST(StartUp, HostPathArgumentBecomesADosPath)
+{
+    TestApp t;
+    testing::build_database(t.host.root() / "SETS", "[database]\nname = BOOKS\n");
+    t.app->start_up({(t.host.root() / "SETS" / "BOOKS.MDF").string()});
+    EXPECT_EQ("C:\\SETS\\BOOKS.MDF", t.app->store.database_name);
+    EXPECT_EQ("C:\\SETS", t.app->run.current_directory);
+}
+
+TEST(StartUp, OtherArgumentIsReadBeforeTheDatabaseOpens)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), welcome_database("Never asked"));
+    testing::write_host_file(t.host.root() / "README.TXT", "The first file shown\r\n");
+    t.host.press(key::escape).press(key::escape);
+    try {
+        t.app->start_up({"readme.txt"});
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ("readme.txt", t.app->run.current_file);
+    EXPECT_FALSE(t.app->run.read_request);
+    EXPECT_EQ("C:\\TORVELA.MDF", t.app->store.database_name) << "the default database follows";
+    EXPECT_FALSE(t.screen_contains("Never asked")) << "no welcome question after a file";
+}
+
+TEST(StartUp, NoMenuFileEndsWithExitCode1BeforeAnythingIsShown)
+{
+    TestApp t;
+    try {
+        t.app->start_up({});
+        FAIL() << "start-up went on without a menu file";
+    } catch (const platform::ProgramExit& exit) {
+        EXPECT_EQ(1, exit.code());
+        EXPECT_NE(std::string::npos, exit.message().find("no menu file TORVELA.MDF in " +
+                                                         t.host.root().string()))
+            << exit.message();
+    }
+    EXPECT_EQ(0, t.host.presents);
+}
+
+TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), welcome_database(""));
+    t.host.press(key::enter);
+    t.app->start_up({});
+    RunState& run = t.app->run;
+    run.search_kind = 3;
+    run.read_request = true;
+    run.page_number = 5;
+    run.all_files_search = true;
+    run.reader_active = true;
+    run.link_pending = true;
+    try {
+        t.app->main_loop_pass();
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(0, run.search_kind);
+    EXPECT_EQ(0, run.page_number);
+    EXPECT_FALSE(run.all_files_search);
+    EXPECT_FALSE(run.reader_active);
+    EXPECT_TRUE(t.screen_contains("Only item")) << t.screen_dump();
+}
+
+TEST(StartUp, ResetScreenStateBlanksTheScreen)
+{
+    TestApp t;
+    t.app->screen.put_text(1, 1, 7, "something");
+    t.app->line_input.insert_mode = false;
+    t.app->line_input.line_wrapped = true;
+    t.app->run.end_of_file_flag = true;
+    t.app->reset_screen_state();
+    EXPECT_FALSE(t.screen_contains("something"));
+    EXPECT_TRUE(t.app->line_input.insert_mode);
+    EXPECT_FALSE(t.app->line_input.line_wrapped);
+    EXPECT_FALSE(t.app->run.end_of_file_flag);
+    EXPECT_TRUE(t.app->run.redraw_needed);
+}
+
+}  // namespace
+}  // namespace torvela
