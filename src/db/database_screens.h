@@ -66,6 +66,7 @@ private:
     void show_list_page();
     void handle_command();
     void handle_choice();
+    void handle_record_command();
     void back_to_match();
     void view_command();
     void print_menu();

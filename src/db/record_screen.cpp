@@ -317,6 +317,18 @@ void DatabaseScreens::handle_choice()
     case 8:
         input.command_code = 2001;
         break;
+    default:
+        handle_record_command();
+        break;
+    }
+}
+
+// The keys that step through the records or act on the record shown.
+void DatabaseScreens::handle_record_command()
+{
+    RunState& run = app_.run;
+    Input& input = app_.input;
+    switch (input.choice_code) {
     case 9:
         run.search_direction = -1;
         move_current(-1);

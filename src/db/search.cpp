@@ -287,7 +287,10 @@ void DatabaseScreens::next_match()
         if (matched) {
             run.search_repeatable = true;
         }
-        app_.screen.put_normal(int_text(run.current_record), 48, 15);
+        // Padded, so that a shorter number going backward leaves no digit of the one before.
+        std::string number = int_text(run.current_record);
+        number.resize(5, ' ');
+        app_.screen.put_normal(number, 48, 15);
         if (matched) {
             break;
         }
