@@ -1,13 +1,361 @@
-// Placeholder bodies until this subsystem is built.
+// The file reader as the program sees it: read_file with its stack of files, one showing of a
+// file (reader_loop), and the window operations over the open file with their notices.
 #include "reader/reader.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/app.h"
+#include "store/text.h"
 
 namespace torvela {
 
-Reader::Reader(App& app) : app_(app) {}
+namespace {
+constexpr std::int16_t alt_e = 11000;
+}  // namespace
 
-void Reader::read_file(std::string_view) {}
-void Reader::search_all_files(int) {}
+Reader::Reader(App& app, WindowLimits limits)
+    : app_(app), limits_(limits), window_(std::make_unique<ReaderWindow>(limits))
+{
+}
+
+void Reader::set_limits(WindowLimits limits)
+{
+    limits_ = limits;
+    window_ = std::make_unique<ReaderWindow>(limits);
+}
+
+void Reader::read_file(std::string_view name)
+{
+    auto& run = app_.run;
+    const ShortString<50> file_name(name);
+    app_.input.reset_command();
+    run.jump_pending = false;
+    framed_ = false;
+    level_ = 1;
+    stack_[1] = FileLevel{};
+    stack_[1].file_name = file_name.view();
+    stack_[1].title = run.current_title.view();
+    if (!trim_left(file_name.view()).empty()) {
+        while (level_ > 0) {
+            FileLevel& entry = stack_[static_cast<std::size_t>(level_)];
+            run.current_file = entry.file_name.view();
+            app_.line_input.remember_input(run.current_file.view(), 2);
+            run.current_title = entry.title.view();
+            restore_window_ = entry.window_start > 1;
+            restore_start_ = entry.window_start;
+            if (restore_window_ && is_filled(entry.title_left.view())) {
+                run.current_title = entry.title_left.view();
+            }
+            run.end_of_file_flag = false;
+            reader_loop();
+            if (to_editor_) {
+                entry.start_line = current_line_;
+                entry.window_start = window_->window_start();
+                entry.title_left = run.current_title.view();
+                app_.editor.run_editor();
+                run.full_redraw = true;
+            } else if (run.jump_pending) {
+                if (level_ < max_levels) {
+                    entry.start_line = current_line_;
+                    entry.window_start = window_->window_start();
+                    entry.title_left = run.current_title.view();
+                    ++level_;
+                }
+                FileLevel& top = stack_[static_cast<std::size_t>(level_)];
+                top = FileLevel{};
+                top.title = run.current_title.view();
+                top.file_name = run.current_file.view();
+                top.start_line = 1;
+                run.jump_pending = false;
+            } else {
+                --level_;
+            }
+            if (run.file_search_index == 0) {
+                app_.input.reset_command();
+            }
+            run.redraw_needed = true;
+        }
+    }
+    level_ = 0;
+    run.reader_active = false;
+    run.full_redraw = true;
+    file_.close();
+    file_path_.clear();
+}
+
+// Finds the file under its own name, in the database's directory, or in the directory named by
+// settings record 0; current_file becomes the path found (or the last one tried).
+void Reader::locate_file()
+{
+    auto& run = app_.run;
+    auto& files = app_.files;
+    files.split_path("", run.current_file.view());
+    const ShortString<50> as_named(run.target_path.view());
+    const std::string name(files.split_name.view());
+    file_found_ = files.file_exists(run.target_path.view());
+    if (!file_found_) {
+        files.split_path(run.current_directory.view(), name);
+        file_found_ = files.file_exists(run.target_path.view());
+    }
+    if (!file_found_) {
+        files.split_path(app_.store.settings_stored[0].field(9), name);
+        file_found_ = files.file_exists(run.target_path.view());
+    }
+    if (!file_found_) {
+        run.target_path = as_named.view();  // a file found nowhere keeps the name it was asked by
+    }
+    run.current_file = run.target_path.view();
+}
+
+void Reader::reader_loop()
+{
+    auto& run = app_.run;
+    to_editor_ = false;
+    run.reader_active = true;
+    locate_file();
+    if (!is_filled(run.current_title.view())) {
+        run.current_title = run.current_file.view();
+    }
+    stack_[static_cast<std::size_t>(level_)].title = run.current_title.view();
+
+    if (file_found_) {
+        open_window();
+    } else {
+        if (run.file_search_index == 0) {
+            app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, 13);
+        }
+        run.escape_pending = true;
+        run.full_redraw = true;
+    }
+    leave_ = false;
+
+    if (app_.input.command_code == alt_e) {
+        to_editor_ = true;
+    } else if (!run.escape_pending && run.io_ok) {
+        restore_start_line();
+        do {
+            turn();
+        } while (!leave_turn());
+        if (run.print_mode != 99) {
+            app_.files.close_output();
+            run.print_mode = 0;
+        }
+    }
+    file_.close();
+    file_path_.clear();
+    app_.store.check_io();
+    app_.input.poll_command();
+}
+
+// Shows the level again where it was left: the pages before the start line are laid out
+// without showing them, so the title lines there take effect again.
+void Reader::restore_start_line()
+{
+    auto& run = app_.run;
+    const std::uint16_t start = stack_[static_cast<std::size_t>(level_)].start_line;
+    if (restore_window_) {
+        load_window(restore_start_);
+        restore_window_ = false;
+    }
+    current_line_ = 0;
+    if (start > 1) {
+        while (!run.escape_pending && current_line_ < start) {
+            const std::uint16_t before = current_line_;
+            layout_page(false);
+            app_.input.poll_command();
+            current_line_ = window_->next_line;
+            if (current_line_ <= before) {
+                break;
+            }
+        }
+        current_line_ = std::min<std::uint16_t>(start, window_->line_count);
+    }
+}
+
+bool Reader::leave_turn() const
+{
+    const auto& run = app_.run;
+    return run.escape_pending || to_editor_ || leave_ || run.jump_pending ||
+           (run.all_files_search && app_.input.key_char == 'S');
+}
+
+bool Reader::open_window()
+{
+    auto& run = app_.run;
+    const auto entries = app_.host.drives().find(run.current_file.view(),
+                                                 platform::dos_attribute::any_file);
+    std::uint64_t size = 0;
+    window_->entry_name.clear();
+    if (!entries.empty()) {
+        size = entries.front().size;
+        window_->entry_name = entries.front().name;
+    }
+    window_->clear(size);
+    file_.close();
+    file_path_.clear();
+    load_window(1);
+    current_line_ = 0;
+    return run.io_ok;
+}
+
+void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
+{
+    auto& run = app_.run;
+    if (!file_.is_open() || file_path_.view() != run.current_file.view()) {
+        file_.close();
+        run.last_io_result = file_.open(app_.host.drives(), run.current_file.view());
+        file_path_ = run.current_file.view();
+        app_.store.check_io();
+        if (!run.io_ok) {
+            return;
+        }
+        // The size found by the directory search may be stale or cut to 32 bits; the open
+        // file knows its own.
+        window_->file_size = static_cast<std::int64_t>(file_.size());
+    }
+    const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
+    app_.prompt.ask(verb + run.current_file.str(), 18, 15);
+    run.search_repeatable = false;
+    window_->load(
+        start,
+        [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
+            return file_.read(offset, buffer, length);
+        },
+        drop_first, end);
+    run.end_of_file_flag = false;
+    run.redraw_needed = true;
+}
+
+void Reader::next_window()
+{
+    load_window(window_->file_position);
+    current_line_ = 1;
+}
+
+void Reader::previous_window(std::int64_t start, std::int64_t end)
+{
+    load_window(start, true, end);
+    current_line_ = 1;
+}
+
+void Reader::back_one_screen()
+{
+    links_on_page_ = 0;
+    current_line_ = window_->back_one_screen(current_line_);
+    app_.run.end_of_file_flag = false;
+}
+
+void Reader::apply_dots(const PageDots& dots)
+{
+    auto& run = app_.run;
+    if (dots.has_title) {
+        run.current_title = dots.title.view();
+        run.redraw_needed = true;
+    }
+    links_on_page_ = dots.link_count;
+    if (dots.link_count > 0) {
+        app_.store.clear_record();
+        for (int i = 1; i <= dots.link_count; ++i) {
+            app_.store.work.slot[static_cast<std::size_t>(i)] =
+                dots.links[static_cast<std::size_t>(i)].view();
+        }
+    }
+}
+
+void Reader::layout_page(bool show)
+{
+    auto& run = app_.run;
+    auto& screen = app_.screen;
+    app_.input.hide_cursor();
+    PageDots dots;
+    current_line_ = window_->compose_page(current_line_, run.all_files_search, dots);
+    apply_dots(dots);
+
+    if (run.full_redraw || (run.redraw_needed && show)) {
+        run.full_redraw = false;
+        if (!framed_) {
+            screen.clear_area(1);
+            framed_ = true;
+        }
+        screen.draw_frame(1, 23, 80, 25, 0);
+        screen.put_centered("F1 - Help  F2 - Print  F4 - Editor  F5 - Search  F7 - Snapshot  "
+                            "PgUp Pgdn  Esc",
+                            2, 24, 78);
+        run.end_of_file_flag = false;
+        screen.draw_frame(1, 1, 80, 3, 0);
+    }
+    if (show && links_on_page_ > 0) {
+        screen.put_message(" <space> = HyperText ", 30, 3);
+    } else {
+        screen.draw_rule(3);
+    }
+    app_.input.flush_keys();
+    if (show) {
+        draw_page();
+        print_page_hook();
+    }
+    if (run.escape_pending || run.print_mode == 98) {
+        app_.files.close_output();
+        run.print_mode = 0;
+    }
+    run.redraw_needed = false;
+    run.search_repeatable = false;
+    run.last_search_hit = false;
+}
+
+void Reader::draw_page()
+{
+    auto& run = app_.run;
+    auto& screen = app_.screen;
+    const ReaderWindow& w = *window_;
+    screen.put_normal("(File " + int_text(static_cast<std::uint16_t>(level_)) + ")", 3, 2);
+    screen.put_centered(run.current_title.view(), 16, 2, 50);
+    screen.put_normal(std::string(12, ' '), 68, 2);
+    screen.put_normal(w.entry_name.view(), 68, 2);
+    const std::string wanted = upper_case(run.search_text.view());
+    for (int row = first_text_row; row <= last_text_row; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        switch (w.row_kind[r]) {
+        case RowKind::heading: screen.put_centered(w.row_text[r].view(), 1, row, 80); break;
+        case RowKind::text: {
+            screen.put_normal(w.row_text[r].view(), 1, row);
+            if (run.search_repeatable) {
+                const std::size_t at = upper_case(w.row_text[r].view()).find(wanted);
+                if (at != std::string::npos && !wanted.empty()) {
+                    screen.put_message(w.row_text[r].view().substr(at, wanted.size()),
+                                       static_cast<int>(at) + 1, row);
+                }
+            }
+            break;
+        }
+        case RowKind::blank: screen.put_normal(std::string(80, ' '), 1, row); break;
+        }
+    }
+    if (!run.last_search_hit) {
+        screen.draw_rule(1);
+    }
+    screen.draw_rule(23);
+    if (w.next_line >= w.line_count && !w.more_after()) {
+        screen.show_end_of_file(23);
+    }
+    screen.save_screen();
+}
+
+// Printing: the page just shown goes to the print output, without the indent.
+void Reader::print_page_hook()
+{
+    auto& run = app_.run;
+    const ReaderWindow& w = *window_;
+    const int rows = w.last_row - first_text_row;
+    const auto length = static_cast<int>(app_.print.page_length);
+    if (rows + static_cast<int>(run.lines_on_page) > length) {
+        run.lines_on_page = static_cast<std::uint16_t>(std::max(length, 0));
+        app_.print.new_page();
+    }
+    if (run.print_mode > 0) {
+        app_.print.copy_screen_rows(w.indent, first_text_row, w.last_row);
+    }
+}
 
 }  // namespace torvela

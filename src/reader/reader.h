@@ -1,22 +1,110 @@
 // The file reader: windows over a text file, pages with dot lines, commands, search and hypertext.
+//
+// read_file shows a file page by page and answers the reader's keys until the user leaves; a
+// stack of up to ten files holds the files reached by hypertext and help jumps. search_all_files
+// walks every file of the menus or of the working directory and shows each hit in the reader.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+
+#include "platform/dos_drives.h"
+#include "reader/window.h"
+#include "store/short_string.h"
 
 namespace torvela {
 
 class App;
 
+// One level of the file stack.
+struct FileLevel {
+    ShortString<50> title;
+    ShortString<70> file_name;
+    std::uint16_t start_line = 0;  // line at the top of the screen when the level was left
+    // The window that line counts in, so that a large file comes back where it was left.
+    std::int64_t window_start = 1;
+    ShortString<50> title_left;  // the title in effect when the level was left
+};
+
 class Reader {
 public:
-    explicit Reader(App& app);
+    static constexpr int max_levels = 10;
+
+    explicit Reader(App& app, WindowLimits limits = {});
 
     void read_file(std::string_view name);
+    // The search across files of the main menu's search menu: choice 2 searches every file that
+    // a menu item of the show-a-file kind names, choice 4 every file of the working directory.
+    // Each file with a hit is shown at the hit; S goes on to the next hit and then to the next
+    // file, Esc asks whether to abort the search.
     void search_all_files(int choice);
 
+    // Window sizes; tests shrink them. Takes effect at the next read_file.
+    void set_limits(WindowLimits limits);
+
+    // What a test or a benchmark may look at.
+    [[nodiscard]] const ReaderWindow& window() const { return *window_; }
+    [[nodiscard]] std::uint16_t current_line() const { return current_line_; }
+    [[nodiscard]] int level() const { return level_; }
+    [[nodiscard]] const FileLevel& file_level(int n) const { return stack_[static_cast<std::size_t>(n)]; }
+    [[nodiscard]] int links_on_page() const { return links_on_page_; }
+
+    // The window operations over the reader's open file, with the notices and flags that go
+    // with them. Public for the benchmark, which times them on large files.
+    bool open_window();
+    void load_window(std::int64_t start, bool drop_first = false, std::int64_t end = 0);
+    void next_window();
+    void previous_window(std::int64_t start, std::int64_t end = 0);
+    void back_one_screen();
+    void layout_page(bool show);
+    void last_screen();
+    void back();
+    void forward();
+    // find_text: with `command_code` 5 asks for new words first; otherwise searches on after
+    // the page shown.
+    void find_text();
+
 private:
+    void reader_loop();
+    void locate_file();
+    void restore_start_line();
+    void turn();
+    bool leave_turn() const;
+    void carry_out_command();
+    void first_screen();
+    void hypertext_popup();
+    void print_popup();
+    void help_jump();
+    void apply_dots(const PageDots& dots);
+    void draw_page();
+    void print_page_hook();
+
+    // The search across files.
+    // Shows one file of the search; returns false when the user chose to abort the search.
+    bool search_one_file(std::string_view name, std::string_view title);
+    [[nodiscard]] bool ask_abort();
+
     App& app_;
+    WindowLimits limits_;
+    std::unique_ptr<ReaderWindow> window_;
+    platform::BlockFile file_;
+    ShortString<50> file_path_;  // the DOS path open in file_
+
+    std::array<FileLevel, max_levels + 1> stack_{};  // levels 1 to 10
+    int level_ = 0;
+
+    std::uint16_t current_line_ = 0;
+    bool to_editor_ = false;
+    bool leave_ = false;
+    bool file_found_ = false;
+    bool framed_ = false;  // the screen was cleared once in this call of read_file
+    int links_on_page_ = 0;
+    bool restore_window_ = false;
+    bool search_miss_ = false;
+    bool search_stopped_ = false;  // Esc stopped the last search  // the search across files left a file without a hit
+    std::int64_t restore_start_ = 1;
 };
 
 }  // namespace torvela

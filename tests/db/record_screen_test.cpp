@@ -393,6 +393,7 @@ TEST(RunPending, ReadRequestOpensTheTargetAndClears)
     t.app->run.read_request = true;
     t.app->run.target_path = "C:\\NOTHING.TXT";
     t.app->input.command_code = 5;
+    t.host.press(platform::key::character(13));  // past the reader's " not found!" notice
     try {
         t.app->db.run_pending();
     } catch (const platform::ScriptExhausted&) {

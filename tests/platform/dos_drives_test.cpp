@@ -388,6 +388,31 @@ TEST_F(DosFindTest, AliasesAreTheSameThroughEveryPathThatReachesTheDirectory)
               drives_.existing_host_path("C:\\LINK\\ALONGN~2.TXT"));
 }
 
+TEST_F(DosDrivesTest, HostNamesInUtf8AreShownInCodePage437AndOthersByAlias)
+{
+    dir_.write("m\xc3\xbcll.txt", "u");  // UTF-8 u-umlaut, 0x81 in code page 437
+    dir_.write("caf\xe9.txt", "l");       // Latin-1 bytes, not UTF-8
+    dir_.write("\xe2\x82\xac.txt", "e");  // the euro sign, not in code page 437
+    const auto found = names_of(drives_.find("*.TXT", 0));
+    EXPECT_EQ((std::vector<std::string>{"CAF_~1.TXT", "M\x81LL.TXT", "README.TXT", "_~1.TXT"}),
+              found);
+    EXPECT_EQ(dir_.str() + "/m\xc3\xbcll.txt", drives_.existing_host_path("m\x81ll.txt"));
+    EXPECT_EQ(dir_.str() + "/caf\xe9.txt", drives_.existing_host_path("CAF_~1.TXT"));
+    EXPECT_EQ(dir_.str() + "/\xe2\x82\xac.txt", drives_.existing_host_path("_~1.TXT"));
+    EXPECT_EQ("C:\\CAF_~1.TXT", drives_.dos_path_of_host(dir_.str() + "/caf\xe9.txt"));
+}
+
+TEST_F(DosDrivesTest, CaseTwinsInADirectoryEachHaveTheirOwnName)
+{
+    dir_.write("README.TXT", "upper");
+    dir_.write("ReadMe.txt", "mixed");
+    EXPECT_EQ((std::vector<std::string>{"README.TXT", "README~1.TXT", "README~2.TXT"}),
+              names_of(drives_.find("READ*.*", 0)));
+    EXPECT_EQ(dir_.str() + "/README.TXT", drives_.existing_host_path("readme.txt"));
+    EXPECT_EQ(dir_.str() + "/ReadMe.txt", drives_.existing_host_path("README~1.TXT"));
+    EXPECT_EQ(dir_.str() + "/readme.txt", drives_.existing_host_path("README~2.TXT"));
+}
+
 TEST_F(DosDrivesTest, RemoveFileReportsDosCodes)
 {
     EXPECT_EQ(dos_error::none, drives_.remove_file("C:\\work\\alongf~1.txt"));

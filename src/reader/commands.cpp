@@ -1,0 +1,300 @@
+// The reader's commands: one turn of the loop, paging back and forward, the first and last
+// screens, the hypertext and help jumps, the print popup and the search within the file.
+#include <algorithm>
+#include <string>
+
+#include "app/app.h"
+#include "reader/reader.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+constexpr std::int16_t none = 999;
+}  // namespace
+
+void Reader::turn()
+{
+    auto& run = app_.run;
+    auto& input = app_.input;
+    if (run.all_files_search) {
+        find_text();
+        if (!run.last_search_hit) {
+            run.escape_pending = true;
+            search_miss_ = !search_stopped_;
+        }
+    }
+    if (!run.escape_pending) {
+        layout_page(true);
+    }
+    if (!run.escape_pending && !run.no_wait && !run.jump_pending && run.print_mode == 0) {
+        input.read_command();
+    } else {
+        if (!run.escape_pending) {
+            // Only a key that is waiting counts; nothing of the last one may act again.
+            input.reset_command();
+        }
+        input.poll_command();
+    }
+    if (run.all_files_search && !run.escape_pending && input.key_char != 'S') {
+        run.all_files_search = false;  // the user reads on from the hit
+    }
+    carry_out_command();
+    app_.utilities.run_utility_command();
+}
+
+void Reader::carry_out_command()
+{
+    auto& run = app_.run;
+    auto& input = app_.input;
+    switch (input.command_code) {
+    case 32000: input.command_code = 0; break;  // no change of database while a file is shown
+    case 1003:
+    case 13:
+        last_screen();
+        input.command_code = none;
+        input.choice_code = none;
+        break;
+    case 1004:
+    case 14:
+        first_screen();
+        input.command_code = none;
+        input.choice_code = none;
+        break;
+    default: break;
+    }
+    if (run.print_mode > 98) {
+        input.choice_code = 10;  // printing pages on, whatever key was read
+    }
+    switch (input.choice_code) {
+    case 1:
+    case 72: help_jump(); break;
+    case 2:
+    case 80: print_popup(); break;
+    case 11000:
+    case 69:
+    case 4: to_editor_ = true; break;
+    case 83:
+    case 5:
+        // In the search across files S goes on to the next file.
+        if (!(run.all_files_search && input.key_char == 'S')) {
+            find_text();
+        }
+        break;
+    case 7: input.command_code = 18000; break;
+    case 8: input.command_code = 2001; break;
+    case 12:
+    case 9:
+    case 20: back(); break;
+    case 8000:
+    case 84:
+        app_.screen.force_escape();
+        if (level_ > 2) {
+            level_ = 2;
+        }
+        break;
+    case 32:
+    case 11:
+    case 19:
+    case 10:
+    case 13: forward(); break;
+    case 85: input.command_code = 9001; break;
+    default: break;
+    }
+}
+
+void Reader::first_screen()
+{
+    current_line_ = 0;
+    app_.run.end_of_file_flag = false;
+    if (window_->big_file_mode() || !window_->at_file_start()) {
+        open_window();
+    }
+}
+
+void Reader::last_screen()
+{
+    auto& run = app_.run;
+    if (window_->big_file_mode() || window_->more_after() || !window_->at_file_start()) {
+        const std::int64_t start = window_->file_size - window_->limits().fill_limit;
+        previous_window(std::max<std::int64_t>(start, 1));
+        // A last stretch with more lines than one window holds goes on to its end.
+        while (window_->more_after() && run.io_ok && !run.escape_pending) {
+            app_.input.poll_command();
+            if (run.escape_pending) {
+                break;
+            }
+            next_window();
+        }
+    }
+    current_line_ = window_->line_count;
+    back_one_screen();
+}
+
+void Reader::back()
+{
+    auto& input = app_.input;
+    current_line_ = static_cast<std::uint16_t>(window_->top_line > 0 ? window_->top_line - 1 : 0);
+    if (current_line_ == 0 && !window_->at_file_start()) {
+        // The window before this one ends exactly where this one begins.
+        const std::int64_t end = window_->window_start();
+        const std::int64_t start = std::max<std::int64_t>(end - window_->limits().fill_limit, 1);
+        previous_window(start, end);
+        current_line_ = window_->line_count;
+        input.up_pressed = false;
+    }
+    if (!input.up_pressed) {
+        back_one_screen();
+    } else if (current_line_ == 0) {
+        current_line_ = 1;  // Up at the top of the file keeps line 1 at the top
+    }
+}
+
+void Reader::forward()
+{
+    auto& run = app_.run;
+    auto& input = app_.input;
+    const ReaderWindow& w = *window_;
+    if (w.next_line >= w.line_count && w.more_after()) {
+        next_window();
+        return;
+    }
+    if (run.end_of_file_flag && (input.enter_pressed || run.print_mode > 0)) {
+        leave_ = true;
+    }
+    const std::uint16_t remembered = current_line_;
+    if (input.down_pressed) {
+        current_line_ = static_cast<std::uint16_t>(w.top_line + 1);
+    } else if (input.command_code == 32 && links_on_page_ > 0) {
+        hypertext_popup();
+        run.redraw_needed = true;
+        current_line_ = remembered;
+    } else if (w.line_length(w.next_line) > 0) {
+        current_line_ = w.next_line;
+    } else {
+        if (run.print_mode > 0) {
+            leave_ = true;  // the last page has been printed
+        }
+        const int last = static_cast<int>(w.line_count) - w.limits().screen_step;
+        current_line_ = static_cast<std::uint16_t>(std::max(last, 1));
+    }
+}
+
+void Reader::hypertext_popup()
+{
+    auto& run = app_.run;
+    app_.screen.draw_rule(3);
+    const bool request = run.read_request;
+    run.read_request = false;
+    run.target_path.clear();
+    app_.popup.show_hypertext_menu();
+    if (run.read_request) {
+        run.jump_pending = true;
+    } else if (is_filled(run.target_path.view())) {
+        app_.dos.dos_command(run.target_path.view());
+    }
+    run.read_request = request;
+}
+
+void Reader::help_jump()
+{
+    auto& run = app_.run;
+    const bool request = run.read_request;
+    run.read_request = false;
+    app_.popup.help_action();
+    if (run.read_request) {
+        run.target_path = run.current_file.view();
+        run.jump_pending = true;
+    } else {
+        app_.input.reset_command();
+    }
+    run.read_request = request;
+}
+
+void Reader::print_popup()
+{
+    auto& run = app_.run;
+    auto& popup = app_.popup;
+    app_.screen.save_screen();
+    bool again = true;
+    int start_item = 1;
+    while (again) {
+        again = false;
+        app_.screen.restore_screen();
+        app_.clear_item_list();
+        popup.item_list[1] = "Current page";
+        popup.item_list[2] = "Entire file";
+        popup.popup_highlight = static_cast<std::int16_t>(start_item > 1 ? 100 + start_item : 0);
+        const int chosen = popup.popup_menu("", "", "", 7, 7);
+        switch (chosen) {
+        case 1:
+            app_.print.prepare_print();
+            run.print_mode = 98;
+            break;
+        case 2:
+            if (!window_->at_file_start()) {
+                open_window();  // the whole file, from its first window
+            }
+            current_line_ = 0;
+            run.page_number = 1;
+            run.print_mode = 100;
+            app_.print.prepare_print();
+            break;
+        case 3:
+            app_.print.print_setup();
+            again = true;
+            start_item = 3;
+            break;
+        default: break;
+        }
+        if (!run.escape_pending) {
+            run.end_of_file_flag = false;
+        }
+        run.redraw_needed = true;
+    }
+    app_.input.reset_command();
+}
+
+void Reader::find_text()
+{
+    auto& run = app_.run;
+    auto& input = app_.input;
+    bool found = false;
+    bool stopped = false;
+    if (input.command_code == 5) {
+        app_.db.ask_search_words();
+    } else {
+        current_line_ = window_->next_line;
+    }
+    if (!run.escape_pending) {
+        const std::string wanted = upper_case(run.search_text.view());
+        for (;;) {
+            const std::uint16_t hit = window_->find(current_line_, wanted);
+            if (hit > 0) {
+                current_line_ = hit;
+                found = true;
+                break;
+            }
+            current_line_ = window_->line_count;
+            if (!window_->more_after() || !run.io_ok) {
+                break;
+            }
+            input.poll_command();
+            if (run.escape_pending) {
+                stopped = true;
+                break;
+            }
+            next_window();
+        }
+        back_one_screen();
+        run.search_repeatable = found;
+        if (!found && !stopped && !run.all_files_search) {
+            app_.db.report_not_found();
+        }
+    }
+    run.last_search_hit = found;
+    search_stopped_ = stopped;
+    run.escape_pending = false;
+}
+
+}  // namespace torvela

@@ -1,0 +1,126 @@
+// The search across files: every file that a show-a-file menu item names, or every file of the
+// working directory, is opened in the reader, which searches it and shows its first hit.
+#include <string>
+
+#include "app/app.h"
+#include "reader/reader.h"
+#include "store/text.h"
+
+namespace torvela {
+
+namespace {
+
+// Program files and archives are passed over.
+bool searchable(std::string_view name)
+{
+    if (compare_text(name, "..") <= 0) {
+        return false;
+    }
+    const std::string upper = upper_case(name);
+    for (const char* kind : {".COM", ".EXE", ".LZH", ".ZIP", ".ARC"}) {
+        if (upper.find(kind) != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void Reader::search_all_files(int choice)
+{
+    auto& run = app_.run;
+    auto& input = app_.input;
+    if (choice != 2 && choice != 4) {
+        return;
+    }
+    app_.db.ask_search_words();
+    if (run.escape_pending) {
+        input.reset_command();
+        return;
+    }
+    const std::string what = choice == 2 ? "menu system" : "all files";
+    run.current_title = what;
+    const ShortString<50> title("Searching " + what + " for " + run.search_text.str());
+    run.all_files_search = true;
+
+    if (choice == 4) {
+        constexpr std::uint8_t files_only = platform::dos_attribute::read_only |
+                                            platform::dos_attribute::hidden |
+                                            platform::dos_attribute::system |
+                                            platform::dos_attribute::volume_label |
+                                            platform::dos_attribute::archive;
+        const auto entries = app_.host.drives().find("*.*", files_only);
+        std::uint16_t step = 0;
+        for (const auto& entry : entries) {
+            ++step;
+            if ((entry.attributes & platform::dos_attribute::directory) != 0) {
+                continue;
+            }
+            run.file_search_index = step;
+            if (searchable(entry.name) && !search_one_file(entry.name, title.view())) {
+                break;
+            }
+        }
+    } else {
+        const std::uint16_t first = app_.store.settings[0].link;
+        std::uint16_t last = app_.store.settings[10].link;
+        if (last == 0) {
+            const std::uint32_t records = app_.store.menu_file.record_count();
+            last = static_cast<std::uint16_t>(std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
+        }
+        for (std::uint32_t record = std::max<std::uint16_t>(first, 1); record <= last; ++record) {
+            run.file_search_index = static_cast<std::uint16_t>(record);
+            app_.store.read_menu_record(static_cast<std::uint16_t>(record));
+            const auto& work = app_.store.work;
+            if (!run.io_ok || compare_text(work.slot[1].view(), " ") <= 0 || work.type != 1) {
+                input.poll_command();
+                if (run.escape_pending && ask_abort()) {
+                    break;
+                }
+                continue;
+            }
+            app_.files.split_path(work.slot[2].view(), work.slot[3].view());
+            const std::string name(run.target_path.view());
+            if (searchable(name) && !search_one_file(name, title.view())) {
+                break;
+            }
+        }
+    }
+    run.all_files_search = false;
+    run.file_search_index = 0;
+    input.reset_command();
+}
+
+bool Reader::search_one_file(std::string_view name, std::string_view title)
+{
+    auto& run = app_.run;
+    const std::string file(name);
+    run.all_files_search = true;
+    run.current_title = title;
+    search_miss_ = false;
+    read_file(file);
+    if (!run.escape_pending) {
+        app_.input.poll_command();  // Esc typed while a file without a hit was searched
+    }
+    const bool user_escape = run.escape_pending && !search_miss_;
+    search_miss_ = false;
+    if (user_escape) {
+        return !ask_abort();
+    }
+    app_.input.reset_command();
+    return true;
+}
+
+// Esc during the search: "Abort search? (Y/N)". Returns true when the walk is to end.
+bool Reader::ask_abort()
+{
+    app_.screen.save_screen();
+    app_.prompt.ask("Abort search", 21, 1);
+    app_.screen.restore_screen();
+    const bool abort = app_.prompt.answer_yes;
+    app_.input.reset_command();
+    return abort;
+}
+
+}  // namespace torvela
