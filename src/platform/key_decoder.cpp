@@ -535,11 +535,6 @@ KeyDecoder::Step KeyDecoder::decode_string(std::size_t& pos)
             return Step::done;
         }
     }
-    if (buffer_.size() - pos > max_string_bytes) {
-        skip_ = Skip::string;
-        pos = buffer_.size();
-        return Step::done;
-    }
     return Step::need_more;
 }
 
