@@ -2,15 +2,22 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace torvela::testing {
 
 bool DemoSession::start_demo(const std::string& arguments, const std::string& environment)
 {
+    return start_demo_with([](const std::filesystem::path&) { return true; }, arguments, environment);
+}
+
+bool DemoSession::start_demo_with(const std::function<bool(const std::filesystem::path&)>& prepare,
+                                  const std::string& arguments, const std::string& environment)
+{
     std::error_code error;
     std::filesystem::copy(std::filesystem::path(TORVELA_BINARY_DIR) / "demo", demo_directory(),
                           std::filesystem::copy_options::recursive, error);
-    if (error) {
+    if (error || !prepare(demo_directory())) {
         return false;
     }
     const std::string command = "cd " + shell_quoted(demo_directory().string()) + " && env " +
@@ -35,6 +42,19 @@ std::string DemoSession::file(const std::string& name) const
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool DemoSession::wait_for_file(const std::string& name, const std::string& text,
+                                std::chrono::milliseconds limit) const
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        if (file(name).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 }  // namespace torvela::testing
