@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <ctime>
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,20 @@ inline long word_at(const std::string& bytes, std::size_t offset)
     }
     return static_cast<unsigned char>(bytes[offset]) |
            (static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+// Polls the condition until it holds; false after the limit (for files the program writes).
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 // Today's date on this machine, as the program reads it.
