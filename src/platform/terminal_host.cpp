@@ -23,6 +23,7 @@
 
 #include "platform/dos_drives.h"
 #include "platform/key_decoder.h"
+#include "platform/pc_keys.h"
 #include "platform/printer_sink.h"
 #include "platform/process.h"
 #include "platform/terminal_renderer.h"
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<DosDrives> drives_;
     HangUpHandler hang_up_handler_ = nullptr;
     void* hang_up_context_ = nullptr;
+    bool in_hang_up_handler_ = false;
 };
 
 TerminalHost::TerminalHost(int tty_fd, const termios& saved, int wake_read, int wake_write)
@@ -409,17 +411,24 @@ void TerminalHost::handle_wake_bytes()
 
 void TerminalHost::hang_up(int sig)
 {
-    // Runs once: the handler may itself test for keys.
+    // The handler runs once and to its end: while it runs, the tests for keys find none and a
+    // wait for input (a message it could not help showing) is answered at once with Esc.
     HangUpHandler handler = hang_up_handler_;
     hang_up_handler_ = nullptr;
     if (handler != nullptr) {
+        in_hang_up_handler_ = true;
+        keys_.clear();
         handler(hang_up_context_);
+        in_hang_up_handler_ = false;
     }
     throw ProgramExit(128 + sig);
 }
 
 bool TerminalHost::key_waiting()
 {
+    if (in_hang_up_handler_) {
+        return !keys_.empty();
+    }
     if (keys_.empty()) {
         pump(0);
     }
@@ -442,6 +451,10 @@ KeyPress TerminalHost::take_key()
 void TerminalHost::wait_input(const VideoMemory& video)
 {
     present(video);
+    if (in_hang_up_handler_) {
+        keys_.push_back(key::escape);
+        return;
+    }
     while (keys_.empty()) {
         if (pump(-1)) {
             return;
