@@ -371,12 +371,41 @@ TEST_F(EditorSession, BlockCopyWithCtrlCKeepsTheEditorRunning)
     EXPECT_EQ(8, editor.block_end);
 }
 
+TEST_F(EditorSession, EscInTheBlockPromptOnlyLeavesThePrompt)
+{
+    editor.insert_text("abc\r");
+    keys({key::end, key::ctrl('k'), key::escape}).type("d").keys({key::enter}).type("e").run();
+    EXPECT_EQ("abcd\re\r", text_of(editor));
+}
+
+TEST_F(EditorSession, SingleWordFillingTheLineIsNotWrapped)
+{
+    type(std::string(65, 'w') + " x").run();
+    EXPECT_EQ(std::string(65, 'w') + " x\r", text_of(editor));
+}
+
+TEST_F(EditorSession, MoveAddsASecondInstanceAndRemovesTheMarks)
+{
+    editor.insert_text("abc\rdef\r");
+    keys({key::home, key::ctrl('k'), key::character('b'), key::end, key::ctrl('k'),
+          key::character('k'), key::down, key::ctrl('k'), key::character('v')})
+        .run();
+    EXPECT_EQ("abc\rabcdef\r", text_of(editor));
+    EXPECT_EQ(0, editor.block_begin);
+    EXPECT_EQ(0, editor.block_end);
+}
+
 TEST_F(EditorSession, HelpBoxShowsUntilAKey)
 {
+    // The script ends while the help box waits for its key, so the box can be looked at.
     keys({key::f(1)});
-    t.host.press(key::enter);
-    run();
-    EXPECT_EQ(0u, t.host.script_left());
+    EXPECT_THROW(editor.run_editor(), platform::ScriptExhausted);
+    EXPECT_EQ('\xC9', static_cast<char>(t.char_at(5, 3)));
+    EXPECT_EQ('\xBC', static_cast<char>(t.char_at(74, 20)));
+    EXPECT_EQ(" Editor Help ", t.row_text(3, 32, 44));
+    EXPECT_TRUE(t.screen_contains("Right Margin Set <Ctrl-R>"));
+    EXPECT_TRUE(t.screen_contains("Press <Enter> to continue."));
+    EXPECT_EQ(t.app->screen.colour[5], t.attr_at(10, 8));
 }
 
 TEST_F(EditorSession, EditorReopensOnTheSameTextAndRow)
