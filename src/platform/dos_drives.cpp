@@ -36,8 +36,7 @@ std::int64_t nanoseconds(const timespec& t)
 struct HostEntry {
     std::string host_name;
     std::string short_name;
-    std::uint32_t size = 0;
-    std::uint8_t attributes = 0;
+    std::uint8_t attributes = 0;  // directory and hidden only: what lookups and masks need
 };
 
 // One host directory as DOS sees it; its short names last for the whole run.
@@ -250,6 +249,8 @@ struct DosDrives::State {
         return &listing;
     }
 
+    // Reads the names of a directory and whether each is a directory; sizes and the other
+    // attributes are looked up when an entry is shown (describe), so they are never stale.
     static bool read_listing(const std::string& host_directory, Listing& listing)
     {
         DIR* dir = ::opendir(host_directory.c_str());
@@ -264,24 +265,16 @@ struct DosDrives::State {
             if (name == "." || name == "..") {
                 continue;
             }
+            bool is_directory = item->d_type == DT_DIR;
+            if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+                struct stat info {};
+                is_directory =
+                    ::fstatat(dir_fd, name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+            }
             HostEntry entry;
             entry.host_name = name;
-            struct stat info {};
-            if (::fstatat(dir_fd, name.c_str(), &info, 0) != 0 &&
-                ::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;  // gone while reading
-            }
-            if (S_ISDIR(info.st_mode)) {
+            if (is_directory) {
                 entry.attributes |= dos_attribute::directory;
-            } else if (S_ISREG(info.st_mode)) {
-                entry.attributes |= dos_attribute::archive;
-                constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
-                entry.size = info.st_size > static_cast<off_t>(largest)
-                                 ? largest
-                                 : static_cast<std::uint32_t>(info.st_size);
-            }
-            if (::faccessat(dir_fd, name.c_str(), W_OK, 0) != 0) {
-                entry.attributes |= dos_attribute::read_only;
             }
             if (name.front() == '.') {
                 entry.attributes |= dos_attribute::hidden;
@@ -299,6 +292,34 @@ struct DosDrives::State {
         });
         listing.entries = std::move(entries);
         return true;
+    }
+
+    // An entry as DOS shows it, from the host file as it is now; nullopt when it has gone.
+    static std::optional<DirEntry> describe(const std::string& host_directory,
+                                            const HostEntry& entry)
+    {
+        const auto path = host_join(host_directory, entry.host_name);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0) {
+            return std::nullopt;
+        }
+        DirEntry shown{entry.short_name, 0, 0, entry.host_name};
+        if (S_ISDIR(info.st_mode)) {
+            shown.attributes |= dos_attribute::directory;
+        } else if (S_ISREG(info.st_mode)) {
+            shown.attributes |= dos_attribute::archive;
+            constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
+            shown.size = info.st_size > static_cast<off_t>(largest)
+                             ? largest
+                             : static_cast<std::uint32_t>(info.st_size);
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            shown.attributes |= dos_attribute::read_only;
+        }
+        if (entry.host_name.front() == '.') {
+            shown.attributes |= dos_attribute::hidden;
+        }
+        return shown;
     }
 
     const HostEntry* entry_in(const std::string& host_directory, const std::string& short_name)
@@ -612,7 +633,7 @@ std::optional<DirEntry> DosDrives::entry(std::string_view dos_path)
     if (found == nullptr) {
         return std::nullopt;
     }
-    return DirEntry{found->short_name, found->size, found->attributes, found->host_name};
+    return State::describe(directory, *found);
 }
 
 bool DosDrives::is_directory(std::string_view dos_path)
@@ -680,8 +701,12 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
         }
     }
     for (const auto& e : listing->entries) {
-        if (wanted(e.attributes) && wildcard_match(mask, e.short_name)) {
-            found.push_back(DirEntry{e.short_name, e.size, e.attributes, e.host_name});
+        if (!wildcard_match(mask, e.short_name)) {
+            continue;
+        }
+        const auto shown = State::describe(host, e);
+        if (shown && wanted(shown->attributes)) {
+            found.push_back(*shown);
         }
     }
     std::sort(found.begin(), found.end(),

@@ -354,6 +354,16 @@ TEST_F(DosFindTest, ListingsAreReadAgainWhenTheDirectoryChanges)
     EXPECT_EQ(nullptr, entry_named(drives_.find("*.*", 0), "LATER.TXT"));
 }
 
+TEST_F(DosFindTest, SizesAreThoseOfTheFileNowNotOfTheListing)
+{
+    const timespec old_times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ::utimensat(AT_FDCWD, dir_.path().c_str(), old_times, 0);
+    EXPECT_EQ(300u, drives_.find("DATA.DTA", 0).at(0).size);
+    dir_.write("data.dta", std::string(5000, 'd'));  // the directory itself does not change
+    EXPECT_EQ(5000u, drives_.find("DATA.DTA", 0).at(0).size);
+    EXPECT_EQ(5000u, drives_.entry("C:\\DATA.DTA")->size);
+}
+
 TEST_F(DosFindTest, AliasesStayStableAcrossRereads)
 {
     EXPECT_EQ("C:\\WORK\\ALONGF~1.TXT",
