@@ -428,6 +428,18 @@ TEST_F(EditorSession, LoadingIntoALongerTextAsksToClearFirst)
     EXPECT_EQ("loaded\r", text_of(editor));
 }
 
+TEST_F(EditorSession, SnapshotToTheEditorAppendsTheScreenRowsAtTheEnd)
+{
+    editor.insert_text("hello\r");
+    // Alt-S, then the first item of the snapshot list, "Snap to editor".
+    keys({key::alt('s'), key::f(1)}).run();
+    const std::string text = text_of(editor);
+    ASSERT_EQ(6u + 22 * 81, text.size());
+    EXPECT_EQ("hello\r", text.substr(0, 6));
+    EXPECT_EQ("NOTES.TXT", text.substr(6, 9)) << "row 1, the status line";
+    EXPECT_EQ("hello" + std::string(75, ' ') + "\r", text.substr(6 + 2 * 81, 81)) << "row 3";
+}
+
 TEST_F(EditorSession, HelpBoxShowsUntilAKey)
 {
     // The script ends while the help box waits for its key, so the box can be looked at.
