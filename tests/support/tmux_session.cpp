@@ -98,6 +98,19 @@ bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds li
     return false;
 }
 
+bool TmuxSession::signal_program(const std::string& name)
+{
+    std::string pane = tmux("list-panes -t 0 -F '#{pane_pid}'");
+    while (!pane.empty() && (pane.back() == '\n' || pane.back() == ' ')) {
+        pane.pop_back();
+    }
+    if (pane.empty()) {
+        return false;
+    }
+    const std::string command = "pkill -" + name + " -P " + pane;
+    return std::system(command.c_str()) == 0;
+}
+
 int TmuxSession::exit_status(std::chrono::milliseconds limit)
 {
     const auto file = directory_ / "exit-status";

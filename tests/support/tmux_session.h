@@ -33,6 +33,8 @@ public:
                                 std::chrono::milliseconds limit = std::chrono::seconds(5));
     // The program's exit status once it has ended, -1 until then (waits up to the limit).
     [[nodiscard]] int exit_status(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Sends a signal (by name: "HUP", "TERM") to the program the pane's shell runs.
+    [[nodiscard]] bool signal_program(const std::string& name);
     [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
 
 private:
