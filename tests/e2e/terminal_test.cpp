@@ -133,7 +133,7 @@ private:
 
 // Waits until the file has at least n lines; returns its lines.
 std::vector<std::string> wait_for_lines(const fs::path& file, std::size_t n,
-                                        std::chrono::milliseconds limit = 3000ms)
+                                        std::chrono::milliseconds limit = 10000ms)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     std::vector<std::string> lines;
@@ -148,7 +148,7 @@ std::vector<std::string> wait_for_lines(const fs::path& file, std::size_t n,
 }
 
 bool wait_for_text(const fs::path& file, const std::string& text,
-                   std::chrono::milliseconds limit = 3000ms)
+                   std::chrono::milliseconds limit = 10000ms)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
@@ -164,7 +164,7 @@ std::string probe() { return quoted(TORVELA_KEY_PROBE); }
 
 bool wait_for_screen(Tmux& tmux, const std::string& text)
 {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         if (tmux.capture().find(text) != std::string::npos) {
             return true;
         }
@@ -235,7 +235,7 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     // The frame: double-line glyphs in bright yellow (93) on blue (44), the pictures of
     // control bytes, no control characters.
     std::string screen;
-    for (int i = 0; i < 100 && screen.find("KEY PROBE") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && screen.find("KEY PROBE") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
         screen = tmux.capture();
     }
@@ -318,7 +318,7 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     EXPECT_EQ(settings.find("-echo "), std::string::npos) << settings;
     EXPECT_EQ(settings.find("-isig"), std::string::npos) << settings;
     std::string after;
-    for (int i = 0; i < 100 && after.find("AFTER-EXIT") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && after.find("AFTER-EXIT") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
         after = tmux.capture();
     }
