@@ -167,6 +167,17 @@ TEST_F(EditorSession, BackspaceInColumnOneJoinsWithTheLineAbove)
     EXPECT_EQ("hello! world\r", text_of(editor));
 }
 
+// A line that ends in a blank (as Enter leaves the first part of a split line) keeps its
+// break at the first join: only the blank goes. The next Backspace joins the lines.
+TEST_F(EditorSession, JoinAfterASplitFirstRemovesTheBlankThenJoins)
+{
+    editor.insert_text("one \rtwo\rthree\r");
+    keys({key::down, key::home, key::backspace}).run();
+    EXPECT_EQ("one\rtwo\rthree\r", text_of(editor));
+    keys({key::down, key::home, key::backspace}).run();
+    EXPECT_EQ("one two\rthree\r", text_of(editor));
+}
+
 TEST_F(EditorSession, BackspaceInColumnOneOfTheTopRowDoesNothing)
 {
     editor.insert_text("hello\rworld\r");
