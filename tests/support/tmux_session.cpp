@@ -48,7 +48,7 @@ bool wait_for_file(const std::filesystem::path& file, const std::string& text,
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     do {
-        if (read_host_file(file).find(text) != std::string::npos) {
+        if (std::filesystem::exists(file) && read_host_file(file).find(text) != std::string::npos) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
