@@ -396,6 +396,11 @@ void ReaderWindow::drop_cut_last_line()
         fill -= std::min(fill, d);
         dropped = d > 0;
     }
+    if (!dropped) {
+        // A window of a single line: it ends with the bytes read, and the next one goes on
+        // right after them.
+        line_table_[line_count] = std::min(line_table_[line_count], fill + 1);
+    }
     file_position = file_offset_of(line_table_[line_count]);
 }
 
