@@ -48,8 +48,10 @@ fs::path sibling(const fs::path& directory, const std::string& name)
     return exact;
 }
 
-std::optional<database_text::DatabaseImage> read_set(const fs::path& menu_file, std::string& error)
+std::optional<database_text::DatabaseImage> read_set(const fs::path& given, std::string& error)
 {
+    // A name typed in another case than the file's, as DOS names are, still finds it.
+    const fs::path menu_file = sibling(given.parent_path(), given.filename().string());
     const auto menu = read_file(menu_file);
     if (!menu) {
         error = "cannot read " + menu_file.string();

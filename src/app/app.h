@@ -32,6 +32,7 @@ namespace torvela {
 class App {
 public:
     explicit App(platform::Host& host);
+    ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 

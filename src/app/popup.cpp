@@ -64,22 +64,9 @@ void PopupMenus::describe_menu_record(int item)
     }
 }
 
-int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix_text,
-                           std::string_view title_text, int mode, int row)
+int PopupMenus::count_items(int mode, int& width) const
 {
-    auto& in = app_.input;
-    auto& run = app_.run;
-    auto& screen = app_.screen;
-    std::string prefix(prefix_text);
-    const std::string suffix(suffix_text);
-    std::string title(title_text);
-
-    in.hide_cursor();
-    for (auto& line : item_lines_) {
-        line.assign(80, ' ');
-    }
-    chosen_item = static_cast<std::int16_t>(popup_highlight > 100 ? popup_highlight - 100 : 1);
-    int width = mode == main_menu_mode ? 15 : 12;
+    width = mode == main_menu_mode ? 15 : 12;
     int count = 0;
     for (int i = 1; i <= 10; ++i) {
         const auto& item = item_list[static_cast<std::size_t>(i)];
@@ -88,6 +75,24 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
             width = std::max(width, static_cast<int>(item.size()));
         }
     }
+    return count;
+}
+
+int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix_text,
+                           std::string_view title_text, int mode, int row)
+{
+    auto& run = app_.run;
+    auto& screen = app_.screen;
+    std::string prefix(prefix_text);
+    std::string title(title_text);
+
+    app_.input.hide_cursor();
+    for (auto& line : item_lines_) {
+        line.assign(80, ' ');
+    }
+    chosen_item = static_cast<std::int16_t>(popup_highlight > 100 ? popup_highlight - 100 : 1);
+    int width = 0;
+    int count = count_items(mode, width);
     // An empty list (outside the main menu) leaves the screen as it is.
     if (count == 0 && mode != main_menu_mode && mode != print_mode_menu) {
         return 0;
@@ -109,21 +114,35 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
         }
         title = prefix + title;
     }
-    if (count == 0 && mode != main_menu_mode) {
-        return 0;
-    }
     if (count < 10 && mode < main_menu_mode) {
         ++count;
         item_list[static_cast<std::size_t>(count)] = exit_item;
     }
-    const int w = (width + static_cast<int>(prefix.size() + suffix.size()) + 14) / 2;
-
     if (mode == main_menu_mode) {
-        screen.frame_style = 13;
-        screen.draw_frame(11, 6, 69, 18, 0);
         title = run.menu_history[run.history_level].title.str();
+    }
+    shown_count_ = count;
+    draw_list(prefix, suffix_text, title, mode, row, width);
+
+    chosen_item = static_cast<std::int16_t>(std::clamp<int>(chosen_item, 1, std::max(count, 1)));
+    popup_highlight = chosen_item;
+    if (count == 10 && mode < 100) {
+        app_.prompt.show_esc_hint(21);
+    }
+    pick_item(mode);
+    return finish_choice(mode);
+}
+
+void PopupMenus::draw_list(std::string_view prefix, std::string_view suffix,
+                           std::string_view title, int mode, int row, int width)
+{
+    auto& screen = app_.screen;
+    const int count = shown_count_;
+    const int w = (width + static_cast<int>(prefix.size() + suffix.size()) + 14) / 2;
+    screen.frame_style = 13;
+    if (mode == main_menu_mode) {
+        screen.draw_frame(11, 6, 69, 18, 0);
     } else {
-        screen.frame_style = 13;
         screen.draw_frame(40 - w - 1, row, 40 + w + 1, row + count + 4, 0);
         screen.frame_style = 6;
         screen.draw_frame(40 - w, row, 40 + w, row + count + 3, static_cast<std::int16_t>(row + 2));
@@ -131,49 +150,48 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
     const int half = static_cast<int>(title.size()) / 2;
     screen.put_centered(title, 40 - half, row + 1, 2 * half);
 
-    shown_count_ = count;
     line_column_ = 43 - w;
     first_row_ = row + 2;
-    const std::uint8_t plain = screen.last_frame_colour;
+    plain_colour_ = screen.last_frame_colour;
     bool drop_prefix = false;
     for (int i = 1; i <= count; ++i) {
         const auto& item = item_list[static_cast<std::size_t>(i)];
-        std::string label;
+        std::string line;
         if (mode == main_menu_mode) {
-            label = std::string("<") + static_cast<char>(64 + i) + ">";
+            line = std::string("<") + static_cast<char>(64 + i) + ">";
         } else {
-            label = "<F" + int_text(static_cast<std::uint16_t>(i)) + ">";
+            line = "<F" + int_text(static_cast<std::uint16_t>(i)) + ">";
             if (i < count) {
-                label += ' ';
+                line += ' ';
             }
         }
         if (item.view() == exit_item) {
             drop_prefix = true;
         }
-        std::string line = label;
         // An empty entry before the last filled one shows its label alone.
         if (is_filled(item.view())) {
-            line += (drop_prefix ? std::string() : prefix) + " " + item.str() + " " + suffix;
+            line += std::string(drop_prefix ? std::string_view() : prefix) + " " + item.str() + " " +
+                    std::string(suffix);
         }
         item_lines_[static_cast<std::size_t>(i)] = cut80(line);
-        show_line(i, plain);
+        show_line(i, plain_colour_);
     }
+}
 
-    chosen_item = static_cast<std::int16_t>(std::clamp<int>(chosen_item, 1, std::max(count, 1)));
-    popup_highlight = chosen_item;
-    if (count == 10 && mode < 100) {
-        app_.prompt.show_esc_hint(21);
-    }
-
+void PopupMenus::pick_item(int mode)
+{
+    auto& in = app_.input;
+    const int count = shown_count_;
+    const int last = std::max(count, 1);
     for (;;) {
-        show_line(popup_highlight, plain);
-        show_line(chosen_item, screen.colour[6]);
+        show_line(popup_highlight, plain_colour_);
+        show_line(chosen_item, app_.screen.colour[6]);
         popup_highlight = chosen_item;
         if (mode == main_menu_mode) {
             describe_menu_record(chosen_item);
         }
         in.read_command();
-        show_line(chosen_item, plain);
+        show_line(chosen_item, plain_colour_);
 
         int chosen = chosen_item;
         if (in.command_code == 20) {
@@ -181,11 +199,11 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
         } else if (in.command_code == 19 || in.command_code == 32) {
             ++chosen;
         }
-        chosen = std::clamp(chosen, 1, std::max(count, 1));
+        chosen = std::clamp(chosen, 1, last);
         if (in.command_code == 12) {
             chosen = 1;
         } else if (in.command_code == 11) {
-            chosen = std::max(count, 1);
+            chosen = last;
         }
         if (mode == main_menu_mode && !in.extended_key && in.key_code >= 65 &&
             in.key_code <= 64 + count) {
@@ -197,13 +215,19 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
         }
         in.poll_command();
 
-        if (in.enter_pressed || run.escape_pending || in.choice_code <= 10 ||
+        if (in.enter_pressed || app_.run.escape_pending || in.choice_code <= 10 ||
             in.command_code > 999 || (mode == main_menu_mode && in.key_code > 48) ||
             (mode != main_menu_mode && in.key_code >= 49 && in.key_code <= 48 + count)) {
-            break;
+            return;
         }
     }
+}
 
+int PopupMenus::finish_choice(int mode)
+{
+    auto& in = app_.input;
+    auto& screen = app_.screen;
+    const int count = shown_count_;
     if (mode != main_menu_mode && in.choice_code >= 1 && in.choice_code <= count) {
         chosen_item = in.choice_code;
     }
@@ -212,7 +236,7 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
     } else if (mode != main_menu_mode && in.choice_code > count && in.choice_code < 11) {
         screen.force_escape();
     }
-    if (run.escape_pending || in.command_code > 999) {
+    if (app_.run.escape_pending || in.command_code > 999) {
         chosen_item = 0;
     } else {
         show_line(chosen_item, screen.colour[6]);

@@ -43,6 +43,11 @@ public:
     bool has_hyperlinks = false;
 
 private:
+    [[nodiscard]] int count_items(int mode, int& width) const;
+    void draw_list(std::string_view prefix, std::string_view suffix, std::string_view title,
+                   int mode, int row, int width);
+    void pick_item(int mode);
+    [[nodiscard]] int finish_choice(int mode);
     void empty_item_list();
     void show_line(int item, std::uint8_t attribute);
     void describe_menu_record(int item);
@@ -53,6 +58,7 @@ private:
     int line_column_ = 1;
     int first_row_ = 1;
     int shown_count_ = 0;
+    std::uint8_t plain_colour_ = 0;
 };
 
 }  // namespace torvela

@@ -64,6 +64,11 @@ void Editor::block_prompt(int cursor)
     case 23: block_operation = write_block; break;
     case 'R':
     case 18: block_operation = read_block; break;
+    case 26:
+    case 27:
+        // Esc (or Ctrl-Z) only leaves the prompt; the line input and the editor go on.
+        app_.run.escape_pending = false;
+        break;
     default: break;
     }
     if (block_begin == 0 && block_operation != read_block) {

@@ -36,8 +36,7 @@ std::int64_t nanoseconds(const timespec& t)
 struct HostEntry {
     std::string host_name;
     std::string short_name;
-    std::uint32_t size = 0;
-    std::uint8_t attributes = 0;
+    std::uint8_t attributes = 0;  // directory and hidden only: what lookups and masks need
 };
 
 // One host directory as DOS sees it; its short names last for the whole run.
@@ -65,9 +64,15 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char upper_letter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // A drive root as the table keeps it: absolute, lexically normal, no trailing "/" but for "/".
 std::string normal_root(const std::string& root, const std::string& base)
@@ -154,6 +159,32 @@ bool root_contains(const std::string& root, const std::string& path, std::string
     return true;
 }
 
+// A search pattern cut into its directory and its mask. A pattern naming only a drive or
+// ending in "\" has the mask "*.*".
+std::pair<std::string, std::string> split_pattern(std::string_view dos_pattern)
+{
+    std::string pattern(trim(dos_pattern));
+    if (pattern.empty() || pattern.back() == '\\' || pattern.back() == '/' ||
+        (pattern.size() == 2 && pattern[1] == ':')) {
+        pattern += "*.*";
+    }
+    std::string directory_part;
+    std::string mask_part = pattern;
+    const auto last_separator = pattern.find_last_of("\\/");
+    if (last_separator != std::string::npos) {
+        directory_part = pattern.substr(0, last_separator + 1);
+        mask_part = pattern.substr(last_separator + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':' && is_letter(pattern[0])) {
+        directory_part = pattern.substr(0, 2);
+        mask_part = pattern.substr(2);
+    }
+    auto mask = canonical_name(mask_part);
+    if (mask.empty()) {
+        mask = dos_upper(trim(mask_part));
+    }
+    return {directory_part, mask};
+}
+
 }  // namespace
 
 struct DosDrives::State {
@@ -203,7 +234,8 @@ struct DosDrives::State {
         }
         auto& listing = listings[{info.st_dev, info.st_ino}];
         const auto mtime = nanoseconds(info.st_mtim);
-        if (listing.loaded && listing.mtime_ns == mtime && listing.read_ns - mtime > racy_window_ns) {
+        if (listing.loaded && listing.mtime_ns == mtime &&
+            listing.read_ns - mtime > racy_window_ns) {
             return &listing;
         }
         timespec now{};
@@ -217,6 +249,8 @@ struct DosDrives::State {
         return &listing;
     }
 
+    // Reads the names of a directory and whether each is a directory; sizes and the other
+    // attributes are looked up when an entry is shown (describe), so they are never stale.
     static bool read_listing(const std::string& host_directory, Listing& listing)
     {
         DIR* dir = ::opendir(host_directory.c_str());
@@ -231,24 +265,16 @@ struct DosDrives::State {
             if (name == "." || name == "..") {
                 continue;
             }
+            bool is_directory = item->d_type == DT_DIR;
+            if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+                struct stat info {};
+                is_directory =
+                    ::fstatat(dir_fd, name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+            }
             HostEntry entry;
             entry.host_name = name;
-            struct stat info {};
-            if (::fstatat(dir_fd, name.c_str(), &info, 0) != 0 &&
-                ::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;  // gone while reading
-            }
-            if (S_ISDIR(info.st_mode)) {
+            if (is_directory) {
                 entry.attributes |= dos_attribute::directory;
-            } else if (S_ISREG(info.st_mode)) {
-                entry.attributes |= dos_attribute::archive;
-                constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
-                entry.size = info.st_size > static_cast<off_t>(largest)
-                                 ? largest
-                                 : static_cast<std::uint32_t>(info.st_size);
-            }
-            if (::faccessat(dir_fd, name.c_str(), W_OK, 0) != 0) {
-                entry.attributes |= dos_attribute::read_only;
             }
             if (name.front() == '.') {
                 entry.attributes |= dos_attribute::hidden;
@@ -266,6 +292,34 @@ struct DosDrives::State {
         });
         listing.entries = std::move(entries);
         return true;
+    }
+
+    // An entry as DOS shows it, from the host file as it is now; nullopt when it has gone.
+    static std::optional<DirEntry> describe(const std::string& host_directory,
+                                            const HostEntry& entry)
+    {
+        const auto path = host_join(host_directory, entry.host_name);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0) {
+            return std::nullopt;
+        }
+        DirEntry shown{entry.short_name, 0, 0, entry.host_name};
+        if (S_ISDIR(info.st_mode)) {
+            shown.attributes |= dos_attribute::directory;
+        } else if (S_ISREG(info.st_mode)) {
+            shown.attributes |= dos_attribute::archive;
+            constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
+            shown.size = info.st_size > static_cast<off_t>(largest)
+                             ? largest
+                             : static_cast<std::uint32_t>(info.st_size);
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            shown.attributes |= dos_attribute::read_only;
+        }
+        if (entry.host_name.front() == '.') {
+            shown.attributes |= dos_attribute::hidden;
+        }
+        return shown;
     }
 
     const HostEntry* entry_in(const std::string& host_directory, const std::string& short_name)
@@ -300,6 +354,74 @@ struct DosDrives::State {
             host = host_join(host, entry->host_name);
         }
         return dos_error::none;
+    }
+
+    struct Place {
+        char drive = 0;
+        std::string root;  // the root as it matched
+        std::string rest;  // the host path below it
+    };
+
+    // The drive whose root is the longest prefix of a host path, as given (lexical) or with
+    // its links resolved (canonical); among equals the current drive, then the first letter.
+    std::optional<Place> drive_holding(const std::string& lexical, const std::string& canonical)
+    {
+        std::optional<Place> best;
+        for (const auto& [letter, root] : drives) {
+            std::error_code error;
+            const auto resolved = std::filesystem::weakly_canonical(root, error);
+            const std::string canonical_root = error ? root : normal_root(resolved.string(), "/");
+            const std::pair<const std::string*, const std::string*> pairs[] = {
+                {&root, &lexical}, {&canonical_root, &canonical}};
+            for (const auto& [r, p] : pairs) {
+                std::string rest;
+                if (!root_contains(*r, *p, rest)) {
+                    continue;
+                }
+                const bool longer = !best || r->size() > best->root.size();
+                const bool tie_won = best && r->size() == best->root.size() && letter == current &&
+                                     best->drive != current;
+                if (longer || tie_won) {
+                    best = Place{letter, *r, rest};
+                }
+            }
+        }
+        return best;
+    }
+
+    // The DOS names of the host path rest below root: the short name of each existing host
+    // name; from the first name that does not exist (yet) on, the canonical DOS form.
+    std::optional<std::vector<std::string>> dos_components(const std::string& root,
+                                                           const std::string& rest)
+    {
+        std::vector<std::string> components;
+        std::string host = root;
+        bool exists = true;
+        for (const auto& part : split_dos(rest)) {
+            if (part.empty()) {
+                continue;
+            }
+            const HostEntry* found = nullptr;
+            if (Listing* list = exists ? listing(host) : nullptr) {
+                const auto it =
+                    std::find_if(list->entries.begin(), list->entries.end(),
+                                 [&](const HostEntry& e) { return e.host_name == part; });
+                found = it == list->entries.end() ? nullptr : &*it;
+            }
+            if (found != nullptr) {
+                components.push_back(found->short_name);
+            } else {
+                exists = false;
+                const auto dos = cp437_from_utf8(part);
+                auto name = dos ? canonical_name(*dos) : std::string{};
+                if (name.empty()) {
+                    return std::nullopt;
+                }
+                components.push_back(std::move(name));
+            }
+            host = host_join(host, part);
+        }
+        return components;
     }
 
     void directory_changed(const std::string& host_directory)
@@ -375,23 +497,32 @@ DosDrives DosDrives::for_this_process()
         start.assign(1, '/');
     }
     const char* home = std::getenv("HOME");
-    return DosDrives(table_from_environment(start, home == nullptr ? "" : home,
-                                            std::getenv("TORVELA_DRIVES")),
-                     'C', true);
+    return DosDrives(
+        table_from_environment(start, home == nullptr ? "" : home, std::getenv("TORVELA_DRIVES")),
+        'C', true);
 }
 
-const DosDrives::DriveTable& DosDrives::drives() const { return state_->drives; }
+const DosDrives::DriveTable& DosDrives::drives() const
+{
+    return state_->drives;
+}
 
 std::string DosDrives::current_directory() const
 {
     const auto found = state_->directories.find(state_->current);
-    return join_dos(state_->current,
-                    found == state_->directories.end() ? std::vector<std::string>{} : found->second);
+    return join_dos(state_->current, found == state_->directories.end() ? std::vector<std::string>{}
+                                                                        : found->second);
 }
 
-char DosDrives::current_drive() const { return state_->current; }
+char DosDrives::current_drive() const
+{
+    return state_->current;
+}
 
-bool DosDrives::follows_host_directory() const { return state_->follow_host_directory; }
+bool DosDrives::follows_host_directory() const
+{
+    return state_->follow_host_directory;
+}
 
 std::optional<std::string> DosDrives::current_host_directory()
 {
@@ -406,8 +537,7 @@ std::uint16_t DosDrives::change_directory(std::string_view dos_path)
     }
     const auto parsed = state_->parse(text);
     std::string host;
-    const auto result =
-        state_->resolve_directory(parsed, parsed.components.size(), host);
+    const auto result = state_->resolve_directory(parsed, parsed.components.size(), host);
     if (result != dos_error::none) {
         return result;
     }
@@ -432,8 +562,7 @@ std::uint16_t DosDrives::resolve_existing(std::string_view dos_path, std::string
         return state_->resolve_directory(parsed, 0, host_path);
     }
     std::string directory;
-    const auto result =
-        state_->resolve_directory(parsed, parsed.components.size() - 1, directory);
+    const auto result = state_->resolve_directory(parsed, parsed.components.size() - 1, directory);
     if (result != dos_error::none) {
         return result == dos_error::invalid_drive ? dos_error::path_not_found : result;
     }
@@ -452,8 +581,7 @@ std::uint16_t DosDrives::resolve_for_create(std::string_view dos_path, std::stri
         return dos_error::path_not_found;  // a root is no file
     }
     std::string directory;
-    const auto result =
-        state_->resolve_directory(parsed, parsed.components.size() - 1, directory);
+    const auto result = state_->resolve_directory(parsed, parsed.components.size() - 1, directory);
     if (result != dos_error::none) {
         return dos_error::path_not_found;
     }
@@ -505,7 +633,7 @@ std::optional<DirEntry> DosDrives::entry(std::string_view dos_path)
     if (found == nullptr) {
         return std::nullopt;
     }
-    return DirEntry{found->short_name, found->size, found->attributes, found->host_name};
+    return State::describe(directory, *found);
 }
 
 bool DosDrives::is_directory(std::string_view dos_path)
@@ -527,73 +655,15 @@ std::optional<std::string> DosDrives::dos_path_of_host(const std::string& host_p
     const auto resolved = std::filesystem::weakly_canonical(lexical, error);
     const std::string canonical = error ? lexical : normal_root(resolved.string(), "/");
 
-    // The drive whose root is the longest prefix, of the path as given or as resolved; among
-    // equals the current drive, then the first letter.
-    char best_drive = 0;
-    std::size_t best_length = 0;
-    std::string best_rest;
-    std::string best_root;
-    for (const auto& [letter, root] : state_->drives) {
-        std::error_code root_error;
-        const auto resolved_root = std::filesystem::weakly_canonical(root, root_error);
-        const std::string canonical_root =
-            root_error ? root : normal_root(resolved_root.string(), "/");
-        const std::pair<const std::string*, const std::string*> pairs[] = {
-            {&root, &lexical}, {&canonical_root, &canonical}};
-        for (const auto& [r, p] : pairs) {
-            std::string rest;
-            if (!root_contains(*r, *p, rest)) {
-                continue;
-            }
-            const bool longer = best_drive == 0 || r->size() > best_length;
-            const bool tie_won = r->size() == best_length && letter == state_->current &&
-                                 best_drive != state_->current;
-            if (longer || tie_won) {
-                best_drive = letter;
-                best_length = r->size();
-                best_rest = rest;
-                best_root = *r;
-            }
-        }
-    }
-    if (best_drive == 0) {
+    const auto place = state_->drive_holding(lexical, canonical);
+    if (!place) {
         return std::nullopt;
     }
-
-    // Each host name below the root becomes its short name; a name that does not exist (yet)
-    // is written in its canonical DOS form.
-    std::vector<std::string> components;
-    std::string host = best_root;
-    bool exists = true;
-    for (const auto& part : split_dos(best_rest)) {
-        if (part.empty()) {
-            continue;
-        }
-        const HostEntry* found = nullptr;
-        if (exists) {
-            if (Listing* listing = state_->listing(host)) {
-                for (const auto& e : listing->entries) {
-                    if (e.host_name == part) {
-                        found = &e;
-                        break;
-                    }
-                }
-            }
-        }
-        if (found != nullptr) {
-            components.push_back(found->short_name);
-        } else {
-            exists = false;
-            const auto dos = cp437_from_utf8(part);
-            const auto name = dos ? canonical_name(*dos) : std::string{};
-            if (name.empty()) {
-                return std::nullopt;
-            }
-            components.push_back(name);
-        }
-        host = host_join(host, part);
+    auto components = state_->dos_components(place->root, place->rest);
+    if (!components) {
+        return std::nullopt;
     }
-    return join_dos(best_drive, components);
+    return join_dos(place->drive, *components);
 }
 
 std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t attribute_mask)
@@ -602,29 +672,7 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
     if (attribute_mask == dos_attribute::volume_label) {
         return found;  // there are no volume labels
     }
-    // The last component is the mask; a pattern naming only a drive or ending in "\" lists
-    // everything there.
-    std::string pattern(trim(dos_pattern));
-    if (pattern.empty() || pattern.back() == '\\' || pattern.back() == '/' ||
-        (pattern.size() == 2 && pattern[1] == ':')) {
-        pattern += "*.*";
-    }
-    const auto last_separator = pattern.find_last_of("\\/");
-    std::string directory_part;
-    std::string mask_part;
-    if (last_separator != std::string::npos) {
-        directory_part = pattern.substr(0, last_separator + 1);
-        mask_part = pattern.substr(last_separator + 1);
-    } else if (pattern.size() >= 2 && pattern[1] == ':' && is_letter(pattern[0])) {
-        directory_part = pattern.substr(0, 2);
-        mask_part = pattern.substr(2);
-    } else {
-        mask_part = pattern;
-    }
-    auto mask = canonical_name(mask_part);
-    if (mask.empty()) {
-        mask = dos_upper(trim(mask_part));
-    }
+    const auto [directory_part, mask] = split_pattern(dos_pattern);
     const auto parsed = state_->parse(directory_part.empty() ? "." : directory_part);
     std::string host;
     if (state_->resolve_directory(parsed, parsed.components.size(), host) != dos_error::none) {
@@ -653,8 +701,12 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
         }
     }
     for (const auto& e : listing->entries) {
-        if (wanted(e.attributes) && wildcard_match(mask, e.short_name)) {
-            found.push_back(DirEntry{e.short_name, e.size, e.attributes, e.host_name});
+        if (!wildcard_match(mask, e.short_name)) {
+            continue;
+        }
+        const auto shown = State::describe(host, e);
+        if (shown && wanted(shown->attributes)) {
+            found.push_back(*shown);
         }
     }
     std::sort(found.begin(), found.end(),
@@ -697,24 +749,24 @@ void DosDrives::directory_changed(const std::string& host_directory)
 std::uint16_t dos_error_from_host(int host_errno)
 {
     switch (host_errno) {
-    case 0:
-        return dos_error::none;
-    case ENOENT:
-        return dos_error::file_not_found;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return dos_error::path_not_found;
-    case EMFILE:
-    case ENFILE:
-        return dos_error::too_many_open_files;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return dos_error::disk_write_error;
-    case EIO:
-        return dos_error::disk_read_error;
-    default:
-        return dos_error::access_denied;
+        case 0:
+            return dos_error::none;
+        case ENOENT:
+            return dos_error::file_not_found;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return dos_error::path_not_found;
+        case EMFILE:
+        case ENFILE:
+            return dos_error::too_many_open_files;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return dos_error::disk_write_error;
+        case EIO:
+            return dos_error::disk_read_error;
+        default:
+            return dos_error::access_denied;
     }
 }
 

@@ -41,7 +41,7 @@ inline constexpr std::uint8_t any_file = 0x3F;
 }  // namespace dos_attribute
 
 struct DirEntry {
-    std::string name;  // DOS short name, upper case, "NAME.EXT"
+    std::string name;        // DOS short name, upper case, "NAME.EXT"
     std::uint32_t size = 0;  // files of 4 GB and more show 4,294,967,295
     std::uint8_t attributes = 0;
     std::string host_name;  // the name in the host directory (UTF-8)
@@ -50,6 +50,8 @@ struct DirEntry {
 // The DOS result code of a host errno value.
 [[nodiscard]] std::uint16_t dos_error_from_host(int host_errno);
 
+// The drive table, the current drive with one current directory per drive, and the short
+// names of every host directory looked at (kept for the whole run). Copies share one state.
 class DosDrives {
 public:
     // drive letter (upper case) -> host root directory (absolute, no trailing "/" but for "/").

@@ -28,9 +28,9 @@ std::uint16_t open_host(const std::string& path, int flags, Kind kind, int& fd)
         return errno == EISDIR ? dos_error::access_denied : dos_error_from_host(errno);
     }
     struct stat info {};
-    const bool usable = ::fstat(fd, &info) == 0 &&
-                        (S_ISREG(info.st_mode) ||
-                         (kind == Kind::file_or_device && S_ISCHR(info.st_mode)));
+    const bool usable =
+        ::fstat(fd, &info) == 0 &&
+        (S_ISREG(info.st_mode) || (kind == Kind::file_or_device && S_ISCHR(info.st_mode)));
     if (!usable) {
         ::close(fd);
         fd = -1;
@@ -78,9 +78,9 @@ std::uint16_t write_fully(int fd, const void* buffer, std::size_t length,
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < length) {
-        const auto n = offset ? ::pwrite(fd, bytes + done, length - done,
-                                         static_cast<off_t>(*offset + done))
-                              : ::write(fd, bytes + done, length - done);
+        const auto n =
+            offset ? ::pwrite(fd, bytes + done, length - done, static_cast<off_t>(*offset + done))
+                   : ::write(fd, bytes + done, length - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -147,7 +147,10 @@ std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int
 
 // ---- RecordFile ----
 
-RecordFile::~RecordFile() { close(); }
+RecordFile::~RecordFile()
+{
+    close();
+}
 
 std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
                                std::size_t record_size, bool create_new)
@@ -164,9 +167,15 @@ std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
     return open_for_reading(drives, dos_path, O_RDWR, fd_);
 }
 
-void RecordFile::close() { close_fd(fd_); }
+void RecordFile::close()
+{
+    close_fd(fd_);
+}
 
-bool RecordFile::is_open() const { return fd_ >= 0; }
+bool RecordFile::is_open() const
+{
+    return fd_ >= 0;
+}
 
 std::uint16_t RecordFile::read(std::uint32_t n, void* buffer)
 {
@@ -203,7 +212,10 @@ std::uint32_t RecordFile::record_count() const
 
 // ---- TextInput ----
 
-TextInput::~TextInput() { close(); }
+TextInput::~TextInput()
+{
+    close();
+}
 
 std::uint16_t TextInput::open(DosDrives& drives, std::string_view dos_path)
 {
@@ -234,7 +246,10 @@ void TextInput::close()
     end_ = true;
 }
 
-bool TextInput::is_open() const { return fd_ >= 0; }
+bool TextInput::is_open() const
+{
+    return fd_ >= 0;
+}
 
 bool TextInput::fill()
 {
@@ -291,7 +306,10 @@ std::uint16_t TextInput::read_line(std::string& line)
 
 // ---- TextOutput ----
 
-TextOutput::~TextOutput() { close(); }
+TextOutput::~TextOutput()
+{
+    close();
+}
 
 std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, bool append)
 {
@@ -327,9 +345,15 @@ std::uint16_t TextOutput::create_no_follow(DosDrives& drives, std::string_view d
                             Kind::plain_file, fd_);
 }
 
-void TextOutput::close() { close_fd(fd_); }
+void TextOutput::close()
+{
+    close_fd(fd_);
+}
 
-bool TextOutput::is_open() const { return fd_ >= 0; }
+bool TextOutput::is_open() const
+{
+    return fd_ >= 0;
+}
 
 std::uint16_t TextOutput::write_line(std::string_view text)
 {
@@ -350,7 +374,10 @@ std::uint16_t TextOutput::write(std::string_view bytes)
 
 // ---- BlockFile ----
 
-BlockFile::~BlockFile() { close(); }
+BlockFile::~BlockFile()
+{
+    close();
+}
 
 std::uint16_t BlockFile::open(DosDrives& drives, std::string_view dos_path)
 {
@@ -374,9 +401,15 @@ void BlockFile::close()
     size_ = 0;
 }
 
-bool BlockFile::is_open() const { return fd_ >= 0; }
+bool BlockFile::is_open() const
+{
+    return fd_ >= 0;
+}
 
-std::uint64_t BlockFile::size() const { return size_; }
+std::uint64_t BlockFile::size() const
+{
+    return size_;
+}
 
 std::size_t BlockFile::read(std::uint64_t offset, void* buffer, std::size_t length)
 {

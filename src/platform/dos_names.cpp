@@ -223,7 +223,10 @@ std::optional<std::string> plain_short_name(std::string_view host_name)
     return dos_upper(*dos_name);
 }
 
-bool is_short_name(std::string_view host_name) { return plain_short_name(host_name).has_value(); }
+bool is_short_name(std::string_view host_name)
+{
+    return plain_short_name(host_name).has_value();
+}
 
 AliasStem alias_stem(std::string_view host_name)
 {
@@ -320,7 +323,20 @@ bool wildcard_match(std::string_view mask, std::string_view name)
 void ShortNameTable::update(const std::vector<std::string>& host_names)
 {
     present_ = std::set<std::string>(host_names.begin(), host_names.end());
+    release_gone_plain_names();
+    std::vector<std::string> fresh;
+    for (const auto& host_name : present_) {
+        if (by_host_.count(host_name) == 0) {
+            fresh.push_back(host_name);  // in byte order, as present_ is sorted
+        }
+    }
+    auto need_alias = give_plain_names(fresh);
+    std::sort(need_alias.begin(), need_alias.end());
+    give_aliases(need_alias);
+}
 
+void ShortNameTable::release_gone_plain_names()
+{
     // A plain name goes with its file; an alias stays reserved for its file.
     for (auto it = by_host_.begin(); it != by_host_.end();) {
         const bool gone = present_.count(it->first) == 0;
@@ -331,14 +347,10 @@ void ShortNameTable::update(const std::vector<std::string>& host_names)
             ++it;
         }
     }
+}
 
-    std::vector<std::string> fresh;
-    for (const auto& host_name : present_) {
-        if (by_host_.count(host_name) == 0) {
-            fresh.push_back(host_name);  // in byte order, as present_ is sorted
-        }
-    }
-
+std::vector<std::string> ShortNameTable::give_plain_names(const std::vector<std::string>& fresh)
+{
     // Plain names, grouped by the name they would show.
     std::map<std::string, std::vector<std::string>> claims;
     std::vector<std::string> need_alias;
@@ -353,9 +365,8 @@ void ShortNameTable::update(const std::vector<std::string>& host_names)
         const std::string& plain = claim.first;
         auto& claimants = claim.second;
         // The claimant already in upper case wins; else the first in byte order.
-        std::stable_partition(claimants.begin(), claimants.end(), [&](const std::string& h) {
-            return cp437_from_utf8(h) == plain;
-        });
+        std::stable_partition(claimants.begin(), claimants.end(),
+                              [&](const std::string& h) { return cp437_from_utf8(h) == plain; });
         std::size_t first_loser = 0;
         const auto holder = by_short_.find(plain);
         const bool held_by_present = holder != by_short_.end() && present_.count(holder->second);
@@ -370,9 +381,12 @@ void ShortNameTable::update(const std::vector<std::string>& host_names)
         }
         need_alias.insert(need_alias.end(), claimants.begin() + first_loser, claimants.end());
     }
+    return need_alias;
+}
 
-    std::sort(need_alias.begin(), need_alias.end());
-    for (const auto& host_name : need_alias) {
+void ShortNameTable::give_aliases(const std::vector<std::string>& host_names)
+{
+    for (const auto& host_name : host_names) {
         const auto stem = alias_stem(host_name);
         for (unsigned n = 1;; ++n) {
             auto alias = alias_text(stem, n);

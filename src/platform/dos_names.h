@@ -68,6 +68,11 @@ public:
     [[nodiscard]] const std::string* host_name_of(const std::string& short_name) const;
 
 private:
+    void release_gone_plain_names();
+    // Gives the free plain names; returns the host names that need an alias.
+    std::vector<std::string> give_plain_names(const std::vector<std::string>& fresh);
+    void give_aliases(const std::vector<std::string>& host_names);
+
     std::map<std::string, std::string> by_host_;   // host name -> short name, gone ones too
     std::map<std::string, std::string> by_short_;  // short name -> host name
     std::set<std::string> present_;

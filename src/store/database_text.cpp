@@ -290,6 +290,9 @@ std::string describe(const DatabaseImage& image)
     if (image.menu.size() != highest_menu + 1) {
         out << "menu_records = " << image.menu.size() << '\n';
     }
+    if (image.data.empty()) {
+        out << "data_records = 0\n";
+    }
     if (image.lines.size() != highest_line + 1) {
         out << "line_records = " << image.lines.size() << '\n';
     }
@@ -635,9 +638,9 @@ void Parser::database_section(const Section& section)
         } else if (entry.key == "menu_records" && !entry.index) {
             menu_records_ = parse_number(entry.value, 0, 65536, entry.line, entry.key);
         } else if (entry.key == "data_records" && !entry.index) {
-            data_records_ = parse_number(entry.value, 1, 65536, entry.line, entry.key);
+            data_records_ = parse_number(entry.value, 0, 65536, entry.line, entry.key);
         } else if (entry.key == "line_records" && !entry.index) {
-            line_records_ = parse_number(entry.value, 1, 65536, entry.line, entry.key);
+            line_records_ = parse_number(entry.value, 0, 65536, entry.line, entry.key);
         } else {
             error(entry.line, "unknown name \"" + entry.key + "\" in [database]");
         }
@@ -859,34 +862,39 @@ void Parser::assemble()
     }
     const int line_needed = lines.empty() ? 1 : lines.rbegin()->first + 1;
     const int line_size = line_records_.value_or(line_needed);
-    if (line_size < line_needed) {
+    if (line_size < line_needed && !(line_size == 0 && lines.empty())) {
         error(0, "line_records = " + std::to_string(line_size) + " leaves out LineRecord " +
                      std::to_string(line_needed - 1));
     }
-    image.lines.assign(static_cast<std::size_t>(std::max(line_size, 1)), LineBytes{});
+    // A file of no records at all (not even the header) is described with a count of 0.
+    image.lines.assign(static_cast<std::size_t>(line_size), LineBytes{});
     for (const auto& [n, bytes] : lines) {
         if (n < line_size) {
             image.lines[static_cast<std::size_t>(n)] = bytes;
         }
     }
-    LineRecord header;
-    header.next = static_cast<std::uint16_t>(last_line_.value_or(line_needed - 1));
-    header.owner = static_cast<std::uint16_t>(line_header_owner_.value_or(0));
-    header.text = line_header_text_;
-    image.lines[0] = encode_line_record(header);
+    if (!image.lines.empty()) {
+        LineRecord header;
+        header.next = static_cast<std::uint16_t>(last_line_.value_or(line_needed - 1));
+        header.owner = static_cast<std::uint16_t>(line_header_owner_.value_or(0));
+        header.text = line_header_text_;
+        image.lines[0] = encode_line_record(header);
+    }
 
     // Data file.
     const int data_needed = records_.empty() ? 1 : records_.rbegin()->first + 1;
     const int data_size = data_records_.value_or(data_needed);
-    if (data_size < data_needed) {
+    if (data_size < data_needed && !(data_size == 0 && records_.empty())) {
         error(0, "data_records = " + std::to_string(data_size) + " leaves out record " +
                      std::to_string(data_needed - 1));
     }
     if (!count_given_) {
-        data_header_.set_link_word(static_cast<std::uint16_t>(data_size - 1));
+        data_header_.set_link_word(static_cast<std::uint16_t>(std::max(data_size - 1, 0)));
     }
-    image.data.assign(static_cast<std::size_t>(std::max(data_size, 1)), StoredRecord{});
-    image.data[0] = data_header_;
+    image.data.assign(static_cast<std::size_t>(data_size), StoredRecord{});
+    if (!image.data.empty()) {
+        image.data[0] = data_header_;
+    }
     for (const auto& [n, data] : records_) {
         if (n < data_size) {
             image.data[static_cast<std::size_t>(n)] = data.record;

@@ -258,18 +258,7 @@ void LineInput::act_on_key(Field& field)
         break;
     case 6: word_right(field); break;
     case 7: field.cursor = 1; break;
-    case 8:
-        if (field.cursor <= 1) {
-            backspace_at_start = true;
-            if (field.mode == editor_mode) {
-                in.input_done = true;
-            }
-        } else {
-            --field.cursor;
-            delete_at(field.cursor);
-            draw_field(field, colour, pad);
-        }
-        break;
+    case 8: backspace(field); break;
     case 9:
         if (tab_pages) {
             in.command_code = 5100;
@@ -285,32 +274,14 @@ void LineInput::act_on_key(Field& field)
             app_.editor.block_prompt(field.cursor);
         }
         break;
-    case 15:
-        field.cursor = length + 1;
-        if (field.mode == editor_mode) {
-            while (field.cursor > 1 && field.cursor - 1 <= length &&
-                   line_buffer[static_cast<std::size_t>(field.cursor - 2)] == ' ') {
-                --field.cursor;
-            }
-        } else if (field.cursor > field.max_length) {
-            field.cursor = field.max_length;
-        }
-        break;
+    case 15: go_to_end(field); break;
     case 19:
         if (field.cursor > 1) {
             --field.cursor;
         }
         break;
     case 20: delete_word(field); break;
-    case 21:
-        line_buffer = text_history[static_cast<std::size_t>(field.recall_index)];
-        --field.recall_index;
-        if (field.recall_index < 1) {
-            field.recall_index = 10;
-        }
-        field.cursor = 1;
-        draw_field(field, colour, pad);
-        break;
+    case 21: recall_line(field); break;
     case 22: insert_mode = !insert_mode; break;
     case 23: remember_input(line_buffer, 3); break;
     case 25:
@@ -330,6 +301,46 @@ void LineInput::act_on_key(Field& field)
         }
         break;
     }
+}
+
+void LineInput::backspace(Field& field)
+{
+    if (field.cursor <= 1) {
+        backspace_at_start = true;
+        if (field.mode == editor_mode) {
+            app_.input.input_done = true;
+        }
+        return;
+    }
+    --field.cursor;
+    delete_at(field.cursor);
+    draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
+}
+
+void LineInput::go_to_end(Field& field)
+{
+    const int length = static_cast<int>(line_buffer.size());
+    field.cursor = length + 1;
+    if (field.mode == editor_mode) {
+        // The editor's line may end in blanks; End stops after the last word.
+        while (field.cursor > 1 && line_buffer[static_cast<std::size_t>(field.cursor - 2)] == ' ') {
+            --field.cursor;
+        }
+    } else if (field.cursor > field.max_length) {
+        field.cursor = field.max_length;
+    }
+}
+
+void LineInput::recall_line(Field& field)
+{
+    // Each Ctrl-U steps one entry older; after the oldest it starts again at the newest.
+    line_buffer = text_history[static_cast<std::size_t>(field.recall_index)];
+    --field.recall_index;
+    if (field.recall_index < 1) {
+        field.recall_index = 10;
+    }
+    field.cursor = 1;
+    draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
 }
 
 void LineInput::delete_at(int position)

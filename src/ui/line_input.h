@@ -67,6 +67,9 @@ private:
     void word_right(Field& field);
     void delete_word(Field& field);
     void delete_at(int position);
+    void backspace(Field& field);
+    void go_to_end(Field& field);
+    void recall_line(Field& field);
 
     App& app_;
 };

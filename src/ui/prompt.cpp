@@ -66,12 +66,29 @@ void Prompt::ask(std::string_view message, int row, int kind)
     line.line_wrapped = false;
     run.modify_mode = false;
 
+    const Layout layout = lay_out(kind, text, row);
+    draw_box(kind, layout);
+    screen.set_cursor(layout.left + layout.width + 3, layout.row);
+    answer_column_ = layout.left + layout.width;
+    answer_row_ = layout.row;
+    field_width_ = layout.field;
+    if (run.redraw_needed) {
+        screen.put_text(layout.left + 2, layout.row, attribute, text);
+    }
+    collect_answer(kind, layout, static_cast<int>(text.size()));
+    screen.last_frame_colour = screen.colour[1];
+    screen.frame_style = 1;
+}
+
+Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
+{
+    auto& run = app_.run;
     if (kind == 7) {
         text = "Start with";
     }
-    int width = static_cast<int>(text.size());
-    int field = 5;
-    std::uint16_t style = 8;
+    Layout layout;
+    layout.row = row;
+    layout.width = static_cast<int>(text.size());
     switch (kind) {
     case 1:
     case 6:
@@ -79,14 +96,14 @@ void Prompt::ask(std::string_view message, int row, int kind)
         if (kind == 1) {
             text += "N";
         }
-        width += 7;
+        layout.width += 7;
         answer_yes = false;
         break;
     case 8:
     case 9:
     case 10:
     case 99:
-        width += 28;
+        layout.width += 28;
         if (kind == 10) {
             prompt_text = run.search_text;
         } else if (kind == 8) {
@@ -94,7 +111,7 @@ void Prompt::ask(std::string_view message, int row, int kind)
         }
         break;
     case 131:
-    case 133: width += 50; break;
+    case 133: layout.width += 50; break;
     case 7:
     case 11:
     case 21:
@@ -103,55 +120,57 @@ void Prompt::ask(std::string_view message, int row, int kind)
         std::string_view noun = "record?";
         if (kind == 108) {
             noun = "file?";
-            field = 12;
+            layout.field = 12;
         } else if (kind == 114) {
             noun = "keyword?";
-            field = 3;
+            layout.field = 3;
         }
         text += " which ";
         text += noun;
-        width += static_cast<int>(noun.size()) + 16;
+        layout.width += static_cast<int>(noun.size()) + 16;
         if (is_record_kind(kind)) {
             run.full_redraw = true;
             info_line.clear();
-            row = 23;
+            layout.row = 23;
         } else {
-            row = 24;
+            layout.row = 24;
         }
         break;
     }
     case 12:
         text += ":";
-        width += 7;
+        layout.width += 7;
         break;
-    case 15: style = 11; break;
+    case 15: layout.style = 11; break;
     default: break;
     }
-    const int left = 40 - (width + field) / 2;
+    layout.left = 40 - (layout.width + layout.field) / 2;
+    return layout;
+}
 
+void Prompt::draw_box(int kind, const Layout& layout)
+{
+    auto& screen = app_.screen;
     if (is_band_kind(kind)) {
-        if (run.redraw_needed) {
+        if (app_.run.redraw_needed) {
             screen.frame_style = 2;
             screen.draw_frame(1, 19, 80, 25, 0);
             if (is_filled(prompt_text.view())) {
                 screen.put_message(" \x18 \x19 PgUp and PgDn to change", 26, 24);
             }
         }
-    } else if (kind < 100 && row < 25) {
-        screen.frame_style = style;
-        screen.draw_frame(left - 1, row - 1, left + width + field, row + 1, 0);
+    } else if (kind < 100 && layout.row < 25) {
+        screen.frame_style = layout.style;
+        screen.draw_frame(layout.left - 1, layout.row - 1, layout.left + layout.width + layout.field,
+                          layout.row + 1, 0);
     }
-    screen.set_cursor(left + width + 3, row);
-    answer_column_ = left + width;
-    answer_row_ = row;
-    field_width_ = field;
-    if (run.redraw_needed) {
-        screen.put_text(left + 2, row, attribute, text);
-    }
+}
 
+void Prompt::collect_answer(int kind, const Layout& layout, int text_length)
+{
     switch (kind) {
     case 1:
-    case 6: ask_yes_no(kind, static_cast<std::uint8_t>(left + width + 3)); break;
+    case 6: ask_yes_no(kind, static_cast<std::uint8_t>(layout.left + layout.width + 3)); break;
     case 2:
     case 12:
     case 108:
@@ -160,7 +179,7 @@ void Prompt::ask(std::string_view message, int row, int kind)
     case 11:
     case 21: choose_record(kind); break;
     case 13:
-        if (row < 23) {
+        if (layout.row < 23) {
             press_enter();
         } else {
             app_.input.read_command();
@@ -168,12 +187,10 @@ void Prompt::ask(std::string_view message, int row, int kind)
         break;
     default:
         if (is_text_kind(kind)) {
-            ask_text(kind, left + static_cast<int>(text.size()) + 3);
+            ask_text(kind, layout.left + text_length + 3);
         }
         break;
     }
-    screen.last_frame_colour = screen.colour[1];
-    screen.frame_style = 1;
 }
 
 void Prompt::ask_yes_no(int kind, std::uint8_t echo_column)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "store/short_string.h"
@@ -31,6 +32,18 @@ public:
     std::int16_t command_cursor = 0;
 
 private:
+    // Where ask puts its box, text and answer.
+    struct Layout {
+        int row = 1;
+        int width = 0;       // W: the message and the room the kind adds
+        int field = 5;       // E: the width of a number field
+        int left = 1;        // L
+        std::uint16_t style = 8;
+    };
+
+    [[nodiscard]] Layout lay_out(int kind, std::string& text, int row);
+    void draw_box(int kind, const Layout& layout);
+    void collect_answer(int kind, const Layout& layout, int text_length);
     void ask_yes_no(int kind, std::uint8_t echo_column);
     void ask_text(int kind, int column);
     void choose_record(int kind);

@@ -61,6 +61,8 @@ void write_database_files(TestApp& t, const DatabaseSpec& spec)
         settings.set_type_word(spec.map[static_cast<std::size_t>(k)]);
         if (k == 1) {
             settings.set_modified_word(spec.heading_date);
+            settings.set_field(9, spec.help_title);
+            settings.set_field(7, spec.help_file);
         }
         put_bytes(menu, stored_record_size * static_cast<std::size_t>(k), settings.bytes.data(),
                   stored_record_size);

@@ -33,6 +33,8 @@ struct DatabaseSpec {
     std::uint16_t heading_date = 0;              // modified word of settings record 1
     std::vector<DataRecordSpec> records;         // records 1, 2, ...
     std::vector<std::string> keyword_lines;      // the .KEY file; none when empty
+    std::string help_title;                      // help item 1 (settings record 1)
+    std::string help_file;
     bool keyword_file = false;
 };
 

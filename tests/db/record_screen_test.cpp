@@ -2,6 +2,8 @@
 // and the HyperText popup, each checked on the screen and in the files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "db/database_fixture.h"
 #include "store/text.h"
 
@@ -385,6 +387,27 @@ TEST(RecordScreen, HyperTextTextLinkOpensTheFileInTheReader)
     testing::run_record_screen(t, 3, 1);
     EXPECT_TRUE(t.screen_contains("HyperText")) << t.screen_dump();
     EXPECT_TRUE(t.screen_contains("The notes"));
+
+    TestApp u;
+    std::ofstream(u.host.root() / "NOTES.TXT", std::ios::binary) << "Notes of the meeting\r\n";
+    testing::write_database(u, spec);
+    u.host.press(key::character(' ')).press(key::f(1));
+    testing::run_record_screen(u, 3, 1);
+    EXPECT_TRUE(u.screen_contains("Notes of the meeting")) << u.screen_dump();
+}
+
+TEST(RecordScreen, HelpOpensTheHelpFileInTheReader)
+{
+    TestApp t;
+    DatabaseSpec spec = numbered_records(2);
+    spec.help_title = "How it works";
+    spec.help_file = "HELP.TXT";
+    std::ofstream(t.host.root() / "HELP.TXT", std::ios::binary) << "Press F6 to modify a record\r\n";
+    testing::write_database(t, spec);
+    t.host.press(key::f(1));
+    testing::run_record_screen(t, 3, 2);
+    EXPECT_TRUE(t.screen_contains("Press F6 to modify a record")) << t.screen_dump();
+    EXPECT_EQ("HELP.TXT", t.app->run.current_file.str());
 }
 
 TEST(RunPending, ReadRequestOpensTheTargetAndClears)

@@ -375,3 +375,32 @@ TEST(Search, ASearchSetUpByTheCallerRunsFromTheGivenRecord)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+TEST(Search, EscInTheSearchMenuOrAtTheStartRecordAbandonsTheSearch)
+{
+    const std::vector<std::vector<platform::KeyPress>> cases = {
+        {key::f(5), key::escape},
+        {key::f(5), key::character('2'), key::escape},
+        {key::f(5), key::character('1'), key::character('2'), key::character('n'), key::escape},
+    };
+    for (const auto& keys : cases) {
+        const auto t = testing::run_scenario(
+            people(),
+            [&keys](platform::VirtualHost& host) {
+                for (const auto& k : keys) {
+                    host.press(k);
+                }
+                host.press(key::down).press(key::escape);
+            },
+            3, 1);
+        EXPECT_EQ(0, t->app->run.search_kind) << keys.size();
+        EXPECT_EQ(2, t->app->run.current_record) << "the screen stayed " << keys.size();
+        EXPECT_EQ(0u, t->host.script_left());
+    }
+}
+
+}  // namespace
+}  // namespace torvela

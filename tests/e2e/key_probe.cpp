@@ -5,6 +5,7 @@
 //   V <vertical>       the mouse pointer's vertical position changed
 //   P <state>          a button press (the button-state word)
 //   HANGUP             the hang-up handler ran (SIGHUP, SIGTERM, terminal gone)
+//   RAN <status>       Ctrl-\ (28) ran "stty -a > LOGFILE.run" with the terminal handed over
 // Ctrl-] (29) ends it normally.
 #include <unistd.h>
 
@@ -118,6 +119,12 @@ int main(int argc, char** argv)
                          0x07);
                 if (key.code == 29) {
                     throw torvela::platform::ProgramExit(0);
+                }
+                if (key.code == 28) {
+                    const int status = host->run_program(
+                        "sh", {"-c", "stty -a > \"$1\"", "sh", std::string(argv[1]) + ".run"},
+                        "");
+                    log_line(log, "RAN " + std::to_string(status));
                 }
             }
         }

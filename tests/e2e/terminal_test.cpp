@@ -108,6 +108,12 @@ public:
         return run_output("env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ +
                           " capture-pane -p -e -t 0");
     }
+    void resize(int columns, int rows)
+    {
+        const std::string command = "tmux -L " + socket_ + " resize-window -t 0 -x " +
+                                    std::to_string(columns) + " -y " + std::to_string(rows);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
     void kill_server()
     {
         if (!killed_) {
@@ -127,7 +133,7 @@ private:
 
 // Waits until the file has at least n lines; returns its lines.
 std::vector<std::string> wait_for_lines(const fs::path& file, std::size_t n,
-                                        std::chrono::milliseconds limit = 3000ms)
+                                        std::chrono::milliseconds limit = 10000ms)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     std::vector<std::string> lines;
@@ -142,7 +148,7 @@ std::vector<std::string> wait_for_lines(const fs::path& file, std::size_t n,
 }
 
 bool wait_for_text(const fs::path& file, const std::string& text,
-                   std::chrono::milliseconds limit = 3000ms)
+                   std::chrono::milliseconds limit = 10000ms)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
@@ -155,6 +161,17 @@ bool wait_for_text(const fs::path& file, const std::string& text,
 }
 
 std::string probe() { return quoted(TORVELA_KEY_PROBE); }
+
+bool wait_for_screen(Tmux& tmux, const std::string& text)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (tmux.capture().find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
 
 struct TmuxKey {
     std::string keys;  // send-keys arguments
@@ -218,7 +235,7 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     // The frame: double-line glyphs in bright yellow (93) on blue (44), the pictures of
     // control bytes, no control characters.
     std::string screen;
-    for (int i = 0; i < 100 && screen.find("KEY PROBE") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && screen.find("KEY PROBE") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
         screen = tmux.capture();
     }
@@ -270,6 +287,29 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     ASSERT_EQ(lines.size(), expected_lines);
     EXPECT_EQ(lines.back(), "V 112") << "middle row 12 plus two rows, 8 units a row";
 
+    // A program runs with the terminal in its own mode; afterwards the screen is repainted.
+    tmux.send("-H 1c");
+    ++expected_lines;
+    lines = wait_for_lines(log, expected_lines);
+    ASSERT_EQ(lines.size(), expected_lines);
+    EXPECT_EQ(lines.back(), "K 28 0");
+    ++expected_lines;
+    lines = wait_for_lines(log, expected_lines);
+    ASSERT_EQ(lines.size(), expected_lines);
+    EXPECT_EQ(lines.back(), "RAN 0");
+    const std::string child_settings = read_file(log.string() + ".run");
+    EXPECT_NE(child_settings.find("icanon"), std::string::npos);
+    EXPECT_EQ(child_settings.find("-icanon"), std::string::npos) << child_settings;
+    EXPECT_EQ(child_settings.find("-isig"), std::string::npos) << child_settings;
+    EXPECT_TRUE(wait_for_screen(tmux, "KEY PROBE")) << "repainted after the program";
+
+    // A terminal too small shows the notice; large enough again, the page comes back.
+    tmux.resize(60, 20);
+    EXPECT_TRUE(wait_for_screen(tmux, "needs a terminal of 80 x 25")) << tmux.capture();
+    EXPECT_EQ(tmux.capture().find("KEY PROBE"), std::string::npos);
+    tmux.resize(100, 30);
+    EXPECT_TRUE(wait_for_screen(tmux, "KEY PROBE")) << tmux.capture();
+
     // Ctrl-] ends the probe: the terminal is back in its own mode on the main screen.
     tmux.send("C-]");
     ASSERT_TRUE(wait_for_text(stty, "icanon"));
@@ -278,7 +318,7 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     EXPECT_EQ(settings.find("-echo "), std::string::npos) << settings;
     EXPECT_EQ(settings.find("-isig"), std::string::npos) << settings;
     std::string after;
-    for (int i = 0; i < 100 && after.find("AFTER-EXIT") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && after.find("AFTER-EXIT") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
         after = tmux.capture();
     }

@@ -1,18 +1,21 @@
 // DOS drives over real temporary directories: the drive table, paths both ways, lookup through
 // short names, directory search with masks and attributes, current directories, deleting.
-#include <gtest/gtest.h>
+#include "platform/dos_drives.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/dos_drives.h"
 #include "platform/dos_test_directory.h"
+#include "support/app_fixture.h"
 
 namespace torvela::platform {
 namespace {
@@ -48,12 +51,15 @@ TEST(DosDriveTable, StartHomeAndRootThenTheEnvironmentReplacesOrAdds)
                                                 "C=/home/ann/dos,D=/mnt/data"));
     // Blanks around items, lower-case letters, relative paths (from the start directory) and
     // trailing slashes are understood; malformed items are left out.
-    EXPECT_EQ((Table{{'C', "/work/start"}, {'D', "/mnt/x"}, {'F', "/work/start/rel/dir"},
+    EXPECT_EQ(
+        (Table{{'C', "/work/start"}, {'D', "/mnt/x"}, {'F', "/work/start/rel/dir"}, {'Z', "/"}}),
+        DosDrives::table_from_environment("/work/start", "",
+                                          " d = /mnt/x/ , bad, 1=/x, E=, GH=/y, f=rel/dir,,"));
+    EXPECT_EQ((Table{{'C', "/work/start"},
+                     {'D', "/home/ann/dos"},
+                     {'E', "/home/ann"},
+                     {'H', "/home/ann"},
                      {'Z', "/"}}),
-              DosDrives::table_from_environment(
-                  "/work/start", "", " d = /mnt/x/ , bad, 1=/x, E=, GH=/y, f=rel/dir,,"));
-    EXPECT_EQ((Table{{'C', "/work/start"}, {'D', "/home/ann/dos"}, {'E', "/home/ann"},
-                     {'H', "/home/ann"}, {'Z', "/"}}),
               DosDrives::table_from_environment("/work/start", "/home/ann", "D=~/dos,E=~"));
     EXPECT_EQ((Table{{'C', "/work/start"}, {'Z', "/srv"}}),
               DosDrives::table_from_environment("/work/start", "", "Z=/srv/./data/.."));
@@ -97,11 +103,10 @@ TEST(DosDriveTable, ARealRunTakesTheWorkingDirectoryHomeAndTorvelaDrives)
         const ScopedVariable table("TORVELA_DRIVES", "D=" + dir.str() + "/data");
         auto drives = DosDrives::for_this_process();
         const auto start = std::filesystem::current_path().string();
-        EXPECT_EQ((DosDrives::DriveTable{{'C', start},
-                                         {'D', dir.str() + "/data"},
-                                         {'H', dir.str() + "/home"},
-                                         {'Z', "/"}}),
-                  drives.drives());
+        EXPECT_EQ(
+            (DosDrives::DriveTable{
+                {'C', start}, {'D', dir.str() + "/data"}, {'H', dir.str() + "/home"}, {'Z', "/"}}),
+            drives.drives());
         EXPECT_EQ("C:\\", drives.current_directory());
         EXPECT_TRUE(drives.follows_host_directory());
         ASSERT_EQ(dos_error::none, drives.change_directory("D:\\"));
@@ -149,12 +154,8 @@ TEST_F(DosDrivesTest, FullPathResolvesAgainstTheCurrentDirectoryOfEachDrive)
     ASSERT_EQ(dos_error::none, drives_.change_directory("work"));
     EXPECT_EQ("C:\\WORK", drives_.current_directory());
     const std::vector<std::pair<std::string, std::string>> in_work = {
-        {"x.txt", "C:\\WORK\\X.TXT"},
-        {"..", "C:\\"},
-        {"\\x", "C:\\X"},
-        {"C:y", "C:\\WORK\\Y"},
-        {"D:y", "D:\\Y"},
-        {".\\sub\\..\\z", "C:\\WORK\\Z"},
+        {"x.txt", "C:\\WORK\\X.TXT"}, {"..", "C:\\"},   {"\\x", "C:\\X"},
+        {"C:y", "C:\\WORK\\Y"},       {"D:y", "D:\\Y"}, {".\\sub\\..\\z", "C:\\WORK\\Z"},
     };
     for (const auto& [input, expected] : in_work) {
         EXPECT_EQ(expected, drives_.full_path(input)) << "path: \"" << input << '"';
@@ -220,7 +221,8 @@ TEST_F(DosDrivesTest, ANameThatMatchesNothingIsCreatedUnderItsDosName)
     EXPECT_EQ(dir_.str() + "/readme.txt", drives_.host_path_for_create("C:\\README.TXT"));
     EXPECT_EQ(dir_.str() + "/work/VERYLONG.TEX",
               drives_.host_path_for_create("C:\\work\\verylongname.text"));
-    EXPECT_EQ(dir_.str() + "/\xc3\x84RGER.TXT", drives_.host_path_for_create("\x8e" "rger.txt"));
+    EXPECT_EQ(dir_.str() + "/\xc3\x84RGER.TXT", drives_.host_path_for_create("\x8e"
+                                                                             "rger.txt"));
     EXPECT_EQ(std::nullopt, drives_.host_path_for_create("C:\\NOPE\\X.TXT"));
     EXPECT_EQ(std::nullopt, drives_.host_path_for_create("C:\\A*B.TXT"));
     EXPECT_EQ(std::nullopt, drives_.host_path_for_create("C:\\.profile"));
@@ -293,8 +295,7 @@ TEST_F(DosFindTest, SubdirectoriesShowDotEntriesWhenDirectoriesAreAskedFor)
 {
     EXPECT_EQ((std::vector<std::string>{".", "..", "INNER.TXT"}),
               names_of(drives_.find("C:\\SUB\\*.*", dos_attribute::any_file)));
-    EXPECT_EQ((std::vector<std::string>{"INNER.TXT"}),
-              names_of(drives_.find("C:\\SUB\\*.*", 0)));
+    EXPECT_EQ((std::vector<std::string>{"INNER.TXT"}), names_of(drives_.find("C:\\SUB\\*.*", 0)));
     EXPECT_EQ((std::vector<std::string>{"INNER.TXT"}),
               names_of(drives_.find("C:\\SUB\\*.TXT", dos_attribute::any_file)));
     ASSERT_EQ(dos_error::none, drives_.change_directory("SUB"));
@@ -355,6 +356,16 @@ TEST_F(DosFindTest, ListingsAreReadAgainWhenTheDirectoryChanges)
     EXPECT_EQ(nullptr, entry_named(drives_.find("*.*", 0), "LATER.TXT"));
 }
 
+TEST_F(DosFindTest, SizesAreThoseOfTheFileNowNotOfTheListing)
+{
+    const timespec old_times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ::utimensat(AT_FDCWD, dir_.path().c_str(), old_times, 0);
+    EXPECT_EQ(300u, drives_.find("DATA.DTA", 0).at(0).size);
+    dir_.write("data.dta", std::string(5000, 'd'));  // the directory itself does not change
+    EXPECT_EQ(5000u, drives_.find("DATA.DTA", 0).at(0).size);
+    EXPECT_EQ(5000u, drives_.entry("C:\\DATA.DTA")->size);
+}
+
 TEST_F(DosFindTest, AliasesStayStableAcrossRereads)
 {
     EXPECT_EQ("C:\\WORK\\ALONGF~1.TXT",
@@ -390,7 +401,7 @@ TEST_F(DosFindTest, AliasesAreTheSameThroughEveryPathThatReachesTheDirectory)
 
 TEST_F(DosDrivesTest, HostNamesInUtf8AreShownInCodePage437AndOthersByAlias)
 {
-    dir_.write("m\xc3\xbcll.txt", "u");  // UTF-8 u-umlaut, 0x81 in code page 437
+    dir_.write("m\xc3\xbcll.txt", "u");   // UTF-8 u-umlaut, 0x81 in code page 437
     dir_.write("caf\xe9.txt", "l");       // Latin-1 bytes, not UTF-8
     dir_.write("\xe2\x82\xac.txt", "e");  // the euro sign, not in code page 437
     const auto found = names_of(drives_.find("*.TXT", 0));
@@ -429,6 +440,36 @@ TEST_F(DosDrivesTest, CopiesShareOneState)
     DosDrives copy = drives_;
     ASSERT_EQ(dos_error::none, copy.change_directory("WORK"));
     EXPECT_EQ("C:\\WORK", drives_.current_directory());
+}
+
+TEST(DosDrivesOfTheVirtualHost, EachTestApplicationHasItsOwnDriveAndLeavesTheProcessAlone)
+{
+    torvela::testing::TestApp first;
+    torvela::testing::TestApp second;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::create_directory(first.host.root() / "work");
+    {
+        std::ofstream out(first.host.root() / "work" / "notes.txt", std::ios::binary);
+        out << "line one\r\nline two\n";
+    }
+    DosDrives& drives = first.host.drives();
+    EXPECT_EQ("C:\\", drives.current_directory());
+    ASSERT_EQ(dos_error::none, drives.change_directory("WORK"));
+    EXPECT_EQ(before, std::filesystem::current_path());
+    EXPECT_EQ("C:\\", second.host.drives().current_directory());
+    EXPECT_EQ(dos_error::path_not_found, second.host.drives().change_directory("WORK"));
+
+    EXPECT_TRUE(first.app->files.file_exists("NOTES.TXT"));
+    EXPECT_TRUE(first.app->files.file_exists("C:\\WORK\\*.TXT"));
+    EXPECT_FALSE(second.app->files.file_exists("C:\\WORK\\NOTES.TXT"));
+    TextInput input;
+    ASSERT_EQ(dos_error::none, input.open(drives, "notes.txt"));
+    std::string line;
+    EXPECT_EQ(dos_error::none, input.read_line(line));
+    EXPECT_EQ("line one", line);
+    EXPECT_EQ(dos_error::none, input.read_line(line));
+    EXPECT_EQ("line two", line);
+    EXPECT_TRUE(input.at_end());
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(DosFilesTest, TextLinesEndInCrLfLfOrCr)
         {"empty lines kept", "one\r\n\r\n\ntwo\r\n", {"one", "", "", "two"}},
         {"closing Ctrl-Z", "one\r\n\x1a", {"one"}},
         {"closing Ctrl-Z bytes after a last line", "one\x1a\x1a\x1a", {"one"}},
-        {"Ctrl-Z inside a line", "a\x1a" "b\r\n", {"a\x1a" "b"}},
+        {"Ctrl-Z inside a line", "a\032b\r\n", {"a\032b"}},
         {"Ctrl-Z alone", "\x1a", {}},
         {"many closing Ctrl-Z bytes", "one\r\n" + std::string(700, '\x1a'), {"one"}},
         {"other control bytes kept", std::string("a\0b\tc\r\n", 7), {std::string("a\0b\tc", 5)}},
@@ -203,11 +203,11 @@ TEST_F(DosFilesTest, AppendingReplacesTheClosingCtrlZ)
     EXPECT_EQ("old\r\nnew\r\n", dir_.read("dos.txt"));
 
     // A Ctrl-Z inside the text stays.
-    dir_.write("dos.txt", "a\x1a" "b");
+    dir_.write("dos.txt", "a\032b");
     ASSERT_EQ(dos_error::none, output.open(drives_, "DOS.TXT", true));
     EXPECT_EQ(dos_error::none, output.write_line("c"));
     output.close();
-    EXPECT_EQ("a\x1a" "bc\r\n", dir_.read("dos.txt"));
+    EXPECT_EQ("a\032bc\r\n", dir_.read("dos.txt"));
 }
 
 TEST_F(DosFilesTest, TextOutputWritesThroughToAnExistingHostNameOfAnyCase)

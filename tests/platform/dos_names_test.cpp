@@ -1,12 +1,13 @@
 // DOS name rules: canonical names, wildcards, 8.3 host names, aliases and their stability,
 // code page 437.
+#include "platform/dos_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/dos_drives.h"
-#include "platform/dos_names.h"
 
 namespace torvela::platform {
 namespace {
@@ -113,7 +114,7 @@ TEST(DosNames, ShortHostNamesFollowTheEightThreeRules)
         {"a<b", false},
         {"a|b", false},
         {"tab\tx", false},
-        {"\xff.txt", false},                    // not UTF-8
+        {"\xff.txt", false},                      // not UTF-8
         {"\xe6\x97\xa5\xe6\x9c\xac.txt", false},  // not in code page 437
     };
     for (const auto& [name, valid] : cases) {
@@ -147,7 +148,7 @@ TEST(DosNames, AliasesOfLongAndInvalidNames)
         {"verylongfilename", "VERYLO~1"},
         {"report.markdown", "REPORT~1.MAR"},
         {"x.t x t", "X~1.TXT"},
-        {"\xc3\x9c" "bung.markdown", "\x9a" "BUNG~1.MAR"},
+        {"\303\234bung.markdown", "\232BUNG~1.MAR"},  // a capital U-umlaut
         {"\xe6\x97\xa5\xe6\x9c\xac.txt", "__~1.TXT"},  // characters code page 437 lacks
         {"\xff\xfe.txt", "__~1.TXT"},                  // bytes that are not UTF-8
         {"...", "_~1"},

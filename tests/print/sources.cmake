@@ -5,4 +5,5 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/output_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_setup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_print_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/print_e2e_test.cpp
 )

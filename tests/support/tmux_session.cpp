@@ -1,0 +1,129 @@
+#include "support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace torvela::testing {
+
+namespace {
+
+std::string command_output(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+int session_count = 0;
+
+}  // namespace
+
+bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+TmuxSession::TmuxSession()
+    : socket_("torvela-session-" + std::to_string(getpid()) + "-" + std::to_string(++session_count))
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "torvela-tmux-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+        directory_ = pattern;
+    }
+}
+
+TmuxSession::~TmuxSession()
+{
+    (void)tmux("kill-server >/dev/null 2>&1");
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string TmuxSession::tmux(const std::string& arguments) const
+{
+    return command_output("env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ +
+                          " -f /dev/null " + arguments);
+}
+
+bool TmuxSession::start(const std::string& command, int columns, int rows)
+{
+    const std::string wrapped = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color sh -c " +
+                                shell_quoted(command + "; echo $? > " +
+                                             shell_quoted((directory_ / "exit-status").string()) +
+                                             "; sleep 60");
+    (void)tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+               " " + shell_quoted(wrapped));
+    started_ = true;
+    return tmux("has-session 2>/dev/null && echo yes").find("yes") != std::string::npos;
+}
+
+void TmuxSession::keys(const std::string& names) { (void)tmux("send-keys -t 0 " + names); }
+
+void TmuxSession::type(const std::string& text)
+{
+    (void)tmux("send-keys -t 0 -l " + shell_quoted(text));
+}
+
+std::string TmuxSession::screen() { return tmux("capture-pane -p -t 0"); }
+
+std::string TmuxSession::screen_escapes() { return tmux("capture-pane -p -e -t 0"); }
+
+bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        if (screen().find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+bool TmuxSession::signal_program(const std::string& name)
+{
+    std::string pane = tmux("list-panes -t 0 -F '#{pane_pid}'");
+    while (!pane.empty() && (pane.back() == '\n' || pane.back() == ' ')) {
+        pane.pop_back();
+    }
+    if (pane.empty()) {
+        return false;
+    }
+    const std::string command = "pkill -" + name + " -P " + pane;
+    return std::system(command.c_str()) == 0;
+}
+
+int TmuxSession::exit_status(std::chrono::milliseconds limit)
+{
+    const auto file = directory_ / "exit-status";
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        std::ifstream in(file);
+        int status = -1;
+        if (in >> status) {
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    } while (std::chrono::steady_clock::now() < until);
+    return -1;
+}
+
+}  // namespace torvela::testing

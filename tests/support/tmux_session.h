@@ -1,0 +1,47 @@
+// A program running in a tmux pane of its own (a private tmux server), for end-to-end tests on
+// a real terminal: keys sent with send-keys, the screen read with capture-pane.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace torvela::testing {
+
+[[nodiscard]] bool tmux_available();
+// Single-quotes a text for /bin/sh.
+[[nodiscard]] std::string shell_quoted(const std::string& text);
+
+class TmuxSession {
+public:
+    TmuxSession();
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Starts the shell command in an 80 x 25 pane with a UTF-8 locale; its exit status is
+    // written to exit_file() when it ends.
+    [[nodiscard]] bool start(const std::string& command, int columns = 80, int rows = 25);
+    // send-keys with tmux key names ("F3", "Enter", "C-c", "M-x").
+    void keys(const std::string& names);
+    // Literal text, typed character by character.
+    void type(const std::string& text);
+    [[nodiscard]] std::string screen();          // the pane's text
+    [[nodiscard]] std::string screen_escapes();  // with colours (capture-pane -e)
+    // Polls the screen until it shows the text; false after the limit.
+    [[nodiscard]] bool wait_for(const std::string& text,
+                                std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // The program's exit status once it has ended, -1 until then (waits up to the limit).
+    [[nodiscard]] int exit_status(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Sends a signal (by name: "HUP", "TERM") to the program the pane's shell runs.
+    [[nodiscard]] bool signal_program(const std::string& name);
+    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
+
+private:
+    [[nodiscard]] std::string tmux(const std::string& arguments) const;
+    std::string socket_;
+    std::filesystem::path directory_;
+    bool started_ = false;
+};
+
+}  // namespace torvela::testing
