@@ -41,6 +41,27 @@ std::string shell_quoted(const std::string& text)
     return out + "'";
 }
 
+std::string file_text(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool wait_for_file(const std::filesystem::path& file, const std::string& text,
+                   std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        if (file_text(file).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
 TmuxSession::TmuxSession()
     : socket_("torvela-session-" + std::to_string(getpid()) + "-" + std::to_string(++session_count))
 {
