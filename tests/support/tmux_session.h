@@ -14,7 +14,6 @@ namespace torvela::testing {
 // Polls a file until it holds the text; false after the limit.
 [[nodiscard]] bool wait_for_file(const std::filesystem::path& file, const std::string& text,
                                  std::chrono::milliseconds limit = std::chrono::seconds(5));
-[[nodiscard]] std::string file_text(const std::filesystem::path& file);
 
 class TmuxSession {
 public:
