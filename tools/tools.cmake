@@ -8,3 +8,20 @@ target_link_libraries(torvela_database_files PUBLIC torvela_core PRIVATE torvela
 add_executable(torvela-db ${CMAKE_CURRENT_LIST_DIR}/torvela_db.cpp)
 target_link_libraries(torvela-db PRIVATE torvela_database_files torvela_core torvela_warnings)
 install(TARGETS torvela-db RUNTIME DESTINATION bin)
+
+# The demo database inside the tool, for `torvela-db demo DIR`.
+file(GLOB TORVELA_EMBEDDED_DEMO CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/files/*)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/generated/demo_files.cpp
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${CMAKE_BINARY_DIR}/generated/demo_files.cpp
+          -DSOURCE=${PROJECT_SOURCE_DIR}/demo -P ${PROJECT_SOURCE_DIR}/demo/embed.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/demo/embed.cmake ${PROJECT_SOURCE_DIR}/demo/torvela.txt
+          ${PROJECT_SOURCE_DIR}/demo/recipes.txt ${TORVELA_EMBEDDED_DEMO}
+  COMMENT "Embedding the demo database"
+  VERBATIM)
+target_sources(torvela_database_files PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/csv_transfer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transfer_commands.cpp
+  ${CMAKE_BINARY_DIR}/generated/demo_files.cpp)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION share/torvela/demo
+        PATTERN "*.cmake" EXCLUDE)

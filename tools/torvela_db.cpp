@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database_files.h"
+#include "transfer_commands.h"
 #include "store/database_image.h"
 
 namespace {
@@ -25,7 +26,11 @@ void usage(std::FILE* to)
 {
     std::fputs("usage: torvela-db build SOURCE DIR   write the database described in SOURCE into DIR\n"
                "       torvela-db dump NAME.MDF      write the description of a database\n"
-               "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n",
+               "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n"
+               "       torvela-db export NAME.MDF    write the data records as CSV\n"
+               "       torvela-db import NAME.MDF FILE.csv\n"
+               "                                     append the records of a CSV file\n"
+               "       torvela-db demo DIR           write the demo database into DIR\n",
                to);
 }
 
@@ -186,6 +191,15 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 2 && arguments[0] == "edit") {
         return edit(arguments[1]);
+    }
+    if (arguments.size() == 2 && arguments[0] == "export") {
+        return torvela::transfer_commands::export_records(arguments[1]);
+    }
+    if (arguments.size() == 3 && arguments[0] == "import") {
+        return torvela::transfer_commands::import_records(arguments[1], arguments[2]);
+    }
+    if (arguments.size() == 2 && arguments[0] == "demo") {
+        return torvela::transfer_commands::write_demo(arguments[1]);
     }
     usage(stderr);
     return exit_usage;

@@ -20,7 +20,9 @@ void print_usage()
               "  DATABASE.MDF  open this database instead of TORVELA.MDF\n"
               "  FILE          show this text file first, then open the database\n"
               "  --help        show this help\n"
-              "  --version     show the version");
+              "  --version     show the version\n"
+              "Environment: TORVELA_DRIVES, TORVELA_PRINTER, TORVELA_MOUSE, ESCDELAY, NO_COLOR,\n"
+              "COMSPEC; see torvela(1).");
 }
 
 }  // namespace

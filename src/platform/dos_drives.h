@@ -50,6 +50,8 @@ struct DirEntry {
 // The DOS result code of a host errno value.
 [[nodiscard]] std::uint16_t dos_error_from_host(int host_errno);
 
+// The drive table, the current drive with one current directory per drive, and the short
+// names of every host directory looked at (kept for the whole run). Copies share one state.
 class DosDrives {
 public:
     // drive letter (upper case) -> host root directory (absolute, no trailing "/" but for "/").

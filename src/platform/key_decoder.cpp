@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/key_tables.h"
 #include "platform/pc_keys.h"
 
 namespace torvela::platform {
@@ -18,238 +19,14 @@ constexpr std::size_t max_sequence_bytes = 64;
 constexpr std::size_t max_string_bytes = 4096;
 constexpr std::string_view paste_end = "\x1b[201~";
 
-struct Modifiers {
-    bool shift = false;
-    bool alt = false;
-    bool ctrl = false;
-};
-
-// The xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
-Modifiers modifiers_of(int parameter)
-{
-    const int bits = parameter > 1 ? parameter - 1 : 0;
-    return Modifiers{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
-}
-
-enum class Named {
-    up, down, left, right, home, end, page_up, page_down, insert, del, tab, enter, escape,
-    backspace, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12
-};
-
-struct ScanSet {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-
-// PC scan codes of the extended keys, plain and with each modifier.
-constexpr ScanSet cursor_scans[] = {
-    {72, 72, 141, 152},   // up
-    {80, 80, 145, 160},   // down
-    {75, 75, 115, 155},   // left
-    {77, 77, 116, 157},   // right
-    {71, 71, 119, 151},   // home
-    {79, 79, 117, 159},   // end
-    {73, 73, 132, 153},   // page up
-    {81, 81, 118, 161},   // page down
-    {82, 82, 146, 162},   // insert
-    {83, 83, 147, 163},   // delete
-};
-
-std::optional<KeyPress> pc_named_key(Named key, Modifiers m)
-{
-    const int index = static_cast<int>(key);
-    if (key <= Named::del) {
-        const ScanSet& s = cursor_scans[index];
-        return key::extended(m.ctrl ? s.ctrl : m.alt ? s.alt : s.plain);
-    }
-    if (key >= Named::f1) {
-        const int n = index - static_cast<int>(Named::f1);  // 0-based
-        if (n >= 10) {
-            const int k = n - 10;
-            const int base = m.ctrl ? 137 : m.alt ? 139 : m.shift ? 135 : 133;
-            return key::extended(static_cast<std::uint8_t>(base + k));
-        }
-        const int base = m.ctrl ? 94 : m.alt ? 104 : m.shift ? 84 : 59;
-        return key::extended(static_cast<std::uint8_t>(base + n));
-    }
-    switch (key) {
-    case Named::tab:
-        if (m.ctrl) {
-            return key::extended(148);
-        }
-        if (m.alt) {
-            return key::extended(165);
-        }
-        return m.shift ? key::shift_tab : key::tab;
-    case Named::enter:
-        if (m.alt) {
-            return key::extended(28);
-        }
-        return m.ctrl ? key::character(10) : key::enter;
-    case Named::escape: return m.alt ? key::extended(1) : key::escape;
-    case Named::backspace:
-        if (m.alt) {
-            return key::extended(14);
-        }
-        return m.ctrl ? key::character(127) : key::backspace;
-    default: return std::nullopt;
-    }
-}
-
-// Ctrl with a character that is not a letter, as the PC keyboard gives it.
-std::optional<KeyPress> ctrl_symbol(char32_t c)
-{
-    switch (c) {
-    case '@':
-    case ' ':
-    case '2': return key::extended(3);
-    case '[':
-    case '3': return key::character(27);
-    case '\\':
-    case '4': return key::character(28);
-    case ']':
-    case '5': return key::character(29);
-    case '^':
-    case '6': return key::character(30);
-    case '_':
-    case '-':
-    case '7': return key::character(31);
-    default: return std::nullopt;
-    }
-}
-
-// A character (a Unicode code point) with modifiers.
-std::optional<KeyPress> pc_character_key(char32_t c, Modifiers m)
-{
-    switch (c) {
-    case 9: return pc_named_key(Named::tab, m);
-    case 13: return pc_named_key(Named::enter, m);
-    case 27: return pc_named_key(Named::escape, m);
-    case 8:
-    case 127: return pc_named_key(Named::backspace, m);
-    default: break;
-    }
-    if (c < 32) {
-        return key::character(static_cast<std::uint8_t>(c));
-    }
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (m.alt) {
-        if (letter) {
-            return key::alt(static_cast<char>(c));
-        }
-        if (c >= '1' && c <= '9') {
-            return key::extended(static_cast<std::uint8_t>(scan::alt_1 + (c - '1')));
-        }
-        switch (c) {
-        case '0': return key::extended(129);
-        case '-': return key::extended(130);
-        case '=': return key::extended(131);
-        default: return std::nullopt;  // Alt with a symbol has no PC code
-        }
-    }
-    if (m.ctrl) {
-        if (letter) {
-            return key::character(static_cast<std::uint8_t>((c | 0x20) - 'a' + 1));
-        }
-        if (auto symbol = ctrl_symbol(c)) {
-            return symbol;
-        }
-    }
-    if (m.shift && c >= 'a' && c <= 'z') {
-        c -= 32;
-    }
-    if (auto byte = cp437_from_unicode(c)) {
-        return key::character(*byte);
-    }
-    return std::nullopt;
-}
-
-// The number of a VT220 "CSI n ~" key.
-std::optional<Named> tilde_key(int n, Modifiers& m)
-{
-    switch (n) {
-    case 1:
-    case 7: return Named::home;
-    case 2: return Named::insert;
-    case 3: return Named::del;
-    case 4:
-    case 8: return Named::end;
-    case 5: return Named::page_up;
-    case 6: return Named::page_down;
-    case 11: return Named::f1;
-    case 12: return Named::f2;
-    case 13: return Named::f3;
-    case 14: return Named::f4;
-    case 15: return Named::f5;
-    case 17: return Named::f6;
-    case 18: return Named::f7;
-    case 19: return Named::f8;
-    case 20: return Named::f9;
-    case 21: return Named::f10;
-    case 23: return Named::f11;
-    case 24: return Named::f12;
-    default: break;
-    }
-    // rxvt sends Shift-F3 to Shift-F10 as the VT220's F13 to F20.
-    constexpr std::array<std::pair<int, Named>, 8> shifted = {{{25, Named::f3},
-                                                               {26, Named::f4},
-                                                               {28, Named::f5},
-                                                               {29, Named::f6},
-                                                               {31, Named::f7},
-                                                               {32, Named::f8},
-                                                               {33, Named::f9},
-                                                               {34, Named::f10}}};
-    for (const auto& [code, key] : shifted) {
-        if (code == n) {
-            m.shift = true;
-            return key;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<Named> letter_key(char final_byte)
-{
-    switch (final_byte) {
-    case 'A': return Named::up;
-    case 'B': return Named::down;
-    case 'C': return Named::right;
-    case 'D': return Named::left;
-    case 'H': return Named::home;
-    case 'F': return Named::end;
-    case 'P': return Named::f1;
-    case 'Q': return Named::f2;
-    case 'R': return Named::f3;
-    case 'S': return Named::f4;
-    case 'Z': return Named::tab;  // Shift-Tab; the caller adds Shift
-    default: return std::nullopt;
-    }
-}
-
-// kitty's private-use codes for the keypad and the editing keys.
-std::optional<KeyPress> kitty_functional_key(int code, Modifiers m)
-{
-    if (code >= 57399 && code <= 57408) {
-        return pc_character_key(static_cast<char32_t>('0' + code - 57399), m);
-    }
-    constexpr std::array<std::pair<int, char32_t>, 7> symbols = {
-        {{57409, '.'}, {57410, '/'}, {57411, '*'}, {57412, '-'}, {57413, '+'}, {57414, 13},
-         {57415, '='}}};
-    for (const auto& [k, c] : symbols) {
-        if (k == code) {
-            return pc_character_key(c, m);
-        }
-    }
-    constexpr std::array<std::pair<int, Named>, 10> named = {
-        {{57417, Named::left}, {57418, Named::right}, {57419, Named::up}, {57420, Named::down},
-         {57421, Named::page_up}, {57422, Named::page_down}, {57423, Named::home},
-         {57424, Named::end}, {57425, Named::insert}, {57426, Named::del}}};
-    for (const auto& [k, key] : named) {
-        if (k == code) {
-            return pc_named_key(key, m);
-        }
-    }
-    return std::nullopt;
-}
+using keys::kitty_functional_key;
+using keys::letter_key;
+using keys::Modifiers;
+using keys::modifiers_of;
+using keys::Named;
+using keys::pc_character_key;
+using keys::pc_named_key;
+using keys::tilde_key;
 
 struct Parameters {
     // First sub-parameter of each parameter; 0 where it was left out.
@@ -329,7 +106,7 @@ void push_mouse(std::vector<DecodedInput>& out, int code, int column, int row, b
     out.push_back(DecodedInput{DecodedInput::Kind::mouse, {}, report});
 }
 
-// Decodes one UTF-8 character; 0 bytes taken means cut, -1 invalid.
+// The length of the UTF-8 character that starts with the byte; -1 when it starts none.
 int utf8_length(unsigned char lead)
 {
     if (lead < 0x80) {
@@ -345,6 +122,77 @@ int utf8_length(unsigned char lead)
         return 4;
     }
     return -1;
+}
+
+// CSI n ; m ~ (and rxvt's finals ^ $ @ for Ctrl, Shift, both), paste marks, modifyOtherKeys.
+bool interpret_numbered(char final_byte, const Parameters& p, bool alt,
+                        std::vector<DecodedInput>& out)
+{
+    const int n = p.at(0, 0);
+    if (final_byte == '~' && (n == 200 || n == 201)) {
+        return n == 200;  // the paste's end outside a paste means nothing
+    }
+    Modifiers m = modifiers_of(final_byte == '~' ? p.at(1, 1) : 1);
+    m.ctrl = m.ctrl || final_byte == '^' || final_byte == '@';
+    m.shift = m.shift || final_byte == '$' || final_byte == '@';
+    m.alt = m.alt || alt;
+    if (final_byte == '~' && n == 27) {
+        // modifyOtherKeys: CSI 27 ; modifiers ; code ~
+        push_key(out, pc_character_key(static_cast<char32_t>(p.at(2, 0)), m));
+        return false;
+    }
+    if (auto key = tilde_key(n, m)) {
+        push_key(out, pc_named_key(*key, m));
+    }
+    return false;
+}
+
+// The key of a complete CSI sequence without private marker or intermediate bytes. Returns
+// true when it is the start of a bracketed paste.
+bool interpret_csi(char final_byte, const Parameters& p, bool alt, std::vector<DecodedInput>& out)
+{
+    switch (final_byte) {
+    case '~':
+    case '^':
+    case '$':
+    case '@': return interpret_numbered(final_byte, p, alt, out);
+    case 'u': {
+        // kitty: CSI code ; modifiers[:event] u; event 3 is a release.
+        if (p.count > 1 && p.second[1] == 3) {
+            return false;
+        }
+        Modifiers m = modifiers_of(p.at(1, 1));
+        m.alt = m.alt || alt;
+        const int code = p.at(0, 0);
+        if (code >= 57344) {
+            push_key(out, kitty_functional_key(code, m));
+        } else if (code > 0) {
+            push_key(out, pc_character_key(static_cast<char32_t>(code), m));
+        }
+        return false;
+    }
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': {
+        // rxvt: Shift with the cursor keys.
+        constexpr Named arrows[] = {Named::up, Named::down, Named::right, Named::left};
+        push_key(out, pc_named_key(arrows[final_byte - 'a'], Modifiers{true, alt, false}));
+        return false;
+    }
+    default: break;
+    }
+    if (auto key = letter_key(final_byte)) {
+        // CSI 1 ; m X, and the older CSI m X.
+        const int parameter = p.count >= 2 ? p.at(1, 1) : p.at(0, 1);
+        Modifiers m = modifiers_of(parameter);
+        m.alt = m.alt || alt;
+        if (final_byte == 'Z') {
+            m.shift = true;
+        }
+        push_key(out, pc_named_key(*key, m));
+    }
+    return false;
 }
 
 }  // namespace
@@ -600,97 +448,22 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, std::size_t& pos, boo
     if (i >= buffer_.size()) {
         return Step::need_more;
     }
-    const char final_byte = buffer_[i];
     std::size_t parameters_end = i;
     while (parameters_end > parameters_start &&
            static_cast<unsigned char>(buffer_[parameters_end - 1]) < 0x30) {
         --parameters_end;  // intermediate bytes
     }
-    const bool has_intermediate = parameters_end != i;
-    const std::string_view text(buffer_.data() + parameters_start,
-                                parameters_end - parameters_start);
-    const Parameters p = parse_parameters(text);
+    const Parameters p = parse_parameters(
+        std::string_view(buffer_.data() + parameters_start, parameters_end - parameters_start));
     pos = i + 1;
-
+    const char final_byte = buffer_[i];
     if (private_marker) {
-        if (buffer_[start + 2] == '<' && (final_byte == 'M' || final_byte == 'm') &&
-            p.count == 3) {
+        if (first == '<' && (final_byte == 'M' || final_byte == 'm') && p.count == 3) {
             push_mouse(out, p.value[0], p.value[1], p.value[2], final_byte == 'm');
         }
-        return Step::done;
-    }
-    if (has_intermediate) {
-        return Step::done;
-    }
-    switch (final_byte) {
-    case '~':
-    case '^':
-    case '$':
-    case '@': {
-        const int n = p.at(0, 0);
-        if (final_byte == '~' && n == 200) {
-            in_paste_ = true;
-            paste_after_cr_ = false;
-            return Step::done;
-        }
-        if (final_byte == '~' && n == 201) {
-            return Step::done;
-        }
-        Modifiers m = modifiers_of(final_byte == '~' ? p.at(1, 1) : 1);
-        if (final_byte == '^' || final_byte == '@') {
-            m.ctrl = true;
-        }
-        if (final_byte == '$' || final_byte == '@') {
-            m.shift = true;
-        }
-        if (final_byte == '~' && n == 27) {
-            // modifyOtherKeys: CSI 27 ; modifiers ; code ~
-            m = modifiers_of(p.at(1, 1));
-            m.alt = m.alt || alt;
-            push_key(out, pc_character_key(static_cast<char32_t>(p.at(2, 0)), m));
-            return Step::done;
-        }
-        m.alt = m.alt || alt;
-        if (auto key = tilde_key(n, m)) {
-            push_key(out, pc_named_key(*key, m));
-        }
-        return Step::done;
-    }
-    case 'u': {
-        // kitty: CSI code ; modifiers[:event] u; event 3 is a release.
-        if (p.count > 1 && p.second[1] == 3) {
-            return Step::done;
-        }
-        Modifiers m = modifiers_of(p.at(1, 1));
-        m.alt = m.alt || alt;
-        const int code = p.at(0, 0);
-        if (code >= 57344) {
-            push_key(out, kitty_functional_key(code, m));
-        } else if (code > 0) {
-            push_key(out, pc_character_key(static_cast<char32_t>(code), m));
-        }
-        return Step::done;
-    }
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd': {
-        // rxvt: Shift with the cursor keys.
-        constexpr Named arrows[] = {Named::up, Named::down, Named::right, Named::left};
-        push_key(out, pc_named_key(arrows[final_byte - 'a'], Modifiers{true, alt, false}));
-        return Step::done;
-    }
-    default: break;
-    }
-    if (auto key = letter_key(final_byte)) {
-        // CSI 1 ; m X, and the older CSI m X.
-        const int parameter = p.count >= 2 ? p.at(1, 1) : p.at(0, 1);
-        Modifiers m = modifiers_of(parameter);
-        m.alt = m.alt || alt;
-        if (final_byte == 'Z') {
-            m.shift = true;
-        }
-        push_key(out, pc_named_key(*key, m));
+    } else if (parameters_end == i && interpret_csi(final_byte, p, alt, out)) {
+        in_paste_ = true;  // (sequences with intermediate bytes are no keys)
+        paste_after_cr_ = false;
     }
     return Step::done;
 }

@@ -23,6 +23,8 @@
 
 #include "platform/dos_drives.h"
 #include "platform/key_decoder.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc_keys.h"
 #include "platform/printer_sink.h"
 #include "platform/process.h"
 #include "platform/terminal_renderer.h"
@@ -118,10 +120,10 @@ public:
     [[nodiscard]] bool key_waiting() override;
     KeyPress take_key() override;
     void wait_input(const VideoMemory& video) override;
-    [[nodiscard]] int mouse_vertical() override { return pointer_row_ * 8; }
-    [[nodiscard]] std::uint16_t mouse_press_state() override;
-    [[nodiscard]] std::uint16_t mouse_release_state() override;
-    void mouse_reset() override { pointer_row_ = screen_rows / 2; }
+    [[nodiscard]] int mouse_vertical() override { return mouse_.vertical(); }
+    [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
+    [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }
+    void mouse_reset() override { mouse_.reset(); }
     void mouse_hide() override {}
     void tone(int frequency_hz, int duration_ms) override;
     [[nodiscard]] Date today() override;
@@ -148,7 +150,6 @@ private:
     bool pump(int timeout_ms);
     [[nodiscard]] int next_timeout_ms(int limit_ms) const;
     void deliver(std::vector<DecodedInput>& inputs);
-    void apply_mouse(const MouseReport& report);
     void handle_wake_bytes();
     [[noreturn]] void hang_up(int sig);
 
@@ -169,15 +170,13 @@ private:
     std::deque<KeyPress> keys_;
     bool input_arrived_ = false;
 
-    int pointer_row_ = screen_rows / 2;  // 0-based text row of the emulated pointer
-    int last_report_row_ = -1;           // terminal row of the last mouse report
-    std::uint16_t buttons_down_ = 0;
-    std::uint16_t pressed_since_query_ = 0;
+    MouseDriver mouse_;
 
     PrinterSink printer_;
     std::unique_ptr<DosDrives> drives_;
     HangUpHandler hang_up_handler_ = nullptr;
     void* hang_up_context_ = nullptr;
+    bool in_hang_up_handler_ = false;
 };
 
 TerminalHost::TerminalHost(int tty_fd, const termios& saved, int wake_read, int wake_write)
@@ -342,52 +341,11 @@ void TerminalHost::deliver(std::vector<DecodedInput>& inputs)
         if (in.kind == DecodedInput::Kind::key) {
             keys_.push_back(in.key);
             input_arrived_ = true;
-        } else {
-            apply_mouse(in.mouse);
+        } else if (mouse_.apply(in.mouse)) {
+            input_arrived_ = true;
         }
     }
 }
-
-void TerminalHost::apply_mouse(const MouseReport& report)
-{
-    // The PC driver counts motion; the terminal reports where the pointer is. Each report
-    // moves the emulated pointer by the rows between it and the report before.
-    const int before_row = pointer_row_;
-    const std::uint16_t before_buttons = buttons_down_;
-    auto move = [this](int rows) {
-        pointer_row_ = std::clamp(pointer_row_ + rows, 0, screen_rows - 1);
-    };
-    switch (report.kind) {
-    case MouseReport::Kind::wheel_up: move(-1); break;
-    case MouseReport::Kind::wheel_down: move(1); break;
-    default:
-        if (last_report_row_ >= 0) {
-            move(report.row - last_report_row_);
-        }
-        last_report_row_ = report.row;
-        break;
-    }
-    if (report.kind == MouseReport::Kind::press) {
-        buttons_down_ |= report.button;
-        pressed_since_query_ |= report.button;
-    } else if (report.kind == MouseReport::Kind::release) {
-        buttons_down_ = report.button == 0 ? 0 : buttons_down_ & ~report.button;
-    }
-    if (pointer_row_ != before_row || buttons_down_ != before_buttons ||
-        report.kind == MouseReport::Kind::press) {
-        input_arrived_ = true;
-    }
-}
-
-std::uint16_t TerminalHost::mouse_press_state()
-{
-    // A press and its release may come in one read: the press counts once all the same.
-    const std::uint16_t state = buttons_down_ | pressed_since_query_;
-    pressed_since_query_ = 0;
-    return state;
-}
-
-std::uint16_t TerminalHost::mouse_release_state() { return buttons_down_; }
 
 void TerminalHost::handle_wake_bytes()
 {
@@ -409,17 +367,24 @@ void TerminalHost::handle_wake_bytes()
 
 void TerminalHost::hang_up(int sig)
 {
-    // Runs once: the handler may itself test for keys.
+    // The handler runs once and to its end: while it runs, the tests for keys find none and a
+    // wait for input (a message it could not help showing) is answered at once with Esc.
     HangUpHandler handler = hang_up_handler_;
     hang_up_handler_ = nullptr;
     if (handler != nullptr) {
+        in_hang_up_handler_ = true;
+        keys_.clear();
         handler(hang_up_context_);
+        in_hang_up_handler_ = false;
     }
     throw ProgramExit(128 + sig);
 }
 
 bool TerminalHost::key_waiting()
 {
+    if (in_hang_up_handler_) {
+        return !keys_.empty();
+    }
     if (keys_.empty()) {
         pump(0);
     }
@@ -442,6 +407,10 @@ KeyPress TerminalHost::take_key()
 void TerminalHost::wait_input(const VideoMemory& video)
 {
     present(video);
+    if (in_hang_up_handler_) {
+        keys_.push_back(key::escape);
+        return;
+    }
     while (keys_.empty()) {
         if (pump(-1)) {
             return;

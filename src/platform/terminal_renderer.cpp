@@ -268,26 +268,10 @@ void TerminalRenderer::append_cursor(std::string& out, const VideoMemory& video)
     }
 }
 
-std::string TerminalRenderer::render(const VideoMemory& video)
+// Writes the cells that differ from what the terminal shows (all of them when full) and
+// records them as shown. Returns the number of rows that had changes.
+int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& page, bool full)
 {
-    if (too_small()) {
-        return render_notice();
-    }
-    notice_shown_ = false;
-    if (video.monochrome() != shown_monochrome_) {
-        shown_monochrome_ = video.monochrome();
-        valid_ = false;
-    }
-
-    std::string body;
-    const bool full = !valid_;
-    if (full) {
-        body += "\x1b[0m\x1b[2J\x1b[4 q";
-        style_ = CellStyle{};
-        style_known_ = true;
-        cursor_ = Cursor{};
-    }
-    const ScreenPage& page = video.active_page();
     auto cell_at = [&page](int row, int column) {
         const std::size_t offset = VideoMemory::cell_offset(column + 1, row + 1);
         return static_cast<std::uint16_t>(page[offset] | (page[offset + 1] << 8));
@@ -340,6 +324,29 @@ std::string TerminalRenderer::render(const VideoMemory& video)
         }
         rows_touched += touched ? 1 : 0;
     }
+    return rows_touched;
+}
+
+std::string TerminalRenderer::render(const VideoMemory& video)
+{
+    if (too_small()) {
+        return render_notice();
+    }
+    notice_shown_ = false;
+    if (video.monochrome() != shown_monochrome_) {
+        shown_monochrome_ = video.monochrome();
+        valid_ = false;
+    }
+
+    std::string body;
+    const bool full = !valid_;
+    if (full) {
+        body += "\x1b[0m\x1b[2J\x1b[4 q";
+        style_ = CellStyle{};
+        style_known_ = true;
+        cursor_ = Cursor{};
+    }
+    const int rows_touched = append_changed_cells(body, video.active_page(), full);
     valid_ = true;
 
     std::string cursor;

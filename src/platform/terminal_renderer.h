@@ -72,6 +72,7 @@ private:
     void append_glyph(std::string& out, std::uint8_t character, const CellStyle& style) const;
     void append_move(std::string& out, int row, int column);
     void append_cursor(std::string& out, const VideoMemory& video);
+    int append_changed_cells(std::string& body, const ScreenPage& page, bool full);
     [[nodiscard]] int glyph_bytes(std::uint8_t character, const CellStyle& style) const;
 
     RenderSettings settings_;

@@ -146,7 +146,9 @@ std::string quote_text(std::string_view text)
         if (c == '\\') {
             // A backslash is written as itself unless the next characters would make it an
             // escape; DOS paths therefore read as they are typed.
-            const bool escape_like = i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == 'x');
+            const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+            const bool escape_like = i + 1 < text.size() &&
+                                     (next == '\\' || next == 'x' || next < 32 || next >= 127);
             out += escape_like ? "\\\\" : "\\";
         } else if (c < 32 || c >= 127) {
             char hex[5];

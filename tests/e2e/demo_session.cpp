@@ -1,8 +1,8 @@
 #include "e2e/demo_session.h"
 
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "support/database_builder.h"
 
 namespace torvela::testing {
 
@@ -38,10 +38,7 @@ bool DemoSession::to_main_menu()
 
 std::string DemoSession::file(const std::string& name) const
 {
-    std::ifstream in(demo_directory() / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_host_file(demo_directory() / name);
 }
 
 bool DemoSession::wait_for_file(const std::string& name, const std::string& text,

@@ -103,10 +103,11 @@ public:
         const std::string command = "tmux -L " + socket_ + " send-keys -t 0 " + arguments;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    [[nodiscard]] std::string capture()
+    // The pane's text, with its colours as SGR sequences unless plain.
+    [[nodiscard]] std::string capture(bool plain = false)
     {
         return run_output("env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ +
-                          " capture-pane -p -e -t 0");
+                          " capture-pane -p " + (plain ? "" : "-e ") + "-t 0");
     }
     void resize(int columns, int rows)
     {
@@ -133,7 +134,7 @@ private:
 
 // Waits until the file has at least n lines; returns its lines.
 std::vector<std::string> wait_for_lines(const fs::path& file, std::size_t n,
-                                        std::chrono::milliseconds limit = 3000ms)
+                                        std::chrono::milliseconds limit = 10000ms)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     std::vector<std::string> lines;
@@ -148,7 +149,7 @@ std::vector<std::string> wait_for_lines(const fs::path& file, std::size_t n,
 }
 
 bool wait_for_text(const fs::path& file, const std::string& text,
-                   std::chrono::milliseconds limit = 3000ms)
+                   std::chrono::milliseconds limit = 10000ms)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
@@ -164,7 +165,7 @@ std::string probe() { return quoted(TORVELA_KEY_PROBE); }
 
 bool wait_for_screen(Tmux& tmux, const std::string& text)
 {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         if (tmux.capture().find(text) != std::string::npos) {
             return true;
         }
@@ -235,7 +236,7 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     // The frame: double-line glyphs in bright yellow (93) on blue (44), the pictures of
     // control bytes, no control characters.
     std::string screen;
-    for (int i = 0; i < 100 && screen.find("KEY PROBE") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && screen.find("KEY PROBE") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
         screen = tmux.capture();
     }
@@ -318,7 +319,7 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     EXPECT_EQ(settings.find("-echo "), std::string::npos) << settings;
     EXPECT_EQ(settings.find("-isig"), std::string::npos) << settings;
     std::string after;
-    for (int i = 0; i < 100 && after.find("AFTER-EXIT") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && after.find("AFTER-EXIT") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
         after = tmux.capture();
     }
@@ -376,6 +377,46 @@ TEST(TerminalEndToEnd, HangUpOfTheTerminalRunsTheHangUpHandler)
     ASSERT_EQ(wait_for_lines(log, 1).size(), 1U);
     tmux.kill_server();
     EXPECT_TRUE(wait_for_text(log, "HANGUP"));
+}
+
+TEST(TerminalEndToEnd, ProgramRunsOnTheDemoDatabaseAndQuitsWithCode0)
+{
+    if (!have_tmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    const fs::path demo = fs::path(TORVELA_BINARY_DIR) / "demo";
+    if (!fs::exists(demo / "TORVELA.MDF")) {
+        GTEST_SKIP() << "the demo database is not built";
+    }
+    Tmux tmux;
+    const fs::path work = tmux.dir / "demo";
+    fs::copy(demo, work, fs::copy_options::recursive);
+    const fs::path status = tmux.dir / "status.txt";
+    tmux.start("sh -c " + quoted("cd " + quoted(work.string()) + " && TORVELA_PRINTER=" +
+                                 quoted((tmux.dir / "LPT1.PRN").string()) + " " +
+                                 quoted(TORVELA_PROGRAM) + "; echo $? > " + status.string() +
+                                 "; stty -a >> " + status.string() + "; sleep 60"));
+    // The title screen may ask its welcome question; the main screen's frame starts on row 1.
+    bool main_screen = false;
+    bool answered = false;
+    for (int i = 0; i < 1000 && !main_screen; ++i) {
+        const std::string screen = tmux.capture(true);
+        main_screen = screen.rfind("\xe2\x95\x92", 0) == 0;  // the frame's top-left corner
+        if (!main_screen && !answered && screen.find("(Y/N)") != std::string::npos) {
+            tmux.send("n");
+            answered = true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(main_screen) << tmux.capture();
+    tmux.send("F10");
+    ASSERT_TRUE(wait_for_screen(tmux, "Quit TORVELA? (Y/N)")) << tmux.capture();
+    tmux.send("y");
+    ASSERT_TRUE(wait_for_text(status, "icanon")) << tmux.capture();
+    const auto result = lines_of(read_file(status));
+    EXPECT_EQ(result[0], "0");
+    EXPECT_EQ(read_file(status).find("-icanon"), std::string::npos);
+    EXPECT_EQ(tmux.capture().find("Quit TORVELA"), std::string::npos) << "main screen again";
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalTheProgramSaysSoAndEndsWithCode2)

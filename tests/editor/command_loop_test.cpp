@@ -127,6 +127,26 @@ TEST_F(EditorSession, EnterInColumnOneOpensALineAboveAndTheCursorStaysWithItsLin
     EXPECT_EQ(" \rXone two\r", text_of(editor));
 }
 
+// Enter in column 1 and Backspace in column 1 of the top row end the input without the usual
+// storing; a change made to the line before them is kept all the same.
+TEST_F(EditorSession, ChangeBeforeEnterOrBackspaceInColumnOneIsKept)
+{
+    editor.insert_text("abc\r");
+    keys({key::home}).type("X").keys({key::home, key::enter}).run();
+    EXPECT_EQ(" \rXabc\r", text_of(editor));
+
+    TestApp u;
+    u.app->run.right_margin = 60;
+    u.app->editor.insert_text("abc\r");
+    u.host.press(key::home);
+    u.host.type("Y");
+    u.host.press(key::home);
+    u.host.press(key::backspace);
+    u.host.press(key::escape);
+    u.app->editor.run_editor();
+    EXPECT_EQ("Yabc\r", text_of(u.app->editor));
+}
+
 TEST_F(EditorSession, EnterAtTheEndOpensANewLineBelow)
 {
     type("abc").keys({key::enter}).type("d").run();
@@ -145,6 +165,17 @@ TEST_F(EditorSession, BackspaceInColumnOneJoinsWithTheLineAbove)
     editor.insert_text("hello\rworld\r");
     keys({key::down, key::home, key::backspace}).type("!").run();
     EXPECT_EQ("hello! world\r", text_of(editor));
+}
+
+// A line that ends in a blank (as Enter leaves the first part of a split line) keeps its
+// break at the first join: only the blank goes. The next Backspace joins the lines.
+TEST_F(EditorSession, JoinAfterASplitFirstRemovesTheBlankThenJoins)
+{
+    editor.insert_text("one \rtwo\rthree\r");
+    keys({key::down, key::home, key::backspace}).run();
+    EXPECT_EQ("one\rtwo\rthree\r", text_of(editor));
+    keys({key::down, key::home, key::backspace}).run();
+    EXPECT_EQ("one two\rthree\r", text_of(editor));
 }
 
 TEST_F(EditorSession, BackspaceInColumnOneOfTheTopRowDoesNothing)
@@ -393,6 +424,31 @@ TEST_F(EditorSession, MoveAddsASecondInstanceAndRemovesTheMarks)
     EXPECT_EQ("abc\rabcdef\r", text_of(editor));
     EXPECT_EQ(0, editor.block_begin);
     EXPECT_EQ(0, editor.block_end);
+}
+
+TEST_F(EditorSession, LoadingIntoALongerTextAsksToClearFirst)
+{
+    write_host_file(t.host.root() / "DOC.TXT", "loaded\r\n");
+    editor.insert_text(numbered_lines(8));  // 56 characters
+    t.app->run.current_file = "DOC.TXT";
+    editor.document_name = "DOC.TXT";
+    // No: the file goes in after the cursor's line. Then yes: the text is the file alone.
+    keys({key::f(4), key::f(1), key::character('n')}).run();
+    EXPECT_EQ("line 1\rloaded\rline 2\r", text_of(editor).substr(0, 21));
+    keys({key::f(4), key::f(1), key::character('y')}).run();
+    EXPECT_EQ("loaded\r", text_of(editor));
+}
+
+TEST_F(EditorSession, SnapshotToTheEditorAppendsTheScreenRowsAtTheEnd)
+{
+    editor.insert_text("hello\r");
+    // Alt-S, then the first item of the snapshot list, "Snap to editor".
+    keys({key::alt('s'), key::f(1)}).run();
+    const std::string text = text_of(editor);
+    ASSERT_EQ(6u + 22 * 81, text.size());
+    EXPECT_EQ("hello\r", text.substr(0, 6));
+    EXPECT_EQ("NOTES.TXT", text.substr(6, 9)) << "row 1, the status line";
+    EXPECT_EQ("hello" + std::string(75, ' ') + "\r", text.substr(6 + 2 * 81, 81)) << "row 3";
 }
 
 TEST_F(EditorSession, HelpBoxShowsUntilAKey)

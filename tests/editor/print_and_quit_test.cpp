@@ -145,6 +145,26 @@ TEST_F(EditorRun, ActionParameterNamesTheFileToLoad)
     EXPECT_EQ("MEMO.TXT", editor.document_name.str());
 }
 
+TEST_F(EditorRun, AltEFromTheReaderLoadsTheReadersFile)
+{
+    write_host_file(t.host.root() / "READ.TXT", "read text\r\n");
+    t.app->run.current_file = "READ.TXT";
+    t.app->input.command_code = 11000;
+    run();
+    EXPECT_EQ("read text\r", text_of(editor));
+    EXPECT_EQ("READ.TXT", editor.document_name.str());
+}
+
+TEST_F(EditorRun, LoadMenuOffersTheReadersFileFirst)
+{
+    write_host_file(t.host.root() / "READ.TXT", "read text\r\n");
+    t.app->run.current_file = "READ.TXT";
+    t.app->run.reader_active = true;
+    keys({key::f(4), key::f(1)}).run();
+    EXPECT_EQ("read text\r", text_of(editor));
+    EXPECT_FALSE(t.app->run.reader_active);
+}
+
 TEST_F(EditorRun, LoadMenuLoadsAnyFileThroughItsName)
 {
     write_host_file(t.host.root() / "DOC.TXT", "doc\r\n");

@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_test_directory.h"
+#include "support/app_fixture.h"
 
 namespace torvela::platform {
 namespace {
@@ -438,6 +440,36 @@ TEST_F(DosDrivesTest, CopiesShareOneState)
     DosDrives copy = drives_;
     ASSERT_EQ(dos_error::none, copy.change_directory("WORK"));
     EXPECT_EQ("C:\\WORK", drives_.current_directory());
+}
+
+TEST(DosDrivesOfTheVirtualHost, EachTestApplicationHasItsOwnDriveAndLeavesTheProcessAlone)
+{
+    torvela::testing::TestApp first;
+    torvela::testing::TestApp second;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::create_directory(first.host.root() / "work");
+    {
+        std::ofstream out(first.host.root() / "work" / "notes.txt", std::ios::binary);
+        out << "line one\r\nline two\n";
+    }
+    DosDrives& drives = first.host.drives();
+    EXPECT_EQ("C:\\", drives.current_directory());
+    ASSERT_EQ(dos_error::none, drives.change_directory("WORK"));
+    EXPECT_EQ(before, std::filesystem::current_path());
+    EXPECT_EQ("C:\\", second.host.drives().current_directory());
+    EXPECT_EQ(dos_error::path_not_found, second.host.drives().change_directory("WORK"));
+
+    EXPECT_TRUE(first.app->files.file_exists("NOTES.TXT"));
+    EXPECT_TRUE(first.app->files.file_exists("C:\\WORK\\*.TXT"));
+    EXPECT_FALSE(second.app->files.file_exists("C:\\WORK\\NOTES.TXT"));
+    TextInput input;
+    ASSERT_EQ(dos_error::none, input.open(drives, "notes.txt"));
+    std::string line;
+    EXPECT_EQ(dos_error::none, input.read_line(line));
+    EXPECT_EQ("line one", line);
+    EXPECT_EQ(dos_error::none, input.read_line(line));
+    EXPECT_EQ("line two", line);
+    EXPECT_TRUE(input.at_end());
 }
 
 }  // namespace

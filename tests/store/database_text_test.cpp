@@ -31,6 +31,7 @@ TEST(DatabaseText, TextsAreEscapedOnlyWhereTheyWouldBeMisread)
         {std::string("box \xC9\xCD\xBB", 7), "box \\xC9\\xCD\\xBB"},
         {std::string("tab\there", 8), "tab\\x09here"},
         {"a;b = c", "a;b = c"},
+        {std::string("C:\\\n", 4), "C:\\\\\\x0A"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.written, dt::quote_text(c.text)) << c.text;

@@ -1,0 +1,43 @@
+// Mouse driver emulation: the PC driver counts motion, the terminal reports where the pointer
+// is, so each report moves the emulated pointer by the rows between it and the report before.
+// The wheel moves it a row at a time.
+#include "platform/mouse_driver.h"
+
+#include <algorithm>
+
+namespace torvela::platform {
+
+bool MouseDriver::apply(const MouseReport& report)
+{
+    const int before_row = pointer_row_;
+    const std::uint16_t before_buttons = buttons_down_;
+    auto move = [this](int by) { pointer_row_ = std::clamp(pointer_row_ + by, 0, rows - 1); };
+    switch (report.kind) {
+    case MouseReport::Kind::wheel_up: move(-1); break;
+    case MouseReport::Kind::wheel_down: move(1); break;
+    default:
+        if (last_report_row_ >= 0) {
+            move(report.row - last_report_row_);
+        }
+        last_report_row_ = report.row;
+        break;
+    }
+    if (report.kind == MouseReport::Kind::press) {
+        buttons_down_ |= report.button;
+        pressed_since_query_ |= report.button;
+    } else if (report.kind == MouseReport::Kind::release) {
+        // The X10 form does not say which button was let go: all of them.
+        buttons_down_ = report.button == 0 ? 0 : buttons_down_ & ~report.button;
+    }
+    return pointer_row_ != before_row || buttons_down_ != before_buttons ||
+           report.kind == MouseReport::Kind::press;
+}
+
+std::uint16_t MouseDriver::press_state()
+{
+    const std::uint16_t state = buttons_down_ | pressed_since_query_;
+    pressed_since_query_ = 0;
+    return state;
+}
+
+}  // namespace torvela::platform

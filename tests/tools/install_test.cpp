@@ -1,0 +1,59 @@
+// What a new user gets: `torvela-db demo DIR` writes the demo database, and `cmake --install`
+// puts the programs, the manual pages and the demo source in place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/database_builder.h"
+
+namespace torvela {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TemporaryDirectory {
+    fs::path path;
+    TemporaryDirectory()
+    {
+        std::string pattern = (fs::temp_directory_path() / "torvela-install-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TemporaryDirectory()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+TEST(DemoCommand, WritesTheDemoDatabaseAsTheBuildMakesIt)
+{
+    TemporaryDirectory dir;
+    const std::string command = std::string(TORVELA_BINARY_DIR "/torvela-db demo ") + (dir.path / "demo").string();
+    ASSERT_EQ(0, std::system(command.c_str()));
+    const fs::path built = TORVELA_BINARY_DIR "/demo";
+    for (const char* base : {"TORVELA", "RECIPES"}) {
+        EXPECT_EQ(database_text::significant_files(testing::read_database(built, base)),
+                  database_text::significant_files(testing::read_database(dir.path / "demo", base)))
+            << base;
+    }
+    for (const auto& entry : fs::directory_iterator(built)) {
+        EXPECT_TRUE(fs::exists(dir.path / "demo" / entry.path().filename())) << entry.path();
+    }
+}
+
+TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
+{
+    TemporaryDirectory prefix;
+    const std::string command = "cmake --install " TORVELA_BINARY_DIR " --prefix " + prefix.path.string() +
+                                " >/dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    for (const char* file : {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
+                             "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
+                             "share/torvela/demo/files/WELCOME.TXT"}) {
+        EXPECT_TRUE(fs::exists(prefix.path / file)) << file;
+    }
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,5 @@
+# Tests of tools/.
+list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/csv_transfer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/install_test.cpp
+)

@@ -1,0 +1,105 @@
+// The commands that move data records in and out of a set, and the one that writes the demo.
+#include "transfer_commands.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "csv_transfer.h"
+#include "database_files.h"
+#include "demo_files.h"
+#include "store/text.h"
+
+namespace torvela::transfer_commands {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = database_files;
+constexpr int exit_invalid = 1;
+
+DayCode local_today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return day_code(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+}  // namespace
+
+int export_records(const std::string& menu_file)
+{
+    std::string error;
+    const auto image = files::read_set(menu_file, error);
+    if (!image) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return exit_invalid;
+    }
+    std::cout << csv_transfer::export_csv(*image);
+    return std::cout.flush() ? 0 : exit_invalid;
+}
+
+int import_records(const std::string& menu_file, const std::string& csv_file)
+{
+    std::string error;
+    auto image = files::read_set(menu_file, error);
+    if (!image) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return exit_invalid;
+    }
+    const auto csv = files::read_file(csv_file);
+    if (!csv) {
+        std::fprintf(stderr, "torvela-db: cannot read %s\n", csv_file.c_str());
+        return exit_invalid;
+    }
+    const auto errors = csv_transfer::import_csv(*image, *csv, local_today());
+    for (const auto& e : errors) {
+        if (e.column > 0) {
+            std::fprintf(stderr, "%s: row %d, column %d: %s\n", csv_file.c_str(), e.row, e.column,
+                         e.message.c_str());
+        } else {
+            std::fprintf(stderr, "%s: row %d: %s\n", csv_file.c_str(), e.row, e.message.c_str());
+        }
+    }
+    if (!errors.empty()) {
+        std::fputs("torvela-db: nothing written\n", stderr);
+        return exit_invalid;
+    }
+    if (!files::write_set(fs::path(menu_file).parent_path().empty() ? fs::path(".") : fs::path(menu_file).parent_path(),
+                          *image, error)) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return exit_invalid;
+    }
+    return 0;
+}
+
+int write_demo(const std::string& directory)
+{
+    std::error_code made;
+    fs::create_directories(directory, made);
+    for (const auto& file : demo_files::files()) {
+        if (file.description) {
+            const auto result = database_text::parse(file.bytes);
+            std::string error;
+            if (!result.errors.empty() || !files::write_set(directory, result.image, error)) {
+                std::fprintf(stderr, "torvela-db: cannot write the demo database %s %s\n",
+                             std::string(file.name).c_str(), error.c_str());
+                return exit_invalid;
+            }
+            continue;
+        }
+        std::ofstream out(fs::path(directory) / std::string(file.name), std::ios::binary);
+        out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "torvela-db: cannot write %s in %s\n", std::string(file.name).c_str(),
+                         directory.c_str());
+            return exit_invalid;
+        }
+    }
+    return 0;
+}
+
+}  // namespace torvela::transfer_commands
