@@ -46,7 +46,9 @@ bool DemoSession::wait_for_file(const std::string& name, const std::string& text
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     do {
-        if (file(name).find(text) != std::string::npos) {
+        std::error_code error;
+        if (std::filesystem::exists(demo_directory() / name, error) &&
+            file(name).find(text) != std::string::npos) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(40));

@@ -176,7 +176,7 @@ TEST(EditorEndToEnd, QuittingWithTextInTheEditorWritesEditorTmp)
     // Esc leaves the editor with the text kept; Q and yes end the program.
     s.keys("Escape");
     ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
-    EXPECT_EQ("", s.file("EDITOR.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(s.demo_directory() / "EDITOR.TMP"));
     s.keys("q");
     ASSERT_TRUE(s.wait_for("Quit TORVELA? (Y/N)")) << s.screen();
     s.keys("y");

@@ -55,7 +55,7 @@ TEST(PrintingEndToEnd, PrintChainItemSendsItsEscapeCodesAndItsFileToThePrinter)
     EXPECT_TRUE(printed.ends_with("Harbour Lane Consulting\r\n\f\r\n")) << printed;
     EXPECT_EQ(1u, std::count(printed.begin(), printed.end(), '\x1b')) << printed;
     EXPECT_TRUE(s.wait_for("<C> Print the form letter")) << s.screen();
-    EXPECT_EQ("", s.file("PRINTOUT.TXT")) << "no print file unless asked";
+    EXPECT_FALSE(std::filesystem::exists(s.demo_directory() / "PRINTOUT.TXT")) << "no print file unless asked";
 }
 
 TEST(PrintingEndToEnd, PrintToFileInTheSetupWritesPrintoutTxt)
@@ -78,7 +78,7 @@ TEST(PrintingEndToEnd, PrintToFileInTheSetupWritesPrintoutTxt)
         << s.screen();
     s.keys("Escape");
     ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
-    EXPECT_EQ("", s.file("PRINTOUT.TXT")) << "nothing printed yet";
+    EXPECT_FALSE(std::filesystem::exists(s.demo_directory() / "PRINTOUT.TXT")) << "nothing printed yet";
 
     // The printed lines go to the file; the escape codes still go to the printer.
     ASSERT_TRUE(print_the_form_letter(s)) << s.screen();
