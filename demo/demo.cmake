@@ -1,5 +1,5 @@
 # The demo database: built from its description with torvela-db into ${build}/demo, together
-# with its text files, so that `cd build/demo && ../torvela` starts on it.
+# with its text files (given CR LF line ends, as DOS text files have them), so that `cd build/demo && ../torvela` starts on it.
 set(TORVELA_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
 set(TORVELA_DEMO_SOURCE ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB TORVELA_DEMO_FILES CONFIGURE_DEPENDS ${TORVELA_DEMO_SOURCE}/files/*)
@@ -24,8 +24,9 @@ foreach(file ${TORVELA_DEMO_FILES})
   add_custom_command(
     OUTPUT ${TORVELA_DEMO_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVELA_DEMO_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${TORVELA_DEMO_DIR}/${name}
-    DEPENDS ${file}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${file} -DTARGET=${TORVELA_DEMO_DIR}/${name}
+            -P ${TORVELA_DEMO_SOURCE}/crlf.cmake
+    DEPENDS ${file} ${TORVELA_DEMO_SOURCE}/crlf.cmake
     VERBATIM)
   list(APPEND TORVELA_DEMO_COPIES ${TORVELA_DEMO_DIR}/${name})
 endforeach()

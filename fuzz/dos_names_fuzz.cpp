@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos_drives.h"
@@ -118,12 +119,18 @@ std::vector<std::string> reference_lines(std::string data)
 
 void check_lines(const std::string& data)
 {
+    // One directory for the whole run, removed when the fuzzer ends.
     static const std::filesystem::path directory = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "torvela-fuzz-XXXXXX").string();
         check(mkdtemp(pattern.data()) != nullptr);
         return std::filesystem::path(pattern);
     }();
+    static const int cleanup = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    });
+    (void)cleanup;
     {
         std::ofstream out(directory / "LINES.TXT", std::ios::binary | std::ios::trunc);
         out << data;

@@ -129,6 +129,7 @@ void App::reset_screen_state()
 {
     input.reset_command();
     line_input.insert_mode = true;
+    editor.cursor_column = 0;
     line_input.line_wrapped = false;
     run.end_of_file_flag = false;
     run.redraw_needed = true;

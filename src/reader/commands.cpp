@@ -268,7 +268,7 @@ void Reader::find_text()
     }
     if (!run.escape_pending) {
         const std::string wanted = upper_case(run.search_text.view());
-        for (;;) {
+        for (std::uint32_t windows = 0;; ++windows) {
             const std::uint16_t hit = window_->find(current_line_, wanted);
             if (hit > 0) {
                 current_line_ = hit;
@@ -279,13 +279,18 @@ void Reader::find_text()
             if (!window_->more_after() || !run.io_ok) {
                 break;
             }
-            input.poll_command();
-            if (run.escape_pending) {
-                stopped = true;
-                break;
+            // Esc stops the search; a look every few windows is often enough for that.
+            if (windows % 8 == 0) {
+                input.poll_command();
+                if (run.escape_pending) {
+                    stopped = true;
+                    break;
+                }
             }
             next_window();
+            notice_shown_ = true;  // the "Searching" notice stays up while the search goes on
         }
+        notice_shown_ = false;
         back_one_screen();
         run.search_repeatable = found;
         if (!found && !stopped && !run.all_files_search) {

@@ -214,8 +214,12 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
         // file knows its own.
         window_->file_size = static_cast<std::int64_t>(file_.size());
     }
-    const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
-    app_.prompt.ask(verb + run.current_file.str(), 18, 15);
+    if (notice_shown_) {
+        app_.input.reset_command();  // the notice is on the screen already, from the last window
+    } else {
+        const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
+        app_.prompt.ask(verb + run.current_file.str(), 18, 15);
+    }
     run.search_repeatable = false;
     window_->load(
         start,

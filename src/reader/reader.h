@@ -103,7 +103,8 @@ private:
     int links_on_page_ = 0;
     bool restore_window_ = false;
     bool search_miss_ = false;
-    bool search_stopped_ = false;  // Esc stopped the last search  // the search across files left a file without a hit
+    bool search_stopped_ = false;  // Esc stopped the last search
+    bool notice_shown_ = false;    // the window notice is still on the screen  // the search across files left a file without a hit
     std::int64_t restore_start_ = 1;
 };
 

@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORVELA_AVX2 1
+#endif
 
 #include "store/text.h"
 
@@ -21,19 +25,145 @@ constexpr std::uint8_t cr = 13;
 constexpr std::uint8_t lf = 10;
 constexpr std::uint8_t last_break_byte = 13;  // every byte up to CR ends a line
 constexpr std::uint32_t line_width = 80;
-constexpr std::uint32_t padding = 32;  // CR bytes after the data, room for wide reads
+constexpr std::uint32_t padding = 256;  // CR bytes after the data, room for wide reads
 
 std::uint8_t fold(std::uint8_t c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
 }
 
+// Bit map of the bytes up to CR, 64 positions a word; `words` words from position 0.
+void map_break_bytes(const std::uint8_t* bytes, std::uint64_t* map, std::uint32_t words)
+{
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(last_break_byte));
+#endif
+    for (std::uint32_t w = 0; w < words; ++w) {
+        const std::uint8_t* block = bytes + 64 * static_cast<std::size_t>(w);
+        std::uint64_t bits = 0;
+#if defined(__SSE2__)
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+            const auto mask = static_cast<std::uint16_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
+            bits |= static_cast<std::uint64_t>(mask) << (16 * k);
+        }
+#else
+        for (int i = 0; i < 64; ++i) {
+            if (block[i] <= last_break_byte) {
+                bits |= std::uint64_t{1} << i;
+            }
+        }
+#endif
+        map[w] = bits;
+    }
+}
+
+// Where the first and the last byte of the words fit (letters in either case): the first such
+// place from h on, or a place past `stop` (the last place that may start a hit) when none.
+struct Candidates {
+    std::uint8_t head = 0;
+    std::uint8_t tail = 0;
+    std::uint32_t length = 1;
+    bool head_letter = false;
+    bool tail_letter = false;
+};
+
+bool fits(const Candidates& c, const std::uint8_t* bytes, std::uint32_t h)
+{
+    const std::uint8_t a = c.head_letter ? static_cast<std::uint8_t>(bytes[h] | 0x20) : bytes[h];
+    const std::uint8_t b = c.tail_letter ? static_cast<std::uint8_t>(bytes[h + c.length - 1] | 0x20)
+                                         : bytes[h + c.length - 1];
+    return a == c.head && b == c.tail;
+}
+
+std::uint32_t next_candidate(const Candidates& c, const std::uint8_t* bytes, std::uint32_t h,
+                             std::uint32_t stop)
+{
+#if defined(__SSE2__)
+    const __m128i head_case = _mm_set1_epi8(c.head_letter ? 0x20 : 0);
+    const __m128i tail_case = _mm_set1_epi8(c.tail_letter ? 0x20 : 0);
+    const __m128i head = _mm_set1_epi8(static_cast<char>(c.head));
+    const __m128i tail = _mm_set1_epi8(static_cast<char>(c.tail));
+    while (h + 15 <= stop) {
+        const __m128i a = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + h)), head_case);
+        const __m128i b = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + h + c.length - 1)), tail_case);
+        const int bits = _mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
+        if (bits != 0) {
+            return h + static_cast<std::uint32_t>(std::countr_zero(static_cast<unsigned>(bits)));
+        }
+        h += 16;
+    }
+#endif
+    for (; h <= stop; ++h) {
+        if (fits(c, bytes, h)) {
+            return h;
+        }
+    }
+    return stop + 1;
+}
+
+#if defined(TORVELA_AVX2)
+// The same two scans 32 bytes at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) void map_break_bytes_avx2(const std::uint8_t* bytes,
+                                                            std::uint64_t* map,
+                                                            std::uint32_t words)
+{
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(last_break_byte));
+    for (std::uint32_t w = 0; w < words; ++w) {
+        const std::uint8_t* block = bytes + 64 * static_cast<std::size_t>(w);
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+        const auto m0 = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v0, limit), v0)));
+        const auto m1 = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v1, limit), v1)));
+        map[w] = m0 | (static_cast<std::uint64_t>(m1) << 32);
+    }
+}
+
+__attribute__((target("avx2"))) std::uint32_t next_candidate_avx2(const Candidates& c,
+                                                                    const std::uint8_t* bytes,
+                                                                    std::uint32_t h,
+                                                                    std::uint32_t stop)
+{
+    const __m256i head_case = _mm256_set1_epi8(c.head_letter ? 0x20 : 0);
+    const __m256i tail_case = _mm256_set1_epi8(c.tail_letter ? 0x20 : 0);
+    const __m256i head = _mm256_set1_epi8(static_cast<char>(c.head));
+    const __m256i tail = _mm256_set1_epi8(static_cast<char>(c.tail));
+    while (h + 31 <= stop) {
+        const __m256i a = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + h)), head_case);
+        const __m256i b = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + h + c.length - 1)),
+            tail_case);
+        const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(a, head), _mm256_cmpeq_epi8(b, tail))));
+        if (bits != 0) {
+            return h + static_cast<std::uint32_t>(std::countr_zero(bits));
+        }
+        h += 32;
+    }
+    return next_candidate(c, bytes, h, stop);
+}
+
+bool has_avx2()
+{
+    static const bool present = __builtin_cpu_supports("avx2") != 0;
+    return present;
+}
+#endif
+
 }  // namespace
 
 ReaderWindow::ReaderWindow(WindowLimits limits)
     : limits_(limits),
       buffer_(static_cast<std::size_t>(limits.fill_limit) + 2 * limits.block_size + padding + 1, cr),
-      line_table_(static_cast<std::size_t>(limits.line_limit) + 101, 0)
+      line_table_(static_cast<std::size_t>(limits.line_limit) + 101, 0),
+      break_map_(buffer_.size() / 64 + 4, 0)
 {
     row_kind.fill(RowKind::blank);
 }
@@ -54,14 +184,15 @@ void ReaderWindow::clear(std::uint64_t size)
     reaches_end_ = true;
 }
 
+// Every line after the last reads as the end position, an empty line.
 std::uint32_t ReaderWindow::line_start(std::uint16_t n) const
 {
-    return line_table_[std::min<std::size_t>(n, line_table_.size() - 1)];
+    return line_table_[std::min(n, line_count)];
 }
 
 std::uint32_t ReaderWindow::line_length(std::uint16_t n) const
 {
-    if (n >= line_table_.size() - 1) {
+    if (n >= line_count) {
         return 0;
     }
     return line_table_[n + 1] - line_table_[n];
@@ -132,7 +263,6 @@ void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first,
 {
     line_count = 1;
     scan_position = 1;
-    column_ = 1;
     stopped_by_limit_ = false;
     const std::uint32_t data = read_blocks(start, read, end);
     fill = data;
@@ -164,69 +294,89 @@ void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first,
     indent = static_cast<std::int16_t>(41 - longest_line / 2);
 }
 
-// The first position from `from` to `to` whose byte ends a line; to + 1 when there is none.
-std::uint32_t ReaderWindow::find_break(std::uint32_t from, std::uint32_t to) const
+// The break bytes of the window as a bit map (bit i of word w: position 64 w + i), made once
+// per window, so that the scan finds each line's end without looking at its bytes again.
+void ReaderWindow::map_breaks()
 {
-    std::uint32_t p = from;
-#if defined(__SSE2__)
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(last_break_byte));
-    while (p + 16 <= to + 1) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_.data() + p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
-        if (mask != 0) {
-            return p + static_cast<std::uint32_t>(std::countr_zero(static_cast<unsigned>(mask)));
-        }
-        p += 16;
+    const std::uint32_t words = (fill + 2) / 64 + 3;  // the scan reads a word or two ahead
+#if defined(TORVELA_AVX2)
+    if (has_avx2()) {
+        map_break_bytes_avx2(buffer_.data(), break_map_.data(), words);
+        return;
     }
 #endif
-    for (; p <= to; ++p) {
-        if (buffer_[p] <= last_break_byte) {
-            return p;
-        }
-    }
-    return to + 1;
+    map_break_bytes(buffer_.data(), break_map_.data(), words);
 }
 
 // The line scan. The byte at which a line starts is never examined, so a control byte that
 // ends one line begins the next; a line is cut after 80 characters.
 void ReaderWindow::index_lines()
 {
-    line_table_[line_count] = scan_position;
-    while (scan_position <= fill && line_count < limits_.line_limit) {
-        const std::uint32_t s = scan_position - (column_ - 1);  // start of the line being scanned
-        const std::uint32_t last = std::min(s + line_width - 1, fill + 1);
-        const std::uint32_t p = find_break(scan_position + 1, last);
-        if (p <= last) {
-            column_ = static_cast<std::uint16_t>(p - s + 1);
-            std::uint32_t t = p;
-            if (buffer_[p] == lf) {
-                ++t;
-                if (buffer_[t] == cr) {
-                    ++t;
-                }
-            } else if (buffer_[p] == cr) {
-                ++t;
-                if (buffer_[t] == lf) {
-                    ++t;
-                }
+    map_breaks();
+    // Locals, not members, in the loop: the stores into the table could otherwise be taken to
+    // change them. The scan goes from break byte to break byte through the bit map; the byte
+    // at which a line starts is never examined, and a line without a break is cut after 80
+    // characters. Bytes are examined up to one position past the fill.
+    std::uint32_t* const table = line_table_.data();
+    const std::uint8_t* const bytes = buffer_.data();
+    const std::uint64_t* const map = break_map_.data();
+    const std::uint32_t end = fill;
+    const std::uint16_t limit = limits_.line_limit;
+    std::uint16_t lines = line_count;
+    std::uint16_t longest = longest_line;
+    std::uint32_t s = scan_position;  // start of the line being scanned (column 1)
+    std::uint32_t scan = s;
+    table[lines] = s;
+    while (scan <= end && lines < limit) {
+        // The first break byte after the line's first byte, within its 80 columns.
+        const std::uint32_t last = std::min(s + line_width - 1, end + 1);
+        // The 64 bits from position s + 1 on, then the rest of the 80 columns.
+        const std::uint32_t q = s + 1;
+        const std::uint32_t shift = q % 64;
+        std::uint64_t bits = map[q / 64] >> shift;
+        if (shift != 0) {
+            bits |= map[q / 64 + 1] << (64 - shift);
+        }
+        std::uint32_t p = last + 1;
+        if (bits != 0) {
+            p = q + static_cast<std::uint32_t>(std::countr_zero(bits));
+        } else if (q + 64 <= last) {
+            const std::uint32_t r = q + 64;
+            std::uint64_t more = map[r / 64] >> (r % 64);
+            if (r % 64 != 0) {
+                more |= map[r / 64 + 1] << (64 - r % 64);
             }
-            scan_position = t;
-            ++line_count;
-            line_table_[line_count] = t;
-            longest_line = std::max(longest_line, column_);
-            column_ = 1;
-        } else if (last == s + line_width - 1 && last <= fill) {
+            if (more != 0) {
+                p = r + static_cast<std::uint32_t>(std::countr_zero(more));
+            }
+        }
+        p = std::min(p, last + 1);
+        if (p <= last) {
+            std::uint32_t t = p + 1;
+            if (bytes[p] == lf) {
+                t += bytes[t] == cr ? 1 : 0;
+            } else if (bytes[p] == cr) {
+                t += bytes[t] == lf ? 1 : 0;
+            } else {
+                t = p;  // any other control byte begins the next line
+            }
+            longest = std::max<std::uint16_t>(longest, static_cast<std::uint16_t>(p - s + 1));
+            table[++lines] = t;
+            s = t;
+            scan = t;
+        } else if (last == s + line_width - 1 && last <= end) {
             // The 81st column starts the next line.
-            scan_position = s + line_width;
-            ++line_count;
-            line_table_[line_count] = scan_position;
-            column_ = 1;
+            s += line_width;
+            table[++lines] = s;
+            scan = s;
         } else {
-            column_ = static_cast<std::uint16_t>(last - s + 1);
-            scan_position = last;
+            scan = last;  // the data ends inside this line
         }
     }
-    if (line_count >= limits_.line_limit && scan_position <= fill) {
+    scan_position = scan;
+    line_count = lines;
+    longest_line = longest;
+    if (line_count >= limit && scan_position <= fill) {
         stopped_by_limit_ = true;  // the end position is the start of the line not indexed
         return;
     }
@@ -246,13 +396,18 @@ void ReaderWindow::drop_cut_last_line()
         fill -= std::min(fill, d);
         dropped = d > 0;
     }
+    if (!dropped) {
+        // A window of a single line: it ends with the bytes read, and the next one goes on
+        // right after them.
+        line_table_[line_count] = std::min(line_table_[line_count], fill + 1);
+    }
     file_position = file_offset_of(line_table_[line_count]);
 }
 
 void ReaderWindow::fill_table_end()
 {
     scan_position = line_table_[line_count];
-    std::fill(line_table_.begin() + line_count, line_table_.end(), scan_position);
+    line_table_[line_count + 1] = scan_position;
 }
 
 void ReaderWindow::remove_first_line()
@@ -315,8 +470,9 @@ std::uint16_t ReaderWindow::back_one_screen(std::uint16_t current) const
     return static_cast<std::uint16_t>(line + 1);
 }
 
-// A case-blind search over the raw bytes of the window (skipping by the last byte, as in
-// Horspool's method); a place counts only where it lies inside one line's text.
+// A case-blind search over the raw bytes of the window: places where the first and the last
+// character of the words fit are found sixteen at a time, then checked whole; a place counts
+// only where it lies inside one line's text.
 std::uint16_t ReaderWindow::find(std::uint16_t from, std::string_view pattern) const
 {
     if (from < 1) {
@@ -329,52 +485,61 @@ std::uint16_t ReaderWindow::find(std::uint16_t from, std::string_view pattern) c
     if (m == 0) {
         return from;
     }
-    std::array<std::uint8_t, 256> wanted{};
-    for (std::uint32_t j = 0; j < m; ++j) {
-        wanted[j] = fold(static_cast<std::uint8_t>(pattern[j]));
-    }
-    std::array<std::uint32_t, 256> skip{};
-    skip.fill(m);
-    for (std::uint32_t j = 0; j + 1 < m; ++j) {
-        for (int c = 0; c < 256; ++c) {
-            if (fold(static_cast<std::uint8_t>(c)) == wanted[j]) {
-                skip[static_cast<std::size_t>(c)] = m - 1 - j;
-            }
-        }
+    std::string wanted(pattern);
+    for (char& c : wanted) {
+        c = static_cast<char>(fold(static_cast<std::uint8_t>(c)));
     }
     const std::uint32_t begin = line_start(from);
     const std::uint32_t end = line_start(line_count);
     const auto first_line = line_table_.begin() + from;
     const auto last_line = line_table_.begin() + line_count;
-    std::uint32_t h = begin;
-    while (h + m <= end) {
-        const std::uint8_t last = buffer_[h + m - 1];
-        if (fold(last) == wanted[m - 1]) {
-            std::uint32_t j = 0;
-            while (j + 1 < m && fold(buffer_[h + j]) == wanted[j]) {
-                ++j;
-            }
-            if (j + 1 >= m) {
-                // The line holding h: the last line whose start is at or before it.
-                const auto it = std::upper_bound(first_line, last_line, h) - 1;
-                const auto n = static_cast<std::uint16_t>(it - line_table_.begin());
-                std::uint32_t start = line_start(n);
-                std::uint32_t length = std::min(line_length(n), line_width);
-                while (length > 0 && buffer_[start + length - 1] < 33) {
-                    --length;
-                }
-                if (length > 0 && buffer_[start] == lf) {
-                    ++start;
-                    --length;
-                }
-                if (h >= start && h + m <= start + length) {
-                    return n;
-                }
-                ++h;
-                continue;
+
+    // The line whose text holds the m bytes at h, or 0.
+    auto line_holding = [&](std::uint32_t h) -> std::uint16_t {
+        for (std::uint32_t j = 0; j < m; ++j) {
+            if (fold(buffer_[h + j]) != static_cast<std::uint8_t>(wanted[j])) {
+                return 0;
             }
         }
-        h += skip[last];
+        const auto it = std::upper_bound(first_line, last_line, h) - 1;
+        const auto n = static_cast<std::uint16_t>(it - line_table_.begin());
+        std::uint32_t start = line_start(n);
+        std::uint32_t length = std::min(line_length(n), line_width);
+        while (length > 0 && buffer_[start + length - 1] < 33) {
+            --length;
+        }
+        if (length > 0 && buffer_[start] == lf) {
+            ++start;
+            --length;
+        }
+        return (h >= start && h + m <= start + length) ? n : 0;
+    };
+
+    if (begin + m > end) {
+        return 0;
+    }
+    // A letter matches in either case: the blank bit (0x20) is set on both sides.
+    auto letter = [](std::uint8_t c) { return c >= 'A' && c <= 'Z'; };
+    Candidates c;
+    c.length = m;
+    c.head_letter = letter(static_cast<std::uint8_t>(wanted[0]));
+    c.tail_letter = letter(static_cast<std::uint8_t>(wanted[m - 1]));
+    c.head = static_cast<std::uint8_t>(wanted[0] | (c.head_letter ? 0x20 : 0));
+    c.tail = static_cast<std::uint8_t>(wanted[m - 1] | (c.tail_letter ? 0x20 : 0));
+    const std::uint32_t stop = end - m;  // the last place a hit may start
+    for (std::uint32_t h = begin; h <= stop; ++h) {
+#if defined(TORVELA_AVX2)
+        h = has_avx2() ? next_candidate_avx2(c, buffer_.data(), h, stop)
+                       : next_candidate(c, buffer_.data(), h, stop);
+#else
+        h = next_candidate(c, buffer_.data(), h, stop);
+#endif
+        if (h > stop) {
+            break;
+        }
+        if (const std::uint16_t n = line_holding(h); n > 0) {
+            return n;
+        }
     }
     return 0;
 }

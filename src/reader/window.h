@@ -119,7 +119,7 @@ private:
     void drop_cut_last_line();
     void fill_table_end();
     void remove_first_line();
-    [[nodiscard]] std::uint32_t find_break(std::uint32_t from, std::uint32_t to) const;
+    void map_breaks();
     void read_dot_line(std::string_view text, bool titles_as_headings, PageDots& dots,
                        int& row);
 
@@ -130,7 +130,7 @@ private:
     std::int64_t window_start_ = 1;
     bool reaches_end_ = true;
     bool stopped_by_limit_ = false;
-    std::uint16_t column_ = 1;
+    std::vector<std::uint64_t> break_map_;  // the break bytes of the window, one bit each
 };
 
 }  // namespace torvela

@@ -1,7 +1,6 @@
 #include "e2e/demo_session.h"
 
-#include <fstream>
-#include <sstream>
+#include "support/database_builder.h"
 
 namespace torvela::testing {
 
@@ -31,10 +30,7 @@ bool DemoSession::to_main_menu()
 
 std::string DemoSession::file(const std::string& name) const
 {
-    std::ifstream in(demo_directory() / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_host_file(demo_directory() / name);
 }
 
 }  // namespace torvela::testing

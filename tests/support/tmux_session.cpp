@@ -1,5 +1,7 @@
 #include "support/tmux_session.h"
 
+#include "support/database_builder.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +41,19 @@ std::string shell_quoted(const std::string& text)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return out + "'";
+}
+
+bool wait_for_file(const std::filesystem::path& file, const std::string& text,
+                   std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        if (std::filesystem::exists(file) && read_host_file(file).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 TmuxSession::TmuxSession()

@@ -11,6 +11,9 @@ namespace torvela::testing {
 [[nodiscard]] bool tmux_available();
 // Single-quotes a text for /bin/sh.
 [[nodiscard]] std::string shell_quoted(const std::string& text);
+// Polls a file until it holds the text; false after the limit.
+[[nodiscard]] bool wait_for_file(const std::filesystem::path& file, const std::string& text,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 class TmuxSession {
 public:
