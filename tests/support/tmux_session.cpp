@@ -99,6 +99,15 @@ void TmuxSession::type(const std::string& text)
 
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t 0"); }
 
+std::string TmuxSession::pane_format(const std::string& format)
+{
+    std::string out = tmux("display-message -p -t 0 " + shell_quoted(format));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+        out.pop_back();
+    }
+    return out;
+}
+
 std::string TmuxSession::screen_escapes() { return tmux("capture-pane -p -e -t 0"); }
 
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds limit)

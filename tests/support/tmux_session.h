@@ -38,6 +38,8 @@ public:
     [[nodiscard]] int exit_status(std::chrono::milliseconds limit = std::chrono::seconds(5));
     // Sends a signal (by name: "HUP", "TERM") to the program the pane's shell runs.
     [[nodiscard]] bool signal_program(const std::string& name);
+    // A tmux format of the pane ("#{alternate_on}", "#{pane_width}x#{pane_height}"), expanded.
+    [[nodiscard]] std::string pane_format(const std::string& format);
     [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
 
 private:
