@@ -4,7 +4,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(fuzz_dbtool
     ${CMAKE_CURRENT_LIST_DIR}/dbtool_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_image.cpp
+    ${PROJECT_SOURCE_DIR}/src/store/database_parse.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_text.cpp
+    ${PROJECT_SOURCE_DIR}/src/store/database_words.cpp
     ${PROJECT_SOURCE_DIR}/src/store/record.cpp)
   target_include_directories(fuzz_dbtool PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(fuzz_dbtool PRIVATE -fsanitize=fuzzer,address,undefined)

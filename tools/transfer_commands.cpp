@@ -91,8 +91,17 @@ int write_demo(const std::string& directory)
             }
             continue;
         }
+        // The demo's text files get CR LF line ends, as DOS text files have them (the build
+        // copies them the same way).
+        std::string text;
+        for (const char c : file.bytes) {
+            if (c == '\n' && (text.empty() || text.back() != '\r')) {
+                text += '\r';
+            }
+            text += c;
+        }
         std::ofstream out(fs::path(directory) / std::string(file.name), std::ios::binary);
-        out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!out) {
             std::fprintf(stderr, "torvela-db: cannot write %s in %s\n", std::string(file.name).c_str(),
                          directory.c_str());

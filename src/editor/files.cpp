@@ -178,6 +178,11 @@ void Editor::build_quick_letter()
             store.read_data_record();
         } else {
             app_.prompt.ask("Address to", 13, 21);
+            // The chooser leaves the number in current_record, while the WorkRecord still holds
+            // the record it previewed before the last number was typed: read the chosen one.
+            if (!run.escape_pending) {
+                store.read_data_record();
+            }
         }
         app_.line_input.editor_active = true;
         if (!run.escape_pending) {

@@ -339,24 +339,14 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::size_t& pos, std::vector<Decoded
     }
     default: break;
     }
-    const Modifiers alt{false, true, false};
-    if (next >= 0x20 && next < 0x7F) {
-        push_key(out, pc_character_key(next, alt));
+    if ((next >= 0x20 && next < 0x7F) || next == 8 || next == 127 || next == 9 || next == 13) {
+        // Alt as an ESC prefix: Alt with a letter, digit, Backspace, Tab or Enter.
+        push_key(out, pc_character_key(next, Modifiers{false, true, false}));
         pos += 2;
         return Step::done;
     }
-    if (next == 8 || next == 127 || next == 9 || next == 13) {
-        push_key(out, pc_character_key(next, alt));
-        pos += 2;
-        return Step::done;
-    }
-    if (next >= 0x80 && utf8_) {
-        // Alt with a typed character: only letters have Alt codes, so this is Esc and then
-        // the character.
-        push_key(out, key::escape);
-        ++pos;
-        return Step::done;
-    }
+    // Esc, and then a control key or a typed character of its own (only letters have Alt
+    // codes).
     push_key(out, key::escape);
     ++pos;
     return Step::done;

@@ -129,8 +129,16 @@ void RecordStore::open_database()
             break;
         }
         const std::string_view path = menu_file_name.view();
-        const std::string file(path.substr(path.rfind('\\') + 1));
-        const std::string directory = host_directory_text(run.current_directory.view());
+        const std::size_t slash = path.rfind('\\');
+        const std::string file(path.substr(slash + 1));
+        // The directory the menu file was looked for in: the database's own, or the working
+        // directory when the name has none.
+        std::string dos_directory = slash == std::string_view::npos ? run.current_directory.str()
+                                                                    : std::string(path.substr(0, slash));
+        if (!dos_directory.empty() && dos_directory.back() == ':') {
+            dos_directory += '\\';
+        }
+        const std::string directory = host_directory_text(dos_directory);
         if (trying_fallback) {
             // The fallback exists but cannot be opened: trying it again would never end.
             throw platform::ProgramExit(1, "the menu file " + file + " in " + directory +

@@ -1,102 +1,14 @@
-// The text description of a database set: writing it from the records (describe) and reading
-// it back into records (parse), with every error reported by its line.
+// Writing the text description of a database set from its records.
 #include <algorithm>
-#include <charconv>
-#include <set>
 #include <sstream>
 #include <unordered_set>
 
 #include "store/database_image.h"
+#include "store/database_words.h"
 
 namespace torvela::database_text {
 
 namespace {
-
-constexpr int settings_count = 11;
-constexpr std::uint16_t marked = 10000;
-constexpr std::size_t max_extra_lines = 10;
-
-enum class Word { link = 0, type = 1, added = 2, modified = 3 };
-enum class WordForm { number, date, mark };
-
-struct WordKey {
-    std::string_view name;
-    Word word;
-    WordForm form;
-};
-
-// The names under which a section's four words are written. Every section also takes the
-// plain names link, type, added and modified.
-std::vector<WordKey> word_keys(std::string_view section, int number)
-{
-    if (section == "settings" && number == 0) {
-        return {{"menu_start", Word::link, WordForm::number},
-                {"record_limit", Word::type, WordForm::number},
-                {"protected_below", Word::added, WordForm::number},
-                {"modified", Word::modified, WordForm::number}};
-    }
-    if (section == "settings") {
-        std::vector<WordKey> keys;
-        if (number <= 6) {
-            keys.push_back({"colour", Word::link, WordForm::number});
-        } else if (number == 9) {
-            keys.push_back({"right_margin", Word::link, WordForm::number});
-        } else {
-            keys.push_back({"link", Word::link, WordForm::number});
-        }
-        keys.push_back({number <= 9 ? "field_map" : "type", Word::type, WordForm::number});
-        keys.push_back({"added", Word::added, WordForm::number});
-        if (number == 1) {
-            keys.push_back({"heading_date", Word::modified, WordForm::date});
-        } else {
-            keys.push_back({"modified", Word::modified, WordForm::number});
-        }
-        return keys;
-    }
-    if (section == "record") {
-        return {{"link", Word::link, WordForm::number},
-                {"mark", Word::type, WordForm::mark},
-                {"added", Word::added, WordForm::date},
-                {"modified", Word::modified, WordForm::date}};
-    }
-    if (section == "data") {
-        return {{"count", Word::link, WordForm::number},
-                {"type", Word::type, WordForm::number},
-                {"added", Word::added, WordForm::number},
-                {"modified", Word::modified, WordForm::number}};
-    }
-    return {{"link", Word::link, WordForm::number},
-            {"type", Word::type, WordForm::number},
-            {"added", Word::added, WordForm::number},
-            {"modified", Word::modified, WordForm::number}};
-}
-
-std::uint16_t word_of(const StoredRecord& record, Word word)
-{
-    switch (word) {
-    case Word::link: return record.link_word();
-    case Word::type: return record.type_word();
-    case Word::added: return record.added_word();
-    case Word::modified: return record.modified_word();
-    }
-    return 0;
-}
-
-void set_word(StoredRecord& record, Word word, std::uint16_t value)
-{
-    switch (word) {
-    case Word::link: record.set_link_word(value); break;
-    case Word::type: record.set_type_word(value); break;
-    case Word::added: record.set_added_word(value); break;
-    case Word::modified: record.set_modified_word(value); break;
-    }
-}
-
-std::string_view plain_word_name(Word word)
-{
-    static constexpr std::array<std::string_view, 4> names = {"link", "type", "added", "modified"};
-    return names[static_cast<std::size_t>(word)];
-}
 
 // What each field of a settings record is for, written as a comment above it.
 std::string settings_field_use(int record, int field)
@@ -250,18 +162,44 @@ std::optional<std::vector<std::uint16_t>> clean_chain(const DatabaseImage& image
     return chain;
 }
 
-}  // namespace
+// Writes the sections of a description one after the other.
+class Describer {
+public:
+    explicit Describer(const DatabaseImage& image) : image(image) {}
 
-std::string describe(const DatabaseImage& image)
-{
+    std::string run()
+    {
+        out << "# The " << image.name << " database, as torvela-db describes it.\n"
+            << "# Texts are code page 437: \\xHH is one byte, quotes keep blanks at either end.\n"
+            << "# Dates are YYYY-MM-DD, or the day number when they are no calendar date.\n\n";
+        find_chains();
+        database_section();
+        menu_sections();
+        data_sections();
+        line_sections();
+        keyword_section();
+        return out.str();
+    }
+
+private:
+    // The chains first: a chain is written as its record's lines whenever it can be.
+    void find_chains();
+    void database_section();
+    void menu_sections();
+    void data_sections();
+    void line_sections();
+    void keyword_section();
+
+    const DatabaseImage& image;
     std::ostringstream out;
-    out << "# The " << image.name << " database, as torvela-db describes it.\n"
-        << "# Texts are code page 437: \\xHH is one byte, quotes keep blanks at either end.\n"
-        << "# Dates are YYYY-MM-DD, or the day number when they are no calendar date.\n\n";
-
-    // Chains first: the description writes a chain as the record's lines when it can.
     std::unordered_set<std::uint16_t> claimed;
-    std::vector<std::optional<std::vector<std::uint16_t>>> chains(image.data.size());
+    std::vector<std::optional<std::vector<std::uint16_t>>> chains;
+    std::size_t highest_line = 0;
+};
+
+void Describer::find_chains()
+{
+    chains.resize(image.data.size());
     for (std::size_t n = 1; n < image.data.size(); ++n) {
         const std::uint16_t link = image.data[n].link_word();
         if (link == 0) {
@@ -272,14 +210,17 @@ std::string describe(const DatabaseImage& image)
             claimed.insert(chains[n]->begin(), chains[n]->end());
         }
     }
-    std::size_t highest_line = 0;
+    highest_line = 0;
     for (std::size_t n = 1; n < image.lines.size(); ++n) {
         if (claimed.count(static_cast<std::uint16_t>(n)) != 0 ||
             significant_bytes(image.lines[n]) != std::string(5, '\0')) {
             highest_line = n;
         }
     }
+}
 
+void Describer::database_section()
+{
     std::size_t highest_menu = settings_count - 1;
     for (std::size_t n = settings_count; n < image.menu.size(); ++n) {
         if (!record_is_empty(image.menu[n])) {
@@ -296,7 +237,10 @@ std::string describe(const DatabaseImage& image)
     if (image.lines.size() != highest_line + 1) {
         out << "line_records = " << image.lines.size() << '\n';
     }
+}
 
+void Describer::menu_sections()
+{
     for (std::size_t k = 0; k < std::min<std::size_t>(settings_count, image.menu.size()); ++k) {
         const int number = static_cast<int>(k);
         out << "\n[settings " << k << "]\n";
@@ -311,7 +255,10 @@ std::string describe(const DatabaseImage& image)
         describe_fields(out, image.menu[n], false, -1);
         describe_words(out, image.menu[n], "menu", static_cast<int>(n), false, -1);
     }
+}
 
+void Describer::data_sections()
+{
     out << "\n[data]\n";
     const StoredRecord header = image.data.empty() ? StoredRecord{} : image.data[0];
     out << "# number of the last data record in use\ncount = " << header.link_word() << '\n';
@@ -348,7 +295,10 @@ std::string describe(const DatabaseImage& image)
             }
         }
     }
+}
 
+void Describer::line_sections()
+{
     out << "\n[lines]\n# the highest LineRecord number handed out\nlast = ";
     const LineRecord line_header = image.lines.empty() ? LineRecord{} : decode_line_record(image.lines[0]);
     out << line_header.next << '\n';
@@ -369,7 +319,10 @@ std::string describe(const DatabaseImage& image)
             out << "text = " << quote_text(line.text.view()) << '\n';
         }
     }
+}
 
+void Describer::keyword_section()
+{
     if (image.keywords) {
         out << "\n[keywords]\n";
         std::string_view rest = *image.keywords;
@@ -383,586 +336,13 @@ std::string describe(const DatabaseImage& image)
             rest.remove_prefix(end + 2);
         }
     }
-    return out.str();
-}
-
-
-namespace {
-
-struct Entry {
-    std::string key;
-    std::optional<int> index;  // "line 17"
-    std::string value;
-    int line = 0;
-};
-
-struct Section {
-    std::string kind;
-    std::optional<int> number;
-    int line = 0;
-    std::vector<Entry> entries;
-};
-
-struct ExtraLine {
-    std::optional<int> number;
-    std::string text;
-    int line = 0;
-};
-
-struct DataRecord {
-    StoredRecord record;
-    std::vector<ExtraLine> lines;
-    bool raw_link = false;
-    int line = 0;
-};
-
-class Parser {
-public:
-    ParseResult run(std::string_view text);
-
-private:
-    void error(int line, std::string message) { result_.errors.push_back({line, std::move(message)}); }
-    void read_sections(std::string_view text);
-    void read_line(std::string_view line, int number);
-    std::optional<int> parse_number(std::string_view text, long low, long high, int line,
-                                    std::string_view what);
-    std::optional<std::string> text_value(const Entry& entry, std::size_t capacity);
-    bool record_entry(StoredRecord& record, const Entry& entry, std::string_view section, int number);
-    void database_section(const Section& section);
-    void settings_section(const Section& section);
-    void menu_section(const Section& section);
-    void data_section(const Section& section);
-    void record_section(const Section& section);
-    void lines_section(const Section& section);
-    void line_section(const Section& section);
-    void keywords_section(const Section& section);
-    void assemble();
-
-    ParseResult result_;
-    std::vector<Section> sections_;
-    std::optional<int> menu_records_, data_records_, line_records_;
-    std::map<int, StoredRecord> settings_;
-    std::map<int, StoredRecord> menu_;
-    StoredRecord data_header_;
-    bool count_given_ = false;
-    std::map<int, DataRecord> records_;
-    std::optional<int> last_line_;
-    std::optional<int> line_header_owner_;
-    std::string line_header_text_;
-    std::map<int, LineBytes> raw_lines_;
-    std::set<std::string> seen_sections_;
-    bool name_given_ = false;
-    bool menu_start_given_ = false;
-};
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::optional<long> to_number(std::string_view text)
-{
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-void Parser::read_line(std::string_view raw, int number)
-{
-    const std::string_view line = trim(raw);
-    if (line.empty() || line.front() == '#') {
-        return;
-    }
-    if (line.front() == '[') {
-        if (line.back() != ']') {
-            error(number, "a section line ends with \"]\"");
-            return;
-        }
-        const std::string_view inside = trim(line.substr(1, line.size() - 2));
-        Section section;
-        section.line = number;
-        const std::size_t blank = inside.find_first_of(" \t");
-        section.kind = std::string(inside.substr(0, blank));
-        if (blank != std::string_view::npos) {
-            const auto n = to_number(trim(inside.substr(blank)));
-            if (!n || *n < 0 || *n > 0xFFFF) {
-                error(number, "the section number must be a number from 0 to 65535");
-                return;
-            }
-            section.number = static_cast<int>(*n);
-        }
-        static const std::set<std::string> kinds = {"database", "settings", "menu", "data", "record",
-                                                    "lines", "line", "keywords"};
-        if (kinds.count(section.kind) == 0) {
-            error(number, "unknown section [" + section.kind +
-                              "]; sections are database, settings N, menu N, data, record N, "
-                              "lines, line N and keywords");
-            return;
-        }
-        sections_.push_back(std::move(section));
-        return;
-    }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
-        error(number, "expected \"name = value\"");
-        return;
-    }
-    if (sections_.empty()) {
-        error(number, "a value before the first section");
-        return;
-    }
-    Entry entry;
-    entry.line = number;
-    const std::string_view key = trim(line.substr(0, equals));
-    const std::size_t blank = key.find_first_of(" \t");
-    entry.key = std::string(key.substr(0, blank));
-    if (blank != std::string_view::npos) {
-        const auto n = to_number(trim(key.substr(blank)));
-        if (!n || *n < 1 || *n > 0xFFFF) {
-            error(number, "\"" + std::string(key) + "\": the number must be from 1 to 65535");
-            return;
-        }
-        entry.index = static_cast<int>(*n);
-    }
-    entry.value = std::string(trim(line.substr(equals + 1)));
-    sections_.back().entries.push_back(std::move(entry));
-}
-
-void Parser::read_sections(std::string_view text)
-{
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        read_line(text.substr(0, end), number);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
-    }
-}
-
-std::optional<int> Parser::parse_number(std::string_view text, long low, long high, int line,
-                                        std::string_view what)
-{
-    const auto n = to_number(text);
-    if (!n || *n < low || *n > high) {
-        error(line, std::string(what) + " must be a number from " + std::to_string(low) + " to " +
-                        std::to_string(high) + ", not \"" + std::string(text) + "\"");
-        return std::nullopt;
-    }
-    return static_cast<int>(*n);
-}
-
-std::optional<std::string> Parser::text_value(const Entry& entry, std::size_t capacity)
-{
-    auto text = unquote_text(entry.value);
-    if (!text) {
-        error(entry.line, entry.key + ": control characters must be written as \\xHH");
-        return std::nullopt;
-    }
-    if (text->size() > capacity) {
-        error(entry.line, entry.key + " holds at most " + std::to_string(capacity) +
-                              " characters; this text has " + std::to_string(text->size()));
-        return std::nullopt;
-    }
-    return text;
-}
-
-// A field or a word of a StoredRecord; false when the key is none of them.
-bool Parser::record_entry(StoredRecord& record, const Entry& entry, std::string_view section,
-                          int number)
-{
-    if (entry.key.size() == 6 && entry.key.compare(0, 5, "field") == 0 && entry.key[5] >= '1' &&
-        entry.key[5] <= '9' && !entry.index) {
-        const int k = entry.key[5] - '0';
-        if (auto text = text_value(entry, field_capacity[static_cast<std::size_t>(k)])) {
-            record.set_field(k, *text);
-        }
-        return true;
-    }
-    for (const WordKey& key : word_keys(section, number)) {
-        if ((entry.key != key.name && entry.key != plain_word_name(key.word)) || entry.index) {
-            continue;
-        }
-        std::optional<int> value;
-        if (key.form == WordForm::date) {
-            if (const auto code = parse_date(entry.value)) {
-                value = *code;
-            } else {
-                error(entry.line, entry.key + " must be a date YYYY-MM-DD (1989 to 2054) or a "
-                                              "day number from 0 to 65535, not \"" + entry.value + "\"");
-            }
-        } else if (key.form == WordForm::mark && (entry.value == "yes" || entry.value == "no")) {
-            value = entry.value == "yes" ? marked : 0;
-        } else {
-            value = parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key);
-        }
-        if (value) {
-            set_word(record, key.word, static_cast<std::uint16_t>(*value));
-        }
-        return true;
-    }
-    return false;
-}
-
-void Parser::database_section(const Section& section)
-{
-    for (const Entry& entry : section.entries) {
-        if (entry.key == "name" && !entry.index) {
-            std::string name;
-            for (char c : entry.value) {
-                name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-            }
-            const bool valid = !name.empty() && name.size() <= 8 &&
-                               std::all_of(name.begin(), name.end(), [](char c) {
-                                   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                          c == '_' || c == '-' || c == '$' || c == '~' || c == '!';
-                                   });
-            if (!valid) {
-                error(entry.line, "the database name has 1 to 8 letters, digits or _ - $ ~ ! and no "
-                                  "extension, not \"" + entry.value + "\"");
-            } else {
-                result_.image.name = name;
-                name_given_ = true;
-            }
-        } else if (entry.key == "menu_records" && !entry.index) {
-            menu_records_ = parse_number(entry.value, 0, 65536, entry.line, entry.key);
-        } else if (entry.key == "data_records" && !entry.index) {
-            data_records_ = parse_number(entry.value, 0, 65536, entry.line, entry.key);
-        } else if (entry.key == "line_records" && !entry.index) {
-            line_records_ = parse_number(entry.value, 0, 65536, entry.line, entry.key);
-        } else {
-            error(entry.line, "unknown name \"" + entry.key + "\" in [database]");
-        }
-    }
-}
-
-void Parser::settings_section(const Section& section)
-{
-    if (!section.number || *section.number > 10) {
-        error(section.line, "settings records are numbered 0 to 10: [settings N]");
-        return;
-    }
-    StoredRecord& record = settings_[*section.number];
-    for (const Entry& entry : section.entries) {
-        if (*section.number == 0 && (entry.key == "menu_start" || entry.key == "link")) {
-            menu_start_given_ = true;
-        }
-        if (!record_entry(record, entry, "settings", *section.number)) {
-            error(entry.line, "unknown name \"" + entry.key + "\" in [settings " +
-                                  std::to_string(*section.number) + "]");
-        }
-    }
-}
-
-void Parser::menu_section(const Section& section)
-{
-    const int number = section.number ? *section.number
-                                      : (menu_.empty() ? settings_count : menu_.rbegin()->first + 1);
-    if (number < settings_count) {
-        error(section.line, "menu records start at record 11; records 0 to 10 are [settings N]");
-        return;
-    }
-    if (number > 0xFFFF || menu_.count(number) != 0) {
-        error(section.line, "menu record " + std::to_string(number) + " is described twice");
-        return;
-    }
-    StoredRecord& record = menu_[number];
-    for (const Entry& entry : section.entries) {
-        if (!record_entry(record, entry, "menu", number)) {
-            error(entry.line, "unknown name \"" + entry.key + "\" in a menu record");
-        }
-    }
-}
-
-void Parser::data_section(const Section& section)
-{
-    for (const Entry& entry : section.entries) {
-        if (entry.key == "count" || entry.key == "link") {
-            count_given_ = true;
-        }
-        if (!record_entry(data_header_, entry, "data", 0)) {
-            error(entry.line, "unknown name \"" + entry.key + "\" in [data]");
-        }
-    }
-}
-
-void Parser::record_section(const Section& section)
-{
-    const int number = section.number ? *section.number
-                                      : (records_.empty() ? 1 : records_.rbegin()->first + 1);
-    if (number < 1) {
-        error(section.line, "data records start at record 1; record 0 is the [data] header");
-        return;
-    }
-    if (number > 0xFFFF || records_.count(number) != 0) {
-        error(section.line, "data record " + std::to_string(number) +
-                                (number > 0xFFFF ? " is beyond 65535" : " is described twice"));
-        return;
-    }
-    DataRecord& data = records_[number];
-    data.line = section.line;
-    for (const Entry& entry : section.entries) {
-        if (entry.key == "line") {
-            if (data.lines.size() == max_extra_lines) {
-                error(entry.line, "a record has at most 10 extra lines");
-                continue;
-            }
-            if (auto text = text_value(entry, 70)) {
-                data.lines.push_back({entry.index, *text, entry.line});
-            }
-            continue;
-        }
-        if (entry.key == "link") {
-            data.raw_link = true;
-        }
-        if (!record_entry(data.record, entry, "record", number)) {
-            error(entry.line, "unknown name \"" + entry.key + "\" in a data record");
-        }
-    }
-    if (data.raw_link && !data.lines.empty()) {
-        error(section.line, "a record gives either its lines or a link, not both");
-    }
-}
-
-void Parser::lines_section(const Section& section)
-{
-    for (const Entry& entry : section.entries) {
-        if (entry.key == "last" && !entry.index) {
-            last_line_ = parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key);
-        } else if (entry.key == "owner" && !entry.index) {
-            line_header_owner_ = parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key);
-        } else if (entry.key == "text" && !entry.index) {
-            if (auto text = text_value(entry, 70)) {
-                line_header_text_ = *text;
-            }
-        } else {
-            error(entry.line, "unknown name \"" + entry.key + "\" in [lines]");
-        }
-    }
-}
-
-void Parser::line_section(const Section& section)
-{
-    if (!section.number || *section.number < 1) {
-        error(section.line, "LineRecords are numbered from 1: [line N]");
-        return;
-    }
-    if (raw_lines_.count(*section.number) != 0) {
-        error(section.line, "LineRecord " + std::to_string(*section.number) + " is described twice");
-        return;
-    }
-    LineRecord line;
-    for (const Entry& entry : section.entries) {
-        if (entry.key == "owner" && !entry.index) {
-            line.owner = static_cast<std::uint16_t>(parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key).value_or(0));
-        } else if (entry.key == "next" && !entry.index) {
-            line.next = static_cast<std::uint16_t>(parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key).value_or(0));
-        } else if (entry.key == "text" && !entry.index) {
-            line.text = text_value(entry, 70).value_or("");
-        } else {
-            error(entry.line, "unknown name \"" + entry.key + "\" in a LineRecord");
-        }
-    }
-    raw_lines_[*section.number] = encode_line_record(line);
-}
-
-void Parser::keywords_section(const Section& section)
-{
-    std::string bytes;
-    bool final_line_end = true;
-    for (const Entry& entry : section.entries) {
-        if (entry.key == "word" && !entry.index) {
-            if (auto text = unquote_text(entry.value)) {
-                bytes += *text + "\r\n";
-            } else {
-                error(entry.line, "word: control characters must be written as \\xHH");
-            }
-        } else if (entry.key == "final_line_end" && !entry.index &&
-                   (entry.value == "yes" || entry.value == "no")) {
-            final_line_end = entry.value == "yes";
-        } else {
-            error(entry.line, "unknown name \"" + entry.key + "\" in [keywords] (word = ..., "
-                              "final_line_end = yes or no)");
-        }
-    }
-    if (!final_line_end && bytes.size() >= 2) {
-        bytes.resize(bytes.size() - 2);
-    }
-    result_.image.keywords = bytes;
-}
-
-void Parser::assemble()
-{
-    DatabaseImage& image = result_.image;
-    // Menu file.
-    const int menu_needed = std::max(settings_count, menu_.empty() ? 0 : menu_.rbegin()->first + 1);
-    const int menu_size = menu_records_.value_or(menu_needed);
-    if (menu_size < menu_needed && !(menu_.empty() && settings_.empty())) {
-        const int highest = menu_.empty() ? settings_.rbegin()->first : menu_.rbegin()->first;
-        if (menu_size <= highest) {
-            error(0, "menu_records = " + std::to_string(menu_size) + " leaves out record " +
-                         std::to_string(highest));
-        }
-    }
-    if (!menu_start_given_) {
-        settings_[0].set_link_word(settings_count);  // the menus start after the settings
-    }
-    image.menu.assign(static_cast<std::size_t>(menu_size), StoredRecord{});
-    for (const auto& [n, record] : settings_) {
-        if (n < menu_size) {
-            image.menu[static_cast<std::size_t>(n)] = record;
-        }
-    }
-    for (const auto& [n, record] : menu_) {
-        if (n < menu_size) {
-            image.menu[static_cast<std::size_t>(n)] = record;
-        }
-    }
-
-    // Line file: the records' chains in record order, then the LineRecords given one by one.
-    std::map<int, LineBytes> lines = raw_lines_;
-    int cursor = 1;
-    for (auto& [n, data] : records_) {
-        std::vector<int> numbers;
-        for (const ExtraLine& line : data.lines) {
-            const int number = line.number.value_or(cursor);
-            if (number > 0xFFFF) {
-                error(line.line, "LineRecord numbers end at 65535");
-                continue;
-            }
-            if (lines.count(number) != 0) {
-                error(line.line, "LineRecord " + std::to_string(number) + " is used twice");
-                continue;
-            }
-            lines[number] = LineBytes{};
-            numbers.push_back(number);
-            cursor = number + 1;
-        }
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            LineRecord line;
-            line.owner = static_cast<std::uint16_t>(n);
-            line.next = i + 1 < numbers.size() ? static_cast<std::uint16_t>(numbers[i + 1]) : 0;
-            line.text = data.lines[i].text;
-            lines[numbers[i]] = encode_line_record(line);
-        }
-        if (!data.raw_link) {
-            data.record.set_link_word(numbers.empty() ? 0 : static_cast<std::uint16_t>(numbers[0]));
-        }
-    }
-    const int line_needed = lines.empty() ? 1 : lines.rbegin()->first + 1;
-    const int line_size = line_records_.value_or(line_needed);
-    if (line_size < line_needed && !(line_size == 0 && lines.empty())) {
-        error(0, "line_records = " + std::to_string(line_size) + " leaves out LineRecord " +
-                     std::to_string(line_needed - 1));
-    }
-    // A file of no records at all (not even the header) is described with a count of 0.
-    image.lines.assign(static_cast<std::size_t>(line_size), LineBytes{});
-    for (const auto& [n, bytes] : lines) {
-        if (n < line_size) {
-            image.lines[static_cast<std::size_t>(n)] = bytes;
-        }
-    }
-    if (!image.lines.empty()) {
-        LineRecord header;
-        header.next = static_cast<std::uint16_t>(last_line_.value_or(line_needed - 1));
-        header.owner = static_cast<std::uint16_t>(line_header_owner_.value_or(0));
-        header.text = line_header_text_;
-        image.lines[0] = encode_line_record(header);
-    }
-
-    // Data file.
-    const int data_needed = records_.empty() ? 1 : records_.rbegin()->first + 1;
-    const int data_size = data_records_.value_or(data_needed);
-    if (data_size < data_needed && !(data_size == 0 && records_.empty())) {
-        error(0, "data_records = " + std::to_string(data_size) + " leaves out record " +
-                     std::to_string(data_needed - 1));
-    }
-    if (!count_given_) {
-        data_header_.set_link_word(static_cast<std::uint16_t>(std::max(data_size - 1, 0)));
-    }
-    image.data.assign(static_cast<std::size_t>(data_size), StoredRecord{});
-    if (!image.data.empty()) {
-        image.data[0] = data_header_;
-    }
-    for (const auto& [n, data] : records_) {
-        if (n < data_size) {
-            image.data[static_cast<std::size_t>(n)] = data.record;
-        }
-    }
-}
-
-ParseResult Parser::run(std::string_view text)
-{
-    read_sections(text);
-    for (const Section& section : sections_) {
-        const bool single = section.kind == "database" || section.kind == "data" ||
-                            section.kind == "lines" || section.kind == "keywords" ||
-                            section.kind == "settings";
-        if (single) {
-            const std::string id = section.kind + (section.number ? " " + std::to_string(*section.number) : "");
-            if (!seen_sections_.insert(id).second) {
-                error(section.line, "[" + id + "] is given twice");
-                continue;
-            }
-        }
-        if (section.number && (section.kind == "database" || section.kind == "data" ||
-                               section.kind == "lines" || section.kind == "keywords")) {
-            error(section.line, "[" + section.kind + "] has no number");
-            continue;
-        }
-        if (section.kind == "database") {
-            database_section(section);
-        } else if (section.kind == "settings") {
-            settings_section(section);
-        } else if (section.kind == "menu") {
-            menu_section(section);
-        } else if (section.kind == "data") {
-            data_section(section);
-        } else if (section.kind == "record") {
-            record_section(section);
-        } else if (section.kind == "lines") {
-            lines_section(section);
-        } else if (section.kind == "line") {
-            line_section(section);
-        } else {
-            keywords_section(section);
-        }
-    }
-    // A key given twice in one section is a mistake that would silently lose one value.
-    for (const Section& section : sections_) {
-        std::set<std::string> keys;
-        for (const Entry& entry : section.entries) {
-            if (entry.key == "line" || entry.key == "word") {
-                continue;
-            }
-            if (!keys.insert(entry.key + (entry.index ? std::to_string(*entry.index) : "")).second) {
-                error(entry.line, "\"" + entry.key + "\" is given twice in this section");
-            }
-        }
-    }
-    assemble();
-    std::stable_sort(result_.errors.begin(), result_.errors.end(),
-                     [](const TextError& a, const TextError& b) { return a.line < b.line; });
-    return std::move(result_);
 }
 
 }  // namespace
 
-ParseResult parse(std::string_view text)
+std::string describe(const DatabaseImage& image)
 {
-    Parser parser;
-    return parser.run(text);
+    return Describer(image).run();
 }
 
 }  // namespace torvela::database_text

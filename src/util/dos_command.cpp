@@ -239,9 +239,14 @@ void DosCommand::run_batch_file(const std::string& line)
     if (!app_.run.io_ok) {
         return;
     }
+    // The batch file may be an existing host file of another case ("temp.bat"): the
+    // interpreter is given the name it really has.
+    std::string file_name(batch_name);
+    if (const auto host = app_.host.drives().existing_host_path(batch_name)) {
+        file_name = host->substr(host->rfind('/') + 1);
+    }
     const std::vector<std::string> arguments =
-        posix_shell ? std::vector<std::string>{std::string(batch_name)}
-                    : std::vector<std::string>{"/C", std::string(batch_name)};
+        posix_shell ? std::vector<std::string>{file_name} : std::vector<std::string>{"/C", file_name};
     app_.host.run_program(interpreter, arguments, host_directory());
     app_.files.delete_file(batch_name);
 }

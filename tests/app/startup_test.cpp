@@ -199,3 +199,32 @@ TEST(StartUp, ResetScreenStateBlanksTheScreen)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+TEST(StartUp, DemoDatabaseStartsOnItsMainMenu)
+{
+    const std::filesystem::path demo = std::filesystem::path(TORVELA_BINARY_DIR) / "demo";
+    ASSERT_TRUE(std::filesystem::exists(demo / "TORVELA.MDF")) << "the build makes the demo";
+    TestApp t;
+    for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+        std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
+    }
+    const std::string question = screen_when_waiting(t, {});
+    EXPECT_NE(std::string::npos, question.find("Read the welcome page first? (Y/N) ")) << question;
+    t.host.type("n");
+    t.app->start_up({});
+    EXPECT_EQ(10, t.app->store.menu_page_items);
+    EXPECT_EQ("Main menu", t.app->run.menu_history[1].title);
+    EXPECT_EQ("Name", t.app->store.field_label(1));
+    try {
+        t.app->main_loop_pass();
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_TRUE(t.screen_contains("TORVELA  -  DEMO ADDRESS BOOK")) << t.screen_dump();
+    EXPECT_TRUE(t.screen_contains("<J> Change to the recipe database")) << t.screen_dump();
+}
+
+}  // namespace
+}  // namespace torvela

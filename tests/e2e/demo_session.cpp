@@ -1,16 +1,23 @@
 #include "e2e/demo_session.h"
 
-#include <fstream>
-#include <sstream>
+#include <thread>
+
+#include "support/database_builder.h"
 
 namespace torvela::testing {
 
 bool DemoSession::start_demo(const std::string& arguments, const std::string& environment)
 {
+    return start_demo_with([](const std::filesystem::path&) { return true; }, arguments, environment);
+}
+
+bool DemoSession::start_demo_with(const std::function<bool(const std::filesystem::path&)>& prepare,
+                                  const std::string& arguments, const std::string& environment)
+{
     std::error_code error;
     std::filesystem::copy(std::filesystem::path(TORVELA_BINARY_DIR) / "demo", demo_directory(),
                           std::filesystem::copy_options::recursive, error);
-    if (error) {
+    if (error || !prepare(demo_directory())) {
         return false;
     }
     const std::string command = "cd " + shell_quoted(demo_directory().string()) + " && env " +
@@ -31,10 +38,22 @@ bool DemoSession::to_main_menu()
 
 std::string DemoSession::file(const std::string& name) const
 {
-    std::ifstream in(demo_directory() / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_host_file(demo_directory() / name);
+}
+
+bool DemoSession::wait_for_file(const std::string& name, const std::string& text,
+                                std::chrono::milliseconds limit) const
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        std::error_code error;
+        if (std::filesystem::exists(demo_directory() / name, error) &&
+            file(name).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 }  // namespace torvela::testing

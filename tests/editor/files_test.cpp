@@ -246,5 +246,29 @@ TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
     EXPECT_FALSE(editor.letter_from_record);
 }
 
+TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
+{
+    // Given the chooser offering the last record, when another number is typed and Enter
+    // pressed, then the letter is addressed to the record typed, not to the one offered.
+    auto& run = t.app->run;
+    auto& store = t.app->store;
+    store.open_data_files();
+    ASSERT_GE(run.record_count, 2);
+    run.current_record = 1;
+    store.read_data_record();
+    const std::string first = store.work.slot[1].str();
+    run.current_record = run.record_count;
+    store.read_data_record();
+    const std::string offered = store.work.slot[1].str();
+    ASSERT_NE(first, offered);
+    editor.letter_from_record = false;
+    t.host.type("1").press(key::enter).press(key::character('n'));  // record 1, no form letter
+    editor.build_quick_letter();
+
+    EXPECT_EQ(1, run.current_record);
+    EXPECT_NE(std::string::npos, text_of(editor).find(" \r" + first + "\r")) << text_of(editor);
+    EXPECT_EQ(std::string::npos, text_of(editor).find(offered)) << text_of(editor);
+}
+
 }  // namespace
 }  // namespace torvela

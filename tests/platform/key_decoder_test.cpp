@@ -288,6 +288,25 @@ TEST(KeyDecoder, UnknownAndCutSequencesAreDroppedWholeNeverTyped)
     }
 }
 
+TEST(KeyDecoder, EscBeforeOtherBytes)
+{
+    const std::vector<DropCase> cases = {
+        {"alt tab", esc("\t"), {key::extended(165)}},
+        {"alt enter", esc("\r"), {key::extended(28)}},
+        {"alt backspace as 8", esc("\x08"), {key::extended(14)}},
+        {"esc then a typed e acute", esc("\xc3\xa9"), {key::escape, key::character(130)}},
+        {"esc then ctrl-z", esc("\x1a"), {key::escape, key::ctrl('z')}},
+        {"esc then alt-x", esc(esc("x")), {key::escape, key::alt('x')}},
+        {"alt with a symbol has no key", esc(";") + "a", {key::character('a')}},
+        {"esc then alt f2 then esc", esc(esc("[12~")) + esc(""), {key::alt_f(2), key::escape}},
+    };
+    for (const DropCase& c : cases) {
+        EXPECT_EQ(shown(decode_all(c.bytes)), shown(c.keys)) << c.what << " " << shown(c.bytes);
+        EXPECT_EQ(shown(feed_in_pieces(c.bytes, 1)), shown(c.keys))
+            << c.what << " byte by byte " << shown(c.bytes);
+    }
+}
+
 TEST(KeyDecoder, BracketedPasteIsTypedAsCharactersNeverAsCommands)
 {
     const std::string paste = esc("[200~") + "ab" + esc("[A") + "\x03\x1a\r\nc\td\xc3\xa9" +

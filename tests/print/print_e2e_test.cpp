@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::file_text;
 using testing::shell_quoted;
 using testing::wait_for_file;
 
@@ -77,7 +76,7 @@ TEST(PrintEndToEnd, CodesGoToThePrinterSinkAndPrintToFileWritesPrintoutTxt)
     // Given the main menu, when the codes item is chosen, then its codes and line are printed.
     ASSERT_TRUE(t.wait_for("<A> Bold on and a line")) << t.screen();
     t.keys("A");
-    EXPECT_TRUE(wait_for_file(printer, "\x1b" "EBold line\r\n")) << file_text(printer);
+    EXPECT_TRUE(wait_for_file(printer, "\x1b" "EBold line\r\n")) << testing::read_host_file(printer);
 
     // When the print setup switches printing to a file, then a job's line goes to PRINTOUT.TXT.
     t.keys("M-F2");
@@ -92,8 +91,8 @@ TEST(PrintEndToEnd, CodesGoToThePrinterSinkAndPrintToFileWritesPrintoutTxt)
     ASSERT_TRUE(t.wait_for("<B> Print a line")) << t.screen();
     t.keys("B");
     EXPECT_TRUE(wait_for_file(dir / "PRINTOUT.TXT", "Hello from a print job\r\n"))
-        << file_text(dir / "PRINTOUT.TXT");
-    EXPECT_EQ(std::string::npos, file_text(printer).find("Hello")) << "not on the printer";
+        << testing::read_host_file(dir / "PRINTOUT.TXT");
+    EXPECT_EQ(std::string::npos, testing::read_host_file(printer).find("Hello")) << "not on the printer";
 }
 
 }  // namespace

@@ -199,6 +199,18 @@ TEST_F(Store, NoMenuFileEndsWithExitCode1NamingTheHostDirectory)
     EXPECT_EQ(0, t.host.presents) << "nothing is shown";
 }
 
+TEST_F(Store, MissingDirectoryIsNamedInTheExitMessage)
+{
+    try {
+        open("C:\\NOPE\\BOOKS.MDF");
+        FAIL() << "open_database returned without a menu file";
+    } catch (const platform::ProgramExit& exit) {
+        EXPECT_EQ(1, exit.code());
+        EXPECT_EQ("no menu file BOOKS.MDF in C:\\NOPE", exit.message());
+    }
+    EXPECT_EQ("C:\\", t.host.drives().current_directory()) << "the failed change is ignored";
+}
+
 TEST_F(Store, FallbackThatCannotBeOpenedEndsInsteadOfTryingAgain)
 {
     // A link to nothing is listed in the directory but cannot be opened.

@@ -1,5 +1,7 @@
 #include "support/tmux_session.h"
 
+#include "support/database_builder.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,20 +43,12 @@ std::string shell_quoted(const std::string& text)
     return out + "'";
 }
 
-std::string file_text(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool wait_for_file(const std::filesystem::path& file, const std::string& text,
                    std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     do {
-        if (file_text(file).find(text) != std::string::npos) {
+        if (std::filesystem::exists(file) && read_host_file(file).find(text) != std::string::npos) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -104,6 +98,15 @@ void TmuxSession::type(const std::string& text)
 }
 
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t 0"); }
+
+std::string TmuxSession::pane_format(const std::string& format)
+{
+    std::string out = tmux("display-message -p -t 0 " + shell_quoted(format));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+        out.pop_back();
+    }
+    return out;
+}
 
 std::string TmuxSession::screen_escapes() { return tmux("capture-pane -p -e -t 0"); }
 

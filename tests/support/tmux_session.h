@@ -14,7 +14,6 @@ namespace torvela::testing {
 // Polls a file until it holds the text; false after the limit.
 [[nodiscard]] bool wait_for_file(const std::filesystem::path& file, const std::string& text,
                                  std::chrono::milliseconds limit = std::chrono::seconds(5));
-[[nodiscard]] std::string file_text(const std::filesystem::path& file);
 
 class TmuxSession {
 public:
@@ -39,6 +38,8 @@ public:
     [[nodiscard]] int exit_status(std::chrono::milliseconds limit = std::chrono::seconds(5));
     // Sends a signal (by name: "HUP", "TERM") to the program the pane's shell runs.
     [[nodiscard]] bool signal_program(const std::string& name);
+    // A tmux format of the pane ("#{alternate_on}", "#{pane_width}x#{pane_height}"), expanded.
+    [[nodiscard]] std::string pane_format(const std::string& format);
     [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
 
 private:

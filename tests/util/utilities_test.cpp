@@ -107,6 +107,17 @@ TEST_F(UtilitiesTest, ConfigurationCommandRunsTheDatabaseToolAndReloads)
     EXPECT_TRUE(t.app->run.reload_menu);
 }
 
+TEST_F(UtilitiesTest, ABatchFileOfAnotherCaseIsTheOneRun)
+{
+    testing::write_host_file(t.host.root() / "temp.bat", "old");
+    t.host.execute_programs = true;
+    t.host.press(key::enter);
+    t.app->dos.dos_command("echo ran > RAN.TXT");
+    EXPECT_EQ("ran\n", testing::read_host_file(t.host.root() / "RAN.TXT"));
+    ASSERT_EQ(1u, t.host.program_runs.size());
+    EXPECT_EQ(std::vector<std::string>{"temp.bat"}, t.host.program_runs[0].arguments);
+}
+
 TEST_F(UtilitiesTest, BatchFileIsNeverWrittenThroughASymlink)
 {
     testing::write_host_file(t.host.root() / "VICTIM.TXT", "keep");
