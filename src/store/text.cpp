@@ -9,7 +9,10 @@ namespace torvela {
 
 namespace {
 constexpr std::size_t line_width = 80;
-std::string_view cut80(std::string_view text) { return text.substr(0, std::min(text.size(), line_width)); }
+std::string_view cut80(std::string_view text)
+{
+    return text.substr(0, std::min(text.size(), line_width));
+}
 }  // namespace
 
 bool is_filled(std::string_view text)
@@ -51,7 +54,10 @@ void trim_right(std::string& text, char c)
     }
 }
 
-std::string int_text(std::uint16_t number) { return std::to_string(number); }
+std::string int_text(std::uint16_t number)
+{
+    return std::to_string(number);
+}
 
 std::string bracket_number(std::uint16_t number)
 {

@@ -2,6 +2,7 @@
 // stack, printing, the editor hand-over, big files in small windows and the search across files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -476,6 +477,93 @@ TEST(ReaderAllFiles, TheDirectorySearchShowsEachHitAndSGoesOnToTheNextFile)
     read_on.press(key::page_down);
     EXPECT_FALSE(search(read_on));
     EXPECT_FALSE(read_on.t.app->run.all_files_search) << "another key reads on from the hit";
+}
+
+TEST(ReaderAllFiles, TheMenuSearchWalksTheFilesOfShowAFileItemsOnly)
+{
+    auto setup = [](ReaderScenario& s) {
+        testing::build_database(s.t.host.root(), R"(
+[database]
+name = TORVELA
+[settings 0]
+menu_start = 11
+[menu]
+field1 = Notes
+field3 = NOTES.TXT
+type = 1
+[menu]
+field1 = A program that names a text file
+field3 = OTHER.TXT
+type = 6
+[menu]
+field1 = Plans
+field2 = C:\PLANS
+field3 = PLAN.TXT
+type = 1
+[menu]
+field1 = Program
+field3 = TOOL.EXE
+type = 1
+)");
+        std::filesystem::create_directory(s.t.host.root() / "PLANS");
+        s.file("NOTES.TXT", "nothing to see\r\n");
+        s.file("OTHER.TXT", "a hidden gem\r\n");
+        s.file("PLANS/PLAN.TXT", numbered_lines(30) + "the gem of the plans\r\n");
+        s.file("TOOL.EXE", "gem\r\n");
+        s.t.app->store.read_current_directory();
+        s.t.app->store.open_database();
+        s.t.host.type("gem");
+        s.press(key::enter);
+    };
+    ReaderScenario first;
+    setup(first);
+    try {
+        first.t.app->reader.search_all_files(2);
+        ADD_FAILURE() << "the hit in PLAN.TXT waits for a key";
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ("PLAN.TXT    ", first.entry_name()) << first.t.screen_dump();
+    EXPECT_NE(std::string::npos, first.t.row_text(2).find("Searching menu system for GEM"));
+    EXPECT_EQ(11 + 2, first.t.app->run.file_search_index);
+
+    ReaderScenario done;
+    setup(done);
+    done.press(key::character('S'));
+    done.t.app->reader.search_all_files(2);
+    EXPECT_FALSE(done.t.app->run.all_files_search);
+    EXPECT_EQ(0, done.t.app->run.file_search_index);
+}
+
+TEST(ReaderLinks, F1OpensTheHelpFileOneLevelUpAndAltF9OffersNoChangeOfDatabase)
+{
+    ReaderScenario s;
+    testing::build_database(s.t.host.root(), R"(
+[database]
+name = TORVELA
+[settings 0]
+menu_start = 11
+[settings 1]
+field7 = HELP1.TXT
+field9 = Reading files
+[menu]
+field1 = Notes
+type = 1
+)");
+    s.file("HELP1.TXT", "about reading\r\n");
+    s.file("A.TXT", numbered_lines(50));
+    s.t.app->store.read_current_directory();
+    s.t.app->store.open_database();
+    s.press(key::page_down).press(key::f(1));
+    EXPECT_FALSE(s.read("A.TXT"));
+    EXPECT_EQ(2, s.t.app->reader.level());
+    EXPECT_EQ("HELP1.TXT   ", s.entry_name());
+    EXPECT_NE(std::string::npos, s.t.row_text(2, 16, 65).find("Reading files"));
+    EXPECT_EQ(20, s.t.app->reader.file_level(1).start_line);
+
+    s.press(key::alt_f(9));
+    EXPECT_FALSE(s.read("A.TXT"));
+    EXPECT_EQ("A.TXT       ", s.entry_name()) << "no change of database while a file is shown";
+    EXPECT_FALSE(s.t.screen_contains("Change")) << s.t.screen_dump();
 }
 
 }  // namespace
