@@ -309,5 +309,16 @@ TEST(TextHelpers, FilledTrimCaseNumbers)
     EXPECT_EQ("[12345", bracket_number(12345));
 }
 
+TEST(TextHelpers, NumbersInTexts)
+{
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {"12", 12}, {"  12 ", 12}, {"-5", -5}, {"+7", 7}, {"0", 0}, {"2500", 2500},
+        {"", std::nullopt}, {"   ", std::nullopt}, {"12a", std::nullopt}, {"1 2", std::nullopt},
+        {"EDITOR.", std::nullopt}, {"12345678901", std::nullopt}};
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(value, number_in(text)) << '"' << text << '"';
+    }
+}
+
 }  // namespace
 }  // namespace torvela
