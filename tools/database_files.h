@@ -12,8 +12,8 @@ namespace torvela::database_files {
 
 // Reads NAME.MDF and the files beside it; nullopt (with the reason in error) when the menu
 // file cannot be read.
-[[nodiscard]] std::optional<database_text::DatabaseImage> read_set(const std::filesystem::path& menu_file,
-                                                                    std::string& error);
+[[nodiscard]] std::optional<database_text::DatabaseImage> read_set(
+    const std::filesystem::path& menu_file, std::string& error);
 
 // Writes the set into a directory (each file through a temporary file renamed over the old
 // one); a keyword file that the set no longer has is removed. false with the reason in error.

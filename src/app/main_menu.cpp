@@ -3,7 +3,6 @@
 #include "app/main_menu.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/app.h"
 #include "store/text.h"
@@ -23,16 +22,12 @@ constexpr int linked_item = 21;
 
 bool slot_number(std::string_view text, int& value)
 {
-    const std::string trimmed = trim_left(text);
-    std::string_view digits = trimmed;
-    while (!digits.empty() && digits.back() == ' ') {
-        digits.remove_suffix(1);
-    }
-    if (digits.empty()) {
+    const auto number = number_in(text);
+    if (!number || *number < -32768 || *number > 65535) {
         return false;
     }
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+    value = static_cast<int>(*number);
+    return true;
 }
 
 namespace {

@@ -59,7 +59,7 @@ private:
     bool shown_file_ = false;
 };
 
-// The value of a slot that holds a decimal number (leading blanks allowed); nullopt otherwise.
+// Reads a slot that holds a decimal number (blanks around it allowed); false when it holds none.
 [[nodiscard]] bool slot_number(std::string_view text, int& value);
 
 }  // namespace torvela

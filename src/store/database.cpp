@@ -121,8 +121,8 @@ void RecordStore::open_database()
         enter_database_directory();
         reset_database_state();
         name_database_files();
-        run.last_io_result = menu_file.open(app_.host.drives(), menu_file_name.view(),
-                                            stored_record_size);
+        run.last_io_result =
+            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size);
         const std::uint16_t failure = run.last_io_result;
         run.last_io_result = 0;
         if (failure == platform::dos_error::none) {
@@ -133,8 +133,9 @@ void RecordStore::open_database()
         const std::string file(path.substr(slash + 1));
         // The directory the menu file was looked for in: the database's own, or the working
         // directory when the name has none.
-        std::string dos_directory = slash == std::string_view::npos ? run.current_directory.str()
-                                                                    : std::string(path.substr(0, slash));
+        std::string dos_directory = slash == std::string_view::npos
+                                        ? run.current_directory.str()
+                                        : std::string(path.substr(0, slash));
         if (!dos_directory.empty() && dos_directory.back() == ':') {
             dos_directory += '\\';
         }

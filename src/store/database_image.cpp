@@ -59,7 +59,10 @@ int hex_value(char c)
     return c - 'A' + 10;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month)
 {
@@ -147,8 +150,8 @@ std::string quote_text(std::string_view text)
             // A backslash is written as itself unless the next characters would make it an
             // escape; DOS paths therefore read as they are typed.
             const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-            const bool escape_like = i + 1 < text.size() &&
-                                     (next == '\\' || next == 'x' || next < 32 || next >= 127);
+            const bool escape_like =
+                i + 1 < text.size() && (next == '\\' || next == 'x' || next < 32 || next >= 127);
             out += escape_like ? "\\\\" : "\\";
         } else if (c < 32 || c >= 127) {
             char hex[5];
@@ -158,8 +161,8 @@ std::string quote_text(std::string_view text)
             out += static_cast<char>(c);
         }
     }
-    const bool needs_quotes = text.empty() || text.front() == ' ' || text.back() == ' ' ||
-                              text.front() == '"';
+    const bool needs_quotes =
+        text.empty() || text.front() == ' ' || text.back() == ' ' || text.front() == '"';
     return needs_quotes ? "\"" + out + "\"" : out;
 }
 

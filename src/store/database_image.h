@@ -19,11 +19,11 @@ namespace torvela::database_text {
 using LineBytes = std::array<std::uint8_t, line_record_size>;
 
 struct DatabaseImage {
-    std::string name = "TORVELA";        // base name of the four files
-    std::vector<StoredRecord> menu;      // menu file records from 0 (0 to 10: settings)
-    std::vector<StoredRecord> data;      // data file records from 0 (0: the header)
-    std::vector<LineBytes> lines;        // line file records from 0 (0: the header)
-    std::optional<std::string> keywords; // the keyword file's bytes, when there is one
+    std::string name = "TORVELA";         // base name of the four files
+    std::vector<StoredRecord> menu;       // menu file records from 0 (0 to 10: settings)
+    std::vector<StoredRecord> data;       // data file records from 0 (0: the header)
+    std::vector<LineBytes> lines;         // line file records from 0 (0: the header)
+    std::optional<std::string> keywords;  // the keyword file's bytes, when there is one
 };
 
 // The files of a set, named NAME.MDF, NAME.DTA, NAME.LIN and (when there is one) NAME.KEY.

@@ -44,13 +44,17 @@ public:
     ParseResult run(std::string_view text);
 
 private:
-    void error(int line, std::string message) { result_.errors.push_back({line, std::move(message)}); }
+    void error(int line, std::string message)
+    {
+        result_.errors.push_back({line, std::move(message)});
+    }
     void read_sections(std::string_view text);
     void read_line(std::string_view line, int number);
     std::optional<int> parse_number(std::string_view text, long low, long high, int line,
                                     std::string_view what);
     std::optional<std::string> text_value(const Entry& entry, std::size_t capacity);
-    bool record_entry(StoredRecord& record, const Entry& entry, std::string_view section, int number);
+    bool record_entry(StoredRecord& record, const Entry& entry, std::string_view section,
+                      int number);
     void database_section(const Section& section);
     void settings_section(const Section& section);
     void menu_section(const Section& section);
@@ -127,8 +131,8 @@ void Parser::read_line(std::string_view raw, int number)
             }
             section.number = static_cast<int>(*n);
         }
-        static const std::set<std::string> kinds = {"database", "settings", "menu", "data", "record",
-                                                    "lines", "line", "keywords"};
+        static const std::set<std::string> kinds = {"database", "settings", "menu", "data",
+                                                    "record",   "lines",    "line", "keywords"};
         if (kinds.count(section.kind) == 0) {
             error(number, "unknown section [" + section.kind +
                               "]; sections are database, settings N, menu N, data, record N, "
@@ -226,8 +230,10 @@ bool Parser::record_entry(StoredRecord& record, const Entry& entry, std::string_
             if (const auto code = parse_date(entry.value)) {
                 value = *code;
             } else {
-                error(entry.line, entry.key + " must be a date YYYY-MM-DD (1989 to 2054) or a "
-                                              "day number from 0 to 65535, not \"" + entry.value + "\"");
+                error(entry.line, entry.key +
+                                      " must be a date YYYY-MM-DD (1989 to 2054) or a "
+                                      "day number from 0 to 65535, not \"" +
+                                      entry.value + "\"");
             }
         } else if (key.form == WordForm::mark && (entry.value == "yes" || entry.value == "no")) {
             value = entry.value == "yes" ? marked : 0;
@@ -255,10 +261,12 @@ void Parser::database_section(const Section& section)
                                std::all_of(name.begin(), name.end(), [](char c) {
                                    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                           c == '_' || c == '-' || c == '$' || c == '~' || c == '!';
-                                   });
+                               });
             if (!valid) {
-                error(entry.line, "the database name has 1 to 8 letters, digits or _ - $ ~ ! and no "
-                                  "extension, not \"" + entry.value + "\"");
+                error(entry.line,
+                      "the database name has 1 to 8 letters, digits or _ - $ ~ ! and no "
+                      "extension, not \"" +
+                          entry.value + "\"");
             } else {
                 result_.image.name = name;
                 name_given_ = true;
@@ -295,8 +303,9 @@ void Parser::settings_section(const Section& section)
 
 void Parser::menu_section(const Section& section)
 {
-    const int number = section.number ? *section.number
-                                      : (menu_.empty() ? settings_count : menu_.rbegin()->first + 1);
+    const int number = section.number
+                           ? *section.number
+                           : (menu_.empty() ? settings_count : menu_.rbegin()->first + 1);
     if (number < settings_count) {
         error(section.line, "menu records start at record 11; records 0 to 10 are [settings N]");
         return;
@@ -327,8 +336,8 @@ void Parser::data_section(const Section& section)
 
 void Parser::record_section(const Section& section)
 {
-    const int number = section.number ? *section.number
-                                      : (records_.empty() ? 1 : records_.rbegin()->first + 1);
+    const int number =
+        section.number ? *section.number : (records_.empty() ? 1 : records_.rbegin()->first + 1);
     if (number < 1) {
         error(section.line, "data records start at record 1; record 0 is the [data] header");
         return;
@@ -387,15 +396,18 @@ void Parser::line_section(const Section& section)
         return;
     }
     if (raw_lines_.count(*section.number) != 0) {
-        error(section.line, "LineRecord " + std::to_string(*section.number) + " is described twice");
+        error(section.line,
+              "LineRecord " + std::to_string(*section.number) + " is described twice");
         return;
     }
     LineRecord line;
     for (const Entry& entry : section.entries) {
         if (entry.key == "owner" && !entry.index) {
-            line.owner = static_cast<std::uint16_t>(parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key).value_or(0));
+            line.owner = static_cast<std::uint16_t>(
+                parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key).value_or(0));
         } else if (entry.key == "next" && !entry.index) {
-            line.next = static_cast<std::uint16_t>(parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key).value_or(0));
+            line.next = static_cast<std::uint16_t>(
+                parse_number(entry.value, 0, 0xFFFF, entry.line, entry.key).value_or(0));
         } else if (entry.key == "text" && !entry.index) {
             line.text = text_value(entry, 70).value_or("");
         } else {
@@ -420,8 +432,9 @@ void Parser::keywords_section(const Section& section)
                    (entry.value == "yes" || entry.value == "no")) {
             final_line_end = entry.value == "yes";
         } else {
-            error(entry.line, "unknown name \"" + entry.key + "\" in [keywords] (word = ..., "
-                              "final_line_end = yes or no)");
+            error(entry.line, "unknown name \"" + entry.key +
+                                  "\" in [keywords] (word = ..., "
+                                  "final_line_end = yes or no)");
         }
     }
     if (!final_line_end && bytes.size() >= 2) {
@@ -446,8 +459,8 @@ void Parser::assemble_menu()
     if (menu_size < menu_needed && !(menu_.empty() && settings_.empty())) {
         const int highest = menu_.empty() ? settings_.rbegin()->first : menu_.rbegin()->first;
         if (menu_size <= highest) {
-            error(records_line_, "menu_records = " + std::to_string(menu_size) + " leaves out record " +
-                         std::to_string(highest));
+            error(records_line_, "menu_records = " + std::to_string(menu_size) +
+                                     " leaves out record " + std::to_string(highest));
         }
     }
     if (!menu_start_given_) {
@@ -502,8 +515,8 @@ void Parser::assemble_lines()
     const int line_needed = lines.empty() ? 1 : lines.rbegin()->first + 1;
     const int line_size = line_records_.value_or(line_needed);
     if (line_size < line_needed && !(line_size == 0 && lines.empty())) {
-        error(records_line_, "line_records = " + std::to_string(line_size) + " leaves out LineRecord " +
-                     std::to_string(line_needed - 1));
+        error(records_line_, "line_records = " + std::to_string(line_size) +
+                                 " leaves out LineRecord " + std::to_string(line_needed - 1));
     }
     // A file of no records at all (not even the header) is described with a count of 0.
     image.lines.assign(static_cast<std::size_t>(line_size), LineBytes{});
@@ -528,7 +541,7 @@ void Parser::assemble_data()
     const int data_size = data_records_.value_or(data_needed);
     if (data_size < data_needed && !(data_size == 0 && records_.empty())) {
         error(records_line_, "data_records = " + std::to_string(data_size) + " leaves out record " +
-                     std::to_string(data_needed - 1));
+                                 std::to_string(data_needed - 1));
     }
     if (!count_given_) {
         data_header_.set_link_word(static_cast<std::uint16_t>(std::max(data_size - 1, 0)));
@@ -552,7 +565,8 @@ ParseResult Parser::run(std::string_view text)
                             section.kind == "lines" || section.kind == "keywords" ||
                             section.kind == "settings";
         if (single) {
-            const std::string id = section.kind + (section.number ? " " + std::to_string(*section.number) : "");
+            const std::string id =
+                section.kind + (section.number ? " " + std::to_string(*section.number) : "");
             if (!seen_sections_.insert(id).second) {
                 error(section.line, "[" + id + "] is given twice");
                 continue;
@@ -588,7 +602,8 @@ ParseResult Parser::run(std::string_view text)
             if (entry.key == "line" || entry.key == "word") {
                 continue;
             }
-            if (!keys.insert(entry.key + (entry.index ? std::to_string(*entry.index) : "")).second) {
+            if (!keys.insert(entry.key + (entry.index ? std::to_string(*entry.index) : ""))
+                     .second) {
                 error(entry.line, "\"" + entry.key + "\" is given twice in this section");
             }
         }

@@ -111,8 +111,7 @@ void FileHelpers::open_output()
     app_.store.enter_current_directory();
     close_output();
     const bool exists = file_exists(output_file_name.view());
-    app_.run.last_io_result =
-        output_file.open(app_.host.drives(), output_file_name.view(), exists);
+    app_.run.last_io_result = output_file.open(app_.host.drives(), output_file_name.view(), exists);
     app_.store.check_io();
     output_open = true;
 }

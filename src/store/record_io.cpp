@@ -128,7 +128,7 @@ LineRecord RecordStore::read_line_header()
 }
 
 std::array<std::uint8_t, line_record_size> RecordStore::line_bytes_over(std::uint16_t number,
-                                                                      const LineRecord& line)
+                                                                        const LineRecord& line)
 {
     // The bytes after the text are kept as they are on disk, so that rewriting an unchanged
     // line leaves its LineRecord byte for byte as it was.
@@ -292,7 +292,8 @@ void RecordStore::save_lines()
         for (int i = 1; i <= count; ++i) {
             wanted += line_record_numbers[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
         }
-        if (wanted > 0 && next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
+        if (wanted > 0 &&
+            next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
             write_failed = true;
             app_.prompt.ask("Error writing record " + int_text(run.current_record), 21, 13);
             return;

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace torvela {
 
 namespace {
 constexpr std::size_t line_width = 80;
-std::string_view cut80(std::string_view text) { return text.substr(0, std::min(text.size(), line_width)); }
+std::string_view cut80(std::string_view text)
+{
+    return text.substr(0, std::min(text.size(), line_width));
+}
 }  // namespace
 
 bool is_filled(std::string_view text)
@@ -50,7 +54,10 @@ void trim_right(std::string& text, char c)
     }
 }
 
-std::string int_text(std::uint16_t number) { return std::to_string(number); }
+std::string int_text(std::uint16_t number)
+{
+    return std::to_string(number);
+}
 
 std::string bracket_number(std::uint16_t number)
 {
@@ -59,6 +66,28 @@ std::string bracket_number(std::uint16_t number)
         text.append(6 - text.size(), ' ');
     }
     return text.substr(0, 6);
+}
+
+std::optional<long> number_in(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 DayCode day_code(int year, int month, int day)

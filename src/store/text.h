@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ void trim_right(std::string& text, char c);
 [[nodiscard]] std::string int_text(std::uint16_t number);
 // "[", the number, "]" and blanks up to 6 characters; a 5-digit number loses its "]".
 [[nodiscard]] std::string bracket_number(std::uint16_t number);
+
+// The number a text holds: decimal digits with an optional sign and blanks around them;
+// nullopt for anything else (empty, letters, more than nine digits).
+[[nodiscard]] std::optional<long> number_in(std::string_view text);
 
 // (year - 1989) * 1000 + 50 * (month - 1) + day; years before 1989 count as 1989. Codes are
 // unsigned 16-bit, good to the year 2054.

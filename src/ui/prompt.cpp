@@ -2,7 +2,6 @@
 #include "ui/prompt.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "app/app.h"
@@ -19,21 +18,10 @@ bool is_text_kind(int kind)
     return kind == 8 || kind == 9 || kind == 10 || kind == 99 || kind == 131 || kind == 133;
 }
 
-// The number a field holds: digits with optional leading blanks; anything else is 0.
+// The number a field holds: digits with blanks around them; anything else is 0.
 long number_value(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 9) {
-        return 0;
-    }
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
-        return 0;
-    }
-    return value;
+    return std::max(number_in(text).value_or(0), 0L);
 }
 
 std::uint8_t upper_case_char(std::uint8_t c)

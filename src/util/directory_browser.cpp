@@ -2,7 +2,6 @@
 #include "util/directory_browser.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/app.h"
 #include "store/text.h"
@@ -16,13 +15,7 @@ constexpr int grid_rows = 20;
 constexpr int grid_slots = 80;
 
 // The value of a text that reads as a decimal number, else 0.
-int number_value(std::string_view text)
-{
-    int value = 0;
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return (result.ec == std::errc() && result.ptr == end) ? value : 0;
-}
+int number_value(std::string_view text) { return static_cast<int>(number_in(text).value_or(0)); }
 
 }  // namespace
 

@@ -151,8 +151,8 @@ TEST(StartUp, NoMenuFileEndsWithExitCode1BeforeAnythingIsShown)
         FAIL() << "start-up went on without a menu file";
     } catch (const platform::ProgramExit& exit) {
         EXPECT_EQ(1, exit.code());
-        EXPECT_NE(std::string::npos, exit.message().find("no menu file TORVELA.MDF in " +
-                                                         t.host.root().string()))
+        EXPECT_NE(std::string::npos,
+                  exit.message().find("no menu file TORVELA.MDF in " + t.host.root().string()))
             << exit.message();
     }
     EXPECT_EQ(0, t.host.presents);

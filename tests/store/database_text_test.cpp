@@ -41,10 +41,17 @@ TEST(DatabaseText, TextsAreEscapedOnlyWhereTheyWouldBeMisread)
 
 TEST(DatabaseText, DatesAreIsoWhenTheyAreCalendarDates)
 {
-    const std::vector<std::pair<DayCode, std::string>> cases = {
-        {2101, "1991-03-01"}, {2581, "1991-12-31"}, {35002, "2024-01-02"},
-        {65530, "2054-11-30"}, {0, "0"}, {2000, "2000"}, {650, "650"}, {2139, "2139"}, {2130, "1991-03-30"},
-        {37052, "2026-02-02"}, {37081, "37081"} /* 31 February */};
+    const std::vector<std::pair<DayCode, std::string>> cases = {{2101, "1991-03-01"},
+                                                                {2581, "1991-12-31"},
+                                                                {35002, "2024-01-02"},
+                                                                {65530, "2054-11-30"},
+                                                                {0, "0"},
+                                                                {2000, "2000"},
+                                                                {650, "650"},
+                                                                {2139, "2139"},
+                                                                {2130, "1991-03-30"},
+                                                                {37052, "2026-02-02"},
+                                                                {37081, "37081"} /* 31 February */};
     for (const auto& [code, text] : cases) {
         EXPECT_EQ(text, dt::date_text(code)) << code;
         EXPECT_EQ(code, dt::parse_date(text)) << text;
@@ -77,7 +84,8 @@ TEST(DatabaseText, BadDescriptionsAreReportedByLine)
         {"field1 = x\n", 1, "before the first section"},
         {"[menu]\njust words\n", 2, "name = value"},
         {"[record]\nline = a\nline = b\nline = c\nline = d\nline = e\nline = f\nline = g\n"
-         "line = h\nline = i\nline = j\nline = k\n", 12, "at most 10"},
+         "line = h\nline = i\nline = j\nline = k\n",
+         12, "at most 10"},
         {"[record]\nline = " + std::string(71, 'l') + "\n", 2, "at most 70"},
         {"[record]\nline 5 = a\n[record]\nline 5 = b\n", 4, "used twice"},
         {"[record]\nfield1 = a\nfield1 = b\n", 3, "twice"},
@@ -89,7 +97,8 @@ TEST(DatabaseText, BadDescriptionsAreReportedByLine)
         ASSERT_FALSE(result.errors.empty()) << c.text;
         EXPECT_EQ(c.line, result.errors.front().line) << c.text;
         EXPECT_NE(std::string::npos, result.errors.front().message.find(c.words))
-            << c.text << "\n" << result.errors.front().message;
+            << c.text << "\n"
+            << result.errors.front().message;
     }
 }
 
@@ -159,7 +168,10 @@ word = "  "
     EXPECT_EQ(std::string("ALPHA\r\n  \r\n"), image.keywords);
 }
 
-std::filesystem::path contacts_dir() { return TORVELA_FIXTURES_DIR "/contacts"; }
+std::filesystem::path contacts_dir()
+{
+    return TORVELA_FIXTURES_DIR "/contacts";
+}
 
 TEST(DatabaseText, SampleSetWrittenElsewhereDumpsAndBuildsToTheSameSignificantBytes)
 {
@@ -205,13 +217,13 @@ dt::DatabaseImage filled_set()
         line.text = std::string(70, static_cast<char>('A' + n % 26));
         image.lines[n] = encode_line_record(line);
     }
-    image.data[1].set_link_word(25);  // 25 to 29, all owned by record 1: a clean chain
-    image.data[2].set_link_word(500); // beyond the file
-    image.data[3].set_link_word(3);   // a chain longer than ten LineRecords
+    image.data[1].set_link_word(25);   // 25 to 29, all owned by record 1: a clean chain
+    image.data[2].set_link_word(500);  // beyond the file
+    image.data[3].set_link_word(3);    // a chain longer than ten LineRecords
     LineRecord cycle = decode_line_record(image.lines[10]);
     cycle.next = 9;
     image.lines[10] = encode_line_record(cycle);
-    image.data[4].set_link_word(9);   // 9 -> 10 -> 9
+    image.data[4].set_link_word(9);  // 9 -> 10 -> 9
     image.keywords = std::string("ONE\r\nTWO\rx\nTHREE", 16);
     return image;
 }

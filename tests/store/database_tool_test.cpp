@@ -19,9 +19,10 @@ const fs::path source_dir = TORVELA_SOURCE_DIR;
 const fs::path tool = fs::path(TORVELA_BINARY_DIR) / "torvela-db";
 
 struct Tool : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() /
-                   ("torvela-db-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("torvela-db-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Tool()
     {
         fs::remove_all(dir);
@@ -32,7 +33,8 @@ struct Tool : ::testing::Test {
     int run(const std::string& arguments, const std::string& environment = "")
     {
         const std::string command = environment + " '" + tool.string() + "' " + arguments + " >'" +
-                                    (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+                                    (dir / "out.txt").string() + "' 2>'" +
+                                    (dir / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -43,10 +45,11 @@ struct Tool : ::testing::Test {
 TEST_F(Tool, DemoDatabasesBuildAndDumpToTheSameSignificantBytes)
 {
     for (const std::string name : {"torvela", "recipes"}) {
-        const std::string description = testing::read_host_file(source_dir / "demo" / (name + ".txt"));
+        const std::string description =
+            testing::read_host_file(source_dir / "demo" / (name + ".txt"));
         const dt::ParseResult first = dt::parse(description);
-        ASSERT_TRUE(first.errors.empty()) << name << ": " << first.errors.front().line << ": "
-                                          << first.errors.front().message;
+        ASSERT_TRUE(first.errors.empty())
+            << name << ": " << first.errors.front().line << ": " << first.errors.front().message;
         const dt::DatabaseImage rebuilt = testing::database_image(dt::describe(first.image));
         EXPECT_EQ(dt::significant_files(first.image), dt::significant_files(rebuilt)) << name;
         EXPECT_EQ(dt::file_bytes(first.image), dt::file_bytes(rebuilt)) << name;
@@ -55,8 +58,8 @@ TEST_F(Tool, DemoDatabasesBuildAndDumpToTheSameSignificantBytes)
 
 TEST_F(Tool, DemoHoldsWhatANewUserShouldFind)
 {
-    const dt::DatabaseImage demo = testing::database_image(
-        testing::read_host_file(source_dir / "demo" / "torvela.txt"));
+    const dt::DatabaseImage demo =
+        testing::database_image(testing::read_host_file(source_dir / "demo" / "torvela.txt"));
     std::set<int> types;
     bool hyperlinked = false;
     for (std::size_t n = 11; n < demo.menu.size(); ++n) {
@@ -136,9 +139,11 @@ TEST_F(Tool, TheDocumentedExampleBuilds)
 
 TEST_F(Tool, BuildWritesTheFilesAndDumpReadsThemBack)
 {
-    testing::write_host_file(dir / "in.txt", "[database]\nname = small\n[menu]\nfield1 = Item\n"
-                                             "type = 7\n[record]\nfield1 = A\nline = x\n");
-    ASSERT_EQ(0, run("build '" + (dir / "in.txt").string() + "' '" + (dir / "db").string() + "'")) << err();
+    testing::write_host_file(dir / "in.txt",
+                             "[database]\nname = small\n[menu]\nfield1 = Item\n"
+                             "type = 7\n[record]\nfield1 = A\nline = x\n");
+    ASSERT_EQ(0, run("build '" + (dir / "in.txt").string() + "' '" + (dir / "db").string() + "'"))
+        << err();
     EXPECT_TRUE(fs::exists(dir / "db" / "SMALL.MDF"));
     ASSERT_EQ(0, run("dump '" + (dir / "db" / "small.mdf").string() + "'")) << err();
     const dt::DatabaseImage dumped = testing::database_image(out());
@@ -160,10 +165,12 @@ TEST_F(Tool, EditWritesTheDescriptionTheEditorLeaves)
 {
     testing::build_database(dir, "[database]\nname = BOOKS\n[menu]\nfield1 = Old text\n");
     // The "editor" changes the item's text in place.
-    testing::write_host_file(dir / "editor.sh", "#!/bin/sh\nsed -i 's/Old text/New text/' \"$1\"\n");
+    testing::write_host_file(dir / "editor.sh",
+                             "#!/bin/sh\nsed -i 's/Old text/New text/' \"$1\"\n");
     fs::permissions(dir / "editor.sh", fs::perms::owner_all);
     ASSERT_EQ(0, run("edit '" + (dir / "BOOKS.MDF").string() + "' </dev/null",
-                     "VISUAL='" + (dir / "editor.sh").string() + "'")) << err();
+                     "VISUAL='" + (dir / "editor.sh").string() + "'"))
+        << err();
     EXPECT_EQ("New text", testing::read_database(dir, "BOOKS").menu[11].field(1));
 }
 
@@ -175,8 +182,10 @@ TEST_F(Tool, EditOfAnInvalidDescriptionWritesNothing)
     fs::permissions(dir / "editor.sh", fs::perms::owner_all);
     // The answer to "edit again?" is no.
     testing::write_host_file(dir / "answer.txt", "n\n");
-    EXPECT_EQ(1, run("edit '" + (dir / "BOOKS.MDF").string() + "' <'" + (dir / "answer.txt").string() + "'",
-                     "EDITOR='" + (dir / "editor.sh").string() + "' VISUAL=")) << err();
+    EXPECT_EQ(1, run("edit '" + (dir / "BOOKS.MDF").string() + "' <'" +
+                         (dir / "answer.txt").string() + "'",
+                     "EDITOR='" + (dir / "editor.sh").string() + "' VISUAL="))
+        << err();
     EXPECT_NE(std::string::npos, err().find("unknown name \"type\"")) << err();
     EXPECT_EQ(before, testing::read_host_file(dir / "BOOKS.MDF"));
 }

@@ -27,14 +27,15 @@ TEST(SplitPath, JoinsSplitsAndKeepsParameters)
         {"C:\\BIN\\", "x", "C:\\BIN\\X", "C:\\BIN", "X"},
         {"", "", "", "", ""},
         {"C:\\WORK", "", "C:\\WORK\\", "C:\\WORK", ""},
-        {"C:\\A", "long name of a program here.exe", "C:\\A\\LONG NAME OF A PROGRAM HERE.EXE", "C:\\A",
-         "LONG NAME OF A "},
+        {"C:\\A", "long name of a program here.exe", "C:\\A\\LONG NAME OF A PROGRAM HERE.EXE",
+         "C:\\A", "LONG NAME OF A "},
     };
     for (const auto& c : cases) {
         TestApp t;
         t.app->files.split_path(c.directory, c.name);
         EXPECT_EQ(c.target, t.app->run.target_path.str()) << c.directory << " + " << c.name;
-        EXPECT_EQ(c.split_directory, t.app->files.split_directory.str()) << c.directory << " + " << c.name;
+        EXPECT_EQ(c.split_directory, t.app->files.split_directory.str())
+            << c.directory << " + " << c.name;
         EXPECT_EQ(c.split_name, t.app->files.split_name.str()) << c.directory << " + " << c.name;
     }
 }

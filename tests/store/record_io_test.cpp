@@ -161,15 +161,14 @@ TEST_F(Store, TodayIsTheSystemDateButNeverBeforeTheHeadingDate)
         DayCode today;
     };
     const std::vector<Case> cases = {
-        {"2101", {1991, 5, 15}, 2215},
-        {"2300", {1991, 5, 15}, 2300},
-        {"0", {2026, 12, 23}, 37573},
-        {"40000", {2026, 12, 23}, 40000},
+        {"2101", {1991, 5, 15}, 2215},    {"2300", {1991, 5, 15}, 2300},
+        {"0", {2026, 12, 23}, 37573},     {"40000", {2026, 12, 23}, 40000},
         {"37574", {2026, 12, 23}, 37574},
     };
     for (const auto& c : cases) {
         TestApp app;
-        testing::build_database(app.host.root(), "[settings 1]\nheading_date = " + c.heading + "\n");
+        testing::build_database(app.host.root(),
+                                "[settings 1]\nheading_date = " + c.heading + "\n");
         app.host.date = c.date;
         app.app->store.open_database();
         EXPECT_EQ(c.today, app.app->run.today) << c.heading;

@@ -36,7 +36,8 @@ TEST(StoredRecordLayout, FieldsAndWordsSitAtTheirOffsetsLittleEndian)
     const std::array<int, 10> offsets = {0, 0, 51, 82, 113, 134, 165, 181, 197, 263};
     for (int k = 1; k <= 9; ++k) {
         EXPECT_EQ(7, r.bytes[static_cast<std::size_t>(offsets[static_cast<std::size_t>(k)])]) << k;
-        EXPECT_EQ('f', r.bytes[static_cast<std::size_t>(offsets[static_cast<std::size_t>(k)] + 1)]) << k;
+        EXPECT_EQ('f', r.bytes[static_cast<std::size_t>(offsets[static_cast<std::size_t>(k)] + 1)])
+            << k;
     }
     EXPECT_EQ(0x34, r.bytes[294]);
     EXPECT_EQ(0x12, r.bytes[295]);
@@ -234,27 +235,24 @@ TEST(DayCodes, FormulaAndYearsBefore1989)
         DayCode code;
     };
     const std::vector<Case> cases = {
-        {1991, 3, 1, 2101},     {1991, 12, 31, 2581},  {1988, 6, 15, 265},
-        {1989, 1, 1, 1},        {2021, 12, 31, 32581}, {2022, 1, 1, 33001},
-        {2026, 12, 23, 37573},  {2054, 11, 30, 65530}, {2054, 12, 31, 65535} /* beyond: last code */,
+        {1991, 3, 1, 2101},    {1991, 12, 31, 2581},  {1988, 6, 15, 265},
+        {1989, 1, 1, 1},       {2021, 12, 31, 32581}, {2022, 1, 1, 33001},
+        {2026, 12, 23, 37573}, {2054, 11, 30, 65530}, {2054, 12, 31, 65535} /* beyond: last code */,
         {2060, 1, 1, 65535}};
     for (const auto& c : cases) {
-        EXPECT_EQ(c.code, day_code(c.year, c.month, c.day)) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(c.code, day_code(c.year, c.month, c.day))
+            << c.year << "-" << c.month << "-" << c.day;
     }
 }
 
 TEST(DayCodes, DayTextOfCodesAcrossTheWholeRange)
 {
     const std::vector<std::pair<DayCode, std::string>> cases = {
-        {2101, "March 1, 1991 "},
-        {2581, "December 31, 1991 "},
-        {0, "January 0, 1989 "},
-        {650, " 50, 1989 "},
-        {1000, " 400, 1989 "},  // a remainder of exactly 1000 stays in its year
+        {2101, "March 1, 1991 "},      {2581, "December 31, 1991 "},  {0, "January 0, 1989 "},
+        {650, " 50, 1989 "},           {1000, " 400, 1989 "},  // a remainder of exactly 1000 stays
+                                                               // in its year
         {2050, "January 50, 1991 "},  // a remainder of exactly 50 stays in its month
-        {33001, "January 1, 2022 "},
-        {37573, "December 23, 2026 "},
-        {50000, " 400, 2038 "},
+        {33001, "January 1, 2022 "},   {37573, "December 23, 2026 "}, {50000, " 400, 2038 "},
         {65530, "November 30, 2054 "},
     };
     for (const auto& [code, text] : cases) {
@@ -309,6 +307,17 @@ TEST(TextHelpers, FilledTrimCaseNumbers)
     EXPECT_EQ("[5]   ", bracket_number(5));
     EXPECT_EQ("[1234]", bracket_number(1234));
     EXPECT_EQ("[12345", bracket_number(12345));
+}
+
+TEST(TextHelpers, NumbersInTexts)
+{
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {"12", 12}, {"  12 ", 12}, {"-5", -5}, {"+7", 7}, {"0", 0}, {"2500", 2500},
+        {"", std::nullopt}, {"   ", std::nullopt}, {"12a", std::nullopt}, {"1 2", std::nullopt},
+        {"EDITOR.", std::nullopt}, {"12345678901", std::nullopt}};
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(value, number_in(text)) << '"' << text << '"';
+    }
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ using testing::TestApp;
 
 // Just enough JSON for expected.json: objects, arrays, strings, integers.
 struct Json {
-    std::variant<std::monostate, long, std::string, std::vector<Json>, std::map<std::string, Json>> value;
+    std::variant<std::monostate, long, std::string, std::vector<Json>, std::map<std::string, Json>>
+        value;
 
     [[nodiscard]] const Json& operator[](const std::string& key) const
     {
@@ -74,7 +75,8 @@ public:
             json.value = read_string();
         } else {
             std::size_t end = at_;
-            while (end < text_.size() && (text_[end] == '-' || (text_[end] >= '0' && text_[end] <= '9'))) {
+            while (end < text_.size() &&
+                   (text_[end] == '-' || (text_[end] >= '0' && text_[end] <= '9'))) {
                 ++end;
             }
             json.value = std::stol(std::string(text_.substr(at_, end - at_)));
@@ -99,7 +101,8 @@ private:
             if (c == '\\') {
                 c = text_.at(at_++);
                 if (c == 'u') {
-                    c = static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
+                    c = static_cast<char>(
+                        std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
                     at_ += 4;
                 } else if (c == 'n') {
                     c = '\n';
@@ -141,7 +144,8 @@ struct SampleSet : ::testing::Test {
     void expect_record(const StoredRecord& record, const Json& want, const std::string& where)
     {
         for (std::size_t k = 1; k <= 9; ++k) {
-            EXPECT_EQ(want["fields"][k - 1].text(), record.field(static_cast<int>(k))) << where << " field " << k;
+            EXPECT_EQ(want["fields"][k - 1].text(), record.field(static_cast<int>(k)))
+                << where << " field " << k;
         }
         EXPECT_EQ(want["link"].number(), record.link_word()) << where;
         EXPECT_EQ(want["type"].number(), record.type_word()) << where;
@@ -162,7 +166,8 @@ TEST_F(SampleSet, SettingsRecordsAreReadAsExpected)
             }
             if (n >= 1 && n <= 9) {
                 EXPECT_EQ(menu[i]["type"].number() & 0xFF, store.field_map.map[n]) << n;
-                EXPECT_EQ(menu[i]["fields"][5].text().substr(0, 12), store.field_map.labels[n].str());
+                EXPECT_EQ(menu[i]["fields"][5].text().substr(0, 12),
+                          store.field_map.labels[n].str());
             }
             if (n >= 1 && n <= 6) {
                 EXPECT_EQ(menu[i]["link"].number() & 0xFF, t.app->screen.colour[n]) << n;
@@ -199,19 +204,22 @@ TEST_F(SampleSet, DataRecordsAndTheirChains)
         const Json& want = data[i];
         t.app->run.current_record = static_cast<std::uint16_t>(want["record"].number());
         store.read_data_record();
-        expect_record(store.stored, want, "data record " + std::to_string(t.app->run.current_record));
+        expect_record(store.stored, want,
+                      "data record " + std::to_string(t.app->run.current_record));
         // On the screen, position i shows the stored field that the map names.
         for (std::size_t p = 1; p <= 9; ++p) {
             const int k = store.field_map.map[p];
             if (k >= 1 && k <= 9) {
-                EXPECT_EQ(want["fields"][static_cast<std::size_t>(k - 1)].text(), store.work.slot[p].str());
+                EXPECT_EQ(want["fields"][static_cast<std::size_t>(k - 1)].text(),
+                          store.work.slot[p].str());
             }
         }
         store.load_lines();
         const Json& lines = want["lines"];
         for (std::size_t l = 0; l < 10; ++l) {
             const std::string text = l < lines.size() ? lines[l].text() : "";
-            EXPECT_EQ(text, store.work.slot[10 + l].str()) << "record " << want["record"].number() << " line " << l;
+            EXPECT_EQ(text, store.work.slot[10 + l].str())
+                << "record " << want["record"].number() << " line " << l;
         }
     }
     EXPECT_EQ(expected["line_file"][0]["next"].number(), store.last_line_number);

@@ -28,7 +28,8 @@ void build_database(const std::filesystem::path& dir, std::string_view text)
     }
 }
 
-database_text::DatabaseImage read_database(const std::filesystem::path& dir, const std::string& name)
+database_text::DatabaseImage read_database(const std::filesystem::path& dir,
+                                           const std::string& name)
 {
     const auto optional_file = [&](const std::string& extension) -> std::optional<std::string> {
         const auto path = dir / (name + extension);
