@@ -86,21 +86,29 @@ Times measure(platform::VirtualHost& host, App& app, const std::string& name, in
     Times times;
     Reader& reader = app.reader;
     app.run.current_file = name;
+    // End and PgUp take microseconds: each sample is the mean of a run of them.
+    constexpr int run_length = 50;
     times.end = best_of(repeats, [&] {
         reader.open_window();
         reader.layout_page(true);
         const auto start = Clock::now();
-        reader.last_screen();
-        reader.layout_page(true);
-        return seconds_since(start);
+        for (int i = 0; i < run_length; ++i) {
+            reader.last_screen();
+            reader.layout_page(true);
+        }
+        return seconds_since(start) / run_length;
     });
     times.page_up = best_of(repeats, [&] {
-        reader.last_screen();
-        reader.layout_page(true);
-        const auto start = Clock::now();
-        reader.back();
-        reader.layout_page(true);
-        return seconds_since(start);
+        double total = 0;
+        for (int i = 0; i < run_length; ++i) {
+            reader.last_screen();
+            reader.layout_page(true);
+            const auto start = Clock::now();
+            reader.back();
+            reader.layout_page(true);
+            total += seconds_since(start);
+        }
+        return total / run_length;
     });
     times.search = best_of(repeats, [&] {
         reader.open_window();

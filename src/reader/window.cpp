@@ -313,10 +313,11 @@ void ReaderWindow::map_breaks()
 void ReaderWindow::index_lines()
 {
     map_breaks();
-    // Locals, not members, in the loop: the stores into the table could otherwise be taken to
-    // change them. The scan goes from break byte to break byte through the bit map; the byte
-    // at which a line starts is never examined, and a line without a break is cut after 80
-    // characters. Bytes are examined up to one position past the fill.
+    // The scan goes through the break bytes in order, as the bit map gives them, and keeps
+    // the start of the line being scanned: a break byte at a line's first position is never
+    // examined, a line without a break is cut after 80 characters, and bytes are examined up
+    // to one position past the fill. Locals, not members, in the loop: the stores into the
+    // table could otherwise be taken to change them.
     std::uint32_t* const table = line_table_.data();
     const std::uint8_t* const bytes = buffer_.data();
     const std::uint64_t* const map = break_map_.data();
@@ -326,51 +327,56 @@ void ReaderWindow::index_lines()
     std::uint16_t longest = longest_line;
     std::uint32_t s = scan_position;  // start of the line being scanned (column 1)
     std::uint32_t scan = s;
+    bool done = false;
     table[lines] = s;
-    while (scan <= end && lines < limit) {
-        // The first break byte after the line's first byte, within its 80 columns.
-        const std::uint32_t last = std::min(s + line_width - 1, end + 1);
-        // The 64 bits from position s + 1 on, then the rest of the 80 columns.
-        const std::uint32_t q = s + 1;
-        const std::uint32_t shift = q % 64;
-        std::uint64_t bits = map[q / 64] >> shift;
-        if (shift != 0) {
-            bits |= map[q / 64 + 1] << (64 - shift);
-        }
-        std::uint32_t p = last + 1;
-        if (bits != 0) {
-            p = q + static_cast<std::uint32_t>(std::countr_zero(bits));
-        } else if (q + 64 <= last) {
-            const std::uint32_t r = q + 64;
-            std::uint64_t more = map[r / 64] >> (r % 64);
-            if (r % 64 != 0) {
-                more |= map[r / 64 + 1] << (64 - r % 64);
+    // A new line starts at t; false when the scan ends there.
+    auto begin_line = [&](std::uint32_t t) {
+        table[++lines] = t;
+        s = t;
+        scan = t;
+        return t <= end && lines < limit;
+    };
+    if (s > end || lines >= limit) {
+        done = true;
+    }
+    bool past_end = false;  // no break byte is examined past the fill
+    for (std::uint32_t w = (s + 1) / 64; !done && !past_end && 64 * w <= end + 1; ++w) {
+        std::uint64_t bits = map[w];
+        while (bits != 0 && !done) {
+            const std::uint32_t p = 64 * w + static_cast<std::uint32_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            if (p > end + 1) {
+                past_end = true;
+                break;
             }
-            if (more != 0) {
-                p = r + static_cast<std::uint32_t>(std::countr_zero(more));
+            if (p <= s) {
+                continue;  // stepped over with the break before, or a line's first byte
             }
-        }
-        p = std::min(p, last + 1);
-        if (p <= last) {
-            std::uint32_t t = p + 1;
-            if (bytes[p] == lf) {
-                t += bytes[t] == cr ? 1 : 0;
-            } else if (bytes[p] == cr) {
-                t += bytes[t] == lf ? 1 : 0;
-            } else {
-                t = p;  // any other control byte begins the next line
+            // Lines without a break before p are cut after 80 characters.
+            while (p > s + line_width - 1 && !done) {
+                done = !begin_line(s + line_width);  // p is at most end + 1: the cut is inside
+            }
+            if (done || p == s) {
+                continue;  // the break byte begins the cut line and is not examined
             }
             longest = std::max<std::uint16_t>(longest, static_cast<std::uint16_t>(p - s + 1));
-            table[++lines] = t;
-            s = t;
-            scan = t;
-        } else if (last == s + line_width - 1 && last <= end) {
-            // The 81st column starts the next line.
-            s += line_width;
-            table[++lines] = s;
-            scan = s;
+            std::uint32_t t = p;
+            if (bytes[p] == lf) {
+                t = p + 1 + (bytes[p + 1] == cr ? 1 : 0);
+            } else if (bytes[p] == cr) {
+                t = p + 1 + (bytes[p + 1] == lf ? 1 : 0);
+            }
+            done = !begin_line(t);
+        }
+    }
+    // After the last break byte: cut lines to the end of the bytes.
+    while (!done) {
+        const std::uint32_t last = std::min(s + line_width - 1, end + 1);
+        if (last == s + line_width - 1 && last <= end) {
+            done = !begin_line(s + line_width);
         } else {
-            scan = last;  // the data ends inside this line
+            scan = last;
+            done = true;
         }
     }
     scan_position = scan;

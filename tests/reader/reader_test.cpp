@@ -308,20 +308,25 @@ TEST(ReaderPrinting, TheCurrentPageAndTheEntireFileGoToThePrinterWithoutTheInden
     EXPECT_EQ(std::string::npos, page.find("line 20"));
     EXPECT_EQ(0, s.t.app->run.print_mode);
 
-    ReaderScenario all;
-    all.file("TEST.TXT", numbered_lines(50));
-    all.press(key::page_down).press(key::f(2)).press(key::f(2)).press(key::enter).press(key::enter);
-    EXPECT_TRUE(all.read("TEST.TXT")) << "printing the entire file leaves the reader at its end";
-    const std::string& file = all.t.host.printer_bytes;
-    std::size_t at = 0;
-    for (int i = 1; i <= 50; ++i) {
-        const std::string wanted = "line " + std::to_string(i) + "\r\n";
-        const std::size_t found = file.find(wanted, at);
-        ASSERT_NE(std::string::npos, found) << i << "\n" << file;
-        EXPECT_EQ(std::string::npos, file.find(wanted, found + 1)) << "printed once: " << i;
-        at = found;
+    // Files whose last page ends just before the empty end rows are not printed twice over.
+    for (int lines : {50, 19, 38}) {
+        ReaderScenario all;
+        all.file("TEST.TXT", numbered_lines(lines));
+        all.press(key::page_down).press(key::f(2)).press(key::f(2));
+        all.press(key::enter).press(key::enter);
+        EXPECT_TRUE(all.read("TEST.TXT")) << "printing the entire file leaves the reader at its end";
+        const std::string& file = all.t.host.printer_bytes;
+        std::size_t at = 0;
+        for (int i = 1; i <= lines; ++i) {
+            const std::string wanted = "line " + std::to_string(i) + "\r\n";
+            const std::size_t found = file.find(wanted, at);
+            ASSERT_NE(std::string::npos, found) << lines << ": " << i << "\n" << file;
+            EXPECT_EQ(std::string::npos, file.find(wanted, found + 1))
+                << lines << " lines, printed once: " << i;
+            at = found;
+        }
+        EXPECT_EQ(0, all.t.app->run.print_mode);
     }
-    EXPECT_EQ(0, all.t.app->run.print_mode);
 }
 
 TEST(ReaderEditor, F4HandsTheFileToTheEditorAndShowsTheSameLineAfterwards)
