@@ -62,7 +62,7 @@ void MainMenu::main_menu()
     do {
         pass(first);
         first = false;
-    } while (app_.run.link_pending || app_.run.redraw_needed || app_.run.search_repeatable);
+    } while (app_.run.link_pending || redraw_requested_ || app_.run.search_repeatable);
 }
 
 void MainMenu::draw_main_screen()
@@ -73,8 +73,9 @@ void MainMenu::draw_main_screen()
     screen.show_key_bar(key_bar_24, key_bar_25);
     screen.draw_rule(23);
     screen.draw_rule(19);
+    // redraw_needed stays set: the screen a menu action opens next (the record screen, the
+    // reader) starts by clearing what the main menu left.
     app_.run.no_wait = false;
-    app_.run.redraw_needed = false;
 }
 
 void MainMenu::fill_item_list()
@@ -86,6 +87,7 @@ void MainMenu::fill_item_list()
 
 void MainMenu::pass(bool first)
 {
+    redraw_requested_ = false;
     auto& run = app_.run;
     auto& store = app_.store;
     auto& input = app_.input;
@@ -433,6 +435,7 @@ void MainMenu::search()
     main_redraw_ = true;
     app_.run.link_pending = false;
     app_.run.redraw_needed = true;
+    redraw_requested_ = true;
 }
 
 bool MainMenu::menu_record_matches()

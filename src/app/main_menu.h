@@ -53,6 +53,7 @@ private:
 
     App& app_;
     bool main_redraw_ = true;
+    bool redraw_requested_ = false;  // the pass asks main_menu for another pass
     std::uint16_t linked_record_ = 0;
     StoredRecord linked_buffer_;
     RecordScreenRequest record_screen_request_;

@@ -92,9 +92,18 @@ field2 = second
 field3 = step
 type = 3
 
+[menu 15]
+field1 = Show the records
+field3 = 1
+type = 8
+
 [menu 37]
 field1 = A needle in the menus
 type = 1
+
+[data]
+[record]
+field1 = Only record
 )";
 
 struct MenuTest : ::testing::Test {
@@ -132,7 +141,8 @@ TEST_F(MenuTest, HomeScreenShowsFrameHeadingItemsAndKeyBars)
     EXPECT_TRUE(t.screen_contains("<A> Read the notes")) << t.screen_dump();
     EXPECT_TRUE(t.screen_contains("<B> Run a command"));
     EXPECT_TRUE(t.screen_contains("<D> Start of a chain"));
-    EXPECT_FALSE(t.screen_contains("<E>"));
+    EXPECT_TRUE(t.screen_contains("<E> Show the records"));
+    EXPECT_FALSE(t.screen_contains("<F>"));
 }
 
 TEST_F(MenuTest, DescriptionRowsFollowTheHighlight)
@@ -185,7 +195,7 @@ TEST_F(MenuTest, HyperLinkedItemRunsItsChainWithoutKeys)
 
 TEST_F(MenuTest, LetterBeyondTheItemsDoesNothing)
 {
-    t.host.type("e");
+    t.host.type("f");
     run_menu();
     EXPECT_TRUE(t.host.program_runs.empty());
     EXPECT_EQ(1, t.app->run.history_level);
@@ -220,6 +230,24 @@ TEST_F(MenuTest, MenuSearchGoesUpALevelOnTheFoundPage)
     EXPECT_EQ(31, t.app->store.page_start);
     EXPECT_EQ(1, t.app->menu.selected_item) << "record 37 is the first filled record of 31-37";
     EXPECT_EQ("Search for NEEDLE", t.app->run.menu_history[2].title.str());
+}
+
+TEST(MainMenu, RecordScreenOpenedByAnItemDrawsOverNothingOfTheMenu)
+{
+    // Started on the demo as a user starts it: no to the welcome question, then the item that
+    // browses the address book.
+    TestApp t;
+    std::filesystem::copy(std::filesystem::path(TORVELA_BINARY_DIR) / "demo", t.host.root(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    t.host.type("n").type("b");
+    try {
+        t.app->execute({});
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_NE(std::string::npos, t.row_text(1).find("Record: 1")) << t.screen_dump();
+    EXPECT_EQ("Company:     Abernethy Ceramics", t.row_text(4, 2, 32)) << t.screen_dump();
+    EXPECT_FALSE(t.screen_contains("Main menu")) << t.screen_dump();
 }
 
 TEST_F(MenuTest, CtrlPageUpOnTheFirstPageStaysThere)
