@@ -31,11 +31,10 @@ void App::execute(const std::vector<std::string>& arguments)
 
 void App::start_up(const std::vector<std::string>& arguments)
 {
-    // 1: the screen, keyboard and printer are the host's, ready when the App is built.
-    // 2
+    // The screen, keyboard and printer are the host's, ready when the App is built.
     editor.clear_editor();
     clear_item_list();
-    // 3
+    // The run state's start values.
     run.search_direction = 1;
     run.record_date_display = false;
     run.redraw_needed = true;
@@ -44,9 +43,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     input.clear_key_flags();
     run.escape_pending = false;
     run.modify_mode = false;
-    // 4
     store.read_current_directory();
-    // 5
     print.left_margin = 0;
     screen.colour = default_colours;
     run.anchor_record = 0;
@@ -58,9 +55,8 @@ void App::start_up(const std::vector<std::string>& arguments)
     print.page_numbering = true;
     run.page_number = 1;
     menu.selected_item = 1;
-    // 6
     reset_screen_state();
-    // 7
+    // Every history level starts on the first page; the lists and histories are empty.
     for (std::size_t level = 1; level <= 10; ++level) {
         run.menu_history[level].page_start = 11;
         line_input.command_history[level].clear();
@@ -71,7 +67,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     for (auto& entry : utilities.database_list) {
         entry.record_position = 0;
     }
-    // 8
+    // A database name on the command line is opened; any other name is shown first.
     title.started_with_arguments = !arguments.empty();
     if (!arguments.empty()) {
         const std::string argument = dos_argument(host.drives(), arguments.front());
@@ -84,10 +80,9 @@ void App::start_up(const std::vector<std::string>& arguments)
             db.run_pending();
         }
     }
-    // 9
     run.redraw_needed = true;
     store.open_database();
-    // 10
+    // Without arguments: the heading, the title box and the welcome question.
     if (arguments.empty()) {
         prompt.answer_yes = false;
         screen.show_heading();
@@ -102,7 +97,6 @@ void App::start_up(const std::vector<std::string>& arguments)
         run.read_request = prompt.answer_yes;
         db.run_pending();
     }
-    // 11
     editor.clear_editor();
 }
 

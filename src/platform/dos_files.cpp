@@ -143,6 +143,21 @@ std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int
     return open_host(host, flags, Kind::plain_file, fd);
 }
 
+// Opens an existing file read-only and tells its size; the file is closed again on failure.
+std::uint16_t open_sized(DosDrives& drives, std::string_view dos_path, int& fd, std::uint64_t& size)
+{
+    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd); result != dos_error::none) {
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        close_fd(fd);
+        return dos_error::disk_read_error;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    return dos_error::none;
+}
+
 }  // namespace
 
 // ---- RecordFile ----
@@ -220,16 +235,11 @@ TextInput::~TextInput()
 std::uint16_t TextInput::open(DosDrives& drives, std::string_view dos_path)
 {
     close();
-    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd_);
-        result != dos_error::none) {
+    std::uint64_t size = 0;
+    if (const auto result = open_sized(drives, dos_path, fd_, size); result != dos_error::none) {
         return result;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        close();
-        return dos_error::disk_read_error;
-    }
-    data_end_ = end_before_ctrl_z(fd_, static_cast<std::uint64_t>(info.st_size));
+    data_end_ = end_before_ctrl_z(fd_, size);
     buffer_.clear();
     buffer_.reserve(buffer_size);
     position_ = 0;
@@ -382,17 +392,7 @@ BlockFile::~BlockFile()
 std::uint16_t BlockFile::open(DosDrives& drives, std::string_view dos_path)
 {
     close();
-    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd_);
-        result != dos_error::none) {
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        close();
-        return dos_error::disk_read_error;
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
-    return dos_error::none;
+    return open_sized(drives, dos_path, fd_, size_);
 }
 
 void BlockFile::close()

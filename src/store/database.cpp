@@ -45,7 +45,7 @@ void RecordStore::enter_database_directory()
 {
     FileHelpers& files = app_.files;
     RunState& run = app_.run;
-    // 1: a bare name lives in the current directory.
+    // A bare name lives in the current directory.
     if (database_name.view().find('\\') == std::string_view::npos) {
         files.split_path(run.current_directory.view(), database_name.view());
         database_name = run.target_path;
@@ -61,7 +61,7 @@ void RecordStore::enter_database_directory()
         (void)app_.host.drives().change_directory(directory);
     }
     run.last_io_result = 0;
-    // 4: the database's directory is the current and the home directory from now on.
+    // The database's directory is the current and the home directory from now on.
     read_current_directory();
     enter_current_directory();
     app_.line_input.remember_input(run.current_directory.view(), 2);
