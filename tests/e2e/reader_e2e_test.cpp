@@ -142,6 +142,30 @@ TEST(ReaderEndToEnd, SearchFindsAWordAndSFindsTheNextUntilThereIsNone)
     EXPECT_EQ(std::string::npos, s.screen().find("not found!")) << s.screen();
 }
 
+TEST(ReaderEndToEnd, AltEHandsTheFileToTheEditorAndEscComesBackToTheSamePage)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_main_menu()) << s.screen();
+    ASSERT_TRUE(open_help_file(s)) << s.screen();
+    s.keys("PgDn");
+    ASSERT_TRUE(s.wait_for("Items that follow each other")) << s.screen();
+
+    s.keys("M-e");
+    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    ASSERT_TRUE(s.wait_for("..How TORVELA works")) << "the file is loaded: " << s.screen();
+    std::string shown = s.screen();
+    EXPECT_EQ(0u, screen_row(shown, 1).find("HELP.TXT")) << shown;
+    EXPECT_EQ("..How TORVELA works", screen_row(shown, 3)) << shown;
+
+    s.keys("Escape");
+    ASSERT_TRUE(s.wait_for("(File 1)")) << s.screen();
+    shown = s.screen();
+    EXPECT_NE(std::string::npos, screen_row(shown, 4).find("Items that follow each other")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Free:")) << shown;
+}
+
 TEST(ReaderEndToEnd, ControlAndEscapeBytesAreGlyphsAndLeaveTheTerminalAsItWas)
 {
     TORVELA_REQUIRE_TMUX();

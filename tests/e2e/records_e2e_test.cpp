@@ -105,6 +105,23 @@ TEST(RecordsEndToEnd, F3ShowsARecordAndBTheList)
     EXPECT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
 }
 
+TEST(RecordsEndToEnd, SpaceListsTheRecordsLinksAndATextLinkOpensItsFile)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(to_first_record(s)) << s.screen();
+    s.keys("Space");
+    ASSERT_TRUE(s.wait_for("<F1>  Notes of the spring meeting")) << s.screen();
+    s.keys("F1");
+    ASSERT_TRUE(s.wait_for("(File 1)")) << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 2).find("MEETING.TXT")) << s.screen();
+    EXPECT_NE(std::string::npos, s.screen().find("Spring meeting, Lantern Tea Rooms")) << s.screen();
+    s.keys("Escape");
+    ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
+    EXPECT_NE(std::string::npos, s.screen().find("Abernethy, Moira")) << s.screen();
+}
+
 TEST(RecordsEndToEnd, AddedRecordWithWrappedExtraLinesIsInTheFiles)
 {
     TORVELA_REQUIRE_TMUX();
