@@ -142,6 +142,8 @@ public:
 
 private:
     void take_terminal();
+    // Raw mode for the keys, the screen left as the program left it (see run_program).
+    void take_keyboard();
     void give_back_terminal();
     void update_size();
     void write_terminal(std::string_view bytes);
@@ -167,6 +169,11 @@ private:
     Clock::time_point last_present_{};
     Clock::time_point bell_quiet_until_{};
     const VideoMemory* last_video_ = nullptr;
+    // After a program: its output stays on the main screen until the program's own screen
+    // changes; until then only the bottom row (the prompt that waits for a key) is written.
+    bool program_output_shown_ = false;
+    ScreenPage page_at_return_{};
+    std::string prompt_shown_;
     std::deque<KeyPress> keys_;
     bool input_arrived_ = false;
 
@@ -222,6 +229,19 @@ void TerminalHost::take_terminal()
     decoder_ = KeyDecoder(locale_is_utf8());
 }
 
+void TerminalHost::take_keyboard()
+{
+    if (terminal_gone_) {
+        return;
+    }
+    const termios raw = raw_mode(saved_);
+    tcsetattr(tty_fd_, TCSAFLUSH, &raw);
+    terminal_signals::set_taken(true);
+    taken_ = true;
+    update_size();
+    decoder_ = KeyDecoder(locale_is_utf8());
+}
+
 void TerminalHost::give_back_terminal()
 {
     if (!taken_) {
@@ -265,6 +285,23 @@ void TerminalHost::present(const VideoMemory& video)
     last_present_ = Clock::now();
     if (terminal_gone_ || !taken_) {
         return;
+    }
+    if (program_output_shown_) {
+        const std::size_t above_bottom_row = (screen_rows - 1) * screen_columns * 2;
+        if (std::equal(video.active_page().begin(), video.active_page().begin() + above_bottom_row,
+                       page_at_return_.begin())) {
+            // Only the bottom row changed (the prompt after the program): it goes below the
+            // program's output, which stays readable until a key is answered.
+            const std::string prompt = renderer_.row_text(video, screen_rows - 1);
+            if (prompt != prompt_shown_) {
+                prompt_shown_ = prompt;
+                write_terminal("\r\n" + prompt);
+            }
+            return;
+        }
+        program_output_shown_ = false;
+        write_terminal(terminal_take_sequence(mouse_enabled_));
+        renderer_.invalidate();
     }
     const std::string out = renderer_.render(video);
     write_terminal(out);
@@ -356,6 +393,7 @@ void TerminalHost::handle_wake_bytes()
             if (bytes[i] == terminal_signals::resized) {
                 update_size();
             } else if (bytes[i] == terminal_signals::continued && taken_) {
+                program_output_shown_ = false;
                 take_terminal();
             }
         }
@@ -453,9 +491,25 @@ int TerminalHost::run_program(const std::string& program, const std::vector<std:
     const int status = run_process(program, arguments, directory);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    take_terminal();
-    if (last_video_ != nullptr) {
-        present(*last_video_);
+    // A program started on a cleared screen (a command) leaves its output on the main screen:
+    // the screen of TORVELA comes back in full at its first change other than a prompt on the
+    // bottom row (see present). Otherwise it comes back at once.
+    take_keyboard();
+    bool cleared = last_video_ != nullptr;
+    for (std::size_t i = 0; cleared && i < page_bytes; i += 2) {
+        const std::uint8_t c = last_video_->active_page()[i];
+        cleared = c == ' ' || c == 0;
+    }
+    if (cleared) {
+        program_output_shown_ = true;
+        page_at_return_ = last_video_->active_page();
+        prompt_shown_.clear();
+    } else {
+        write_terminal(terminal_take_sequence(mouse_enabled_));
+        renderer_.invalidate();
+        if (last_video_ != nullptr) {
+            present(*last_video_);
+        }
     }
     return status;
 }

@@ -60,6 +60,10 @@ public:
 
     [[nodiscard]] const RenderSettings& settings() const { return settings_; }
 
+    // The glyphs of one row (0-based) of the active page as plain text, without colours and
+    // without the blanks at its end: for a line written below a program's output.
+    [[nodiscard]] std::string row_text(const VideoMemory& video, int row) const;
+
 private:
     struct Cursor {
         int row = -1;  // 0-based; -1 unknown

@@ -207,11 +207,16 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
     ASSERT_TRUE(s.wait_for_file("PRINTOUT.TXT", "\f\r\n")) << s.screen();
     STEP("Escape", "<A> Welcome to TORVELA");
 
-    // A shell command.
+    // A shell command: its output stays readable above the prompt until a key is pressed.
     STEP("F8", "DOS COMMAND:");
-    TYPE("echo made by the tour > TOUR.OUT", "TOUR.OUT");
+    TYPE("echo on view; echo made by the tour > TOUR.OUT", "TOUR.OUT");
     STEP("Enter", "Press <enter> to return to TORVELA");
+    shown = s.screen();
+    EXPECT_EQ("on view", row_with(shown, "on view")) << shown;
+    EXPECT_LT(shown.find("on view"), shown.find("Press <enter> to return to TORVELA")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("DOS COMMAND:")) << shown;
     STEP("Enter", "<A> Welcome to TORVELA");
+    EXPECT_EQ(std::string::npos, s.screen().find("on view")) << s.screen();
 
     // The change of database, the exit menu and the quit dialog.
     STEP("F9", "CHANGE DATABASE:");

@@ -553,5 +553,22 @@ TEST(TerminalRenderer, TakeAndResetSequences)
     }
 }
 
+TEST(TerminalRenderer, RowTextIsTheRowsGlyphsWithoutColoursOrTrailingBlanks)
+{
+    VideoMemory video;
+    const std::string text = "Press <enter>";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        put(video, static_cast<int>(i) + 5, 25, static_cast<std::uint8_t>(text[i]), 0x4e);
+    }
+    put(video, 19, 25, 27, 0x07);    // ESC shows as its arrow
+    put(video, 20, 25, 0xc9, 0x07);  // a frame corner
+    put(video, 21, 25, ' ', 0x07);
+    const TerminalRenderer renderer(RenderSettings{true, true, 80, 25});
+    EXPECT_EQ("    Press <enter> " + glyph_of(27) + glyph_of(0xc9), renderer.row_text(video, 24));
+    EXPECT_EQ("", renderer.row_text(video, 0));
+    const TerminalRenderer ascii(RenderSettings{false, true, 80, 25});
+    EXPECT_EQ(std::string::npos, ascii.row_text(video, 24).find('\x1b'));
+}
+
 }  // namespace
 }  // namespace torvela::platform
