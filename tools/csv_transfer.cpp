@@ -84,26 +84,19 @@ bool to_cp437(std::string_view utf8, std::string& out)
 {
     out.clear();
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<std::uint8_t>(utf8[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
+        const auto code = platform::decode_utf8(utf8, i);
+        if (!code) {
             return false;
         }
-        char32_t code = lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            code = (code << 6) | (static_cast<std::uint8_t>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        if (*code < 0x80) {
+            out.push_back(static_cast<char>(*code));
+            continue;
         }
-        const auto byte = platform::cp437_from_unicode(code);
+        const auto byte = platform::cp437_from_unicode(*code);
         if (!byte) {
             return false;
         }
         out.push_back(static_cast<char>(*byte));
-        i += static_cast<std::size_t>(length);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace torvela::platform {
 
@@ -23,5 +24,9 @@ namespace torvela::platform {
 
 // Appends the UTF-8 form of a character.
 void append_utf8(std::string& out, char32_t character);
+
+// Decodes one UTF-8 sequence at text[i]; nullopt for a malformed one (overlong forms and
+// surrogates included). i moves past what was read.
+[[nodiscard]] std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i);
 
 }  // namespace torvela::platform

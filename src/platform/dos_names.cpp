@@ -5,99 +5,21 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/cp437.h"
 #include "platform/dos_drives.h"
 
 namespace torvela::platform {
 
 namespace {
 
-// Unicode of the code-page-437 bytes 128-255.
-constexpr std::array<char32_t, 128> cp437_high = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
-};
-
+// The code-page-437 byte of a character: ASCII as itself, the characters of bytes 128-255 as
+// those bytes; nothing for a character the code page lacks.
 std::optional<unsigned char> cp437_byte(char32_t code)
 {
     if (code < 0x80) {
         return static_cast<unsigned char>(code);
     }
-    const auto* found = std::find(cp437_high.begin(), cp437_high.end(), code);
-    if (found == cp437_high.end()) {
-        return std::nullopt;
-    }
-    return static_cast<unsigned char>(0x80 + (found - cp437_high.begin()));
-}
-
-void append_utf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at text[i]; nullopt for a malformed one (overlong forms and
-// surrogates included). i moves past what was read.
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i)
-{
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) {
-        return lead;
-    }
-    int more = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        code = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    for (int k = 0; k < more; ++k) {
-        if (i >= text.size()) {
-            return std::nullopt;
-        }
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        code = (code << 6) | (next & 0x3F);
-        ++i;
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return code;
+    return cp437_from_unicode(code);
 }
 
 // Pads one part of a name or mask to its width with blanks; "*" fills the rest with "?".
@@ -170,7 +92,7 @@ std::string utf8_from_cp437(std::string_view dos_name)
     out.reserve(dos_name.size());
     for (char c : dos_name) {
         const auto byte = static_cast<unsigned char>(c);
-        append_utf8(out, byte < 0x80 ? char32_t{byte} : cp437_high[byte - 0x80]);
+        append_utf8(out, byte < 0x80 ? char32_t{byte} : cp437_glyph(byte));
     }
     return out;
 }

@@ -308,14 +308,17 @@ void ReaderWindow::map_breaks()
     map_break_bytes(buffer_.data(), break_map_.data(), words);
 }
 
-// The line scan. The byte at which a line starts is never examined, so a control byte that
-// ends one line begins the next; a line is cut after 80 characters.
+// The line scan. A control byte that ends one line begins the next, and is not examined again;
+// but a line that begins with a line end (LF or CR) is an empty line, so that the empty lines
+// of files with LF line ends are shown as those of files with CR LF. A line is cut after 80
+// characters.
 void ReaderWindow::index_lines()
 {
     map_breaks();
     // The scan goes through the break bytes in order, as the bit map gives them, and keeps
-    // the start of the line being scanned: a break byte at a line's first position is never
-    // examined, a line without a break is cut after 80 characters, and bytes are examined up
+    // the start of the line being scanned: a break byte at a line's first position is examined
+    // only when it is a line end, a line without a break is cut after 80 characters, and bytes
+    // are examined up
     // to one position past the fill. Locals, not members, in the loop: the stores into the
     // table could otherwise be taken to change them.
     std::uint32_t* const table = line_table_.data();
@@ -349,15 +352,16 @@ void ReaderWindow::index_lines()
                 past_end = true;
                 break;
             }
-            if (p <= s) {
-                continue;  // stepped over with the break before, or a line's first byte
+            if (p < s || (p == s && bytes[p] != lf && bytes[p] != cr)) {
+                // Stepped over with the break before, or a control byte that begins its line.
+                continue;
             }
             // Lines without a break before p are cut after 80 characters.
             while (p > s + line_width - 1 && !done) {
                 done = !begin_line(s + line_width);  // p is at most end + 1: the cut is inside
             }
-            if (done || p == s) {
-                continue;  // the break byte begins the cut line and is not examined
+            if (done || (p == s && bytes[p] != lf && bytes[p] != cr)) {
+                continue;  // a control byte begins the cut line and is not examined
             }
             longest = std::max<std::uint16_t>(longest, static_cast<std::uint16_t>(p - s + 1));
             std::uint32_t t = p;

@@ -87,11 +87,11 @@ TEST(LineCutting, BytesBecomeLinesByTheBreakRules)
         {"NUL", std::string("a\0b", 3), {"a", std::string("\0b", 2), "", ""}},
         {"escape is not a break", "a\x1b[2Jb", {"a\x1b[2Jb", "", ""}},
         {"LF lines", "a\nb\nc", {"a", "b", "c", "", ""}},
-        {"LF: one empty line is not shown", "a\n\nb", {"a", "b", "", ""}},
-        {"LF: empty lines pair up, three show as one", "a\n\n\n\nb", {"a", "", "b", "", ""}},
-        {"LF: four empty lines show as two", "a\n\n\n\n\nb", {"a", "", "", "b", "", ""}},
+        {"LF: one empty line is shown", "a\n\nb", {"a", "", "b", "", ""}},
+        {"LF: three empty lines show as three", "a\n\n\n\nb", {"a", "", "", "", "b", "", ""}},
+        {"LF: a file that begins with an empty line", "\na", {"", "a", "", ""}},
         {"CR LF: one empty line is shown", "a\r\n\r\nb", {"a", "", "b", "", ""}},
-        {"CR LF: two empty lines show as one", "a\r\n\r\n\r\nb", {"a", "", "b", "", ""}},
+        {"CR LF: two empty lines show as two", "a\r\n\r\n\r\nb", {"a", "", "", "b", "", ""}},
         {"LF CR is one break", "a\n\rb", {"a", "b", "", ""}},
         {"CR alone", "a\rb\rc", {"a", "b", "c", "", ""}},
         {"CR CR LF", "a\r\r\nb", {"a", "", "b", "", ""}},
@@ -331,9 +331,10 @@ TEST(DotLines, ADotLineEndsThePageAndBeginsTheNext)
     EXPECT_EQ("Head", p.w.row_text[4].str());
     EXPECT_EQ(RowKind::text, p.w.row_kind[5]);
 
-    // In an LF file the empty line before a dot line does not hide it.
+    // In an LF file the empty line before a dot line is shown and the dot line begins the
+    // next page.
     Page lf = compose("a\n\n.Head\nb\n");
-    EXPECT_EQ(2, lf.w.next_line);
+    EXPECT_EQ(3, lf.w.next_line);
     lf.w.compose_page(lf.w.next_line, false, lf.dots);
     EXPECT_EQ(RowKind::heading, lf.w.row_kind[4]);
     EXPECT_EQ("Head", lf.w.row_text[4].str());
