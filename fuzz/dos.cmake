@@ -4,6 +4,7 @@
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(fuzz_dos_names
     ${CMAKE_CURRENT_LIST_DIR}/dos_names_fuzz.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_names.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_drives.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_files.cpp)
