@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/app_fixture.h"
+#include "editor/editor_fixture.h"
 
 namespace torvela {
 namespace {
@@ -12,10 +12,7 @@ using platform::KeyPress;
 using testing::TestApp;
 namespace key = platform::key;
 
-std::string text_of(const Editor& editor)
-{
-    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
-}
+using testing::text_of;
 
 struct Blocks : ::testing::Test {
     TestApp t;

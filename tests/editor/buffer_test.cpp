@@ -4,27 +4,16 @@
 
 #include <string>
 
-#include "support/app_fixture.h"
+#include "editor/editor_fixture.h"
 
 namespace torvela {
 namespace {
 
 using testing::TestApp;
 
-std::string text_of(const Editor& editor)
-{
-    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
-}
+using testing::text_of;
 
-// Lines "line 1" to "line n", each ended by a carriage return.
-std::string numbered_lines(int n)
-{
-    std::string text;
-    for (int i = 1; i <= n; ++i) {
-        text += "line " + std::to_string(i) + "\r";
-    }
-    return text;
-}
+using testing::numbered_lines;
 
 struct EditorScreen : ::testing::Test {
     TestApp t;

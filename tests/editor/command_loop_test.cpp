@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "support/app_fixture.h"
+#include "editor/editor_fixture.h"
+#include "support/database_builder.h"
 
 namespace torvela {
 namespace {
@@ -17,67 +16,11 @@ using platform::KeyPress;
 using testing::TestApp;
 namespace key = platform::key;
 
-std::string text_of(const Editor& editor)
-{
-    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
-}
-
-std::string read_host_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_host_file(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string numbered_lines(int n)
-{
-    std::string text;
-    for (int i = 1; i <= n; ++i) {
-        text += "line " + std::to_string(i) + "\r";
-    }
-    return text;
-}
-
-struct EditorSession : ::testing::Test {
-    TestApp t;
-    Editor& editor = t.app->editor;
-
-    void SetUp() override
-    {
-        t.app->run.right_margin = 60;
-        t.app->store.read_current_directory();
-    }
-    EditorSession& keys(std::initializer_list<KeyPress> list)
-    {
-        for (const KeyPress k : list) {
-            t.host.press(k);
-        }
-        return *this;
-    }
-    EditorSession& type(std::string_view text)
-    {
-        t.host.type(text);
-        return *this;
-    }
-    // Runs the editor on the script, which Esc ends.
-    void run()
-    {
-        t.host.press(key::escape);
-        editor.run_editor();
-        EXPECT_EQ(0u, t.host.script_left()) << t.screen_dump();
-    }
-    [[nodiscard]] std::string file(const std::string& name) const
-    {
-        return read_host_file(t.host.root() / name);
-    }
-};
+using testing::numbered_lines;
+using testing::read_host_file;
+using testing::text_of;
+using testing::write_host_file;
+using EditorSession = testing::EditorTest;
 
 TEST_F(EditorSession, EditorScreenShowsFreeCountAndKeyBars)
 {

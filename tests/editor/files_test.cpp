@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "support/app_fixture.h"
+#include "editor/editor_fixture.h"
+#include "support/database_builder.h"
 
 namespace torvela {
 namespace {
@@ -15,42 +14,11 @@ namespace {
 using testing::TestApp;
 namespace key = platform::key;
 
-std::string text_of(const Editor& editor)
-{
-    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
-}
+using testing::read_host_file;
+using testing::text_of;
+using testing::write_host_file;
 
-std::string read_host_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_host_file(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-struct EditorFiles : ::testing::Test {
-    TestApp t;
-    Editor& editor = t.app->editor;
-
-    void SetUp() override
-    {
-        t.app->run.right_margin = 60;
-        t.app->store.read_current_directory();
-    }
-    [[nodiscard]] std::string file(const std::string& name) const
-    {
-        return read_host_file(t.host.root() / name);
-    }
-    [[nodiscard]] bool has_file(const std::string& name) const
-    {
-        return std::filesystem::exists(t.host.root() / name);
-    }
+struct EditorFiles : testing::EditorTest {
     void write_whole_text_to(const std::string& name, bool replace)
     {
         t.app->run.current_file = name;
@@ -202,18 +170,7 @@ TEST_F(EditorFiles, ExistingJournalIsLoadedWithoutASecondHeading)
     EXPECT_EQ(1, editor.cursor_column);
 }
 
-struct WithContacts : EditorFiles {
-    void SetUp() override
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
-            std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
-        }
-        t.app->store.database_name = "CONTACTS";
-        t.app->store.read_current_directory();
-        t.app->store.open_database();
-        t.app->run.right_margin = 60;
-    }
-};
+using WithContacts = testing::EditorWithContactsTest;
 
 TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
 {

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "store/record.h"
-#include "support/app_fixture.h"
+#include "editor/editor_fixture.h"
+#include "support/database_builder.h"
 
 namespace torvela {
 namespace {
@@ -18,53 +17,10 @@ using platform::KeyPress;
 using testing::TestApp;
 namespace key = platform::key;
 
-std::string text_of(const Editor& editor)
-{
-    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
-}
-
-std::string read_host_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_host_file(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-struct EditorRun : ::testing::Test {
-    TestApp t;
-    Editor& editor = t.app->editor;
-
-    void SetUp() override
-    {
-        t.app->run.right_margin = 60;
-        t.app->store.read_current_directory();
-    }
-    EditorRun& keys(std::initializer_list<KeyPress> list)
-    {
-        for (const KeyPress k : list) {
-            t.host.press(k);
-        }
-        return *this;
-    }
-    EditorRun& type(std::string_view text)
-    {
-        t.host.type(text);
-        return *this;
-    }
-    void run()
-    {
-        t.host.press(key::escape);
-        editor.run_editor();
-        EXPECT_EQ(0u, t.host.script_left()) << t.screen_dump();
-    }
-};
+using testing::read_host_file;
+using testing::text_of;
+using testing::write_host_file;
+using EditorRun = testing::EditorTest;
 
 // F3, then the item's key, the left margin question (Enter keeps the width offered) and the
 // "Align paper" notice (Enter).
@@ -190,18 +146,7 @@ TEST_F(EditorRun, ParagraphFormatJoinsAndWrapsAtTheMargin)
     EXPECT_EQ("aaaa bbbb cccc dddd\reeee ffff gggg\r\rnext\r", text_of(editor));
 }
 
-struct WithContactsRun : EditorRun {
-    void SetUp() override
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
-            std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
-        }
-        t.app->store.database_name = "CONTACTS";
-        t.app->store.read_current_directory();
-        t.app->store.open_database();
-        t.app->run.right_margin = 60;
-    }
-};
+using WithContactsRun = testing::EditorWithContactsTest;
 
 TEST_F(WithContactsRun, RightMarginMadePermanentIsWrittenToSettingsRecordNine)
 {

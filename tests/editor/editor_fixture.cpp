@@ -1,0 +1,71 @@
+#include "editor/editor_fixture.h"
+
+#include <filesystem>
+
+#include "support/database_builder.h"
+
+namespace torvela::testing {
+
+std::string text_of(const Editor& editor)
+{
+    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
+}
+
+std::string numbered_lines(int n)
+{
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+        text += "line " + std::to_string(i) + "\r";
+    }
+    return text;
+}
+
+void EditorTest::SetUp()
+{
+    t.app->run.right_margin = 60;
+    t.app->store.read_current_directory();
+}
+
+EditorTest& EditorTest::keys(std::initializer_list<platform::KeyPress> list)
+{
+    for (const platform::KeyPress k : list) {
+        t.host.press(k);
+    }
+    return *this;
+}
+
+EditorTest& EditorTest::type(std::string_view text)
+{
+    t.host.type(text);
+    return *this;
+}
+
+void EditorTest::run()
+{
+    t.host.press(platform::key::escape);
+    editor.run_editor();
+    EXPECT_EQ(0u, t.host.script_left()) << t.screen_dump();
+}
+
+std::string EditorTest::file(const std::string& name) const
+{
+    return read_host_file(t.host.root() / name);
+}
+
+bool EditorTest::has_file(const std::string& name) const
+{
+    return std::filesystem::exists(t.host.root() / name);
+}
+
+void EditorWithContactsTest::SetUp()
+{
+    for (const auto& entry : std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
+        std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
+    }
+    t.app->store.database_name = "CONTACTS";
+    t.app->store.read_current_directory();
+    t.app->store.open_database();
+    t.app->run.right_margin = 60;
+}
+
+}  // namespace torvela::testing
