@@ -2,6 +2,8 @@
 // history, linked items, the main commands and the menu search.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 
@@ -11,7 +13,7 @@ namespace {
 using testing::TestApp;
 namespace key = platform::key;
 
-constexpr const char* menu_database = R"(
+const std::string menu_database = R"(
 [database]
 name = TEST
 
@@ -25,30 +27,7 @@ record_limit = 100
 field3 = List the files
 field4 = ls -l
 field_map = 1
-
-[settings 2]
-field_map = 2
-
-[settings 3]
-field_map = 3
-
-[settings 4]
-field_map = 4
-
-[settings 5]
-field_map = 5
-
-[settings 6]
-field_map = 6
-
-[settings 7]
-field_map = 7
-
-[settings 8]
-field_map = 8
-
-[settings 9]
-field_map = 9
+)" + testing::identity_settings(2) + R"(
 
 [settings 10]
 field1 = Main menu

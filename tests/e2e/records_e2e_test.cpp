@@ -17,6 +17,7 @@ namespace torvela {
 namespace {
 
 using testing::colour_at;
+using testing::command_output;
 using testing::DemoSession;
 using testing::row_with;
 using testing::screen_row;
@@ -25,20 +26,6 @@ using testing::word_at;
 
 constexpr std::size_t record_size = 302;
 constexpr std::size_t type_word = 296;
-
-std::string command_output(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return out;
-}
 
 std::string database_tool() { return std::string(TORVELA_BINARY_DIR) + "/torvela-db"; }
 

@@ -18,25 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "support/tmux_session.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
+using torvela::testing::command_output;
+using torvela::testing::shell_quoted;
+using torvela::testing::tmux_available;
 
 std::string read_file(const fs::path& file)
 {
@@ -54,20 +45,6 @@ std::vector<std::string> lines_of(const std::string& text)
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string run_output(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return out;
 }
 
 // A tmux server of its own (private socket), killed at the end.
@@ -94,7 +71,7 @@ public:
     {
         const std::string command = "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " +
                                     socket_ + " -f /dev/null new-session -d -x 100 -y 30 " +
-                                    quoted("env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color " +
+                                    shell_quoted("env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color " +
                                            shell_command);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -106,7 +83,7 @@ public:
     // The pane's text, with its colours as SGR sequences unless plain.
     [[nodiscard]] std::string capture(bool plain = false)
     {
-        return run_output("env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ +
+        return command_output("env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ +
                           " capture-pane -p " + (plain ? "" : "-e ") + "-t 0");
     }
     void resize(int columns, int rows)
@@ -161,7 +138,7 @@ bool wait_for_text(const fs::path& file, const std::string& text,
     return false;
 }
 
-std::string probe() { return quoted(TORVELA_KEY_PROBE); }
+std::string probe() { return shell_quoted(TORVELA_KEY_PROBE); }
 
 bool wait_for_screen(Tmux& tmux, const std::string& text)
 {
@@ -223,13 +200,13 @@ std::vector<TmuxKey> tmux_keys()
 
 TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
 {
-    if (!have_tmux()) {
+    if (!tmux_available()) {
         GTEST_SKIP() << "tmux is not installed";
     }
     Tmux tmux;
     const fs::path log = tmux.dir / "keys.log";
     const fs::path stty = tmux.dir / "stty.txt";
-    tmux.start("sh -c " + quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() +
+    tmux.start("sh -c " + shell_quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() +
                                  "; stty -a > " + stty.string() + "; echo AFTER-EXIT; sleep 60"));
     ASSERT_EQ(wait_for_lines(log, 1).size(), 1U) << "the probe did not start";
 
@@ -335,7 +312,7 @@ struct SignalCase {
 
 TEST(TerminalEndToEnd, TerminalIsGivenBackOnSignals)
 {
-    if (!have_tmux()) {
+    if (!tmux_available()) {
         GTEST_SKIP() << "tmux is not installed";
     }
     const SignalCase cases[] = {{"TERM", 128 + 15, true},
@@ -347,7 +324,7 @@ TEST(TerminalEndToEnd, TerminalIsGivenBackOnSignals)
         const fs::path log = tmux.dir / "keys.log";
         const fs::path status = tmux.dir / "status.txt";
         tmux.start("sh -c " +
-                   quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() + "; echo $? > " +
+                   shell_quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() + "; echo $? > " +
                           status.string() + "; stty -a >> " + status.string() + "; sleep 60"));
         const auto lines = wait_for_lines(log, 1);
         ASSERT_EQ(lines.size(), 1U) << c.signal;
@@ -368,7 +345,7 @@ TEST(TerminalEndToEnd, TerminalIsGivenBackOnSignals)
 
 TEST(TerminalEndToEnd, HangUpOfTheTerminalRunsTheHangUpHandler)
 {
-    if (!have_tmux()) {
+    if (!tmux_available()) {
         GTEST_SKIP() << "tmux is not installed";
     }
     Tmux tmux;
@@ -381,7 +358,7 @@ TEST(TerminalEndToEnd, HangUpOfTheTerminalRunsTheHangUpHandler)
 
 TEST(TerminalEndToEnd, ProgramRunsOnTheDemoDatabaseAndQuitsWithCode0)
 {
-    if (!have_tmux()) {
+    if (!tmux_available()) {
         GTEST_SKIP() << "tmux is not installed";
     }
     const fs::path demo = fs::path(TORVELA_BINARY_DIR) / "demo";
@@ -392,9 +369,9 @@ TEST(TerminalEndToEnd, ProgramRunsOnTheDemoDatabaseAndQuitsWithCode0)
     const fs::path work = tmux.dir / "demo";
     fs::copy(demo, work, fs::copy_options::recursive);
     const fs::path status = tmux.dir / "status.txt";
-    tmux.start("sh -c " + quoted("cd " + quoted(work.string()) + " && TORVELA_PRINTER=" +
-                                 quoted((tmux.dir / "LPT1.PRN").string()) + " " +
-                                 quoted(TORVELA_PROGRAM) + "; echo $? > " + status.string() +
+    tmux.start("sh -c " + shell_quoted("cd " + shell_quoted(work.string()) + " && TORVELA_PRINTER=" +
+                                 shell_quoted((tmux.dir / "LPT1.PRN").string()) + " " +
+                                 shell_quoted(TORVELA_PROGRAM) + "; echo $? > " + status.string() +
                                  "; stty -a >> " + status.string() + "; sleep 60"));
     // The title screen may ask its welcome question; the main screen's frame starts on row 1.
     bool main_screen = false;
@@ -453,9 +430,9 @@ TEST(TerminalEndToEnd, WithoutATerminalTheProgramSaysSoAndEndsWithCode2)
 
 TEST(TerminalEndToEnd, HelpAndVersion)
 {
-    const std::string help = run_output(quoted(TORVELA_PROGRAM) + " --help </dev/null");
+    const std::string help = command_output(shell_quoted(TORVELA_PROGRAM) + " --help </dev/null");
     EXPECT_NE(help.find("usage: torvela"), std::string::npos) << help;
-    const std::string version = run_output(quoted(TORVELA_PROGRAM) + " --version </dev/null");
+    const std::string version = command_output(shell_quoted(TORVELA_PROGRAM) + " --version </dev/null");
     EXPECT_EQ(version.rfind("torvela ", 0), 0U) << version;
 }
 

@@ -18,6 +18,7 @@ namespace torvela {
 namespace {
 
 using testing::colour_at;
+using testing::command_output;
 using testing::DemoSession;
 using testing::row_with;
 using testing::screen_row;
@@ -36,20 +37,6 @@ std::string journal_name_today()
     }
     const int year = (today.tm_year + 1900) % 100;
     return name + std::to_string(today.tm_mday) + ".!" + (year < 10 ? "0" : "") + std::to_string(year);
-}
-
-std::string command_output(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return out;
 }
 
 // Sends one key and waits for the screen that answers it.

@@ -1,6 +1,8 @@
 // Print items of the main menu: a PRINT.CHN item runs its print job with the item's codes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 
@@ -10,39 +12,14 @@ namespace {
 using testing::TestApp;
 namespace key = platform::key;
 
-constexpr const char* print_items = R"(
+const std::string print_items = R"(
 [database]
 name = TORVELA
 
 [settings 0]
 menu_start = 11
 
-[settings 1]
-field_map = 1
-
-[settings 2]
-field_map = 2
-
-[settings 3]
-field_map = 3
-
-[settings 4]
-field_map = 4
-
-[settings 5]
-field_map = 5
-
-[settings 6]
-field_map = 6
-
-[settings 7]
-field_map = 7
-
-[settings 8]
-field_map = 8
-
-[settings 9]
-field_map = 9
+)" + testing::identity_settings() + R"(
 
 [menu 11]
 field1 = Bold on

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using testing::shell_quoted;
 using testing::wait_for_file;
 
-constexpr const char* print_database = R"(
+const std::string print_database = R"(
 [database]
 name = PRINTS
 
@@ -26,24 +26,7 @@ name = PRINTS
 field1 = PRINT CHECK
 menu_start = 11
 
-[settings 1]
-field_map = 1
-[settings 2]
-field_map = 2
-[settings 3]
-field_map = 3
-[settings 4]
-field_map = 4
-[settings 5]
-field_map = 5
-[settings 6]
-field_map = 6
-[settings 7]
-field_map = 7
-[settings 8]
-field_map = 8
-[settings 9]
-field_map = 9
+)" + testing::identity_settings() + R"(
 
 [menu 11]
 field1 = Bold on and a line

@@ -46,6 +46,15 @@ database_text::DatabaseImage read_database(const std::filesystem::path& dir,
     return database_text::image_from_bytes(name, contents);
 }
 
+std::string identity_settings(int first)
+{
+    std::string text;
+    for (int n = first; n <= 9; ++n) {
+        text += "\n[settings " + std::to_string(n) + "]\nfield_map = " + std::to_string(n) + "\n";
+    }
+    return text;
+}
+
 std::string read_host_file(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -30,6 +30,10 @@ void build_database(const std::filesystem::path& dir, std::string_view text);
 [[nodiscard]] database_text::DatabaseImage read_database(const std::filesystem::path& dir,
                                                          const std::string& name);
 
+// The description of settings records `first` to 9 with the identity field map ("[settings n]",
+// "field_map = n"): each record-screen field shows the record field of the same number.
+[[nodiscard]] std::string identity_settings(int first = 1);
+
 // Whole host files, for checking what the program wrote.
 [[nodiscard]] std::string read_host_file(const std::filesystem::path& path);
 void write_host_file(const std::filesystem::path& path, std::string_view bytes);

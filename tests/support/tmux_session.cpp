@@ -14,6 +14,10 @@ namespace torvela::testing {
 
 namespace {
 
+int session_count = 0;
+
+}  // namespace
+
 std::string command_output(const std::string& command)
 {
     std::string out;
@@ -27,10 +31,6 @@ std::string command_output(const std::string& command)
     }
     return out;
 }
-
-int session_count = 0;
-
-}  // namespace
 
 bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 

@@ -9,6 +9,8 @@
 namespace torvela::testing {
 
 [[nodiscard]] bool tmux_available();
+// What the shell command writes to its standard output; empty when it cannot be started.
+[[nodiscard]] std::string command_output(const std::string& command);
 // Single-quotes a text for /bin/sh.
 [[nodiscard]] std::string shell_quoted(const std::string& text);
 // Polls a file until it holds the text; false after the limit.
