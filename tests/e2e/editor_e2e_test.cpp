@@ -12,31 +12,10 @@
 namespace torvela {
 namespace {
 
+using testing::day_text_today;
 using testing::DemoSession;
+using testing::journal_name_today;
 using testing::screen_row;
-
-const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-
-// "December 23, 2026 ", the date as the program writes it.
-std::string day_text_today()
-{
-    const std::tm today = testing::local_today();
-    return std::string(month_names[today.tm_mon]) + " " + std::to_string(today.tm_mday) + ", " +
-           std::to_string(today.tm_year + 1900) + " ";
-}
-
-// DEC23.!26: the first three letters of the month, the day, ".!" and the year's last two digits.
-std::string journal_name_today()
-{
-    const std::tm today = testing::local_today();
-    std::string name = std::string(month_names[today.tm_mon]).substr(0, 3);
-    for (char& c : name) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    const int year = (today.tm_year + 1900) % 100;
-    return name + std::to_string(today.tm_mday) + ".!" + (year < 10 ? "0" : "") + std::to_string(year);
-}
 
 bool to_editor(DemoSession& s)
 {

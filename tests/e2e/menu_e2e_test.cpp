@@ -4,54 +4,36 @@
 #include <gtest/gtest.h>
 
 #include "e2e/demo_session.h"
+#include "e2e/screen_rows.h"
 
 namespace torvela {
 namespace {
 
 using testing::DemoSession;
-
-#define REQUIRE_TMUX()                                   \
-    if (!testing::tmux_available()) {                    \
-        GTEST_SKIP() << "tmux is not installed";         \
-    }
-
-std::string row(const std::string& screen, int n)
-{
-    std::size_t start = 0;
-    for (int i = 1; i < n && start != std::string::npos; ++i) {
-        start = screen.find('\n', start);
-        if (start != std::string::npos) {
-            ++start;
-        }
-    }
-    if (start == std::string::npos) {
-        return {};
-    }
-    return screen.substr(start, screen.find('\n', start) - start);
-}
+using testing::screen_row;
 
 TEST(MenuEndToEnd, HomeScreenLayout)
 {
-    REQUIRE_TMUX();
+    TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
     ASSERT_TRUE(s.to_main_menu()) << s.screen();
     const std::string screen = s.screen();
-    EXPECT_EQ("╒", row(screen, 1).substr(0, 3)) << screen;
-    EXPECT_NE(std::string::npos, row(screen, 2).find("TORVELA  -  DEMO ADDRESS BOOK"));
-    EXPECT_NE(std::string::npos, row(screen, 5).find("══════"));
-    EXPECT_NE(std::string::npos, row(screen, 6).find("Main menu"));
-    EXPECT_NE(std::string::npos, row(screen, 8).find("<A> Welcome to TORVELA"));
-    EXPECT_NE(std::string::npos, row(screen, 17).find("<J> Change to the recipe database"));
-    EXPECT_NE(std::string::npos, row(screen, 20).find("What this demo holds and where to start"));
-    EXPECT_NE(std::string::npos, row(screen, 22).find("WELCOME.TXT"));
-    EXPECT_NE(std::string::npos, row(screen, 24).find("F1 - Help       F2 - Print File"));
-    EXPECT_NE(std::string::npos, row(screen, 25).find("F10 - Exit"));
+    EXPECT_EQ("╒", screen_row(screen, 1).substr(0, 3)) << screen;
+    EXPECT_NE(std::string::npos, screen_row(screen, 2).find("TORVELA  -  DEMO ADDRESS BOOK"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 5).find("══════"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 6).find("Main menu"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 8).find("<A> Welcome to TORVELA"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 17).find("<J> Change to the recipe database"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 20).find("What this demo holds and where to start"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 22).find("WELCOME.TXT"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 24).find("F1 - Help       F2 - Print File"));
+    EXPECT_NE(std::string::npos, screen_row(screen, 25).find("F10 - Exit"));
 }
 
 TEST(MenuEndToEnd, SubMenuChainShellCommandAndQuit)
 {
-    REQUIRE_TMUX();
+    TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
     ASSERT_TRUE(s.to_main_menu()) << s.screen();
@@ -83,7 +65,7 @@ TEST(MenuEndToEnd, SubMenuChainShellCommandAndQuit)
 
 TEST(MenuEndToEnd, ChangingDatabaseAndBackListsTheFirstInTheExitMenu)
 {
-    REQUIRE_TMUX();
+    TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
     ASSERT_TRUE(s.to_main_menu()) << s.screen();
@@ -111,7 +93,7 @@ TEST(MenuEndToEnd, ChangingDatabaseAndBackListsTheFirstInTheExitMenu)
 
 TEST(MenuEndToEnd, HyperLinkedItemRunsItsChain)
 {
-    REQUIRE_TMUX();
+    TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
     ASSERT_TRUE(s.to_main_menu()) << s.screen();

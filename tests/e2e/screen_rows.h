@@ -1,7 +1,9 @@
 // Small readers of a captured tmux screen for the end-to-end tests: one row of the text, and
-// the colour escape in force where a text starts on a row captured with its escapes.
+// the colour escape in force where a text starts on a row captured with its escapes; and
+// today's date as the program writes it.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <ctime>
 #include <algorithm>
@@ -127,6 +129,30 @@ inline std::tm local_today()
     std::tm today{};
     localtime_r(&now, &today);
     return today;
+}
+
+inline const char* const month_names[] = {"January", "February", "March",     "April",
+                                          "May",     "June",     "July",      "August",
+                                          "September", "October", "November", "December"};
+
+// "December 23, 2026 ", the date as the program writes it.
+inline std::string day_text_today()
+{
+    const std::tm today = local_today();
+    return std::string(month_names[today.tm_mon]) + " " + std::to_string(today.tm_mday) + ", " +
+           std::to_string(today.tm_year + 1900) + " ";
+}
+
+// DEC23.!26: the first three letters of the month, the day, ".!" and the year's last two digits.
+inline std::string journal_name_today()
+{
+    const std::tm today = local_today();
+    std::string name = std::string(month_names[today.tm_mon]).substr(0, 3);
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const int year = (today.tm_year + 1900) % 100;
+    return name + std::to_string(today.tm_mday) + ".!" + (year < 10 ? "0" : "") + std::to_string(year);
 }
 
 }  // namespace torvela::testing

@@ -20,24 +20,11 @@ namespace {
 using testing::colour_at;
 using testing::command_output;
 using testing::DemoSession;
+using testing::journal_name_today;
 using testing::row_with;
 using testing::screen_row;
 using testing::shell_quoted;
 using testing::word_at;
-
-const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-
-std::string journal_name_today()
-{
-    const std::tm today = testing::local_today();
-    std::string name = std::string(month_names[today.tm_mon]).substr(0, 3);
-    for (char& c : name) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    const int year = (today.tm_year + 1900) % 100;
-    return name + std::to_string(today.tm_mday) + ".!" + (year < 10 ? "0" : "") + std::to_string(year);
-}
 
 // Sends one key and waits for the screen that answers it.
 #define STEP(key, answer)                                            \
