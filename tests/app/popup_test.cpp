@@ -12,10 +12,7 @@ using platform::KeyPress;
 using testing::TestApp;
 namespace key = platform::key;
 
-constexpr std::uint8_t colour1 = 23;
-constexpr std::uint8_t colour4 = 32;
-constexpr std::uint8_t colour5 = 30;
-constexpr std::uint8_t colour6 = 120;
+using namespace testing::colours;
 
 // Items 1 and 3 filled, 2 empty: with " Exit" four items, w = (12 + 6 + 14) / 2 = 16.
 void fill_search_list(App& app)

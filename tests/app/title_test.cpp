@@ -13,8 +13,7 @@ using platform::KeyPress;
 using testing::TestApp;
 namespace key = platform::key;
 
-constexpr std::uint8_t colour2 = 27;
-constexpr std::uint8_t colour5 = 30;
+using namespace testing::colours;
 
 std::string centred(std::string_view text, std::size_t width)
 {

@@ -1,6 +1,7 @@
 // A test application on the virtual host, with helpers to read the screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,5 +29,15 @@ struct TestApp {
     [[nodiscard]] bool screen_contains(const std::string& text) const;
     [[nodiscard]] std::string screen_dump() const;  // all rows, for failure messages
 };
+
+// The attributes of colours 1 to 6 in a fresh App's default colour set, for checking cells.
+namespace colours {
+inline constexpr std::uint8_t colour1 = 23;
+inline constexpr std::uint8_t colour2 = 27;
+inline constexpr std::uint8_t colour3 = 28;
+inline constexpr std::uint8_t colour4 = 32;
+inline constexpr std::uint8_t colour5 = 30;
+inline constexpr std::uint8_t colour6 = 120;
+}  // namespace colours
 
 }  // namespace torvela::testing

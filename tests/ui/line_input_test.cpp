@@ -13,9 +13,7 @@ using testing::TestApp;
 namespace key = platform::key;
 
 constexpr char shade = static_cast<char>(176);
-constexpr std::uint8_t colour1 = 23;
-constexpr std::uint8_t colour5 = 30;
-constexpr std::uint8_t colour6 = 120;
+using namespace testing::colours;
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 

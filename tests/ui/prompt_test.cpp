@@ -13,11 +13,7 @@ using platform::KeyPress;
 using testing::TestApp;
 namespace key = platform::key;
 
-constexpr std::uint8_t colour1 = 23;
-constexpr std::uint8_t colour2 = 27;
-constexpr std::uint8_t colour3 = 28;
-constexpr std::uint8_t colour5 = 30;
-constexpr std::uint8_t colour6 = 120;
+using namespace testing::colours;
 constexpr std::uint8_t top_left = 201, top_right = 187, bottom_left = 200, bottom_right = 188;
 
 TEST(AskYesNo, SaveChangesBeepsOnOtherKeysAndTakesULikeY)
