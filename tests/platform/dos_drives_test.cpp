@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_test_directory.h"
+#include "support/temporary_directory.h"
 #include "support/app_fixture.h"
 
 namespace torvela::platform {

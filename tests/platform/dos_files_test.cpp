@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos_drives.h"
-#include "platform/dos_test_directory.h"
+#include "support/temporary_directory.h"
 
 namespace torvela::platform {
 namespace {

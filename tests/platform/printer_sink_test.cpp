@@ -1,6 +1,7 @@
 // The printer sink: choice of the sink, files appended to, spooler commands started on the first
 // byte and ended with the job, the status after a failure.
 #include "platform/printer_sink.h"
+#include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,13 +20,6 @@ namespace fs = std::filesystem;
 
 class PrinterSinkTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "torvela-printer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     [[nodiscard]] std::string read(const fs::path& file) const
     {
@@ -35,7 +29,8 @@ protected:
         return s.str();
     }
 
-    fs::path dir;
+    testing::TemporaryDirectory temporary;
+    const fs::path dir = temporary.path();
 };
 
 TEST_F(PrinterSinkTest, ChoosesThePathTheCommandOrTheDefault)

@@ -59,18 +59,10 @@ bool wait_for_file(const std::filesystem::path& file, const std::string& text,
 TmuxSession::TmuxSession()
     : socket_("torvela-session-" + std::to_string(getpid()) + "-" + std::to_string(++session_count))
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torvela-tmux-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-        directory_ = pattern;
-    }
 }
 
-TmuxSession::~TmuxSession()
-{
-    (void)tmux("kill-server >/dev/null 2>&1");
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-}
+// The server goes first; the directory (a member) is removed after it.
+TmuxSession::~TmuxSession() { (void)tmux("kill-server >/dev/null 2>&1"); }
 
 std::string TmuxSession::tmux(const std::string& arguments) const
 {
@@ -82,7 +74,7 @@ bool TmuxSession::start(const std::string& command, int columns, int rows)
 {
     const std::string wrapped = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color sh -c " +
                                 shell_quoted(command + "; echo $? > " +
-                                             shell_quoted((directory_ / "exit-status").string()) +
+                                             shell_quoted((directory() / "exit-status").string()) +
                                              "; sleep 60");
     (void)tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
                " " + shell_quoted(wrapped));
@@ -137,7 +129,7 @@ bool TmuxSession::signal_program(const std::string& name)
 
 int TmuxSession::exit_status(std::chrono::milliseconds limit)
 {
-    const auto file = directory_ / "exit-status";
+    const auto file = directory() / "exit-status";
     const auto until = std::chrono::steady_clock::now() + limit;
     do {
         std::ifstream in(file);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temporary_directory.h"
+
 namespace torvela::testing {
 
 [[nodiscard]] bool tmux_available();
@@ -42,12 +44,12 @@ public:
     [[nodiscard]] bool signal_program(const std::string& name);
     // A tmux format of the pane ("#{alternate_on}", "#{pane_width}x#{pane_height}"), expanded.
     [[nodiscard]] std::string pane_format(const std::string& format);
-    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
+    [[nodiscard]] const std::filesystem::path& directory() const { return directory_.path(); }
 
 private:
     [[nodiscard]] std::string tmux(const std::string& arguments) const;
     std::string socket_;
-    std::filesystem::path directory_;
+    TemporaryDirectory directory_;
     bool started_ = false;
 };
 

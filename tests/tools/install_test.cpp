@@ -6,52 +6,41 @@
 #include <filesystem>
 
 #include "support/database_builder.h"
+#include "support/temporary_directory.h"
 
 namespace torvela {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TemporaryDirectory {
-    fs::path path;
-    TemporaryDirectory()
-    {
-        std::string pattern = (fs::temp_directory_path() / "torvela-install-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using testing::TemporaryDirectory;
 
 TEST(DemoCommand, WritesTheDemoDatabaseAsTheBuildMakesIt)
 {
     TemporaryDirectory dir;
-    const std::string command = std::string(TORVELA_BINARY_DIR "/torvela-db demo ") + (dir.path / "demo").string();
+    const std::string command = std::string(TORVELA_BINARY_DIR "/torvela-db demo ") + (dir.path() / "demo").string();
     ASSERT_EQ(0, std::system(command.c_str()));
     const fs::path built = TORVELA_BINARY_DIR "/demo";
     for (const char* base : {"TORVELA", "RECIPES"}) {
         EXPECT_EQ(database_text::significant_files(testing::read_database(built, base)),
-                  database_text::significant_files(testing::read_database(dir.path / "demo", base)))
+                  database_text::significant_files(testing::read_database(dir.path() / "demo", base)))
             << base;
     }
     for (const auto& entry : fs::directory_iterator(built)) {
-        EXPECT_TRUE(fs::exists(dir.path / "demo" / entry.path().filename())) << entry.path();
+        EXPECT_TRUE(fs::exists(dir.path() / "demo" / entry.path().filename())) << entry.path();
     }
 }
 
 TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
 {
     TemporaryDirectory prefix;
-    const std::string command = "cmake --install " TORVELA_BINARY_DIR " --prefix " + prefix.path.string() +
+    const std::string command = "cmake --install " TORVELA_BINARY_DIR " --prefix " + prefix.str() +
                                 " >/dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
     for (const char* file : {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
                              "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
                              "share/torvela/demo/files/WELCOME.TXT"}) {
-        EXPECT_TRUE(fs::exists(prefix.path / file)) << file;
+        EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
     }
 }
 

@@ -1,4 +1,4 @@
-// A real temporary directory for the tests of the DOS drives, removed again at the end.
+// A real temporary directory for tests, removed again (with everything in it) at the end.
 #pragma once
 
 #include <cstdlib>
@@ -8,14 +8,14 @@
 #include <string>
 #include <system_error>
 
-namespace torvela::platform::testing {
+namespace torvela::testing {
 
 class TemporaryDirectory {
 public:
     TemporaryDirectory()
     {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "torvela-dos-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "torvela-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         }
@@ -59,4 +59,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace torvela::platform::testing
+}  // namespace torvela::testing
