@@ -44,7 +44,8 @@ std::vector<Column> field_columns(const DatabaseImage& image)
 
 std::string line_label(const DatabaseImage& image)
 {
-    std::string label = image.menu.size() > 10 ? std::string(image.menu[10].field(6).substr(0, 12)) : "";
+    std::string label =
+        image.menu.size() > 10 ? std::string(image.menu[10].field(6).substr(0, 12)) : "";
     while (!label.empty() && (label.back() == ' ' || label.back() == ':')) {
         label.pop_back();
     }
@@ -130,7 +131,8 @@ std::vector<std::string> chain_texts(const DatabaseImage& image, std::uint16_t l
 {
     std::vector<std::string> texts;
     std::set<std::uint16_t> seen;
-    while (link != 0 && link < image.lines.size() && texts.size() < extra_lines && seen.insert(link).second) {
+    while (link != 0 && link < image.lines.size() && texts.size() < extra_lines &&
+           seen.insert(link).second) {
         const LineRecord line = decode_line_record(image.lines[link]);
         texts.push_back(line.text.str());
         link = line.next;
@@ -138,12 +140,16 @@ std::vector<std::string> chain_texts(const DatabaseImage& image, std::uint16_t l
     return texts;
 }
 
-std::string date_or_blank(DayCode code) { return code == 0 ? std::string() : database_text::date_text(code); }
+std::string date_or_blank(DayCode code)
+{
+    return code == 0 ? std::string() : database_text::date_text(code);
+}
 
 std::uint16_t record_count(const DatabaseImage& image)
 {
     const std::uint16_t counted = image.data.empty() ? 0 : image.data[0].link_word();
-    return static_cast<std::uint16_t>(std::min<std::size_t>(counted, image.data.empty() ? 0 : image.data.size() - 1));
+    return static_cast<std::uint16_t>(
+        std::min<std::size_t>(counted, image.data.empty() ? 0 : image.data.size() - 1));
 }
 
 }  // namespace
@@ -255,21 +261,24 @@ std::vector<ImportError> import_csv(DatabaseImage& image, std::string_view csv, 
             continue;  // a blank line
         }
         if (row.size() != expected.size()) {
-            errors.push_back({row_number, 0, "has " + std::to_string(row.size()) + " values, the header " +
-                                                 std::to_string(expected.size())});
+            errors.push_back({row_number, 0,
+                              "has " + std::to_string(row.size()) + " values, the header " +
+                                  std::to_string(expected.size())});
             continue;
         }
         // As the record screen does: a record numbered at or beyond the limit is refused.
         if (count >= 65535 || count + 1 >= limit) {
-            errors.push_back({row_number, 0, "the database holds no more records (its limit is " +
-                                                 std::to_string(limit) + ")"});
+            errors.push_back({row_number, 0,
+                              "the database holds no more records (its limit is " +
+                                  std::to_string(limit) + ")"});
             break;
         }
         StoredRecord record;
         std::size_t c = 0;
         auto text_of = [&](std::size_t capacity, std::string& out) {
             if (!to_cp437(row[c], out)) {
-                errors.push_back({row_number, static_cast<int>(c) + 1, "holds a character code page 437 lacks"});
+                errors.push_back(
+                    {row_number, static_cast<int>(c) + 1, "holds a character code page 437 lacks"});
                 return false;
             }
             if (out.size() > capacity) {
@@ -301,7 +310,8 @@ std::vector<ImportError> import_csv(DatabaseImage& image, std::string_view csv, 
             }
             const auto code = database_text::parse_date(row[c]);
             if (!code) {
-                errors.push_back({row_number, static_cast<int>(c) + 1, "is not a date (YYYY-MM-DD)"});
+                errors.push_back(
+                    {row_number, static_cast<int>(c) + 1, "is not a date (YYYY-MM-DD)"});
                 continue;
             }
             dates[d] = *code;

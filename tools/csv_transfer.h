@@ -26,6 +26,7 @@ struct ImportError {
 
 // RFC 4180 rows: fields separated by commas, quoted fields with doubled quotes and line ends
 // inside, rows ended by CR LF or LF.
-[[nodiscard]] std::vector<std::vector<std::string>> parse_csv(std::string_view text, bool& well_formed);
+[[nodiscard]] std::vector<std::vector<std::string>> parse_csv(std::string_view text,
+                                                              bool& well_formed);
 
 }  // namespace torvela::csv_transfer

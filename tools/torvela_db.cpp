@@ -1,17 +1,18 @@
 // torvela-db: builds a database set from its text description, dumps a set as that text, and
 // edits a set through the description in the user's editor.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "database_files.h"
-#include "transfer_commands.h"
 #include "store/database_image.h"
+#include "transfer_commands.h"
 
 namespace {
 
@@ -24,14 +25,15 @@ constexpr int exit_usage = 2;
 
 void usage(std::FILE* to)
 {
-    std::fputs("usage: torvela-db build SOURCE DIR   write the database described in SOURCE into DIR\n"
-               "       torvela-db dump NAME.MDF      write the description of a database\n"
-               "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n"
-               "       torvela-db export NAME.MDF    write the data records as CSV\n"
-               "       torvela-db import NAME.MDF FILE.csv\n"
-               "                                     append the records of a CSV file\n"
-               "       torvela-db demo DIR           write the demo database into DIR\n",
-               to);
+    std::fputs(
+        "usage: torvela-db build SOURCE DIR   write the database described in SOURCE into DIR\n"
+        "       torvela-db dump NAME.MDF      write the description of a database\n"
+        "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n"
+        "       torvela-db export NAME.MDF    write the data records as CSV\n"
+        "       torvela-db import NAME.MDF FILE.csv\n"
+        "                                     append the records of a CSV file\n"
+        "       torvela-db demo DIR           write the demo database into DIR\n",
+        to);
 }
 
 void report(const std::string& source, const std::vector<text::TextError>& errors)
@@ -142,7 +144,8 @@ int edit(const std::string& menu_file)
         }
         const auto edited = files::read_file(path);
         if (!edited) {
-            std::fprintf(stderr, "torvela-db: cannot read %s back; nothing written\n", path.c_str());
+            std::fprintf(stderr, "torvela-db: cannot read %s back; nothing written\n",
+                         path.c_str());
             break;
         }
         if (*edited == original) {

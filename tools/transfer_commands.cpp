@@ -68,7 +68,9 @@ int import_records(const std::string& menu_file, const std::string& csv_file)
         std::fputs("torvela-db: nothing written\n", stderr);
         return exit_invalid;
     }
-    if (!files::write_set(fs::path(menu_file).parent_path().empty() ? fs::path(".") : fs::path(menu_file).parent_path(),
+    if (!files::write_set(fs::path(menu_file).parent_path().empty()
+                              ? fs::path(".")
+                              : fs::path(menu_file).parent_path(),
                           *image, error)) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
@@ -103,8 +105,8 @@ int write_demo(const std::string& directory)
         std::ofstream out(fs::path(directory) / std::string(file.name), std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!out) {
-            std::fprintf(stderr, "torvela-db: cannot write %s in %s\n", std::string(file.name).c_str(),
-                         directory.c_str());
+            std::fprintf(stderr, "torvela-db: cannot write %s in %s\n",
+                         std::string(file.name).c_str(), directory.c_str());
             return exit_invalid;
         }
     }

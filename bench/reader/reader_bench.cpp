@@ -28,9 +28,10 @@ constexpr const char* last_word = "ZYGOMATIC";
 // Lines of 40 to 79 characters of ordinary words, CR LF ended; the last one holds the word.
 void write_text_file(const std::filesystem::path& path, std::uint64_t size)
 {
-    static const char* words[] = {"the", "reader", "shows", "a", "text", "file", "page", "by",
-                                  "line", "window", "of", "any", "size", "with", "titles",
-                                  "and", "links", "searching", "printing", "hypertext"};
+    static const char* words[] = {"the",  "reader", "shows",     "a",        "text",
+                                  "file", "page",   "by",        "line",     "window",
+                                  "of",   "any",    "size",      "with",     "titles",
+                                  "and",  "links",  "searching", "printing", "hypertext"};
     std::string chunk;
     unsigned n = 0;
     while (chunk.size() < (1u << 20)) {
@@ -136,7 +137,8 @@ Times measure(platform::VirtualHost& host, App& app, const std::string& name, in
         return seconds_since(start);
     });
     const std::string path = (host.root() / name).string();
-    const std::string command = "grep -F -c " + std::string(last_word) + " '" + path + "' >/dev/null";
+    const std::string command =
+        "grep -F -c " + std::string(last_word) + " '" + path + "' >/dev/null";
     times.grep = best_of(repeats, [&] {
         const auto start = Clock::now();
         if (std::system(command.c_str()) < 0) {
@@ -154,8 +156,8 @@ int main(int argc, char** argv)
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     platform::VirtualHost host;
     App app(host);
-    const std::vector<std::pair<std::string, std::uint64_t>> files = {
-        {"SMALL.TXT", 1ull << 20}, {"LARGE.TXT", 1ull << 30}};
+    const std::vector<std::pair<std::string, std::uint64_t>> files = {{"SMALL.TXT", 1ull << 20},
+                                                                      {"LARGE.TXT", 1ull << 30}};
     std::vector<Times> results;
     for (const auto& [name, size] : files) {
         write_text_file(host.root() / name, size);
@@ -172,19 +174,20 @@ int main(int argc, char** argv)
         results.back().found = shown;
         std::filesystem::remove(host.root() / name);
     }
-    std::printf("%-10s %10s %10s %11s %11s %9s %7s %5s\n", "file", "End ms", "PgUp ms",
-                "search ms", "grep -F ms", "read ms", "ratio", "hit");
+    std::printf("%-10s %10s %10s %11s %11s %9s %7s %5s\n", "file", "End ms", "PgUp ms", "search ms",
+                "grep -F ms", "read ms", "ratio", "hit");
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Times& t = results[i];
-        std::printf("%-10s %10.3f %10.3f %11.1f %11.1f %9.1f %7.2f %5s\n",
-                    files[i].first.c_str(), t.end * 1e3, t.page_up * 1e3, t.search * 1e3,
-                    t.grep * 1e3, t.read * 1e3, t.search / t.grep, t.found ? "yes" : "NO");
+        std::printf("%-10s %10.3f %10.3f %11.1f %11.1f %9.1f %7.2f %5s\n", files[i].first.c_str(),
+                    t.end * 1e3, t.page_up * 1e3, t.search * 1e3, t.grep * 1e3, t.read * 1e3,
+                    t.search / t.grep, t.found ? "yes" : "NO");
     }
     const double end_ratio = results[1].end / results[0].end;
     const double search_ratio = results[1].search / results[1].grep;
     std::printf("End 1 GiB / End 1 MiB: %.2f (target at most 2)\n", end_ratio);
     std::printf("search / grep -F on 1 GiB: %.2f (target at most 3)\n", search_ratio);
-    const bool met = end_ratio <= 2.0 && search_ratio <= 3.0 && results[0].found && results[1].found;
+    const bool met =
+        end_ratio <= 2.0 && search_ratio <= 3.0 && results[0].found && results[1].found;
     std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
     return met ? 0 : 1;
 }

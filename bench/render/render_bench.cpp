@@ -107,7 +107,8 @@ int main()
         put(video, 1 + i % 80, 1 + (i / 80) % 25, static_cast<std::uint8_t>('a' + i % 26), 0x17);
         total += renderer.render(video).size();
     }
-    auto elapsed = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
+    auto elapsed =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
     std::printf("render with one changed cell: %.2f us each (%zu bytes in all)\n",
                 elapsed.count() / rounds, total);
     start = std::chrono::steady_clock::now();

@@ -23,12 +23,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint16_t record_total = 65535;
 constexpr const char* missing_word = "QUIZZICAL";
 
-const std::vector<std::string> first_names = {"Anna", "Bert", "Carla", "Dieter", "Eva", "Frank",
-                                              "Greta", "Hans", "Ilse", "Jonas"};
-const std::vector<std::string> surnames = {"Smith", "Jones", "Meyer", "Novak", "Rossi",
-                                           "Garcia", "Berg", "Olsen", "Kowalski", "Dubois"};
-const std::vector<std::string> towns = {"Leeds", "York", "Bremen", "Lyon", "Turin",
-                                        "Krakow", "Bergen", "Porto", "Graz", "Ghent"};
+const std::vector<std::string> first_names = {"Anna",  "Bert",  "Carla", "Dieter", "Eva",
+                                              "Frank", "Greta", "Hans",  "Ilse",   "Jonas"};
+const std::vector<std::string> surnames = {"Smith",  "Jones", "Meyer", "Novak",    "Rossi",
+                                           "Garcia", "Berg",  "Olsen", "Kowalski", "Dubois"};
+const std::vector<std::string> towns = {"Leeds",  "York",   "Bremen", "Lyon", "Turin",
+                                        "Krakow", "Bergen", "Porto",  "Graz", "Ghent"};
 
 std::string pick(const std::vector<std::string>& words, unsigned n)
 {
@@ -45,8 +45,8 @@ void write_menu_file(platform::DosDrives& drives)
     settings.set_type_word(65535);
     settings.set_added_word(1);
     file.write(0, settings.bytes.data());
-    const char* labels[] = {"", "Name", "First name", "Company", "Phone", "Town",
-                            "Group", "Code", "Keywords", "Remark", "Notes"};
+    const char* labels[] = {"",      "Name", "First name", "Company", "Phone", "Town",
+                            "Group", "Code", "Keywords",   "Remark",  "Notes"};
     for (int k = 1; k <= 10; ++k) {
         StoredRecord record;
         record.set_field(6, labels[k]);
@@ -80,7 +80,8 @@ void write_data_files(platform::DosDrives& drives)
         record.set_added_word(static_cast<std::uint16_t>(35000 + n % 300));
         record.set_modified_word(static_cast<std::uint16_t>(35000 + n % 300));
         if (n % 8 == 0 && next_line < 60000) {
-            LineRecord first{static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(next_line + 2),
+            LineRecord first{static_cast<std::uint16_t>(n),
+                             static_cast<std::uint16_t>(next_line + 2),
                              ShortString<70>("Called about the order of " + pick(towns, n))};
             LineRecord second{static_cast<std::uint16_t>(n), 0,
                               ShortString<70>("Sent the catalogue and the price list")};

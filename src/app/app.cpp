@@ -25,7 +25,8 @@ App::App(platform::Host& host_services)
       browser(*this)
 {
     // A hang-up or termination saves the editor's text before the program ends.
-    host.set_hang_up_handler([](void* app) { static_cast<App*>(app)->editor.save_on_hangup(); }, this);
+    host.set_hang_up_handler([](void* app) { static_cast<App*>(app)->editor.save_on_hangup(); },
+                             this);
 }
 
 App::~App() { host.set_hang_up_handler(nullptr, nullptr); }

@@ -14,15 +14,16 @@ constexpr const char* version_text = "torvela 6.2";
 
 void print_usage()
 {
-    std::puts("usage: torvela [DATABASE.MDF | FILE]\n"
-              "A full-screen information manager: menus, a record database, a text editor,\n"
-              "a file reader with hypertext, printing and shell commands.\n"
-              "  DATABASE.MDF  open this database instead of TORVELA.MDF\n"
-              "  FILE          show this text file first, then open the database\n"
-              "  --help        show this help\n"
-              "  --version     show the version\n"
-              "Environment: TORVELA_DRIVES, TORVELA_PRINTER, TORVELA_MOUSE, ESCDELAY, NO_COLOR,\n"
-              "COMSPEC; see torvela(1).");
+    std::puts(
+        "usage: torvela [DATABASE.MDF | FILE]\n"
+        "A full-screen information manager: menus, a record database, a text editor,\n"
+        "a file reader with hypertext, printing and shell commands.\n"
+        "  DATABASE.MDF  open this database instead of TORVELA.MDF\n"
+        "  FILE          show this text file first, then open the database\n"
+        "  --help        show this help\n"
+        "  --version     show the version\n"
+        "Environment: TORVELA_DRIVES, TORVELA_PRINTER, TORVELA_MOUSE, ESCDELAY, NO_COLOR,\n"
+        "COMSPEC; see torvela(1).");
 }
 
 }  // namespace

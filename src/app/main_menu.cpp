@@ -53,7 +53,8 @@ std::uint16_t MainMenu::last_menu_record()
         return named;
     }
     const std::uint32_t records = app_.store.menu_file.record_count();
-    return static_cast<std::uint16_t>(std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
+    return static_cast<std::uint16_t>(
+        std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
 }
 
 void MainMenu::main_menu()
@@ -140,7 +141,8 @@ void MainMenu::pass(bool first)
         const bool by_letter = !run.escape_pending && !input.extended_key && chosen > 0 &&
                                chosen <= store.menu_page_items && key >= 58 &&
                                key <= 64 + store.menu_page_items;
-        const bool taken = following_link ? run.link_pending : (input.enter_pressed || key == 13 || by_letter);
+        const bool taken =
+            following_link ? run.link_pending : (input.enter_pressed || key == 13 || by_letter);
         if (taken && chosen > 0) {
             run_action(chosen);
         }
@@ -166,7 +168,8 @@ void MainMenu::run_action(int chosen)
         selected_item = static_cast<std::uint8_t>(chosen);
     }
     store.clear_record();
-    store.stored = chosen < linked_item ? store.menu_page[static_cast<std::size_t>(chosen)] : linked_buffer_;
+    store.stored =
+        chosen < linked_item ? store.menu_page[static_cast<std::size_t>(chosen)] : linked_buffer_;
     store.decode_record();
     const WorkRecord& item = store.work;
     app_.files.split_path(item.slot[2].view(), item.slot[3].view());
@@ -195,8 +198,12 @@ void MainMenu::run_action(int chosen)
     case 63:
     case 64: program_action(); break;
     case 7: app_.input.choice_code = 55; break;
-    case 8: request_record_screen(10, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0))); break;
-    case 9: request_record_screen(6, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0))); break;
+    case 8:
+        request_record_screen(10, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
+        break;
+    case 9:
+        request_record_screen(6, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
+        break;
     case 10: app_.input.choice_code = 9; break;
     case 62: command_code_action(); break;
     default: break;
@@ -498,7 +505,8 @@ void MainMenu::show_search_hit(std::uint16_t hit)
     if (run.history_level < 10) {
         ++run.history_level;
     }
-    run.menu_history[run.history_level].title = ("Search for " + run.search_text.str()).substr(0, 30);
+    run.menu_history[run.history_level].title =
+        ("Search for " + run.search_text.str()).substr(0, 30);
     app_.store.show_menu_page(static_cast<std::int16_t>(page));
     selected_item = static_cast<std::uint8_t>(std::max(position, 1));
     run.search_repeatable = true;

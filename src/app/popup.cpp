@@ -40,7 +40,8 @@ void PopupMenus::show_line(int item, std::uint8_t attribute)
     if (item < 1 || item > shown_count_) {
         return;
     }
-    app_.screen.put_text(line_column_, first_row_ + item, attribute, item_lines_[static_cast<std::size_t>(item)]);
+    app_.screen.put_text(line_column_, first_row_ + item, attribute,
+                         item_lines_[static_cast<std::size_t>(item)]);
 }
 
 void PopupMenus::describe_menu_record(int item)
@@ -133,8 +134,8 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
     return finish_choice(mode);
 }
 
-void PopupMenus::draw_list(std::string_view prefix, std::string_view suffix,
-                           std::string_view title, int mode, int row, int width)
+void PopupMenus::draw_list(std::string_view prefix, std::string_view suffix, std::string_view title,
+                           int mode, int row, int width)
 {
     auto& screen = app_.screen;
     const int count = shown_count_;
@@ -170,8 +171,8 @@ void PopupMenus::draw_list(std::string_view prefix, std::string_view suffix,
         }
         // An empty entry before the last filled one shows its label alone.
         if (is_filled(item.view())) {
-            line += std::string(drop_prefix ? std::string_view() : prefix) + " " + item.str() + " " +
-                    std::string(suffix);
+            line += std::string(drop_prefix ? std::string_view() : prefix) + " " + item.str() +
+                    " " + std::string(suffix);
         }
         item_lines_[static_cast<std::size_t>(i)] = cut80(line);
         show_line(i, plain_colour_);

@@ -34,7 +34,7 @@ public:
 
     // ItemList entries 0 to 10 (1 to 10 shown).
     std::array<ShortString<80>, 11> item_list{};
-    std::int16_t chosen_item = 0;     // the item chosen in the popup menu
+    std::int16_t chosen_item = 0;  // the item chosen in the popup menu
     std::int16_t popup_highlight = 0;
 
     // The hyperlink list of the current record, entries 1 to hyperlink_count.

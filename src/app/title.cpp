@@ -34,7 +34,8 @@ void TitleScreen::show_title()
         screen.show_heading();
         screen.put_centered(settings[0].slot[7].view(), 25, 6, 30);
         for (int k = 1; k <= 5; ++k) {
-            screen.put_centered(settings[static_cast<std::size_t>(k)].slot[5].view(), 25, 6 + k, 30);
+            screen.put_centered(settings[static_cast<std::size_t>(k)].slot[5].view(), 25, 6 + k,
+                                30);
         }
         base_row = 15;
     }

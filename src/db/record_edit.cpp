@@ -163,7 +163,8 @@ void DatabaseScreens::move_slot()
     } else if (input.page_down_pressed) {
         if (edit_slot_ <= 9) {
             edit_slot_ = 10;
-            while (edit_slot_ < 19 && is_filled(buffer_[static_cast<std::size_t>(edit_slot_)].view())) {
+            while (edit_slot_ < 19 &&
+                   is_filled(buffer_[static_cast<std::size_t>(edit_slot_)].view())) {
                 ++edit_slot_;
             }
         } else {
@@ -193,17 +194,13 @@ void DatabaseScreens::edit_command()
         input.reset_command();
         run.redraw_needed = true;
         break;
-    case 3:
-        insert_keyword();
-        break;
+    case 3: insert_keyword(); break;
     case 4:
         app_.editor.run_editor();
         input.reset_command();
         run.redraw_needed = true;
         break;
-    case 5:
-        attach_hyperlink();
-        break;
+    case 5: attach_hyperlink(); break;
     case 6:
         input.reset_command();
         input.command_code = 14000;
@@ -223,8 +220,7 @@ void DatabaseScreens::edit_command()
             buffer_[static_cast<std::size_t>(edit_slot_)].clear();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     copy_buffer_to_slots();
 }
@@ -279,7 +275,8 @@ void DatabaseScreens::attach_hyperlink()
             }
             std::string link(run.current_file.view());
             app_.files.split_path("", run.current_file.view());
-            if (!app_.files.split_name.empty() && app_.files.file_exists(app_.files.split_name.view())) {
+            if (!app_.files.split_name.empty() &&
+                app_.files.file_exists(app_.files.split_name.view())) {
                 link = app_.files.split_name.str();
             }
             if (target != 0) {

@@ -130,29 +130,18 @@ void DatabaseScreens::run_mode()
 {
     switch (mode_) {
     case mode_print:
-    case mode_print + 100:
-        print_menu();
-        break;
+    case mode_print + 100: print_menu(); break;
     case mode_view:
-    case mode_view + 100:
-        view_command();
-        break;
+    case mode_view + 100: view_command(); break;
     case mode_search:
     case mode_search + 100:
     case mode_prepared_search:
-    case mode_all_fields:
-        start_search(mode_);
-        break;
+    case mode_all_fields: start_search(mode_); break;
     case mode_modify:
-    case mode_modify + 100:
-        modify_record();
-        break;
+    case mode_modify + 100: modify_record(); break;
     case mode_add:
-    case mode_add + 100:
-        add_records();
-        break;
-    default:
-        break;
+    case mode_add + 100: add_records(); break;
+    default: break;
     }
 }
 
@@ -217,34 +206,23 @@ void DatabaseScreens::move_current(std::int16_t step)
 
 void DatabaseScreens::handle_command()
 {
-    const std::int16_t count = static_cast<std::int16_t>(
-        std::min<int>(app_.run.record_count, 32767));
+    const std::int16_t count =
+        static_cast<std::int16_t>(std::min<int>(app_.run.record_count, 32767));
     switch (app_.input.command_code) {
-    case 19:
-        move_current(1);
-        break;
+    case 19: move_current(1); break;
     case 13:
-    case 1003:
-        move_current(count);
-        break;
+    case 1003: move_current(count); break;
     case 14:
-    case 1004:
-        move_current(static_cast<std::int16_t>(-count));
-        break;
+    case 1004: move_current(static_cast<std::int16_t>(-count)); break;
     case 20:
         move_current(-1);
         if (app_.run.search_kind != 0) {
             app_.input.choice_code = 9;
         }
         break;
-    case 12:
-        move_current(-19);
-        break;
-    case 11:
-        move_current(19);
-        break;
-    default:
-        break;
+    case 12: move_current(-19); break;
+    case 11: move_current(19); break;
+    default: break;
     }
     remembered_record_ = app_.run.current_record;
     remembered_hit_column_ = hit_column;
@@ -265,9 +243,7 @@ void DatabaseScreens::handle_choice()
         back_to_match();
         break;
     case 2:
-    case 'P':
-        mode_ = mode_print + 100;
-        break;
+    case 'P': mode_ = mode_print + 100; break;
     case 3:
         if (single_view) {
             single_view = false;
@@ -291,17 +267,13 @@ void DatabaseScreens::handle_choice()
         run.redraw_needed = true;
         back_to_match();
         break;
-    case 5:
-        mode_ = mode_search + 100;
-        break;
+    case 5: mode_ = mode_search + 100; break;
     case 'S':
         if (run.search_kind == 0) {
             mode_ = mode_search + 100;
         }
         break;
-    case 5005:
-        mode_ = mode_all_fields;
-        break;
+    case 5005: mode_ = mode_all_fields; break;
     case 6:
     case 'E':
         mode_ = mode_modify + 100;
@@ -311,15 +283,9 @@ void DatabaseScreens::handle_choice()
         back_to_match();
         break;
     case 7:
-    case 'A':
-        mode_ = mode_add + 100;
-        break;
-    case 8:
-        input.command_code = 2001;
-        break;
-    default:
-        handle_record_command();
-        break;
+    case 'A': mode_ = mode_add + 100; break;
+    case 8: input.command_code = 2001; break;
+    default: handle_record_command(); break;
     }
 }
 
@@ -350,27 +316,16 @@ void DatabaseScreens::handle_record_command()
             move_current(1);
         }
         break;
-    case 'C':
-        copy_command();
-        break;
-    case 'M':
-        mark_command();
-        break;
-    case 'D':
-        delete_command();
-        break;
+    case 'C': copy_command(); break;
+    case 'M': mark_command(); break;
+    case 'D': delete_command(); break;
     case 'R':
         input.command_code = 14000;
         back_to_match();
         break;
-    case 'T':
-        input.command_code = leave_screen;
-        break;
-    case 'U':
-        input.command_code = 9001;
-        break;
-    default:
-        break;
+    case 'T': input.command_code = leave_screen; break;
+    case 'U': input.command_code = 9001; break;
+    default: break;
     }
 }
 
@@ -497,12 +452,8 @@ void DatabaseScreens::print_menu()
             run.print_mode = static_cast<std::uint16_t>(run.search_kind * 10);
             print_again_ = false;
             break;
-        case 4:
-            app_.print.print_setup();
-            break;
-        default:
-            print_again_ = false;
-            break;
+        case 4: app_.print.print_setup(); break;
+        default: print_again_ = false; break;
         }
     } while (print_again_ && !run.escape_pending);
     if (run.print_mode != 0) {

@@ -70,10 +70,7 @@ int DatabaseScreens::position_capacity(int position) const
     return field_capacity[static_cast<std::size_t>(shown)];
 }
 
-int DatabaseScreens::print_page_length() const
-{
-    return app_.print.page_length;
-}
+int DatabaseScreens::print_page_length() const { return app_.print.page_length; }
 
 void DatabaseScreens::show_record()
 {
@@ -114,7 +111,8 @@ void DatabaseScreens::show_key_bars()
     if (run.modify_mode) {
         app_.screen.show_key_bar(edit_bar_24, edit_bar_25);
     } else if (!run.add_mode) {
-        const std::string line24 = "F1 - Help      F2 - Print      F3 - " + std::string(f3_word_.view()) +
+        const std::string line24 = "F1 - Help      F2 - Print      F3 - " +
+                                   std::string(f3_word_.view()) +
                                    "     F4 - Editor     F5 - Search  ";
         app_.screen.show_key_bar(line24, view_bar_25);
     }
@@ -139,21 +137,11 @@ void DatabaseScreens::show_title_row()
         title = std::string(word) + " Database";
     } else {
         switch (run.search_kind) {
-        case 1:
-            title = position_label(search_field) + " Field for " + run.search_text.str();
-            break;
-        case 2:
-            title = "marked records";
-            break;
-        case 3:
-            title = "hypertext records";
-            break;
-        case 4:
-            title = "today's changes";
-            break;
-        default:
-            title = "all fields for " + run.search_text.str();
-            break;
+        case 1: title = position_label(search_field) + " Field for " + run.search_text.str(); break;
+        case 2: title = "marked records"; break;
+        case 3: title = "hypertext records"; break;
+        case 4: title = "today's changes"; break;
+        default: title = "all fields for " + run.search_text.str(); break;
         }
         title = "Search of " + title;
     }
@@ -214,8 +202,9 @@ void DatabaseScreens::show_single_view()
             hit_column > 0) {
             const int column = hit_column + 1;
             const std::string_view text = run.search_text.view();
-            screen.put_message(text.substr(0, static_cast<std::size_t>(std::max(0, 80 - hit_column))),
-                               column, hit_row);
+            screen.put_message(
+                text.substr(0, static_cast<std::size_t>(std::max(0, 80 - hit_column))), column,
+                hit_row);
         }
     }
     if (run.print_mode == 1) {

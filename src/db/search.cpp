@@ -145,7 +145,8 @@ void DatabaseScreens::search_menu()
     popup.item_list[3] = "for HyperText records";
     popup.item_list[4] = "for today's changes";
     popup.item_list[5] = "all fields";
-    run.search_kind = static_cast<std::int16_t>(popup.popup_menu("Search", "", "Search Menu", 10, 7));
+    run.search_kind =
+        static_cast<std::int16_t>(popup.popup_menu("Search", "", "Search Menu", 10, 7));
     if (run.search_kind < 0 || run.search_kind > 5) {
         run.search_kind = 0;
     }
@@ -220,7 +221,8 @@ bool DatabaseScreens::match_slot()
         return false;
     }
     for (int k = 10; k <= 19; ++k) {
-        const std::size_t p = find_upper(store.work.slot[static_cast<std::size_t>(k)].view(), needle);
+        const std::size_t p =
+            find_upper(store.work.slot[static_cast<std::size_t>(k)].view(), needle);
         if (p > 0) {
             run.search_repeatable = true;
             hit_column = static_cast<std::int16_t>(p + 4);
@@ -231,25 +233,17 @@ bool DatabaseScreens::match_slot()
     return false;
 }
 
-void DatabaseScreens::match_field()
-{
-    static_cast<void>(match_slot());
-}
+void DatabaseScreens::match_field() { static_cast<void>(match_slot()); }
 
 bool DatabaseScreens::record_matches()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     switch (run.search_kind) {
-    case 1:
-        return match_slot();
-    case 2:
-        return store.work.type != 0;
-    case 3:
-        load_record_lines();
-        return record_has_links();
-    case 4:
-        return store.work.modified == run.today;
+    case 1: return match_slot();
+    case 2: return store.work.type != 0;
+    case 3: load_record_lines(); return record_has_links();
+    case 4: return store.work.modified == run.today;
     case 5:
         for (search_field = 1; search_field <= 10; ++search_field) {
             if (match_slot()) {
@@ -257,8 +251,7 @@ bool DatabaseScreens::record_matches()
             }
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -204,7 +204,8 @@ void Editor::draw_frame()
     auto& screen = app_.screen;
     screen.clear_area(1);
     const std::string name = upper_case(document_name.view());
-    screen.put_text(1, 1, screen.colour[5], std::string_view(name).substr(0, std::min<std::size_t>(name.size(), 30)));
+    screen.put_text(1, 1, screen.colour[5],
+                    std::string_view(name).substr(0, std::min<std::size_t>(name.size(), 30)));
     screen.put_text(34, 1, screen.colour[5], "Page:     Line:       Col:        Free: ");
     screen.draw_rule(2);
     const std::string rule(80, '\xCD');
@@ -235,11 +236,13 @@ void Editor::move_for_refresh()
             line_move = 0;
         } else {
             while (line_move < 0 && line_starts[first_row] > 1) {
-                std::uint16_t p = static_cast<std::uint16_t>(std::max(1, line_starts[first_row] - 2));
+                std::uint16_t p =
+                    static_cast<std::uint16_t>(std::max(1, line_starts[first_row] - 2));
                 while (p > 1 && at(p) != carriage_return) {
                     --p;
                 }
-                line_starts[first_row] = p > 1 ? static_cast<std::uint16_t>(p + 1) : std::uint16_t{1};
+                line_starts[first_row] =
+                    p > 1 ? static_cast<std::uint16_t>(p + 1) : std::uint16_t{1};
                 rows_stale = true;
                 ++line_move;
                 --line_number;
@@ -306,7 +309,8 @@ void Editor::draw_rows(int first)
                         const int column = m - line_starts[row] + 1;
                         const unsigned char c = byte_at(m);
                         if (column <= 80) {
-                            screen.put_message(std::string(1, c < 32 ? ' ' : static_cast<char>(c)), column, r);
+                            screen.put_message(std::string(1, c < 32 ? ' ' : static_cast<char>(c)),
+                                               column, r);
                         }
                     }
                 }

@@ -26,24 +26,66 @@ constexpr std::int16_t reader_load_command = 11000;
 constexpr std::int16_t letter_choice = 4004;
 
 constexpr std::array<const char*, 18> help_lines = {
-    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"" Editor Help \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
-    "\xBA""  CURSOR MOVEMENT:              \xB3""  DELETE:                          \xBA",
-    "\xBA""     Char left      <Ctrl-S>    \xB3""   Char left     <Ctrl-H> or <BS>  \xBA",
-    "\xBA""     Char right     <Ctrl-D>    \xB3""   Under cursor  <Del>             \xBA",
-    "\xBA""  Word left  <Ctrl-A> or <F9>   \xB3""   Word right    <Ctrl-T>          \xBA",
-    "\xBA""  Word right <Ctrl-F> or <F10>  \xB3""   Line          <Ctrl-Y> or <F7>  \xBA",
-    "\xBA""  \xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4""  \xBA",
-    "\xBA"" SPECIAL CONTROL KEYS           \xB3""  ALTERNATE KEYS:                  \xBA",
-    "\xBA""   Top of editor    <Ctrl-PgUp> \xB3""     Snapshot Feature   <Alt-S>    \xBA",
-    "\xBA""   Bottom of editor <Ctrl-PgDn> \xB3""     Insert date        <Alt-D>    \xBA",
-    "\xBA""   Format paragraph <Ctrl-B>    \xB3""     Insert name        <Alt-N>    \xBA",
-    "\xBA""   Block functions  <Ctrl-K>    \xB3""     Insert filename    <Alt-F>    \xBA",
-    "\xBA""   Insert/Overwrite ^V or <Ins> \xB3""     Printer page eject <Alt-L>    \xBA",
-    "\xBA""   Insert Form Feed <Ctrl-L>    \xB3""     HyperText format   <Alt-A>    \xBA",
-    "\xBA""   Un-Delete line   <Ctrl-U>    \xB3""     Center line        <Alt-C>    \xBA",
-    "\xBA""   Right Margin Set <Ctrl-R>    \xB3""     Save & replace     <Alt-F10>  \xBA",
-    "\xBA""   Quick exit       <Ctrl-C>    \xB3""     Delete a file      <Alt-H>    \xBA",
-    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD"
+    " Editor Help "
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+    "\xBA"
+    "  CURSOR MOVEMENT:              \xB3"
+    "  DELETE:                          \xBA",
+    "\xBA"
+    "     Char left      <Ctrl-S>    \xB3"
+    "   Char left     <Ctrl-H> or <BS>  \xBA",
+    "\xBA"
+    "     Char right     <Ctrl-D>    \xB3"
+    "   Under cursor  <Del>             \xBA",
+    "\xBA"
+    "  Word left  <Ctrl-A> or <F9>   \xB3"
+    "   Word right    <Ctrl-T>          \xBA",
+    "\xBA"
+    "  Word right <Ctrl-F> or <F10>  \xB3"
+    "   Line          <Ctrl-Y> or <F7>  \xBA",
+    "\xBA"
+    "  "
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "  \xBA",
+    "\xBA"
+    " SPECIAL CONTROL KEYS           \xB3"
+    "  ALTERNATE KEYS:                  \xBA",
+    "\xBA"
+    "   Top of editor    <Ctrl-PgUp> \xB3"
+    "     Snapshot Feature   <Alt-S>    \xBA",
+    "\xBA"
+    "   Bottom of editor <Ctrl-PgDn> \xB3"
+    "     Insert date        <Alt-D>    \xBA",
+    "\xBA"
+    "   Format paragraph <Ctrl-B>    \xB3"
+    "     Insert name        <Alt-N>    \xBA",
+    "\xBA"
+    "   Block functions  <Ctrl-K>    \xB3"
+    "     Insert filename    <Alt-F>    \xBA",
+    "\xBA"
+    "   Insert/Overwrite ^V or <Ins> \xB3"
+    "     Printer page eject <Alt-L>    \xBA",
+    "\xBA"
+    "   Insert Form Feed <Ctrl-L>    \xB3"
+    "     HyperText format   <Alt-A>    \xBA",
+    "\xBA"
+    "   Un-Delete line   <Ctrl-U>    \xB3"
+    "     Center line        <Alt-C>    \xBA",
+    "\xBA"
+    "   Right Margin Set <Ctrl-R>    \xB3"
+    "     Save & replace     <Alt-F10>  \xBA",
+    "\xBA"
+    "   Quick exit       <Ctrl-C>    \xB3"
+    "     Delete a file      <Alt-H>    \xBA",
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xBC",
 };
 
 }  // namespace
@@ -124,7 +166,8 @@ bool Editor::editor_pass()
         cursor_column = at == std::string::npos ? 1 : static_cast<std::int16_t>(at + 1);
     }
     line_in_edit_ = true;
-    line_input.edit_line(31, old_line_.view(), 1, cursor_row, run.right_margin, false, cursor_column);
+    line_input.edit_line(31, old_line_.view(), 1, cursor_row, run.right_margin, false,
+                         cursor_column);
     line_in_edit_ = false;
     found = false;
     cursor_column = line_input.end_position;
@@ -273,7 +316,8 @@ void Editor::split_line_at_cursor()
 void Editor::request_movement()
 {
     const auto& input = app_.input;
-    const auto row = static_cast<std::size_t>(std::clamp<std::int16_t>(cursor_row, first_row, last_row));
+    const auto row =
+        static_cast<std::size_t>(std::clamp<std::int16_t>(cursor_row, first_row, last_row));
     if (input.up_pressed) {
         line_move = -1;
     }
@@ -433,7 +477,8 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
     line_starts[0] = line_starts[row];
     for (;;) {
         editor_extract_line(0);
-        const std::string head = screen_line.str().substr(0, std::min<std::size_t>(10, screen_line.size()));
+        const std::string head =
+            screen_line.str().substr(0, std::min<std::size_t>(10, screen_line.size()));
         const bool blank_head = head.find_first_not_of(' ') == std::string::npos;
         const bool dot_line = !screen_line.empty() && screen_line[0] == '.';
         if (next_line_start >= paragraph_limit || next_line_start >= text_end || blank_head ||

@@ -9,6 +9,7 @@ namespace torvela::platform {
 
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> glyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -43,10 +44,12 @@ constexpr std::array<char32_t, 256> glyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Stand-ins for bytes 128-255.
 constexpr char high_fallback[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--22!<>###|++++++|+++++++++-++++++++=+++++++++++++#####aBGpSsutFTOd8fen=+><()/~o..vn2# ";
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--22!<>###|++++++|+++++++++-++++++++=+++++++++++++###"
+    "##aBGpSsutFTOd8fen=+><()/~o..vn2# ";
 static_assert(sizeof(high_fallback) == 129);
 
 // Stand-ins for the pictures of bytes 0-31.
@@ -160,6 +163,5 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i)
     }
     return code;
 }
-
 
 }  // namespace torvela::platform

@@ -64,15 +64,9 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-bool is_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char upper_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upper_letter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A drive root as the table keeps it: absolute, lexically normal, no trailing "/" but for "/".
 std::string normal_root(const std::string& root, const std::string& base)
@@ -502,10 +496,7 @@ DosDrives DosDrives::for_this_process()
         'C', true);
 }
 
-const DosDrives::DriveTable& DosDrives::drives() const
-{
-    return state_->drives;
-}
+const DosDrives::DriveTable& DosDrives::drives() const { return state_->drives; }
 
 std::string DosDrives::current_directory() const
 {
@@ -514,15 +505,9 @@ std::string DosDrives::current_directory() const
                                                                         : found->second);
 }
 
-char DosDrives::current_drive() const
-{
-    return state_->current;
-}
+char DosDrives::current_drive() const { return state_->current; }
 
-bool DosDrives::follows_host_directory() const
-{
-    return state_->follow_host_directory;
-}
+bool DosDrives::follows_host_directory() const { return state_->follow_host_directory; }
 
 std::optional<std::string> DosDrives::current_host_directory()
 {
@@ -749,24 +734,17 @@ void DosDrives::directory_changed(const std::string& host_directory)
 std::uint16_t dos_error_from_host(int host_errno)
 {
     switch (host_errno) {
-        case 0:
-            return dos_error::none;
-        case ENOENT:
-            return dos_error::file_not_found;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return dos_error::path_not_found;
-        case EMFILE:
-        case ENFILE:
-            return dos_error::too_many_open_files;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return dos_error::disk_write_error;
-        case EIO:
-            return dos_error::disk_read_error;
-        default:
-            return dos_error::access_denied;
+    case 0: return dos_error::none;
+    case ENOENT: return dos_error::file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG: return dos_error::path_not_found;
+    case EMFILE:
+    case ENFILE: return dos_error::too_many_open_files;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return dos_error::disk_write_error;
+    case EIO: return dos_error::disk_read_error;
+    default: return dos_error::access_denied;
     }
 }
 

@@ -146,7 +146,8 @@ std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int
 // Opens an existing file read-only and tells its size; the file is closed again on failure.
 std::uint16_t open_sized(DosDrives& drives, std::string_view dos_path, int& fd, std::uint64_t& size)
 {
-    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd); result != dos_error::none) {
+    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd);
+        result != dos_error::none) {
         return result;
     }
     struct stat info {};
@@ -162,10 +163,7 @@ std::uint16_t open_sized(DosDrives& drives, std::string_view dos_path, int& fd, 
 
 // ---- RecordFile ----
 
-RecordFile::~RecordFile()
-{
-    close();
-}
+RecordFile::~RecordFile() { close(); }
 
 std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
                                std::size_t record_size, bool create_new)
@@ -182,15 +180,9 @@ std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
     return open_for_reading(drives, dos_path, O_RDWR, fd_);
 }
 
-void RecordFile::close()
-{
-    close_fd(fd_);
-}
+void RecordFile::close() { close_fd(fd_); }
 
-bool RecordFile::is_open() const
-{
-    return fd_ >= 0;
-}
+bool RecordFile::is_open() const { return fd_ >= 0; }
 
 std::uint16_t RecordFile::read(std::uint32_t n, void* buffer)
 {
@@ -227,10 +219,7 @@ std::uint32_t RecordFile::record_count() const
 
 // ---- TextInput ----
 
-TextInput::~TextInput()
-{
-    close();
-}
+TextInput::~TextInput() { close(); }
 
 std::uint16_t TextInput::open(DosDrives& drives, std::string_view dos_path)
 {
@@ -256,10 +245,7 @@ void TextInput::close()
     end_ = true;
 }
 
-bool TextInput::is_open() const
-{
-    return fd_ >= 0;
-}
+bool TextInput::is_open() const { return fd_ >= 0; }
 
 bool TextInput::fill()
 {
@@ -282,10 +268,7 @@ bool TextInput::fill()
     return true;
 }
 
-bool TextInput::at_end()
-{
-    return position_ >= buffer_.size() && !fill();
-}
+bool TextInput::at_end() { return position_ >= buffer_.size() && !fill(); }
 
 std::uint16_t TextInput::read_line(std::string& line)
 {
@@ -316,10 +299,7 @@ std::uint16_t TextInput::read_line(std::string& line)
 
 // ---- TextOutput ----
 
-TextOutput::~TextOutput()
-{
-    close();
-}
+TextOutput::~TextOutput() { close(); }
 
 std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, bool append)
 {
@@ -355,15 +335,9 @@ std::uint16_t TextOutput::create_no_follow(DosDrives& drives, std::string_view d
                             Kind::plain_file, fd_);
 }
 
-void TextOutput::close()
-{
-    close_fd(fd_);
-}
+void TextOutput::close() { close_fd(fd_); }
 
-bool TextOutput::is_open() const
-{
-    return fd_ >= 0;
-}
+bool TextOutput::is_open() const { return fd_ >= 0; }
 
 std::uint16_t TextOutput::write_line(std::string_view text)
 {
@@ -384,10 +358,7 @@ std::uint16_t TextOutput::write(std::string_view bytes)
 
 // ---- BlockFile ----
 
-BlockFile::~BlockFile()
-{
-    close();
-}
+BlockFile::~BlockFile() { close(); }
 
 std::uint16_t BlockFile::open(DosDrives& drives, std::string_view dos_path)
 {
@@ -401,15 +372,9 @@ void BlockFile::close()
     size_ = 0;
 }
 
-bool BlockFile::is_open() const
-{
-    return fd_ >= 0;
-}
+bool BlockFile::is_open() const { return fd_ >= 0; }
 
-std::uint64_t BlockFile::size() const
-{
-    return size_;
-}
+std::uint64_t BlockFile::size() const { return size_; }
 
 std::size_t BlockFile::read(std::uint64_t offset, void* buffer, std::size_t length)
 {

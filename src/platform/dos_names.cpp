@@ -145,10 +145,7 @@ std::optional<std::string> plain_short_name(std::string_view host_name)
     return dos_upper(*dos_name);
 }
 
-bool is_short_name(std::string_view host_name)
-{
-    return plain_short_name(host_name).has_value();
-}
+bool is_short_name(std::string_view host_name) { return plain_short_name(host_name).has_value(); }
 
 AliasStem alias_stem(std::string_view host_name)
 {

@@ -74,7 +74,7 @@ public:
     virtual void wait_input(const VideoMemory& video) = 0;
 
     // Mouse driver, as the program asks it. Without a mouse there is no motion and no button.
-    [[nodiscard]] virtual int mouse_vertical() = 0;             // 8 units per text row
+    [[nodiscard]] virtual int mouse_vertical() = 0;                 // 8 units per text row
     [[nodiscard]] virtual std::uint16_t mouse_press_state() = 0;    // button-state word
     [[nodiscard]] virtual std::uint16_t mouse_release_state() = 0;  // button-state word
     virtual void mouse_reset() = 0;  // pointer back to the middle row

@@ -272,8 +272,7 @@ KeyDecoder::Step KeyDecoder::decode_one(std::size_t& pos, std::vector<DecodedInp
     return decode_utf8(pos, false, out);
 }
 
-KeyDecoder::Step KeyDecoder::decode_utf8(std::size_t& pos, bool alt,
-                                         std::vector<DecodedInput>& out)
+KeyDecoder::Step KeyDecoder::decode_utf8(std::size_t& pos, bool alt, std::vector<DecodedInput>& out)
 {
     const auto lead = static_cast<unsigned char>(buffer_[pos]);
     if (!utf8_) {
@@ -462,8 +461,7 @@ KeyDecoder::Step KeyDecoder::decode_ss3(std::size_t start, std::size_t& pos, boo
                                         std::vector<DecodedInput>& out)
 {
     std::size_t i = start + 2;
-    while (i < buffer_.size() &&
-           ((buffer_[i] >= '0' && buffer_[i] <= '9') || buffer_[i] == ';')) {
+    while (i < buffer_.size() && ((buffer_[i] >= '0' && buffer_[i] <= '9') || buffer_[i] == ';')) {
         ++i;
         if (i - start > max_sequence_bytes) {
             pos = i;
@@ -475,8 +473,8 @@ KeyDecoder::Step KeyDecoder::decode_ss3(std::size_t start, std::size_t& pos, boo
         return Step::need_more;
     }
     const auto final_byte = static_cast<unsigned char>(buffer_[i]);
-    const Parameters p = parse_parameters(
-        std::string_view(buffer_.data() + start + 2, i - (start + 2)));
+    const Parameters p =
+        parse_parameters(std::string_view(buffer_.data() + start + 2, i - (start + 2)));
     Modifiers m = modifiers_of(p.count > 0 ? p.value[static_cast<std::size_t>(p.count - 1)] : 1);
     m.alt = m.alt || alt;
     if (final_byte < 0x40 || final_byte >= 0x7F) {

@@ -17,6 +17,7 @@ struct ScanSet {
 };
 
 // PC scan codes of the extended keys, plain and with each modifier.
+// clang-format off
 constexpr ScanSet cursor_scans[] = {
     {72, 72, 141, 152},   // up
     {80, 80, 145, 160},   // down
@@ -29,6 +30,7 @@ constexpr ScanSet cursor_scans[] = {
     {82, 82, 146, 162},   // insert
     {83, 83, 147, 163},   // delete
 };
+// clang-format on
 
 // Ctrl with a character that is not a letter, as the PC keyboard gives it.
 std::optional<KeyPress> ctrl_symbol(char32_t c)
@@ -59,8 +61,6 @@ Modifiers modifiers_of(int parameter)
     const int bits = parameter > 1 ? parameter - 1 : 0;
     return Modifiers{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
 }
-
-
 
 std::optional<KeyPress> pc_named_key(Named key, Modifiers m)
 {
@@ -214,18 +214,28 @@ std::optional<KeyPress> kitty_functional_key(int code, Modifiers m)
     if (code >= 57399 && code <= 57408) {
         return pc_character_key(static_cast<char32_t>('0' + code - 57399), m);
     }
-    constexpr std::array<std::pair<int, char32_t>, 7> symbols = {
-        {{57409, '.'}, {57410, '/'}, {57411, '*'}, {57412, '-'}, {57413, '+'}, {57414, 13},
-         {57415, '='}}};
+    constexpr std::array<std::pair<int, char32_t>, 7> symbols = {{{57409, '.'},
+                                                                  {57410, '/'},
+                                                                  {57411, '*'},
+                                                                  {57412, '-'},
+                                                                  {57413, '+'},
+                                                                  {57414, 13},
+                                                                  {57415, '='}}};
     for (const auto& [k, c] : symbols) {
         if (k == code) {
             return pc_character_key(c, m);
         }
     }
-    constexpr std::array<std::pair<int, Named>, 10> named = {
-        {{57417, Named::left}, {57418, Named::right}, {57419, Named::up}, {57420, Named::down},
-         {57421, Named::page_up}, {57422, Named::page_down}, {57423, Named::home},
-         {57424, Named::end}, {57425, Named::insert}, {57426, Named::del}}};
+    constexpr std::array<std::pair<int, Named>, 10> named = {{{57417, Named::left},
+                                                              {57418, Named::right},
+                                                              {57419, Named::up},
+                                                              {57420, Named::down},
+                                                              {57421, Named::page_up},
+                                                              {57422, Named::page_down},
+                                                              {57423, Named::home},
+                                                              {57424, Named::end},
+                                                              {57425, Named::insert},
+                                                              {57426, Named::del}}};
     for (const auto& [k, key] : named) {
         if (k == code) {
             return pc_named_key(key, m);

@@ -19,8 +19,32 @@ struct Modifiers {
 
 // The keys that terminals send as sequences.
 enum class Named {
-    up, down, left, right, home, end, page_up, page_down, insert, del, tab, enter, escape,
-    backspace, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    page_up,
+    page_down,
+    insert,
+    del,
+    tab,
+    enter,
+    escape,
+    backspace,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12
 };
 
 [[nodiscard]] std::optional<KeyPress> pc_named_key(Named key, Modifiers m);

@@ -16,8 +16,8 @@ inline constexpr std::uint8_t alt_a = 30, alt_s = 31, alt_d = 32, alt_f = 33, al
 inline constexpr std::uint8_t alt_z = 44, alt_x = 45, alt_c = 46, alt_v = 47, alt_b = 48,
                               alt_n = 49, alt_m = 50;
 inline constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
-inline constexpr std::uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77,
-                              end = 79, down = 80, page_down = 81, insert = 82, del = 83;
+inline constexpr std::uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79,
+                              down = 80, page_down = 81, insert = 82, del = 83;
 inline constexpr std::uint8_t shift_f1 = 84;  // Shift-F1..F10 are 84..93
 inline constexpr std::uint8_t ctrl_f1 = 94;   // Ctrl-F1..F10 are 94..103
 inline constexpr std::uint8_t alt_f1 = 104;   // Alt-F1..F10 are 104..113

@@ -208,13 +208,15 @@ std::string TerminalRenderer::row_text(const VideoMemory& video, int row) const
 {
     const ScreenPage& page = video.active_page();
     int end = screen_columns;
-    while (end > 0 && (page[static_cast<std::size_t>((row * screen_columns + end - 1) * 2)] == ' ' ||
-                       page[static_cast<std::size_t>((row * screen_columns + end - 1) * 2)] == 0)) {
+    while (end > 0 &&
+           (page[static_cast<std::size_t>((row * screen_columns + end - 1) * 2)] == ' ' ||
+            page[static_cast<std::size_t>((row * screen_columns + end - 1) * 2)] == 0)) {
         --end;
     }
     std::string out;
     for (int column = 0; column < end; ++column) {
-        append_glyph(out, page[static_cast<std::size_t>((row * screen_columns + column) * 2)], CellStyle{});
+        append_glyph(out, page[static_cast<std::size_t>((row * screen_columns + column) * 2)],
+                     CellStyle{});
     }
     return out;
 }

@@ -12,9 +12,9 @@
 namespace torvela::platform {
 
 struct RenderSettings {
-    bool utf8 = true;     // glyphs as UTF-8; otherwise ASCII stand-ins
-    bool colour = true;   // false: NO_COLOR, or a terminal without colour
-    int columns = 80;     // terminal size
+    bool utf8 = true;    // glyphs as UTF-8; otherwise ASCII stand-ins
+    bool colour = true;  // false: NO_COLOR, or a terminal without colour
+    int columns = 80;    // terminal size
     int rows = 25;
 };
 

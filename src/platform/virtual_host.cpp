@@ -24,8 +24,7 @@ std::filesystem::path make_temporary_directory()
 
 VirtualHost::VirtualHost() : root_(make_temporary_directory())
 {
-    drives_ = std::make_unique<DosDrives>(DosDrives::DriveTable{{'C', root_.string()}}, 'C',
-                                          false);
+    drives_ = std::make_unique<DosDrives>(DosDrives::DriveTable{{'C', root_.string()}}, 'C', false);
 }
 
 VirtualHost::~VirtualHost()
@@ -99,15 +98,9 @@ void VirtualHost::deliver_next()
     const ScriptEvent event = script_.front();
     script_.pop_front();
     switch (event.kind) {
-    case ScriptEvent::Kind::key:
-        waiting_keys_.push_back(event.key);
-        break;
-    case ScriptEvent::Kind::mouse_move:
-        mouse_rows_ += event.rows;
-        break;
-    case ScriptEvent::Kind::mouse_button:
-        pending_press_ = event.buttons;
-        break;
+    case ScriptEvent::Kind::key: waiting_keys_.push_back(event.key); break;
+    case ScriptEvent::Kind::mouse_move: mouse_rows_ += event.rows; break;
+    case ScriptEvent::Kind::mouse_button: pending_press_ = event.buttons; break;
     }
 }
 

@@ -26,10 +26,10 @@ struct ScriptEvent {
     enum class Kind { key, mouse_move, mouse_button };
     Kind kind = Kind::key;
     KeyPress key{};
-    int rows = 0;                 // mouse_move: rows moved, positive is down
-    std::uint16_t buttons = 0;    // mouse_button: the button-state word pressed
-    bool with_previous = false;   // delivered together with the event before (type-ahead)
-    bool while_busy = false;      // arrives while the program works, seen by key_waiting()
+    int rows = 0;                // mouse_move: rows moved, positive is down
+    std::uint16_t buttons = 0;   // mouse_button: the button-state word pressed
+    bool with_previous = false;  // delivered together with the event before (type-ahead)
+    bool while_busy = false;     // arrives while the program works, seen by key_waiting()
 };
 
 struct ProgramRun {
@@ -106,7 +106,7 @@ private:
     std::unique_ptr<DosDrives> drives_;
     std::deque<ScriptEvent> script_;
     std::deque<KeyPress> waiting_keys_;
-    int mouse_rows_ = 12;          // pointer row, 0-based; reset puts it in the middle
+    int mouse_rows_ = 12;  // pointer row, 0-based; reset puts it in the middle
     std::uint16_t pending_press_ = 0;
 };
 

@@ -91,7 +91,10 @@ CodeText split_code_text(std::string_view text)
     return result;
 }
 
-bool has_codes(std::string_view codes) { return codes.find_first_not_of(' ') != std::string_view::npos; }
+bool has_codes(std::string_view codes)
+{
+    return codes.find_first_not_of(' ') != std::string_view::npos;
+}
 
 std::string code_bytes(std::string_view text)
 {

@@ -25,8 +25,8 @@ Printing::Printing(App& app) : app_(app) {}
 void Printing::write_printer(std::string_view bytes)
 {
     const bool delivered = app_.host.printer_write(bytes);
-    app_.run.last_io_result = delivered ? platform::dos_error::none
-                                        : platform::dos_error::disk_write_error;
+    app_.run.last_io_result =
+        delivered ? platform::dos_error::none : platform::dos_error::disk_write_error;
     app_.store.check_io();
 }
 

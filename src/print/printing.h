@@ -40,8 +40,8 @@ public:
     // The print settings, held for the run only.
     std::uint16_t page_length = 55;
     bool double_spacing = false;
-    std::uint16_t left_margin = 0;      // the width of the left margin, offered by its question
-    ShortString<50> left_margin_text;   // the blanks put before every printed line
+    std::uint16_t left_margin = 0;     // the width of the left margin, offered by its question
+    ShortString<50> left_margin_text;  // the blanks put before every printed line
     bool page_prompts = false;
     bool page_numbering = true;
     bool print_to_file = false;

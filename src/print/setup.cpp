@@ -12,7 +12,7 @@ namespace torvela {
 
 namespace {
 constexpr std::array<std::string_view, 7> setup_items = {
-    "Page Length",  "Double-spaced", "Left margin",      "Page prompts",
+    "Page Length",    "Double-spaced", "Left margin",       "Page prompts",
     "Page numbering", "Print to file", "Send escape codes",
 };
 enum SetupItem : int {

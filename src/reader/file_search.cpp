@@ -45,11 +45,10 @@ void Reader::search_all_files(int choice)
     run.all_files_search = true;
 
     if (choice == 4) {
-        constexpr std::uint8_t files_only = platform::dos_attribute::read_only |
-                                            platform::dos_attribute::hidden |
-                                            platform::dos_attribute::system |
-                                            platform::dos_attribute::volume_label |
-                                            platform::dos_attribute::archive;
+        constexpr std::uint8_t files_only =
+            platform::dos_attribute::read_only | platform::dos_attribute::hidden |
+            platform::dos_attribute::system | platform::dos_attribute::volume_label |
+            platform::dos_attribute::archive;
         const auto entries = app_.host.drives().find("*.*", files_only);
         std::uint16_t step = 0;
         for (const auto& entry : entries) {
@@ -67,7 +66,8 @@ void Reader::search_all_files(int choice)
         std::uint16_t last = app_.store.settings[10].link;
         if (last == 0) {
             const std::uint32_t records = app_.store.menu_file.record_count();
-            last = static_cast<std::uint16_t>(std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
+            last = static_cast<std::uint16_t>(
+                std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
         }
         for (std::uint32_t record = std::max<std::uint16_t>(first, 1); record <= last; ++record) {
             run.file_search_index = static_cast<std::uint16_t>(record);

@@ -183,8 +183,8 @@ bool Reader::leave_turn() const
 bool Reader::open_window()
 {
     auto& run = app_.run;
-    const auto entries = app_.host.drives().find(run.current_file.view(),
-                                                 platform::dos_attribute::any_file);
+    const auto entries =
+        app_.host.drives().find(run.current_file.view(), platform::dos_attribute::any_file);
     std::uint64_t size = 0;
     window_->entry_name.clear();
     if (!entries.empty()) {
@@ -283,9 +283,10 @@ void Reader::layout_page(bool show)
             framed_ = true;
         }
         screen.draw_frame(1, 23, 80, 25, 0);
-        screen.put_centered("F1 - Help  F2 - Print  F4 - Editor  F5 - Search  F7 - Snapshot  "
-                            "PgUp Pgdn  Esc",
-                            2, 24, 78);
+        screen.put_centered(
+            "F1 - Help  F2 - Print  F4 - Editor  F5 - Search  F7 - Snapshot  "
+            "PgUp Pgdn  Esc",
+            2, 24, 78);
         run.end_of_file_flag = false;
         screen.draw_frame(1, 1, 80, 3, 0);
     }

@@ -48,7 +48,10 @@ public:
     [[nodiscard]] const ReaderWindow& window() const { return *window_; }
     [[nodiscard]] std::uint16_t current_line() const { return current_line_; }
     [[nodiscard]] int level() const { return level_; }
-    [[nodiscard]] const FileLevel& file_level(int n) const { return stack_[static_cast<std::size_t>(n)]; }
+    [[nodiscard]] const FileLevel& file_level(int n) const
+    {
+        return stack_[static_cast<std::size_t>(n)];
+    }
     [[nodiscard]] int links_on_page() const { return links_on_page_; }
 
     // The window operations over the reader's open file, with the notices and flags that go
@@ -104,7 +107,8 @@ private:
     bool restore_window_ = false;
     bool search_miss_ = false;
     bool search_stopped_ = false;  // Esc stopped the last search
-    bool notice_shown_ = false;    // the window notice is still on the screen  // the search across files left a file without a hit
+    bool notice_shown_ = false;    // the window notice is still on the screen  // the search across
+                                   // files left a file without a hit
     std::int64_t restore_start_ = 1;
 };
 

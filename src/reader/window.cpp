@@ -86,12 +86,12 @@ std::uint32_t next_candidate(const Candidates& c, const std::uint8_t* bytes, std
     const __m128i head = _mm_set1_epi8(static_cast<char>(c.head));
     const __m128i tail = _mm_set1_epi8(static_cast<char>(c.tail));
     while (h + 15 <= stop) {
-        const __m128i a = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + h)), head_case);
+        const __m128i a =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + h)), head_case);
         const __m128i b = _mm_or_si128(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + h + c.length - 1)), tail_case);
-        const int bits = _mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
+        const int bits =
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, head), _mm_cmpeq_epi8(b, tail)));
         if (bits != 0) {
             return h + static_cast<std::uint32_t>(std::countr_zero(static_cast<unsigned>(bits)));
         }
@@ -109,8 +109,7 @@ std::uint32_t next_candidate(const Candidates& c, const std::uint8_t* bytes, std
 #if defined(TORVELA_AVX2)
 // The same two scans 32 bytes at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) void map_break_bytes_avx2(const std::uint8_t* bytes,
-                                                            std::uint64_t* map,
-                                                            std::uint32_t words)
+                                                          std::uint64_t* map, std::uint32_t words)
 {
     const __m256i limit = _mm256_set1_epi8(static_cast<char>(last_break_byte));
     for (std::uint32_t w = 0; w < words; ++w) {
@@ -126,9 +125,9 @@ __attribute__((target("avx2"))) void map_break_bytes_avx2(const std::uint8_t* by
 }
 
 __attribute__((target("avx2"))) std::uint32_t next_candidate_avx2(const Candidates& c,
-                                                                    const std::uint8_t* bytes,
-                                                                    std::uint32_t h,
-                                                                    std::uint32_t stop)
+                                                                  const std::uint8_t* bytes,
+                                                                  std::uint32_t h,
+                                                                  std::uint32_t stop)
 {
     const __m256i head_case = _mm256_set1_epi8(c.head_letter ? 0x20 : 0);
     const __m256i tail_case = _mm256_set1_epi8(c.tail_letter ? 0x20 : 0);
@@ -161,7 +160,8 @@ bool has_avx2()
 
 ReaderWindow::ReaderWindow(WindowLimits limits)
     : limits_(limits),
-      buffer_(static_cast<std::size_t>(limits.fill_limit) + 2 * limits.block_size + padding + 1, cr),
+      buffer_(static_cast<std::size_t>(limits.fill_limit) + 2 * limits.block_size + padding + 1,
+              cr),
       line_table_(static_cast<std::size_t>(limits.line_limit) + 101, 0),
       break_map_(buffer_.size() / 64 + 4, 0)
 {
@@ -253,9 +253,8 @@ std::uint32_t ReaderWindow::read_blocks(std::int64_t start, const ReadAt& read, 
     base_ = s - 1;
     file_position = s + data;
     // Every position after the data reads as CR.
-    std::fill(buffer_.begin() + data + 1, buffer_.begin() + std::min<std::size_t>(
-                                                              buffer_.size(), data + 1 + padding),
-              cr);
+    std::fill(buffer_.begin() + data + 1,
+              buffer_.begin() + std::min<std::size_t>(buffer_.size(), data + 1 + padding), cr);
     return data;
 }
 

@@ -21,14 +21,15 @@ namespace torvela {
 // with small files.
 struct WindowLimits {
     std::uint32_t block_size = 4096;
-    std::uint32_t fill_limit = 40000;   // blocks are appended while the fill is at most this
+    std::uint32_t fill_limit = 40000;     // blocks are appended while the fill is at most this
     std::uint64_t big_file_size = 40960;  // larger files are read in windows
-    std::uint16_t line_limit = 3000;     // lines indexed per window
-    std::uint16_t screen_step = 18;      // lines moved by one screen back
+    std::uint16_t line_limit = 3000;      // lines indexed per window
+    std::uint16_t screen_step = 18;       // lines moved by one screen back
 };
 
 // Reads up to length bytes at a 0-based file offset; returns the count read (0 at the end).
-using ReadAt = std::function<std::size_t(std::uint64_t offset, std::uint8_t* buffer, std::size_t length)>;
+using ReadAt =
+    std::function<std::size_t(std::uint64_t offset, std::uint8_t* buffer, std::size_t length)>;
 
 inline constexpr int first_text_row = 4;
 inline constexpr int last_text_row = 22;
@@ -120,8 +121,7 @@ private:
     void fill_table_end();
     void remove_first_line();
     void map_breaks();
-    void read_dot_line(std::string_view text, bool titles_as_headings, PageDots& dots,
-                       int& row);
+    void read_dot_line(std::string_view text, bool titles_as_headings, PageDots& dots, int& row);
 
     WindowLimits limits_;
     std::vector<std::uint8_t> buffer_;       // positions 1 to the capacity; 0 unused

@@ -15,10 +15,7 @@ namespace {
 constexpr std::string_view fallback_database = "ZODIDIV";
 
 // The part of a name before its first ".", the whole name when it has none.
-std::string_view base_of(std::string_view name)
-{
-    return name.substr(0, name.find('.'));
-}
+std::string_view base_of(std::string_view name) { return name.substr(0, name.find('.')); }
 
 }  // namespace
 

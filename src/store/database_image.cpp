@@ -59,10 +59,7 @@ int hex_value(char c)
     return c - 'A' + 10;
 }
 
-bool is_leap(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month)
 {

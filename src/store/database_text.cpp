@@ -29,34 +29,26 @@ std::string settings_field_use(int record, int field)
     }
     const std::string k = std::to_string(record);
     switch (field) {
-        case 1:
-            if (record == 10) {
-                return "title of the main menu";
-            }
-            return record <= 5 ? "snapshot menu item " + k + ": text" : "not used";
-        case 2:
-            return record <= 5 ? "snapshot menu item " + k + ": the file written" : "not used";
-        case 3:
-            return "utilities menu item " + k + ": text";
-        case 4:
-            return "utilities menu item " + k + ": command";
-        case 5:
-            if (record == 1) {
-                return "title box line 2, sender's address line 1, the name Alt-N inserts";
-            }
-            return record <= 5 ? "title box line " + std::to_string(record + 1) +
-                                     ", sender's address line " + k
-                               : "not used";
-        case 6:
-            return record <= 9 ? "label of stored field " + k : "not used";
-        case 7:
-            return "help menu item " + k + ": file shown";
-        case 8:
-            return "text that Ctrl-F" + k + " inserts";
-        case 9:
-            return "help menu item " + k + ": text";
-        default:
-            return {};
+    case 1:
+        if (record == 10) {
+            return "title of the main menu";
+        }
+        return record <= 5 ? "snapshot menu item " + k + ": text" : "not used";
+    case 2: return record <= 5 ? "snapshot menu item " + k + ": the file written" : "not used";
+    case 3: return "utilities menu item " + k + ": text";
+    case 4: return "utilities menu item " + k + ": command";
+    case 5:
+        if (record == 1) {
+            return "title box line 2, sender's address line 1, the name Alt-N inserts";
+        }
+        return record <= 5
+                   ? "title box line " + std::to_string(record + 1) + ", sender's address line " + k
+                   : "not used";
+    case 6: return record <= 9 ? "label of stored field " + k : "not used";
+    case 7: return "help menu item " + k + ": file shown";
+    case 8: return "text that Ctrl-F" + k + " inserts";
+    case 9: return "help menu item " + k + ": text";
+    default: return {};
     }
 }
 
@@ -64,30 +56,24 @@ std::string word_comment(int record, Word word)
 {
     if (record == 0) {
         switch (word) {
-            case Word::link:
-                return "first menu record";
-            case Word::type:
-                return "largest number of data records";
-            case Word::added:
-                return "records numbered below this cannot be modified or deleted";
-            case Word::modified:
-                return "not used";
+        case Word::link: return "first menu record";
+        case Word::type: return "largest number of data records";
+        case Word::added: return "records numbered below this cannot be modified or deleted";
+        case Word::modified: return "not used";
         }
     }
     switch (word) {
-        case Word::link:
-            if (record <= 6) {
-                return "colour " + std::to_string(record) + " (low byte)";
-            }
-            return record == 9 ? "editor's right margin" : "not used";
-        case Word::type:
-            return record <= 9 ? "stored field shown at screen position " + std::to_string(record) +
-                                     " (low byte; 0 = position not used)"
-                               : "not used";
-        case Word::added:
-            return "not used";
-        case Word::modified:
-            return record == 1 ? "heading date, the earliest today" : "not used";
+    case Word::link:
+        if (record <= 6) {
+            return "colour " + std::to_string(record) + " (low byte)";
+        }
+        return record == 9 ? "editor's right margin" : "not used";
+    case Word::type:
+        return record <= 9 ? "stored field shown at screen position " + std::to_string(record) +
+                                 " (low byte; 0 = position not used)"
+                           : "not used";
+    case Word::added: return "not used";
+    case Word::modified: return record == 1 ? "heading date, the earliest today" : "not used";
     }
     return {};
 }
@@ -125,15 +111,13 @@ void describe_fields(std::ostringstream& out, const StoredRecord& record, bool a
 std::string word_value(std::uint16_t value, WordForm form)
 {
     switch (form) {
-        case WordForm::date:
-            return date_text(value);
-        case WordForm::mark:
-            if (value == 0) {
-                return "no";
-            }
-            return value == marked ? "yes" : std::to_string(value);
-        case WordForm::number:
-            break;
+    case WordForm::date: return date_text(value);
+    case WordForm::mark:
+        if (value == 0) {
+            return "no";
+        }
+        return value == marked ? "yes" : std::to_string(value);
+    case WordForm::number: break;
     }
     return std::to_string(value);
 }
@@ -357,9 +341,6 @@ void Describer::keyword_section()
 
 }  // namespace
 
-std::string describe(const DatabaseImage& image)
-{
-    return Describer(image).run();
-}
+std::string describe(const DatabaseImage& image) { return Describer(image).run(); }
 
 }  // namespace torvela::database_text

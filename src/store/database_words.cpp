@@ -52,14 +52,10 @@ std::vector<WordKey> word_keys(std::string_view section, int number)
 std::uint16_t word_of(const StoredRecord& record, Word word)
 {
     switch (word) {
-        case Word::link:
-            return record.link_word();
-        case Word::type:
-            return record.type_word();
-        case Word::added:
-            return record.added_word();
-        case Word::modified:
-            return record.modified_word();
+    case Word::link: return record.link_word();
+    case Word::type: return record.type_word();
+    case Word::added: return record.added_word();
+    case Word::modified: return record.modified_word();
     }
     return 0;
 }
@@ -67,18 +63,10 @@ std::uint16_t word_of(const StoredRecord& record, Word word)
 void set_word(StoredRecord& record, Word word, std::uint16_t value)
 {
     switch (word) {
-        case Word::link:
-            record.set_link_word(value);
-            break;
-        case Word::type:
-            record.set_type_word(value);
-            break;
-        case Word::added:
-            record.set_added_word(value);
-            break;
-        case Word::modified:
-            record.set_modified_word(value);
-            break;
+    case Word::link: record.set_link_word(value); break;
+    case Word::type: record.set_type_word(value); break;
+    case Word::added: record.set_added_word(value); break;
+    case Word::modified: record.set_modified_word(value); break;
     }
 }
 

@@ -19,14 +19,16 @@ void write_word(std::uint8_t* bytes, std::uint16_t value)
 std::string_view StoredRecord::field(int k) const
 {
     const std::size_t offset = field_offset[static_cast<std::size_t>(k)];
-    const std::size_t length = std::min<std::size_t>(bytes[offset], field_capacity[static_cast<std::size_t>(k)]);
+    const std::size_t length =
+        std::min<std::size_t>(bytes[offset], field_capacity[static_cast<std::size_t>(k)]);
     return {reinterpret_cast<const char*>(&bytes[offset + 1]), length};
 }
 
 void StoredRecord::set_field(int k, std::string_view text)
 {
     const std::size_t offset = field_offset[static_cast<std::size_t>(k)];
-    const std::size_t length = std::min<std::size_t>(text.size(), field_capacity[static_cast<std::size_t>(k)]);
+    const std::size_t length =
+        std::min<std::size_t>(text.size(), field_capacity[static_cast<std::size_t>(k)]);
     bytes[offset] = static_cast<std::uint8_t>(length);
     std::copy_n(text.data(), length, reinterpret_cast<char*>(&bytes[offset + 1]));
 }

@@ -16,8 +16,10 @@ inline constexpr std::size_t stored_record_size = 302;
 inline constexpr std::size_t line_record_size = 75;
 
 // Capacities of stored fields 1 to 9 (index 0 unused) and their offsets in a StoredRecord.
-inline constexpr std::array<std::uint8_t, 10> field_capacity = {0, 50, 30, 30, 20, 30, 15, 15, 65, 30};
-inline constexpr std::array<std::uint16_t, 10> field_offset = {0, 0, 51, 82, 113, 134, 165, 181, 197, 263};
+inline constexpr std::array<std::uint8_t, 10> field_capacity = {0,  50, 30, 30, 20,
+                                                                30, 15, 15, 65, 30};
+inline constexpr std::array<std::uint16_t, 10> field_offset = {0,   0,   51,  82,  113,
+                                                               134, 165, 181, 197, 263};
 
 std::uint16_t read_word(const std::uint8_t* bytes);
 void write_word(std::uint8_t* bytes, std::uint16_t value);
@@ -50,8 +52,8 @@ struct WorkRecord {
 };
 
 struct FieldMap {
-    std::array<std::uint8_t, 10> map{};           // screen position -> stored field (1..9 used)
-    std::array<ShortString<12>, 11> labels{};     // stored field -> label (1..10)
+    std::array<std::uint8_t, 10> map{};        // screen position -> stored field (1..9 used)
+    std::array<ShortString<12>, 11> labels{};  // stored field -> label (1..10)
 };
 
 struct LineRecord {
@@ -60,7 +62,8 @@ struct LineRecord {
     ShortString<70> text;
 };
 
-[[nodiscard]] LineRecord decode_line_record(const std::array<std::uint8_t, line_record_size>& bytes);
+[[nodiscard]] LineRecord decode_line_record(
+    const std::array<std::uint8_t, line_record_size>& bytes);
 [[nodiscard]] std::array<std::uint8_t, line_record_size> encode_line_record(const LineRecord& line);
 
 }  // namespace torvela

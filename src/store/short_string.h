@@ -23,7 +23,10 @@ public:
     ShortString(std::string_view text) { assign(text); }  // NOLINT: cutting conversion wanted
     ShortString(const char* text) { assign(text); }       // NOLINT
     template <std::size_t Other>
-    ShortString(const ShortString<Other>& other) { assign(other.view()); }  // NOLINT
+    ShortString(const ShortString<Other>& other)
+    {
+        assign(other.view());
+    }  // NOLINT
 
     ShortString& operator=(std::string_view text)
     {

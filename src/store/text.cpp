@@ -54,10 +54,7 @@ void trim_right(std::string& text, char c)
     }
 }
 
-std::string int_text(std::uint16_t number)
-{
-    return std::to_string(number);
-}
+std::string int_text(std::uint16_t number) { return std::to_string(number); }
 
 std::string bracket_number(std::uint16_t number)
 {

@@ -55,7 +55,8 @@ void LineInput::remember_input(std::string_view text, int kind)
         app_.files.split_path("", entry);
         last_file_name = app_.files.split_name;
     }
-    const std::string_view newest = std::string_view(entry).substr(0, std::min<std::size_t>(entry.size(), 50));
+    const std::string_view newest =
+        std::string_view(entry).substr(0, std::min<std::size_t>(entry.size(), 50));
     if (!app_.run.escape_pending && scratch[10].view() != newest) {
         for (int i = 1; i < 10; ++i) {
             scratch[i] = scratch[i + 1];
@@ -145,7 +146,8 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
         }
         app_.screen.set_cursor(column + field.cursor - 1, row);
         if (mode == editor_mode) {
-            app_.screen.put_text(61, 1, app_.screen.colour[5], int_text(static_cast<std::uint16_t>(field.cursor)) + "  ");
+            app_.screen.put_text(61, 1, app_.screen.colour[5],
+                                 int_text(static_cast<std::uint16_t>(field.cursor)) + "  ");
         }
         in.read_key();
         if (upper_case) {
@@ -213,8 +215,8 @@ void LineInput::act_on_command(Field& field)
         // The keyword last chosen from the keyword list, once the list has been read; the
         // "Choose your own" entry after the last keyword is no keyword.
         const auto& db = app_.db;
-        if (app_.run.keywords_loaded && db.last_keyword >= 1 && db.last_keyword < db.keyword_count &&
-            db.last_keyword < db.keywords.size()) {
+        if (app_.run.keywords_loaded && db.last_keyword >= 1 &&
+            db.last_keyword < db.keyword_count && db.last_keyword < db.keywords.size()) {
             insert_text(field, db.keywords[db.last_keyword].view());
         }
         break;
@@ -371,7 +373,9 @@ void LineInput::word_left(Field& field)
 void LineInput::word_right(Field& field)
 {
     const int length = static_cast<int>(line_buffer.size());
-    auto at = [this](int position) { return line_buffer.byte(static_cast<std::size_t>(position - 1)); };
+    auto at = [this](int position) {
+        return line_buffer.byte(static_cast<std::size_t>(position - 1));
+    };
     while (field.cursor <= length && !is_word_character(at(field.cursor))) {
         ++field.cursor;
     }

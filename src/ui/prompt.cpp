@@ -11,7 +11,10 @@ namespace torvela {
 
 namespace {
 
-bool is_band_kind(int kind) { return kind == 7 || kind == 11 || kind == 21 || kind == 131 || kind == 133; }
+bool is_band_kind(int kind)
+{
+    return kind == 7 || kind == 11 || kind == 21 || kind == 131 || kind == 133;
+}
 bool is_record_kind(int kind) { return kind == 7 || kind == 11 || kind == 21; }
 bool is_text_kind(int kind)
 {
@@ -19,10 +22,7 @@ bool is_text_kind(int kind)
 }
 
 // The number a field holds: digits with blanks around them; anything else is 0.
-long number_value(std::string_view text)
-{
-    return std::max(number_in(text).value_or(0), 0L);
-}
+long number_value(std::string_view text) { return std::max(number_in(text).value_or(0), 0L); }
 
 std::uint8_t upper_case_char(std::uint8_t c)
 {
@@ -149,8 +149,8 @@ void Prompt::draw_box(int kind, const Layout& layout)
         }
     } else if (kind < 100 && layout.row < 25) {
         screen.frame_style = layout.style;
-        screen.draw_frame(layout.left - 1, layout.row - 1, layout.left + layout.width + layout.field,
-                          layout.row + 1, 0);
+        screen.draw_frame(layout.left - 1, layout.row - 1,
+                          layout.left + layout.width + layout.field, layout.row + 1, 0);
     }
 }
 

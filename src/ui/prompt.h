@@ -35,9 +35,9 @@ private:
     // Where ask puts its box, text and answer.
     struct Layout {
         int row = 1;
-        int width = 0;       // W: the message and the room the kind adds
-        int field = 5;       // E: the width of a number field
-        int left = 1;        // L
+        int width = 0;  // W: the message and the room the kind adds
+        int field = 5;  // E: the width of a number field
+        int left = 1;   // L
         std::uint16_t style = 8;
     };
 

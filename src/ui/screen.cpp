@@ -20,7 +20,10 @@ constexpr FrameLook blanks{32, 32, 32, 32, 32, 32};
 
 constexpr std::size_t max_text = 80;
 
-std::string_view cut(std::string_view text) { return text.substr(0, std::min(text.size(), max_text)); }
+std::string_view cut(std::string_view text)
+{
+    return text.substr(0, std::min(text.size(), max_text));
+}
 
 }  // namespace
 
@@ -76,7 +79,8 @@ void Screen::draw_frame(int left, int top, int right, int bottom, std::int16_t s
     default: break;
     }
     const int inner = std::clamp(right - left - 1, 0, 80);
-    const std::string horizontal(static_cast<std::size_t>(inner), static_cast<char>(look.horizontal));
+    const std::string horizontal(static_cast<std::size_t>(inner),
+                                 static_cast<char>(look.horizontal));
     std::string side(1, static_cast<char>(look.vertical));
     side.append(static_cast<std::size_t>(inner), ' ');
     side.push_back(static_cast<char>(look.vertical));

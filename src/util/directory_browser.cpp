@@ -88,7 +88,8 @@ void DirectoryBrowser::take_mask(std::string& entry)
     const auto cut = entry.find_last_of("\\:");
     if (cut != std::string::npos) {
         std::string directory = entry.substr(0, cut + 1);
-        if (directory.size() > 1 && directory.back() == '\\' && directory[directory.size() - 2] != ':') {
+        if (directory.size() > 1 && directory.back() == '\\' &&
+            directory[directory.size() - 2] != ':') {
             directory.pop_back();
         }
         app_.host.drives().change_directory(directory);
@@ -149,12 +150,14 @@ void DirectoryBrowser::list_directory(const std::string& entry)
 bool DirectoryBrowser::marked(int n) const
 {
     const auto& last = app_.line_input.last_file_name;
-    return n > 0 && is_filled(last.view()) && names_[static_cast<std::size_t>(n)].find(last.view()) != std::string::npos;
+    return n > 0 && is_filled(last.view()) &&
+           names_[static_cast<std::size_t>(n)].find(last.view()) != std::string::npos;
 }
 
 std::string DirectoryBrowser::entry_text(int n) const
 {
-    std::string text = bracket_number(static_cast<std::uint16_t>(n)) + names_[static_cast<std::size_t>(n)];
+    std::string text =
+        bracket_number(static_cast<std::uint16_t>(n)) + names_[static_cast<std::size_t>(n)];
     return text.substr(0, 19);
 }
 
@@ -233,7 +236,8 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
                         draw_page(0);
                         continue;
                     }
-                    entry = names_[static_cast<std::size_t>(std::clamp<int>(prompt.chosen_number, 1, count))];
+                    entry = names_[static_cast<std::size_t>(
+                        std::clamp<int>(prompt.chosen_number, 1, count))];
                 } else if (count == 0 && typed == "0") {
                     draw_page(0);
                     continue;

@@ -34,7 +34,8 @@ std::string_view name_part(std::string_view path)
 std::string shell_word(const std::string& text)
 {
     const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+,@%").find(c) != std::string_view::npos;
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("/._-+,@%").find(c) != std::string_view::npos;
     });
     if (plain && !text.empty()) {
         return text;
@@ -83,7 +84,8 @@ std::vector<std::string> split_arguments(std::string_view parameters)
 bool is_posix_shell(std::string_view program)
 {
     const auto slash = program.rfind('/');
-    const std::string_view base = slash == std::string_view::npos ? program : program.substr(slash + 1);
+    const std::string_view base =
+        slash == std::string_view::npos ? program : program.substr(slash + 1);
     for (std::string_view shell : {"sh", "bash", "dash", "ash", "ksh", "mksh", "zsh", "busybox"}) {
         if (base == shell) {
             return true;
@@ -154,7 +156,8 @@ void DosCommand::run_once(std::string line)
     trim_right(line, ' ');
     const auto [program, parameters] = split_command_line(line);
     const std::string program_upper = upper_case(program);
-    const bool names_program_file = contains(program_upper, ".EXE") || contains(program_upper, ".COM");
+    const bool names_program_file =
+        contains(program_upper, ".EXE") || contains(program_upper, ".COM");
     if (names_program_file && app_.files.file_exists(program)) {
         run_direct(program, parameters);
     } else if (upper_case(name_part(program)) == "CONFIG.EXE" && !app_.files.file_exists(program)) {
@@ -211,7 +214,8 @@ std::string DosCommand::batch_text(const std::string& line, bool posix_shell)
         auto [program, parameters] = split_command_line(command);
         if (program.find_first_of("\\:") != std::string::npos && app_.files.file_exists(program)) {
             if (auto host = app_.host.drives().existing_host_path(program)) {
-                command = shell_word(*host) + std::string(std::string_view(command).substr(program.size()));
+                command = shell_word(*host) +
+                          std::string(std::string_view(command).substr(program.size()));
             }
         }
         if (!text.empty()) {
@@ -245,8 +249,9 @@ void DosCommand::run_batch_file(const std::string& line)
     if (const auto host = app_.host.drives().existing_host_path(batch_name)) {
         file_name = host->substr(host->rfind('/') + 1);
     }
-    const std::vector<std::string> arguments =
-        posix_shell ? std::vector<std::string>{file_name} : std::vector<std::string>{"/C", file_name};
+    const std::vector<std::string> arguments = posix_shell
+                                                   ? std::vector<std::string>{file_name}
+                                                   : std::vector<std::string>{"/C", file_name};
     app_.host.run_program(interpreter, arguments, host_directory());
     app_.files.delete_file(batch_name);
 }

@@ -62,7 +62,8 @@ void Utilities::utilities_menu()
     app_.menu.print_command = 0;
     const int chosen = app_.popup.show_info_menu(2);
     if (chosen >= 1 && chosen <= 10) {
-        app_.run.target_path = app_.store.settings[static_cast<std::size_t>(chosen)].slot[4].view().substr(0, 20);
+        app_.run.target_path =
+            app_.store.settings[static_cast<std::size_t>(chosen)].slot[4].view().substr(0, 20);
     }
     if (!app_.run.escape_pending && chosen > 0) {
         app_.dos.dos_command(app_.run.target_path.view());
@@ -109,7 +110,8 @@ void Utilities::snapshot()
     int snap_to_editor = 6;
     for (int k = 1; k <= 6; ++k) {
         const auto& record = app_.store.settings[static_cast<std::size_t>(k)];
-        const std::string item = k <= 5 ? record.slot[1].str() + "  " + record.slot[2].str() : std::string();
+        const std::string item =
+            k <= 5 ? record.slot[1].str() + "  " + record.slot[2].str() : std::string();
         if (!is_filled(item)) {
             snap_to_editor = k;
             break;
@@ -183,7 +185,8 @@ void Utilities::edit_function_key_text(int n)
     record.slot[8] = app_.line_input.line_buffer.view().substr(0, 65);
     auto& stored = app_.store.settings_stored[static_cast<std::size_t>(n)];
     stored.set_field(8, record.slot[8].view());
-    app_.run.last_io_result = app_.store.menu_file.write(static_cast<std::uint32_t>(n), stored.bytes.data());
+    app_.run.last_io_result =
+        app_.store.menu_file.write(static_cast<std::uint32_t>(n), stored.bytes.data());
     app_.store.check_io();
 }
 

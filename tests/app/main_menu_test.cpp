@@ -27,7 +27,8 @@ record_limit = 100
 field3 = List the files
 field4 = ls -l
 field_map = 1
-)" + testing::identity_settings(2) + R"(
+)" + testing::identity_settings(2) +
+                                  R"(
 
 [settings 10]
 field1 = Main menu
@@ -128,7 +129,8 @@ TEST_F(MenuTest, DescriptionRowsFollowTheHighlight)
 {
     t.host.press(key::up);  // the script ends on the first item's description
     run_menu();
-    EXPECT_NE(std::string::npos, t.row_text(20).find("The first description line")) << t.screen_dump();
+    EXPECT_NE(std::string::npos, t.row_text(20).find("The first description line"))
+        << t.screen_dump();
     EXPECT_NE(std::string::npos, t.row_text(21).find("and the second"));
     EXPECT_NE(std::string::npos, t.row_text(22).find("shown on row 22"));
 }

@@ -70,11 +70,16 @@ TEST(PopupMenu, FunctionKeysDigitsAndEnterChoose)
         bool escape;
     };
     const ChoiceCase cases[] = {
-        {"F2", key::f(2), 2, false},     {"3", key::character('3'), 3, false},
-        {"F1", key::f(1), 1, false},     {"Enter", key::enter, 1, false},
-        {"F5", key::f(5), 0, true},      {"F9", key::f(9), 0, true},
-        {"4 (Exit)", key::character('4'), 0, true}, {"F4 (Exit)", key::f(4), 0, true},
-        {"Esc", key::escape, 0, true},   {"Alt-X", key::alt('x'), 0, false},
+        {"F2", key::f(2), 2, false},
+        {"3", key::character('3'), 3, false},
+        {"F1", key::f(1), 1, false},
+        {"Enter", key::enter, 1, false},
+        {"F5", key::f(5), 0, true},
+        {"F9", key::f(9), 0, true},
+        {"4 (Exit)", key::character('4'), 0, true},
+        {"F4 (Exit)", key::f(4), 0, true},
+        {"Esc", key::escape, 0, true},
+        {"Alt-X", key::alt('x'), 0, false},
     };
     for (const ChoiceCase& c : cases) {
         TestApp t;

@@ -32,7 +32,8 @@ void put_bytes(std::vector<std::uint8_t>& file, std::size_t offset, const std::u
 void save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -158,7 +159,8 @@ LineRecord line_record_on_disk(TestApp& t, const std::string& name, std::uint16_
     return decode_line_record(record);
 }
 
-std::vector<std::string> line_chain_on_disk(TestApp& t, const std::string& name, std::uint16_t first)
+std::vector<std::string> line_chain_on_disk(TestApp& t, const std::string& name,
+                                            std::uint16_t first)
 {
     std::vector<std::string> texts;
     std::uint16_t n = first;

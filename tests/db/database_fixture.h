@@ -24,16 +24,16 @@ struct DataRecordSpec {
 };
 
 struct DatabaseSpec {
-    std::string name = "TEST";                   // base name on C:\ .
+    std::string name = "TEST";                                           // base name on C:\ .
     std::array<std::uint8_t, 11> map{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // positions 1..10
-    std::array<std::string, 11> labels{"",      "Name",  "First", "Company", "Phone", "Town",
-                                       "Group", "Code",  "Keywords", "Remark", "Notes"};
-    std::uint16_t record_limit = 1000;           // type word of settings record 0
-    std::uint16_t first_changeable = 1;          // added word of settings record 0
-    std::uint16_t heading_date = 0;              // modified word of settings record 1
-    std::vector<DataRecordSpec> records;         // records 1, 2, ...
-    std::vector<std::string> keyword_lines;      // the .KEY file; none when empty
-    std::string help_title;                      // help item 1 (settings record 1)
+    std::array<std::string, 11> labels{"",      "Name", "First",    "Company", "Phone", "Town",
+                                       "Group", "Code", "Keywords", "Remark",  "Notes"};
+    std::uint16_t record_limit = 1000;       // type word of settings record 0
+    std::uint16_t first_changeable = 1;      // added word of settings record 0
+    std::uint16_t heading_date = 0;          // modified word of settings record 1
+    std::vector<DataRecordSpec> records;     // records 1, 2, ...
+    std::vector<std::string> keyword_lines;  // the .KEY file; none when empty
+    std::string help_title;                  // help item 1 (settings record 1)
     std::string help_file;
     bool keyword_file = false;
 };
@@ -51,7 +51,8 @@ StoredRecord stored_record_on_disk(TestApp& t, const std::string& name, std::uin
 std::uint16_t header_count_on_disk(TestApp& t, const std::string& name);
 LineRecord line_record_on_disk(TestApp& t, const std::string& name, std::uint16_t n);
 // The texts of the chain that starts at LineRecord first.
-std::vector<std::string> line_chain_on_disk(TestApp& t, const std::string& name, std::uint16_t first);
+std::vector<std::string> line_chain_on_disk(TestApp& t, const std::string& name,
+                                            std::uint16_t first);
 std::size_t data_file_records(TestApp& t, const std::string& name);
 
 // Runs the record screen until it returns (true) or the key script runs out (false).

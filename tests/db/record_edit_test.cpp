@@ -36,7 +36,8 @@ std::string field_on_disk(TestApp& t, std::uint16_t n, int field)
 
 std::vector<std::string> lines_on_disk(TestApp& t, std::uint16_t n)
 {
-    return testing::line_chain_on_disk(t, "TEST", testing::stored_record_on_disk(t, "TEST", n).link_word());
+    return testing::line_chain_on_disk(t, "TEST",
+                                       testing::stored_record_on_disk(t, "TEST", n).link_word());
 }
 
 // Thirteen five-letter words: typed one after another they run past the end of a line.
@@ -347,7 +348,8 @@ TEST(AddRecords, AtTheLimitAddingIsRefused)
 {
     DatabaseSpec spec = contacts();
     spec.record_limit = 5;
-    const auto t = testing::run_scenario(spec, [](platform::VirtualHost&) {}, 7, 0);
+    const auto t = testing::run_scenario(
+        spec, [](platform::VirtualHost&) {}, 7, 0);
     EXPECT_TRUE(t->screen_contains("This Record cannot be ADDED!")) << t->screen_dump();
     EXPECT_EQ(5, testing::header_count_on_disk(*t, "TEST"));
     EXPECT_EQ(6u, testing::data_file_records(*t, "TEST"));
@@ -400,7 +402,9 @@ namespace {
 // F5, "Text File" or "Program", then the file named at the browser's path prompt.
 void script_attach(platform::VirtualHost& host, char kind, std::string_view file)
 {
-    host.press(key::character('e')).press(key::f(5)).press(key::character(static_cast<std::uint8_t>(kind)));
+    host.press(key::character('e'))
+        .press(key::f(5))
+        .press(key::character(static_cast<std::uint8_t>(kind)));
     host.type(file).press(key::enter);
     host.press(key::f(2)).press(key::escape);
 }

@@ -402,7 +402,8 @@ TEST(RecordScreen, HelpOpensTheHelpFileInTheReader)
     DatabaseSpec spec = numbered_records(2);
     spec.help_title = "How it works";
     spec.help_file = "HELP.TXT";
-    std::ofstream(t.host.root() / "HELP.TXT", std::ios::binary) << "Press F6 to modify a record\r\n";
+    std::ofstream(t.host.root() / "HELP.TXT", std::ios::binary)
+        << "Press F6 to modify a record\r\n";
     testing::write_database(t, spec);
     t.host.press(key::f(1));
     testing::run_record_screen(t, 3, 2);
@@ -442,7 +443,7 @@ TEST(RecordScreen, PrintingARangeFromFiveToThreePrintsRecordFiveOnly)
     testing::write_database(t, numbered_records(6));
     t.host.press(key::f(2)).press(key::f(2));
     t.host.type("5").press(key::enter).type("3").press(key::enter);  // start and finish
-    t.host.press(key::enter).press(key::enter).press(key::escape);     // margin, paper
+    t.host.press(key::enter).press(key::enter).press(key::escape);   // margin, paper
     testing::run_record_screen(t, 3, 1);
     EXPECT_NE(std::string::npos, t.host.printer_bytes.find("Name 5")) << t.screen_dump();
     EXPECT_EQ(std::string::npos, t.host.printer_bytes.find("Name 3"));
@@ -456,10 +457,10 @@ TEST(RecordScreen, PrintingASearchPrintsEveryMatch)
     spec.records[1].type = 10000;
     spec.records[4].type = 10000;
     testing::write_database(t, spec);
-    t.host.press(key::f(2)).press(key::f(3));                 // print a search
-    t.host.press(key::character('2')).press(key::enter);      // marked records, from record 1
-    t.host.press(key::enter).press(key::enter);               // margin, paper
-    t.host.press(key::enter).press(key::escape);              // " not found!", leave
+    t.host.press(key::f(2)).press(key::f(3));             // print a search
+    t.host.press(key::character('2')).press(key::enter);  // marked records, from record 1
+    t.host.press(key::enter).press(key::enter);           // margin, paper
+    t.host.press(key::enter).press(key::escape);          // " not found!", leave
     const bool returned = testing::run_record_screen(t, 3, 1);
     EXPECT_TRUE(returned) << t.screen_dump();
     const std::string& printed = t.host.printer_bytes;

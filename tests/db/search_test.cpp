@@ -141,10 +141,12 @@ TEST(Search, MarkedHyperTextAndTodaysChanges)
                 3, 1);
             if (steps < c.matches.size()) {
                 EXPECT_EQ(c.matches[steps], t->app->run.current_record)
-                    << c.title << " step " << steps << "\n" << t->screen_dump();
+                    << c.title << " step " << steps << "\n"
+                    << t->screen_dump();
                 EXPECT_NE(std::string::npos, t->row_text(1).find(c.title)) << c.title;
             } else {
-                EXPECT_TRUE(t->screen_contains(" not found!")) << c.title << "\n" << t->screen_dump();
+                EXPECT_TRUE(t->screen_contains(" not found!")) << c.title << "\n"
+                                                               << t->screen_dump();
             }
         }
     }
@@ -345,10 +347,7 @@ TEST(Search, TheFieldMenuListsLabelsInScreenOrder)
     spec.map[1] = 3;
     spec.map[3] = 1;
     const auto t = testing::run_scenario(
-        spec,
-        [](platform::VirtualHost& host) {
-            host.press(key::f(5)).press(key::character('1'));
-        },
+        spec, [](platform::VirtualHost& host) { host.press(key::f(5)).press(key::character('1')); },
         3, 1);
     EXPECT_NE(std::string::npos, t->row_text(10).find("Search Company Field")) << t->screen_dump();
     EXPECT_NE(std::string::npos, t->row_text(12).find("Search Name Field"));

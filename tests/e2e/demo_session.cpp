@@ -8,7 +8,8 @@ namespace torvela::testing {
 
 bool DemoSession::start_demo(const std::string& arguments, const std::string& environment)
 {
-    return start_demo_with([](const std::filesystem::path&) { return true; }, arguments, environment);
+    return start_demo_with([](const std::filesystem::path&) { return true; }, arguments,
+                           environment);
 }
 
 bool DemoSession::start_demo_with(const std::function<bool(const std::filesystem::path&)>& prepare,
@@ -20,10 +21,10 @@ bool DemoSession::start_demo_with(const std::function<bool(const std::filesystem
     if (error || !prepare(demo_directory())) {
         return false;
     }
-    const std::string command = "cd " + shell_quoted(demo_directory().string()) + " && env " +
-                                "TORVELA_PRINTER=" + shell_quoted((directory() / "printer.out").string()) +
-                                " " + environment + " " + shell_quoted(TORVELA_PROGRAM) + " " +
-                                arguments;
+    const std::string command =
+        "cd " + shell_quoted(demo_directory().string()) + " && env " +
+        "TORVELA_PRINTER=" + shell_quoted((directory() / "printer.out").string()) + " " +
+        environment + " " + shell_quoted(TORVELA_PROGRAM) + " " + arguments;
     return start(command);
 }
 

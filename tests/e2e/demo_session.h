@@ -18,16 +18,17 @@ public:
                                   const std::string& environment = "");
     // The same, with a step that changes the copied demo directory before the program starts
     // (another database description built into it, an extra file); false from it stops the start.
-    [[nodiscard]] bool start_demo_with(const std::function<bool(const std::filesystem::path&)>& prepare,
-                                       const std::string& arguments = "",
-                                       const std::string& environment = "");
+    [[nodiscard]] bool start_demo_with(
+        const std::function<bool(const std::filesystem::path&)>& prepare,
+        const std::string& arguments = "", const std::string& environment = "");
     // Answers the welcome question with no and waits for the main menu.
     [[nodiscard]] bool to_main_menu();
     [[nodiscard]] std::filesystem::path demo_directory() const { return directory() / "demo"; }
     [[nodiscard]] std::string file(const std::string& name) const;
     // Polls until the demo directory's file holds the text; false after the limit.
-    [[nodiscard]] bool wait_for_file(const std::string& name, const std::string& text,
-                                     std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    [[nodiscard]] bool wait_for_file(
+        const std::string& name, const std::string& text,
+        std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 };
 
 }  // namespace torvela::testing

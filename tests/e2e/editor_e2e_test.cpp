@@ -38,17 +38,20 @@ TEST(EditorEndToEnd, F4OpensTheEditorTextWrapsAndF2SavesItUnderATypedName)
     EXPECT_NE(std::string::npos, screen_row(shown, 1).find("Free: 31999")) << shown;
     EXPECT_NE(std::string::npos, screen_row(shown, 2).find(" Insert ")) << shown;
     EXPECT_NE(std::string::npos,
-              screen_row(shown, 24).find("F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit"))
+              screen_row(shown, 24).find(
+                  "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit"))
         << shown;
     EXPECT_NE(std::string::npos,
-              screen_row(shown, 25).find("F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right"))
+              screen_row(shown, 25).find(
+                  "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right"))
         << shown;
 
     // The demo's right margin is 70: the word that crosses it goes on to the next line.
     s.type("The quick brown fox jumps over the lazy dog and keeps running across the wide field  ");
     ASSERT_TRUE(s.wait_for("the wide field")) << s.screen();
     shown = s.screen();
-    EXPECT_EQ("The quick brown fox jumps over the lazy dog and keeps running across", screen_row(shown, 3))
+    EXPECT_EQ("The quick brown fox jumps over the lazy dog and keeps running across",
+              screen_row(shown, 3))
         << shown;
     EXPECT_EQ("the wide field", screen_row(shown, 4)) << shown;
     s.keys("Enter");
@@ -62,10 +65,11 @@ TEST(EditorEndToEnd, F4OpensTheEditorTextWrapsAndF2SavesItUnderATypedName)
     ASSERT_TRUE(s.wait_for("Filename: MYNOTE.TXT")) << s.screen();
     s.keys("Enter");
     ASSERT_TRUE(s.wait_for_file("MYNOTE.TXT", "A second line")) << s.screen();
-    EXPECT_EQ("The quick brown fox jumps over the lazy dog and keeps running across\r\n"
-              "the wide field\r\n"
-              "A second line\r\n",
-              s.file("MYNOTE.TXT"));
+    EXPECT_EQ(
+        "The quick brown fox jumps over the lazy dog and keeps running across\r\n"
+        "the wide field\r\n"
+        "A second line\r\n",
+        s.file("MYNOTE.TXT"));
     EXPECT_TRUE(s.wait_for("MYNOTE.TXT ")) << "the document takes the name: " << s.screen();
     EXPECT_EQ(std::string::npos, s.screen().find("Filename:")) << s.screen();
 }

@@ -122,8 +122,7 @@ int main(int argc, char** argv)
                 }
                 if (key.code == 28) {
                     const int status = host->run_program(
-                        "sh", {"-c", "stty -a > \"$1\"", "sh", std::string(argv[1]) + ".run"},
-                        "");
+                        "sh", {"-c", "stty -a > \"$1\"", "sh", std::string(argv[1]) + ".run"}, "");
                     log_line(log, "RAN " + std::to_string(status));
                 }
             }

@@ -25,7 +25,8 @@ TEST(MenuEndToEnd, HomeScreenLayout)
     EXPECT_NE(std::string::npos, screen_row(screen, 6).find("Main menu"));
     EXPECT_NE(std::string::npos, screen_row(screen, 8).find("<A> Welcome to TORVELA"));
     EXPECT_NE(std::string::npos, screen_row(screen, 17).find("<J> Change to the recipe database"));
-    EXPECT_NE(std::string::npos, screen_row(screen, 20).find("What this demo holds and where to start"));
+    EXPECT_NE(std::string::npos,
+              screen_row(screen, 20).find("What this demo holds and where to start"));
     EXPECT_NE(std::string::npos, screen_row(screen, 22).find("WELCOME.TXT"));
     EXPECT_NE(std::string::npos, screen_row(screen, 24).find("F1 - Help       F2 - Print File"));
     EXPECT_NE(std::string::npos, screen_row(screen, 25).find("F10 - Exit"));
@@ -106,7 +107,8 @@ TEST(MenuEndToEnd, HyperLinkedItemRunsItsChain)
     // Enter at the end of a file leaves it and the chain goes on; Esc would end the chain.
     ASSERT_TRUE(s.wait_for("Guided tour, page 1 of 3")) << s.screen();
     // Keys typed ahead are dropped, so each waits for the screen it answers.
-    for (const char* next : {"Guided tour, page 2 of 3", "Guided tour, page 3 of 3", "<A> Welcome"}) {
+    for (const char* next :
+         {"Guided tour, page 2 of 3", "Guided tour, page 3 of 3", "<A> Welcome"}) {
         s.keys("End");
         ASSERT_TRUE(s.wait_for("End of File")) << s.screen();
         s.keys("Enter");

@@ -43,11 +43,13 @@ TEST(PrintingEndToEnd, PrintChainItemSendsItsEscapeCodesAndItsFileToThePrinter)
     ASSERT_TRUE(print_the_form_letter(s)) << s.screen();
 
     // ESC E (bold type), the file after an empty line, and after the notice a form feed.
-    ASSERT_TRUE(testing::eventually([&] { return printer_bytes(s).find("Harbour Lane Consulting\r\n") !=
-                                                  std::string::npos; }))
-        << printer_bytes(s);
+    ASSERT_TRUE(testing::eventually([&] {
+        return printer_bytes(s).find("Harbour Lane Consulting\r\n") != std::string::npos;
+    })) << printer_bytes(s);
     std::string printed = printer_bytes(s);
-    EXPECT_EQ(0u, printed.find("\x1b" "E\r\nDear friend,\r\n\r\nThank you for your support")) << printed;
+    EXPECT_EQ(0u, printed.find("\x1b"
+                               "E\r\nDear friend,\r\n\r\nThank you for your support"))
+        << printed;
     s.keys("Enter");
     ASSERT_TRUE(testing::eventually([&] { return printer_bytes(s).ends_with("\f\r\n"); }))
         << printer_bytes(s);
@@ -55,7 +57,8 @@ TEST(PrintingEndToEnd, PrintChainItemSendsItsEscapeCodesAndItsFileToThePrinter)
     EXPECT_TRUE(printed.ends_with("Harbour Lane Consulting\r\n\f\r\n")) << printed;
     EXPECT_EQ(1u, std::count(printed.begin(), printed.end(), '\x1b')) << printed;
     EXPECT_TRUE(s.wait_for("<C> Print the form letter")) << s.screen();
-    EXPECT_FALSE(std::filesystem::exists(s.demo_directory() / "PRINTOUT.TXT")) << "no print file unless asked";
+    EXPECT_FALSE(std::filesystem::exists(s.demo_directory() / "PRINTOUT.TXT"))
+        << "no print file unless asked";
 }
 
 TEST(PrintingEndToEnd, PrintToFileInTheSetupWritesPrintoutTxt)
@@ -74,11 +77,13 @@ TEST(PrintingEndToEnd, PrintToFileInTheSetupWritesPrintoutTxt)
     ASSERT_TRUE(s.wait_for("Filename: PRINTOUT.TXT")) << s.screen();
     s.keys("Enter");
     ASSERT_TRUE(s.wait_for("Send escape codes")) << s.screen();
-    ASSERT_TRUE(testing::eventually([&] { return s.screen().find("Filename:") == std::string::npos; }))
-        << s.screen();
+    ASSERT_TRUE(testing::eventually([&] {
+        return s.screen().find("Filename:") == std::string::npos;
+    })) << s.screen();
     s.keys("Escape");
     ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
-    EXPECT_FALSE(std::filesystem::exists(s.demo_directory() / "PRINTOUT.TXT")) << "nothing printed yet";
+    EXPECT_FALSE(std::filesystem::exists(s.demo_directory() / "PRINTOUT.TXT"))
+        << "nothing printed yet";
 
     // The printed lines go to the file; the escape codes still go to the printer.
     ASSERT_TRUE(print_the_form_letter(s)) << s.screen();
@@ -88,7 +93,10 @@ TEST(PrintingEndToEnd, PrintToFileInTheSetupWritesPrintoutTxt)
     EXPECT_EQ(0u, file.find("\r\nDear friend,\r\n\r\nThank you for your support")) << file;
     EXPECT_TRUE(file.ends_with("Harbour Lane Consulting\r\n\f\r\n")) << file;
     EXPECT_EQ(std::string::npos, file.find('\x1b')) << file;
-    EXPECT_EQ("\x1b" "E", printer_bytes(s));
+    EXPECT_EQ(
+        "\x1b"
+        "E",
+        printer_bytes(s));
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(ReaderEndToEnd, FileOnTheCommandLineIsShownBeforeTheDatabaseOpens)
     EXPECT_NE(std::string::npos, screen_row(shown, 2).find("Welcome to the TORVELA demo")) << shown;
     EXPECT_NE(std::string::npos, screen_row(shown, 2).find("WELCOME.TXT")) << shown;
     EXPECT_NE(std::string::npos, screen_row(shown, 4).find("Welcome")) << "the heading";
-    EXPECT_EQ(std::string::npos, shown.find("Read the welcome page first?")) << "no welcome question yet";
+    EXPECT_EQ(std::string::npos, shown.find("Read the welcome page first?"))
+        << "no welcome question yet";
     EXPECT_EQ(std::string::npos, shown.find("Main menu")) << shown;
 
     // Leaving the reader opens the database: its main menu, without the welcome question.
@@ -125,7 +126,8 @@ TEST(ReaderEndToEnd, SearchFindsAWordAndSFindsTheNextUntilThereIsNone)
     EXPECT_NE(std::string::npos, screen_row(page, 23).find(" <S> to repeat search ")) << page;
     const std::string hit_row = row_with(s.screen_escapes(), "keeps one ");
     ASSERT_FALSE(hit_row.empty()) << page;
-    EXPECT_NE(colour_at(hit_row, "keeps"), colour_at(hit_row, "database")) << "the hit is highlighted";
+    EXPECT_NE(colour_at(hit_row, "keeps"), colour_at(hit_row, "database"))
+        << "the hit is highlighted";
 
     // S goes on after the page shown: the next hit is on the third page.
     s.keys("s");
@@ -162,7 +164,8 @@ TEST(ReaderEndToEnd, AltEHandsTheFileToTheEditorAndEscComesBackToTheSamePage)
     s.keys("Escape");
     ASSERT_TRUE(s.wait_for("(File 1)")) << s.screen();
     shown = s.screen();
-    EXPECT_NE(std::string::npos, screen_row(shown, 4).find("Items that follow each other")) << shown;
+    EXPECT_NE(std::string::npos, screen_row(shown, 4).find("Items that follow each other"))
+        << shown;
     EXPECT_EQ(std::string::npos, shown.find("Free:")) << shown;
 }
 
@@ -184,7 +187,9 @@ TEST(ReaderEndToEnd, ControlAndEscapeBytesAreGlyphsAndLeaveTheTerminalAsItWas)
         bytes += static_cast<char>(b);
     }
     bytes += "|\r\n";
-    bytes += "Escapes: \x1b[2J\x1b[H\x1b" "c\x1b]2;BROKEN\x1b\\\x1b[?1049l\x1b(0\x1b[31mqx red\r\n";
+    bytes +=
+        "Escapes: \x1b[2J\x1b[H\x1b"
+        "c\x1b]2;BROKEN\x1b\\\x1b[?1049l\x1b(0\x1b[31mqx red\r\n";
     bytes += "High: \x7f\x9b\x9d\xc2\x9b\xff end\r\n";
     bytes += "Last line of the control file\r\n";
     DemoSession s;
@@ -216,7 +221,8 @@ TEST(ReaderEndToEnd, ControlAndEscapeBytesAreGlyphsAndLeaveTheTerminalAsItWas)
     EXPECT_EQ(std::string::npos, s.pane_format("#{pane_title}").find("BROKEN"));
     EXPECT_EQ("╒", screen_row(page, 1).substr(0, 3)) << page;
     EXPECT_NE(std::string::npos, screen_row(page, 2).find("CTRL.TXT")) << page;
-    EXPECT_NE(std::string::npos, screen_row(page, 4).find("First line of the control file")) << page;
+    EXPECT_NE(std::string::npos, screen_row(page, 4).find("First line of the control file"))
+        << page;
     EXPECT_NE(std::string::npos, screen_row(page, 23).find(" End of File ")) << page;
     EXPECT_NE(std::string::npos, screen_row(page, 24).find("F1 - Help  F2 - Print")) << page;
     EXPECT_EQ("╘", screen_row(page, 25).substr(0, 3)) << page;

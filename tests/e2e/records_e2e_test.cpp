@@ -29,11 +29,13 @@ constexpr std::size_t type_word = 296;
 
 std::string database_tool() { return std::string(TORVELA_BINARY_DIR) + "/torvela-db"; }
 
-// The description of a record, as torvela-db dump writes it: from "[record N]" to the next blank line.
+// The description of a record, as torvela-db dump writes it: from "[record N]" to the next blank
+// line.
 std::string dumped_record(const DemoSession& s, int number)
 {
-    const std::string dump = command_output(shell_quoted(database_tool()) + " dump " +
-                                            shell_quoted((s.demo_directory() / "TORVELA.MDF").string()));
+    const std::string dump =
+        command_output(shell_quoted(database_tool()) + " dump " +
+                       shell_quoted((s.demo_directory() / "TORVELA.MDF").string()));
     const std::string head = "[record " + std::to_string(number) + "]\n";
     const std::size_t at = dump.find(head);
     if (at == std::string::npos) {
@@ -87,7 +89,8 @@ TEST(RecordsEndToEnd, F3ShowsARecordAndBTheList)
     // F10 pages on; Esc leaves the record screen for the main menu.
     s.keys("F10");
     ASSERT_TRUE(s.wait_for("[39] ")) << s.screen();
-    EXPECT_NE(std::string::npos, screen_row(s.screen(), 3).find("[20] Thornton, George")) << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 3).find("[20] Thornton, George"))
+        << s.screen();
     s.keys("Escape");
     EXPECT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
 }
@@ -103,7 +106,8 @@ TEST(RecordsEndToEnd, SpaceListsTheRecordsLinksAndATextLinkOpensItsFile)
     s.keys("F1");
     ASSERT_TRUE(s.wait_for("(File 1)")) << s.screen();
     EXPECT_NE(std::string::npos, screen_row(s.screen(), 2).find("MEETING.TXT")) << s.screen();
-    EXPECT_NE(std::string::npos, s.screen().find("Spring meeting, Lantern Tea Rooms")) << s.screen();
+    EXPECT_NE(std::string::npos, s.screen().find("Spring meeting, Lantern Tea Rooms"))
+        << s.screen();
     s.keys("Escape");
     ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
     EXPECT_NE(std::string::npos, s.screen().find("Abernethy, Moira")) << s.screen();
@@ -138,9 +142,11 @@ TEST(RecordsEndToEnd, AddedRecordWithWrappedExtraLinesIsInTheFiles)
     ASSERT_TRUE(s.wait_for("new glazes░")) << s.screen();
     const std::string typed = s.screen();
     EXPECT_NE(std::string::npos,
-              screen_row(typed, 13).find("│    Met at the harbour fair, interested in the spring catalogue and the "))
+              screen_row(typed, 13).find(
+                  "│    Met at the harbour fair, interested in the spring catalogue and the "))
         << typed;
-    EXPECT_NE(std::string::npos, screen_row(typed, 14).find("│    new glazes░")) << "wrapped: " << typed;
+    EXPECT_NE(std::string::npos, screen_row(typed, 14).find("│    new glazes░"))
+        << "wrapped: " << typed;
 
     s.keys("F2");
     ASSERT_TRUE(s.wait_for("Add a record (X = stop asking)? (Y/N)")) << s.screen();
@@ -155,16 +161,21 @@ TEST(RecordsEndToEnd, AddedRecordWithWrappedExtraLinesIsInTheFiles)
     EXPECT_GT(data.size(), size_before);
     EXPECT_EQ(45, word_at(data, 294)) << "the header counts the new record";
     const std::string record = dumped_record(s, 45);
-    EXPECT_EQ("[record 45]\n"
-              "field1 = Zeller, Anna\n"
-              "field2 = Zeller Tools\n"
-              "field3 = 1 Anvil Row\n"
-              "mark = no\n"
-              "added = " + iso_today() + "\n"
-              "modified = " + iso_today() + "\n"
-              "line = Met at the harbour fair, interested in the spring catalogue and the\n"
-              "line = new glazes",
-              record);
+    EXPECT_EQ(
+        "[record 45]\n"
+        "field1 = Zeller, Anna\n"
+        "field2 = Zeller Tools\n"
+        "field3 = 1 Anvil Row\n"
+        "mark = no\n"
+        "added = " +
+            iso_today() +
+            "\n"
+            "modified = " +
+            iso_today() +
+            "\n"
+            "line = Met at the harbour fair, interested in the spring catalogue and the\n"
+            "line = new glazes",
+        record);
 }
 
 TEST(RecordsEndToEnd, FieldSearchHighlightsGoesOnAndReportsAWordFoundNowhere)
@@ -194,7 +205,8 @@ TEST(RecordsEndToEnd, FieldSearchHighlightsGoesOnAndReportsAWordFoundNowhere)
     ASSERT_TRUE(s.wait_for(" <S> to repeat search ")) << s.screen();
     std::string shown = s.screen();
     EXPECT_NE(std::string::npos, screen_row(shown, 1).find("Record: 3 ")) << shown;
-    EXPECT_NE(std::string::npos, screen_row(shown, 1).find("Search of Town Field for EASTBROOK")) << shown;
+    EXPECT_NE(std::string::npos, screen_row(shown, 1).find("Search of Town Field for EASTBROOK"))
+        << shown;
     std::string town = row_with(s.screen_escapes(), "Town:");
     EXPECT_NE(std::string::npos, town.find("EASTBROOK")) << town;
     EXPECT_NE(colour_at(town, "Town:"), colour_at(town, "EASTBROOK")) << town;
@@ -244,8 +256,9 @@ TEST(RecordsEndToEnd, MarkSetsTheTypeWordOnDiskAndUnMarkClearsIt)
     s.keys("y");
     ASSERT_TRUE(s.wait_for(" Marked")) << s.screen();
     EXPECT_NE(std::string::npos, screen_row(s.screen(), 1).find(" Marked")) << s.screen();
-    EXPECT_TRUE(testing::eventually([&] { return word_at(s.file("TORVELA.DTA"), offset) == 10000; }))
-        << word_at(s.file("TORVELA.DTA"), offset);
+    EXPECT_TRUE(testing::eventually([&] {
+        return word_at(s.file("TORVELA.DTA"), offset) == 10000;
+    })) << word_at(s.file("TORVELA.DTA"), offset);
 
     s.keys("m");
     ASSERT_TRUE(s.wait_for("Un-Mark this record? (Y/N)")) << s.screen();

@@ -3,19 +3,19 @@
 // today's date as the program writes it.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#define TORVELA_REQUIRE_TMUX()                           \
-    if (!::torvela::testing::tmux_available()) {         \
-        GTEST_SKIP() << "tmux is not installed";         \
+#define TORVELA_REQUIRE_TMUX()                   \
+    if (!::torvela::testing::tmux_available()) { \
+        GTEST_SKIP() << "tmux is not installed"; \
     }
 
 namespace torvela::testing {
@@ -131,9 +131,9 @@ inline std::tm local_today()
     return today;
 }
 
-inline const char* const month_names[] = {"January", "February", "March",     "April",
-                                          "May",     "June",     "July",      "August",
-                                          "September", "October", "November", "December"};
+inline const char* const month_names[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
 
 // "December 23, 2026 ", the date as the program writes it.
 inline std::string day_text_today()
@@ -152,7 +152,8 @@ inline std::string journal_name_today()
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     const int year = (today.tm_year + 1900) % 100;
-    return name + std::to_string(today.tm_mday) + ".!" + (year < 10 ? "0" : "") + std::to_string(year);
+    return name + std::to_string(today.tm_mday) + ".!" + (year < 10 ? "0" : "") +
+           std::to_string(year);
 }
 
 }  // namespace torvela::testing

@@ -3,8 +3,8 @@
 // the decoded PC codes read back from the probe's log; the drawn frame is checked in
 // capture-pane with its glyphs and colours; the terminal is checked to be given back after a
 // normal end, SIGTERM and a fatal signal; and the program without a terminal ends with code 2.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,8 +50,7 @@ std::vector<std::string> lines_of(const std::string& text)
 // A tmux server of its own (private socket), killed at the end.
 class Tmux {
 public:
-    Tmux()
-        : socket_("torvela-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count_))
+    Tmux() : socket_("torvela-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++count_))
     {
         std::string pattern = (fs::temp_directory_path() / "torvela-e2e-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
@@ -69,10 +68,10 @@ public:
 
     void start(const std::string& shell_command)
     {
-        const std::string command = "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " +
-                                    socket_ + " -f /dev/null new-session -d -x 100 -y 30 " +
-                                    shell_quoted("env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color " +
-                                           shell_command);
+        const std::string command =
+            "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ +
+            " -f /dev/null new-session -d -x 100 -y 30 " +
+            shell_quoted("env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color " + shell_command);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     void send(const std::string& arguments)
@@ -84,7 +83,7 @@ public:
     [[nodiscard]] std::string capture(bool plain = false)
     {
         return command_output("env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ +
-                          " capture-pane -p " + (plain ? "" : "-e ") + "-t 0");
+                              " capture-pane -p " + (plain ? "" : "-e ") + "-t 0");
     }
     void resize(int columns, int rows)
     {
@@ -176,23 +175,41 @@ std::vector<TmuxKey> tmux_keys()
         t.push_back({std::string("C-") + c, c - 'a' + 1, 0});
     }
     const std::vector<TmuxKey> named = {
-        {"Up", 0, 72},      {"Down", 0, 80},      {"Left", 0, 75},       {"Right", 0, 77},
-        {"Home", 0, 71},    {"End", 0, 79},       {"PPage", 0, 73},      {"NPage", 0, 81},
-        {"IC", 0, 82},      {"DC", 0, 83},        {"C-Left", 0, 115},    {"C-Right", 0, 116},
-        {"C-Home", 0, 119}, {"C-End", 0, 117},    {"C-PPage", 0, 132},   {"C-NPage", 0, 118},
-        {"BTab", 0, 15},    {"Enter", 13, 0},     {"Tab", 9, 0},         {"BSpace", 8, 0},
-        {"C-h", 8, 0},      {"Escape", 27, 0},    {"a", 'a', 0},         {"Z", 'Z', 0},
-        {"-H 1b 5b 31 31 5e", 0, 94},   // rxvt Ctrl-F1
-        {"-H 1b 1b 5b 31 32 7e", 0, 105},  // rxvt Alt-F2: ESC prefix
-        {"-H 1b 5b 5b 41", 0, 59},      // Linux console F1
-        {"-H 1b 5b 5b 45", 0, 63},      // Linux console F5
-        {"-H 1b 5b 37 7e", 0, 71},      // rxvt Home
-        {"-H 1b 4f 64", 0, 115},        // rxvt Ctrl-Left
+        {"Up", 0, 72},
+        {"Down", 0, 80},
+        {"Left", 0, 75},
+        {"Right", 0, 77},
+        {"Home", 0, 71},
+        {"End", 0, 79},
+        {"PPage", 0, 73},
+        {"NPage", 0, 81},
+        {"IC", 0, 82},
+        {"DC", 0, 83},
+        {"C-Left", 0, 115},
+        {"C-Right", 0, 116},
+        {"C-Home", 0, 119},
+        {"C-End", 0, 117},
+        {"C-PPage", 0, 132},
+        {"C-NPage", 0, 118},
+        {"BTab", 0, 15},
+        {"Enter", 13, 0},
+        {"Tab", 9, 0},
+        {"BSpace", 8, 0},
+        {"C-h", 8, 0},
+        {"Escape", 27, 0},
+        {"a", 'a', 0},
+        {"Z", 'Z', 0},
+        {"-H 1b 5b 31 31 5e", 0, 94},                // rxvt Ctrl-F1
+        {"-H 1b 1b 5b 31 32 7e", 0, 105},            // rxvt Alt-F2: ESC prefix
+        {"-H 1b 5b 5b 41", 0, 59},                   // Linux console F1
+        {"-H 1b 5b 5b 45", 0, 63},                   // Linux console F5
+        {"-H 1b 5b 37 7e", 0, 71},                   // rxvt Home
+        {"-H 1b 4f 64", 0, 115},                     // rxvt Ctrl-Left
         {"-H 1b 5b 32 37 3b 35 3b 39 39 7e", 3, 0},  // modifyOtherKeys Ctrl-C
         {"-H 1b 5b 31 31 35 3b 33 75", 0, 31},       // kitty Alt-S
-        {"-H 7f", 8, 0},                // Backspace as 127
-        {"-H 08", 8, 0},                // Backspace as 8
-        {"-H c3 a9", 130, 0},           // UTF-8 e acute
+        {"-H 7f", 8, 0},                             // Backspace as 127
+        {"-H 08", 8, 0},                             // Backspace as 8
+        {"-H c3 a9", 130, 0},                        // UTF-8 e acute
     };
     t.insert(t.end(), named.begin(), named.end());
     return t;
@@ -206,8 +223,9 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     Tmux tmux;
     const fs::path log = tmux.dir / "keys.log";
     const fs::path stty = tmux.dir / "stty.txt";
-    tmux.start("sh -c " + shell_quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() +
-                                 "; stty -a > " + stty.string() + "; echo AFTER-EXIT; sleep 60"));
+    tmux.start("sh -c " +
+               shell_quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() + "; stty -a > " +
+                            stty.string() + "; echo AFTER-EXIT; sleep 60"));
     ASSERT_EQ(wait_for_lines(log, 1).size(), 1U) << "the probe did not start";
 
     // The frame: double-line glyphs in bright yellow (93) on blue (44), the pictures of
@@ -219,9 +237,9 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     }
     const auto rows = lines_of(screen);
     ASSERT_GE(rows.size(), 6U) << screen;
-    EXPECT_NE(rows[0].find("\xe2\x95\x94"), std::string::npos) << rows[0];  // top-left
+    EXPECT_NE(rows[0].find("\xe2\x95\x94"), std::string::npos) << rows[0];   // top-left
     EXPECT_NE(rows[0].find("\xe2\x95\x90\xe2\x95\x90"), std::string::npos);  // top line
-    EXPECT_NE(rows[0].find("\xe2\x95\x97"), std::string::npos);  // top-right
+    EXPECT_NE(rows[0].find("\xe2\x95\x97"), std::string::npos);              // top-right
     EXPECT_NE(rows[1].find("\xe2\x95\x91 KEY PROBE"), std::string::npos) << rows[1];
     EXPECT_NE(rows[5].find("\xe2\x95\x9a"), std::string::npos);  // bottom-left
     const std::size_t corner = rows[0].find("\xe2\x95\x94");
@@ -323,9 +341,9 @@ TEST(TerminalEndToEnd, TerminalIsGivenBackOnSignals)
         Tmux tmux;
         const fs::path log = tmux.dir / "keys.log";
         const fs::path status = tmux.dir / "status.txt";
-        tmux.start("sh -c " +
-                   shell_quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() + "; echo $? > " +
-                          status.string() + "; stty -a >> " + status.string() + "; sleep 60"));
+        tmux.start("sh -c " + shell_quoted(std::string(TORVELA_KEY_PROBE) + " " + log.string() +
+                                           "; echo $? > " + status.string() + "; stty -a >> " +
+                                           status.string() + "; sleep 60"));
         const auto lines = wait_for_lines(log, 1);
         ASSERT_EQ(lines.size(), 1U) << c.signal;
         const std::string pid = lines[0].substr(6);
@@ -369,10 +387,11 @@ TEST(TerminalEndToEnd, ProgramRunsOnTheDemoDatabaseAndQuitsWithCode0)
     const fs::path work = tmux.dir / "demo";
     fs::copy(demo, work, fs::copy_options::recursive);
     const fs::path status = tmux.dir / "status.txt";
-    tmux.start("sh -c " + shell_quoted("cd " + shell_quoted(work.string()) + " && TORVELA_PRINTER=" +
-                                 shell_quoted((tmux.dir / "LPT1.PRN").string()) + " " +
-                                 shell_quoted(TORVELA_PROGRAM) + "; echo $? > " + status.string() +
-                                 "; stty -a >> " + status.string() + "; sleep 60"));
+    tmux.start("sh -c " +
+               shell_quoted("cd " + shell_quoted(work.string()) + " && TORVELA_PRINTER=" +
+                            shell_quoted((tmux.dir / "LPT1.PRN").string()) + " " +
+                            shell_quoted(TORVELA_PROGRAM) + "; echo $? > " + status.string() +
+                            "; stty -a >> " + status.string() + "; sleep 60"));
     // The title screen may ask its welcome question; the main screen's frame starts on row 1.
     bool main_screen = false;
     bool answered = false;
@@ -432,7 +451,8 @@ TEST(TerminalEndToEnd, HelpAndVersion)
 {
     const std::string help = command_output(shell_quoted(TORVELA_PROGRAM) + " --help </dev/null");
     EXPECT_NE(help.find("usage: torvela"), std::string::npos) << help;
-    const std::string version = command_output(shell_quoted(TORVELA_PROGRAM) + " --version </dev/null");
+    const std::string version =
+        command_output(shell_quoted(TORVELA_PROGRAM) + " --version </dev/null");
     EXPECT_EQ(version.rfind("torvela ", 0), 0U) << version;
 }
 

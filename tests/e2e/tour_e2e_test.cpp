@@ -27,15 +27,15 @@ using testing::shell_quoted;
 using testing::word_at;
 
 // Sends one key and waits for the screen that answers it.
-#define STEP(key, answer)                                            \
-    do {                                                             \
-        s.keys(key);                                                 \
+#define STEP(key, answer)                                               \
+    do {                                                                \
+        s.keys(key);                                                    \
         ASSERT_TRUE(s.wait_for(answer)) << (key) << "\n" << s.screen(); \
     } while (false)
 
-#define TYPE(text, answer)                                           \
-    do {                                                             \
-        s.type(text);                                                \
+#define TYPE(text, answer)                                               \
+    do {                                                                 \
+        s.type(text);                                                    \
         ASSERT_TRUE(s.wait_for(answer)) << (text) << "\n" << s.screen(); \
     } while (false)
 
@@ -49,7 +49,8 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
     ASSERT_TRUE(s.wait_for("Read the welcome page first? (Y/N)")) << s.screen();
     EXPECT_NE(std::string::npos, s.screen().find("TORVELA demo")) << s.screen();
     STEP("y", "(File 1)");
-    EXPECT_NE(std::string::npos, screen_row(s.screen(), 2).find("Welcome to the TORVELA demo")) << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 2).find("Welcome to the TORVELA demo"))
+        << s.screen();
     STEP("Escape", "<A> Welcome to TORVELA");
 
     // Menus and sub-menus: G and I open theirs, Esc comes back.
@@ -103,8 +104,10 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
     TYPE("Tour Operators", "Tour Operators░");
     STEP("PgDn", "│    ░░░░░░░░░");
     TYPE("Joined the tour on the first day and asked for a copy of every file shown", "shown░");
-    EXPECT_NE(std::string::npos, screen_row(s.screen(), 13).find("a copy of every file ")) << s.screen();
-    EXPECT_NE(std::string::npos, screen_row(s.screen(), 14).find("│    shown░")) << "wrapped: " << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 13).find("a copy of every file "))
+        << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 14).find("│    shown░"))
+        << "wrapped: " << s.screen();
     STEP("F2", "Add a record (X = stop asking)? (Y/N)");
     STEP("n", "View Database");
     ASSERT_TRUE(s.wait_for("Tourist, Terry")) << s.screen();
@@ -121,17 +124,20 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
     STEP("Up", "Line: 1");
     STEP("C-k", "B = beginning  K = end");
     s.keys("b");
-    ASSERT_TRUE(testing::eventually([&] { return s.screen().find("B = beginning") == std::string::npos; }))
-        << s.screen();
+    ASSERT_TRUE(testing::eventually([&] {
+        return s.screen().find("B = beginning") == std::string::npos;
+    })) << s.screen();
     STEP("Down", "Line: 2");
     STEP("C-k", "B = beginning  K = end");
     s.keys("k");
-    ASSERT_TRUE(testing::eventually([&] { return s.screen().find("B = beginning") == std::string::npos; }))
-        << s.screen();
+    ASSERT_TRUE(testing::eventually([&] {
+        return s.screen().find("B = beginning") == std::string::npos;
+    })) << s.screen();
     STEP("Down", "Line: 3");
     STEP("C-k", "B = beginning  K = end");
     s.keys("c");
-    ASSERT_TRUE(testing::eventually([&] { return screen_row(s.screen(), 5) == "Alpha line"; })) << s.screen();
+    ASSERT_TRUE(testing::eventually([&] { return screen_row(s.screen(), 5) == "Alpha line"; }))
+        << s.screen();
     EXPECT_EQ("Alpha line", screen_row(s.screen(), 3)) << s.screen();
     EXPECT_EQ("Beta line", screen_row(s.screen(), 4)) << s.screen();
     STEP("F2", "Filename:");
@@ -172,8 +178,9 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
     STEP("F6", "Print to file? (Y/N)");
     STEP("y", "Filename: PRINTOUT.TXT");
     s.keys("Enter");
-    ASSERT_TRUE(testing::eventually([&] { return s.screen().find("Filename:") == std::string::npos; }))
-        << s.screen();
+    ASSERT_TRUE(testing::eventually([&] {
+        return s.screen().find("Filename:") == std::string::npos;
+    })) << s.screen();
     STEP("Escape", "<A> Welcome to TORVELA");
     STEP("g", "<C> Print the form letter");
     STEP("c", "Print job completed");
@@ -211,15 +218,17 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
     const std::string data = s.file("TORVELA.DTA");
     EXPECT_EQ(45, word_at(data, 294)) << "the header counts 45 records";
     EXPECT_EQ(10000, word_at(data, 302 * 45 + 296)) << "record 45 is marked";
-    const std::string dump = command_output(
-        shell_quoted(std::string(TORVELA_BINARY_DIR) + "/torvela-db") + " dump " +
-        shell_quoted((s.demo_directory() / "TORVELA.MDF").string()));
-    const std::size_t added = dump.find("[record 45]\nfield1 = Tourist, Terry\nfield2 = Tour Operators\n");
+    const std::string dump =
+        command_output(shell_quoted(std::string(TORVELA_BINARY_DIR) + "/torvela-db") + " dump " +
+                       shell_quoted((s.demo_directory() / "TORVELA.MDF").string()));
+    const std::size_t added =
+        dump.find("[record 45]\nfield1 = Tourist, Terry\nfield2 = Tour Operators\n");
     ASSERT_NE(std::string::npos, added) << dump;
     const std::string record = dump.substr(added, dump.find("\n\n", added) - added);
     EXPECT_NE(std::string::npos, record.find("mark = yes")) << record;
-    EXPECT_TRUE(record.ends_with("line = Joined the tour on the first day and asked for a copy of every file\n"
-                                 "line = shown"))
+    EXPECT_TRUE(record.ends_with(
+        "line = Joined the tour on the first day and asked for a copy of every file\n"
+        "line = shown"))
         << record;
     EXPECT_EQ("Alpha line\r\nBeta line\r\nAlpha line\r\n", s.file("TOUR.TXT"));
     EXPECT_TRUE(s.file(journal).ends_with("The tour reached the journal.\r\n")) << s.file(journal);

@@ -39,7 +39,7 @@ TEST_F(Blocks, MarksAreSetAtTheCursorsPositionInTheText)
 {
     prompt(3, 7, key::character('b'));  // "b" of "beta"
     EXPECT_EQ(7, editor.block_begin);
-    prompt(4, 3, key::ctrl('k'));       // "m" of "gamma"
+    prompt(4, 3, key::ctrl('k'));  // "m" of "gamma"
     EXPECT_EQ(14, editor.block_end);
     EXPECT_FALSE(t.app->input.input_done) << "setting a mark goes on with the line input";
     EXPECT_EQ(32, t.app->input.scan_code);
@@ -110,8 +110,8 @@ TEST_F(Blocks, DeleteCopyAndMoveWorkOnExactlyTheMarkedCharacters)
          "alpha beta\rgamma\rbeta\rgadelta\r", 18, 25},
         {"move copies and removes the marks", 2, 7, 14, 5, "alpha beta\rgamma\rbeta\rgadelta\r", 0,
          0},
-        {"an end mark not after the begin mark drops it", 1, 9, 9, 3, "alpha beta\rgamma\rdelta\r", 9,
-         9},
+        {"an end mark not after the begin mark drops it", 1, 9, 9, 3, "alpha beta\rgamma\rdelta\r",
+         9, 9},
     };
     for (const OperationCase& c : cases) {
         TestApp u;

@@ -244,7 +244,9 @@ TEST_F(EditorSession, CtrlEndStopsFifteenHundredRowsFurtherDown)
 TEST_F(EditorSession, CtrlHomeGoesBackToTheTop)
 {
     editor.insert_text(numbered_lines(50));
-    keys({key::page_down, key::page_down, key::extended(platform::scan::ctrl_page_up)}).type("X").run();
+    keys({key::page_down, key::page_down, key::extended(platform::scan::ctrl_page_up)})
+        .type("X")
+        .run();
     EXPECT_EQ("Xline 1\r", text_of(editor).substr(0, 8));
 }
 
@@ -330,7 +332,10 @@ TEST_F(EditorSession, BlockReadInsertsTheFileInFrontOfTheCursorsLine)
 {
     write_host_file(t.host.root() / "PIECE.TXT", "piece 1\r\npiece 2\r\n");
     editor.insert_text(numbered_lines(10));  // more than 40 characters
-    keys({key::down, key::ctrl('k'), key::character('r')}).type("piece.txt").keys({key::enter}).run();
+    keys({key::down, key::ctrl('k'), key::character('r')})
+        .type("piece.txt")
+        .keys({key::enter})
+        .run();
     EXPECT_EQ("line 1\rpiece 1\rpiece 2\rline 2\r", text_of(editor).substr(0, 30));
 }
 

@@ -59,7 +59,8 @@ bool EditorTest::has_file(const std::string& name) const
 
 void EditorWithContactsTest::SetUp()
 {
-    for (const auto& entry : std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
         std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
     }
     t.app->store.database_name = "CONTACTS";

@@ -115,7 +115,8 @@ TEST_F(EditorFiles, LoadingStopsAtTheFirstLineThatDoesNotFit)
 {
     std::string big;
     for (int i = 0; i < 500; ++i) {
-        big += std::string(79, 'a' + static_cast<char>(i % 26)) + "\r\n";  // 80 per line in the buffer
+        big +=
+            std::string(79, 'a' + static_cast<char>(i % 26)) + "\r\n";  // 80 per line in the buffer
     }
     write_host_file(t.host.root() / "BIG.TXT", big);
     t.app->run.current_file = "BIG.TXT";

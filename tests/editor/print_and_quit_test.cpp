@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "store/record.h"
 #include "editor/editor_fixture.h"
+#include "store/record.h"
 #include "support/database_builder.h"
 
 namespace torvela {
@@ -73,7 +73,8 @@ TEST_F(EditorRun, QuickExitSavesTheTextWithTheLineBeingTyped)
     } catch (const platform::ProgramExit& exit) {
         EXPECT_EQ(0, exit.code());
     }
-    EXPECT_EQ("first line\r\ntyped but not stored\r\n", read_host_file(t.host.root() / "EDITOR.TMP"));
+    EXPECT_EQ("first line\r\ntyped but not stored\r\n",
+              read_host_file(t.host.root() / "EDITOR.TMP"));
 }
 
 TEST_F(EditorRun, QuitDialogAnsweredNoGoesOnEditing)

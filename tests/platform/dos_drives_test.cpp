@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temporary_directory.h"
 #include "support/app_fixture.h"
+#include "support/temporary_directory.h"
 
 namespace torvela::platform {
 namespace {

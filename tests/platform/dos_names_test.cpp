@@ -148,7 +148,7 @@ TEST(DosNames, AliasesOfLongAndInvalidNames)
         {"verylongfilename", "VERYLO~1"},
         {"report.markdown", "REPORT~1.MAR"},
         {"x.t x t", "X~1.TXT"},
-        {"\303\234bung.markdown", "\232BUNG~1.MAR"},  // a capital U-umlaut
+        {"\303\234bung.markdown", "\232BUNG~1.MAR"},   // a capital U-umlaut
         {"\xe6\x97\xa5\xe6\x9c\xac.txt", "__~1.TXT"},  // characters code page 437 lacks
         {"\xff\xfe.txt", "__~1.TXT"},                  // bytes that are not UTF-8
         {"...", "_~1"},

@@ -64,21 +64,24 @@ std::vector<KeyCase> key_table()
 {
     std::vector<KeyCase> t;
     // F1 to F10 in the xterm, VT220/rxvt, Linux console and tmux forms.
-    const char* xterm_f[] = {"OP", "OQ", "OR", "OS", "[15~", "[17~", "[18~", "[19~", "[20~", "[21~"};
+    const char* xterm_f[] = {"OP",   "OQ",   "OR",   "OS",   "[15~",
+                             "[17~", "[18~", "[19~", "[20~", "[21~"};
     const char* vt220_f[] = {"[11~", "[12~", "[13~", "[14~", "[15~",
                              "[17~", "[18~", "[19~", "[20~", "[21~"};
     for (int n = 1; n <= 10; ++n) {
         t.push_back({"xterm/tmux", esc(xterm_f[n - 1]), key::f(n)});
         t.push_back({"vt220/rxvt", esc(vt220_f[n - 1]), key::f(n)});
         if (n <= 5) {
-            t.push_back({"linux", esc(std::string("[[") + static_cast<char>('A' + n - 1)), key::f(n)});
+            t.push_back(
+                {"linux", esc(std::string("[[") + static_cast<char>('A' + n - 1)), key::f(n)});
         }
         if (n <= 4) {
-            t.push_back({"xterm CSI", esc(std::string("[") + static_cast<char>('P' + n - 1)), key::f(n)});
+            t.push_back(
+                {"xterm CSI", esc(std::string("[") + static_cast<char>('P' + n - 1)), key::f(n)});
         }
     }
     // Ctrl-F1 to Ctrl-F10.
-    const char* xterm_ctrl_f[] = {"[1;5P", "[1;5Q", "[1;5R", "[1;5S", "[15;5~",
+    const char* xterm_ctrl_f[] = {"[1;5P",  "[1;5Q",  "[1;5R",  "[1;5S",  "[15;5~",
                                   "[17;5~", "[18;5~", "[19;5~", "[20;5~", "[21;5~"};
     const char* rxvt_ctrl_f[] = {"[11^", "[12^", "[13^", "[14^", "[15^",
                                  "[17^", "[18^", "[19^", "[20^", "[21^"};
@@ -88,7 +91,7 @@ std::vector<KeyCase> key_table()
     }
     t.push_back({"old xterm SS3", esc("O5P"), key::ctrl_f(1)});
     // Alt-F2, F4, F5, F8, F9, F10: the modifier form and Alt as an ESC prefix.
-    const std::pair<int, const char*> alt_f[] = {{2, "[1;3Q"}, {4, "[1;3S"}, {5, "[15;3~"},
+    const std::pair<int, const char*> alt_f[] = {{2, "[1;3Q"},  {4, "[1;3S"},  {5, "[15;3~"},
                                                  {8, "[19;3~"}, {9, "[20;3~"}, {10, "[21;3~"}};
     for (const auto& [n, bytes] : alt_f) {
         t.push_back({"xterm/tmux", esc(bytes), key::alt_f(n)});
@@ -104,8 +107,8 @@ std::vector<KeyCase> key_table()
         t.push_back({"esc prefix", esc(lower), key::alt(c)});
         t.push_back({"esc prefix shifted", esc(upper), key::alt(c)});
         t.push_back({"kitty", esc("[" + std::to_string(static_cast<int>(c)) + ";3u"), key::alt(c)});
-        t.push_back({"modifyOtherKeys",
-                     esc("[27;3;" + std::to_string(static_cast<int>(c)) + "~"), key::alt(c)});
+        t.push_back({"modifyOtherKeys", esc("[27;3;" + std::to_string(static_cast<int>(c)) + "~"),
+                     key::alt(c)});
     }
     // Every Ctrl letter, Ctrl-C, S, Q and Z among them.
     for (char c = 'a'; c <= 'z'; ++c) {
@@ -113,9 +116,10 @@ std::vector<KeyCase> key_table()
             continue;  // Ctrl-H is Backspace, below
         }
         t.push_back({"raw", std::string(1, static_cast<char>(c - 'a' + 1)), key::ctrl(c)});
-        t.push_back({"kitty", esc("[" + std::to_string(static_cast<int>(c)) + ";5u"), key::ctrl(c)});
-        t.push_back({"modifyOtherKeys",
-                     esc("[27;5;" + std::to_string(static_cast<int>(c)) + "~"), key::ctrl(c)});
+        t.push_back(
+            {"kitty", esc("[" + std::to_string(static_cast<int>(c)) + ";5u"), key::ctrl(c)});
+        t.push_back({"modifyOtherKeys", esc("[27;5;" + std::to_string(static_cast<int>(c)) + "~"),
+                     key::ctrl(c)});
     }
     // Cursor keys.
     const std::pair<char, KeyPress> arrows[] = {
@@ -247,10 +251,12 @@ TEST(KeyDecoder, EscAloneWaitsForTheDelayAndNeverBlocks)
     EXPECT_EQ(shown(out), shown(std::vector<KeyPress>{key::escape}));
     EXPECT_FALSE(decoder.pending());
 
-    EXPECT_EQ(shown(decode_all("\x1b\x1b")), shown(std::vector<KeyPress>{key::escape, key::escape}));
+    EXPECT_EQ(shown(decode_all("\x1b\x1b")),
+              shown(std::vector<KeyPress>{key::escape, key::escape}));
     EXPECT_EQ(shown(decode_all("\x1bO")), shown(std::vector<KeyPress>{key::alt('o')}));
     // Esc followed at once by a control key: both keys.
-    EXPECT_EQ(shown(decode_all("\x1b\x03")), shown(std::vector<KeyPress>{key::escape, key::ctrl('c')}));
+    EXPECT_EQ(shown(decode_all("\x1b\x03")),
+              shown(std::vector<KeyPress>{key::escape, key::ctrl('c')}));
 }
 
 struct DropCase {
@@ -274,10 +280,16 @@ TEST(KeyDecoder, UnknownAndCutSequencesAreDroppedWholeNeverTyped)
         {"cut at the end", esc("[1;5"), {}},
         {"cut ss3 at the end", esc("O5"), {}},
         {"cut utf-8", "\xe2\x95", {}},
-        {"stray continuation byte", "\x95" "a", {key::character('a')}},
+        {"stray continuation byte",
+         "\x95"
+         "a",
+         {key::character('a')}},
         {"over-long sequence", esc("[" + std::string(300, '1') + "A") + "b", {key::character('b')}},
         {"unknown ss3", esc("Oz") + "c", {key::character('c')}},
-        {"character outside the code page", "\xe2\x82\xac" "d", {key::character('d')}},
+        {"character outside the code page",
+         "\xe2\x82\xac"
+         "d",
+         {key::character('d')}},
         {"linux console unknown", esc("[[Z") + "e", {key::character('e')}},
         {"paste end outside a paste", esc("[201~") + "f", {key::character('f')}},
     };
@@ -309,12 +321,18 @@ TEST(KeyDecoder, EscBeforeOtherBytes)
 
 TEST(KeyDecoder, BracketedPasteIsTypedAsCharactersNeverAsCommands)
 {
-    const std::string paste = esc("[200~") + "ab" + esc("[A") + "\x03\x1a\r\nc\td\xc3\xa9" +
-                              esc("[201~") + "\x03";
-    const std::vector<KeyPress> expected = {
-        key::character('a'), key::character('b'), key::character('['), key::character('A'),
-        key::enter,          key::character('c'), key::tab,            key::character('d'),
-        key::character(130), key::ctrl('c')};
+    const std::string paste =
+        esc("[200~") + "ab" + esc("[A") + "\x03\x1a\r\nc\td\xc3\xa9" + esc("[201~") + "\x03";
+    const std::vector<KeyPress> expected = {key::character('a'),
+                                            key::character('b'),
+                                            key::character('['),
+                                            key::character('A'),
+                                            key::enter,
+                                            key::character('c'),
+                                            key::tab,
+                                            key::character('d'),
+                                            key::character(130),
+                                            key::ctrl('c')};
     EXPECT_EQ(shown(decode_all(paste)), shown(expected));
     for (std::size_t piece : {1U, 2U, 3U, 5U}) {
         EXPECT_EQ(shown(feed_in_pieces(paste, piece)), shown(expected)) << "pieces of " << piece;
@@ -361,7 +379,7 @@ TEST(KeyDecoder, MouseReports)
         {esc("[<64;1;2M"), K::wheel_up, 0, 1, 2},
         {esc("[<65;1;2M"), K::wheel_down, 0, 1, 2},
         {esc("[<16;5;5M"), K::press, mouse_left, 5, 5},  // with Ctrl
-        {esc("[M !\""), K::press, mouse_left, 1, 2},       // X10 form
+        {esc("[M !\""), K::press, mouse_left, 1, 2},     // X10 form
         {esc("[M#!\""), K::release, 0, 1, 2},
     };
     for (const MouseCase& c : cases) {

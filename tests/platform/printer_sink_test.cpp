@@ -1,7 +1,6 @@
 // The printer sink: choice of the sink, files appended to, spooler commands started on the first
 // byte and ended with the job, the status after a failure.
 #include "platform/printer_sink.h"
-#include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/temporary_directory.h"
+
 namespace torvela::platform {
 namespace {
 
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 
 class PrinterSinkTest : public ::testing::Test {
 protected:
-
     [[nodiscard]] std::string read(const fs::path& file) const
     {
         std::ifstream in(file, std::ios::binary);

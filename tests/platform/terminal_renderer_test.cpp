@@ -547,8 +547,8 @@ TEST(TerminalRenderer, TakeAndResetSequences)
     }
     EXPECT_EQ(terminal_take_sequence(false).find("\x1b[?1000h"), std::string::npos);
     const std::string reset = terminal_reset_sequence();
-    for (const char* undo : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?1000l", "\x1b[?1006l",
-                             "\x1b[0m", "\x1b[?25h", "\x1b[0 q", "\x1b[?7h"}) {
+    for (const char* undo : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[0m",
+                             "\x1b[?25h", "\x1b[0 q", "\x1b[?7h"}) {
         EXPECT_NE(reset.find(undo), std::string::npos);
     }
 }

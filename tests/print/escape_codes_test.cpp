@@ -1,10 +1,10 @@
 // Escape-code texts: taking codes one by one, converting tokens, splitting off the rest line.
+#include "print/escape_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "print/escape_codes.h"
 
 namespace torvela {
 namespace {
@@ -18,23 +18,14 @@ struct NextCodeCase {
 TEST(NextCode, TakesTheFirstCodeAndLeavesTheRest)
 {
     const NextCodeCase cases[] = {
-        {"27 69", 27, "69"},
-        {"69", 69, ""},
-        {"27  69", 27, " 69"},
-        {" 69", 0, "69"},            // the empty token before a blank is the value 0
-        {"27 E", 27, "E"},
-        {"E", 0, ""},
-        {"300", 300, ""},
-        {"", 0, ""},
-        {"27 69   ", 27, "69"},      // trailing blanks of the rest go
-        {"27 ", 27, ""},
-        {"1b 5", 0, "5"},            // not decimal
-        {"-1", 65535, ""},
-        {"+12", 12, ""},
-        {"-", 0, ""},
-        {"65536", 0, ""},            // wraps as a 16-bit number
-        {";comment", 0, ""},
-        {"12;3 4", 0, "4"},
+        {"27 69", 27, "69"}, {"69", 69, ""},         {"27  69", 27, " 69"},
+        {" 69", 0, "69"},  // the empty token before a blank is the value 0
+        {"27 E", 27, "E"},   {"E", 0, ""},           {"300", 300, ""},
+        {"", 0, ""},         {"27 69   ", 27, "69"},  // trailing blanks of the rest go
+        {"27 ", 27, ""},     {"1b 5", 0, "5"},        // not decimal
+        {"-1", 65535, ""},   {"+12", 12, ""},        {"-", 0, ""},
+        {"65536", 0, ""},  // wraps as a 16-bit number
+        {";comment", 0, ""}, {"12;3 4", 0, "4"},
     };
     for (const NextCodeCase& c : cases) {
         std::string codes = c.codes;
@@ -80,12 +71,12 @@ TEST(CodeBytes, EachCodeIsOneByte)
         {"27 E", {27, 0}},
         {"300", {44}},
         {"  27 69  ", {27, 69}},
-        {"\t\x01 27", {27}},           // leading control characters go
+        {"\t\x01 27", {27}},  // leading control characters go
         {"", {}},
         {"   ", {}},
         {"27 69;Hello", {27, 69}},
         {"27 69 ;comment", {27, 69}},
-        {";comment", {0}},             // a ";" at the start does not start a rest line
+        {";comment", {0}},  // a ";" at the start does not start a rest line
         {"DEMO.TXT", {0}},
         {"256 257 -1", {0, 1, 255}},
         // Cut to 30 characters: the 11th "65 " would start at character 31.

@@ -19,7 +19,8 @@ name = TORVELA
 [settings 0]
 menu_start = 11
 
-)" + testing::identity_settings() + R"(
+)" + testing::identity_settings() +
+                                R"(
 
 [menu 11]
 field1 = Bold on
@@ -57,7 +58,10 @@ TEST(MenuPrint, APrintChainItemSendsItsCodes)
 {
     TestApp t;
     choose(t, 'A');
-    EXPECT_EQ(std::string("\x1b" "E"), t.host.printer_bytes) << t.screen_dump();
+    EXPECT_EQ(std::string("\x1b"
+                          "E"),
+              t.host.printer_bytes)
+        << t.screen_dump();
 }
 
 TEST(MenuPrint, AFileJobItemPrintsTheFileThenResets)
@@ -65,7 +69,9 @@ TEST(MenuPrint, AFileJobItemPrintsTheFileThenResets)
     TestApp t;
     testing::write_host_file(t.host.root() / "LETTER.TXT", "Dear Ann,\r\n");
     choose(t, 'B', {key::enter});  // " Print job completed"
-    EXPECT_EQ(std::string("\x1b" "E\r\nDear Ann,\r\n\f\r\n\x1b\x1a?"), t.host.printer_bytes)
+    EXPECT_EQ(std::string("\x1b"
+                          "E\r\nDear Ann,\r\n\f\r\n\x1b\x1a?"),
+              t.host.printer_bytes)
         << t.screen_dump();
     EXPECT_TRUE(t.app->run.action_parameter.empty()) << "the reset codes end the job";
 }

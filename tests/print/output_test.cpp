@@ -159,7 +159,7 @@ TEST(PrinterReady, OnlyStatus90hIsReady)
         std::uint8_t status;
         bool ready;
     };
-    const Case cases[] = {{0x90, true}, {0x10, false}, {0x80, false}, {0x98, false},
+    const Case cases[] = {{0x90, true},  {0x10, false}, {0x80, false}, {0x98, false},
                           {0xB0, false}, {0x91, false}, {0x09, false}, {0x00, false}};
     for (const Case& c : cases) {
         TestApp t;
@@ -236,8 +236,8 @@ TEST(CopyScreenRows, ASnapshotReplacesBoxCharactersByBlanks)
     for (int row = 1; row <= 22; ++row) {
         std::string number = std::to_string(row);
         number.resize(2, ' ');
-        expected += number + " " + std::string(17, '.') + "|text of row " + std::to_string(row) +
-                    "\r\n";
+        expected +=
+            number + " " + std::string(17, '.') + "|text of row " + std::to_string(row) + "\r\n";
     }
     EXPECT_EQ(expected, t.host.printer_bytes);
 }

@@ -52,14 +52,17 @@ TEST(PrintEndToEnd, CodesGoToThePrinterSinkAndPrintToFileWritesPrintoutTxt)
     const fs::path dir = t.directory();
     testing::build_database(dir, print_database);
     const fs::path printer = dir / "printer.out";
-    ASSERT_TRUE(t.start("cd " + shell_quoted(dir.string()) + " && TORVELA_PRINTER=" +
-                        shell_quoted(printer.string()) + " " + shell_quoted(TORVELA_PROGRAM) +
-                        " PRINTS.MDF"));
+    ASSERT_TRUE(t.start("cd " + shell_quoted(dir.string()) +
+                        " && TORVELA_PRINTER=" + shell_quoted(printer.string()) + " " +
+                        shell_quoted(TORVELA_PROGRAM) + " PRINTS.MDF"));
 
     // Given the main menu, when the codes item is chosen, then its codes and line are printed.
     ASSERT_TRUE(t.wait_for("<A> Bold on and a line")) << t.screen();
     t.keys("A");
-    EXPECT_TRUE(wait_for_file(printer, "\x1b" "EBold line\r\n")) << testing::read_host_file(printer);
+    EXPECT_TRUE(wait_for_file(printer,
+                              "\x1b"
+                              "EBold line\r\n"))
+        << testing::read_host_file(printer);
 
     // When the print setup switches printing to a file, then a job's line goes to PRINTOUT.TXT.
     t.keys("M-F2");
@@ -75,7 +78,8 @@ TEST(PrintEndToEnd, CodesGoToThePrinterSinkAndPrintToFileWritesPrintoutTxt)
     t.keys("B");
     EXPECT_TRUE(wait_for_file(dir / "PRINTOUT.TXT", "Hello from a print job\r\n"))
         << testing::read_host_file(dir / "PRINTOUT.TXT");
-    EXPECT_EQ(std::string::npos, testing::read_host_file(printer).find("Hello")) << "not on the printer";
+    EXPECT_EQ(std::string::npos, testing::read_host_file(printer).find("Hello"))
+        << "not on the printer";
 }
 
 }  // namespace

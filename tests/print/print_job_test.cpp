@@ -47,10 +47,10 @@ TEST(PrintJob, EveryCodeRangeSendsItsBytes)
         {100, "27 69", reset},
         {1000, "Dear Sir", "Dear Sir\r\n"},
         {1169, "Dear Sir", esc_e + "Dear Sir\r\n"},
-        {1001, "65", "A65\r\n"},      // the codes once, then the same text as a line
+        {1001, "65", "A65\r\n"},  // the codes once, then the same text as a line
         {1999, "Dear Sir", ""},
         {2000, "27 69", ""},
-        {2999, "27 69", "\f\r\n"},   // a code of its own above 2000: a form feed
+        {2999, "27 69", "\f\r\n"},  // a code of its own above 2000: a form feed
         {3000, "", "\f\r\n"},
         {12999, "", "\f\r\n" + reset},
         {11000, "Dear Sir", "Dear Sir\r\n" + reset},
@@ -195,10 +195,18 @@ TEST(RepeatCodes, RangesOfN)
         std::string printed;
     };
     const Case cases[] = {
-        {1, "A"},   {2, "AA"},  {89, std::string(89, 'A')},
-        {0, ""},    {90, ""},   {100, ""},
-        {101, bytes({27, 1})},  {169, bytes({27, 69})}, {198, bytes({27, 98})},
-        {199, ""},  {-1, ""},   {1000, ""},
+        {1, "A"},
+        {2, "AA"},
+        {89, std::string(89, 'A')},
+        {0, ""},
+        {90, ""},
+        {100, ""},
+        {101, bytes({27, 1})},
+        {169, bytes({27, 69})},
+        {198, bytes({27, 98})},
+        {199, ""},
+        {-1, ""},
+        {1000, ""},
     };
     for (const Case& c : cases) {
         TestApp t;

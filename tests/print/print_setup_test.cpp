@@ -30,9 +30,9 @@ TEST(PrintSetup, ShowsItsItemsUnderItsHeading)
     t.host.press(key::escape);
     t.app->print.print_setup();
     // The menu stays on the screen after Esc; every item is listed.
-    for (const char* item : {"Print Setup", "Page Length", "Double-spaced", "Left margin",
-                             "Page prompts", "Page numbering", "Print to file",
-                             "Send escape codes"}) {
+    for (const char* item :
+         {"Print Setup", "Page Length", "Double-spaced", "Left margin", "Page prompts",
+          "Page numbering", "Print to file", "Send escape codes"}) {
         EXPECT_TRUE(t.screen_contains(item)) << item << "\n" << t.screen_dump();
     }
     EXPECT_FALSE(t.app->run.escape_pending) << "the setup ends with reset_command";
@@ -186,14 +186,19 @@ TEST(PrintSetup, SendEscapeCodesSendsTheEntryAndRemembersIt)
     TestApp t;
     t.host.press(key::f(7)).type("27 69").press(key::enter);
     run_setup(t);
-    EXPECT_EQ(std::string("\x1b" "E"), t.host.printer_bytes);
+    EXPECT_EQ(std::string("\x1b"
+                          "E"),
+              t.host.printer_bytes);
     EXPECT_EQ("27 69", t.app->print.codes_text);
     EXPECT_EQ("27 69", t.app->run.action_parameter);
 
     // The next dialog offers the codes again: Enter sends them once more.
     t.host.press(key::f(7)).press(key::enter);
     run_setup(t);
-    EXPECT_EQ(std::string("\x1b" "E\x1b" "E"), t.host.printer_bytes);
+    EXPECT_EQ(std::string("\x1b"
+                          "E\x1b"
+                          "E"),
+              t.host.printer_bytes);
 }
 
 TEST(PrintJob, EscapeCodesDialogLeftWithEscSendsNothing)
@@ -243,7 +248,10 @@ TEST(PrintJob, FileJobPrintsAnEmptyLineTheFileAndAFormFeed)
     codes.app->run.action_parameter = "JOB.TXT";
     codes.host.press(key::enter);
     codes.app->print.print_job(2169);
-    EXPECT_EQ("\x1b" "E\r\nOnly\r\n\f\r\n", codes.host.printer_bytes);
+    EXPECT_EQ(
+        "\x1b"
+        "E\r\nOnly\r\n\f\r\n",
+        codes.host.printer_bytes);
 
     TestApp name;
     write_host_file(name.host.root() / "JOB.TXT", "Only\r\n");

@@ -89,7 +89,9 @@ TEST(ReaderPaging, PageKeysMoveByScreensAndToTheEnds)
         {"End, then Home", {key::end, key::home}, "line 1  ", false},
         {"End, then PgUp", {key::end, key::page_up}, "line 67 ", false},
         {"PgDn on the last page shows its last 18 lines again",
-         {key::end, key::page_down}, "line 84 ", true},
+         {key::end, key::page_down},
+         "line 84 ",
+         true},
         {"Enter and the full stop page on", {key::enter, key::character('.')}, "line 39 ", false},
     };
     for (const Case& c : cases) {
@@ -252,8 +254,8 @@ void chain_of_files(ReaderScenario& s, int count)
 {
     for (int n = 1; n <= count; ++n) {
         s.file("F" + std::to_string(n) + ".TXT", "..File " + std::to_string(n) + "\r\n.!F" +
-                                                   std::to_string(n + 1) + ".TXT;Next\r\ntext " +
-                                                   std::to_string(n) + "\r\n");
+                                                     std::to_string(n + 1) + ".TXT;Next\r\ntext " +
+                                                     std::to_string(n) + "\r\n");
     }
 }
 
@@ -314,7 +316,8 @@ TEST(ReaderPrinting, TheCurrentPageAndTheEntireFileGoToThePrinterWithoutTheInden
         all.file("TEST.TXT", numbered_lines(lines));
         all.press(key::page_down).press(key::f(2)).press(key::f(2));
         all.press(key::enter).press(key::enter);
-        EXPECT_TRUE(all.read("TEST.TXT")) << "printing the entire file leaves the reader at its end";
+        EXPECT_TRUE(all.read("TEST.TXT"))
+            << "printing the entire file leaves the reader at its end";
         const std::string& file = all.t.host.printer_bytes;
         std::size_t at = 0;
         for (int i = 1; i <= lines; ++i) {

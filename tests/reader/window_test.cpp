@@ -1,13 +1,13 @@
 // The reader window on bytes from memory: line cutting, windows over large files, the line
 // table, dot lines, back_one_screen, the search and the page's rows.
+#include "reader/window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "reader/window.h"
 
 namespace torvela {
 namespace {
@@ -80,10 +80,17 @@ TEST(LineCutting, BytesBecomeLinesByTheBreakRules)
         {"end-of-file mark dropped like a blank", "abc\x1a", {"abc", ""}},
         {"80 characters and CR LF: the CR starts a line", x80 + "\r\nb", {x80, "", "b", "", ""}},
         {"79 characters and CR LF", x79 + "\r\nb", {x79, "b", "", ""}},
-        {"160 characters cut after 80", std::string(160, 'z'),
+        {"160 characters cut after 80",
+         std::string(160, 'z'),
          {std::string(80, 'z'), std::string(80, 'z'), "", ""}},
         {"a tab ends a line and begins the next", "a\tb", {"a", "\tb", "", ""}},
-        {"form feed", "a\x0c" "b", {"a", "\x0c" "b", "", ""}},
+        {"form feed",
+         "a\x0c"
+         "b",
+         {"a",
+          "\x0c"
+          "b",
+          "", ""}},
         {"NUL", std::string("a\0b", 3), {"a", std::string("\0b", 2), "", ""}},
         {"escape is not a break", "a\x1b[2Jb", {"a\x1b[2Jb", "", ""}},
         {"LF lines", "a\nb\nc", {"a", "b", "c", "", ""}},
@@ -192,7 +199,8 @@ TEST(Windows, PagingForwardShowsEveryLineOnceAcrossWindows)
         {"line limit inside a small file", numbered_lines(40), {4096, 40000, 40960, 5, 18}},
         {"line limit and windows", numbered_lines(300), {32, 200, 64, 4, 18}},
         {"the last byte of a file of one block more and one byte",
-         std::string(40960, 'q') + "Z", {}},
+         std::string(40960, 'q') + "Z",
+         {}},
     };
     for (const Case& c : cases) {
         ReaderWindow whole = load_whole(c.bytes, WindowLimits{4096, 2000000, 4000000, 60000, 18});
@@ -203,7 +211,7 @@ TEST(Windows, PagingForwardShowsEveryLineOnceAcrossWindows)
 
 TEST(Windows, AWindowFromTheMiddleDropsItsFirstLineAndCanEndWhereAnotherBegins)
 {
-    const std::string text = numbered_lines(100);  // "line 1\r\n" ... 
+    const std::string text = numbered_lines(100);  // "line 1\r\n" ...
     const WindowLimits limits{16, 64, 64, 3000, 18};
     ReaderWindow w(limits);
     w.clear(text.size());

@@ -168,10 +168,7 @@ word = "  "
     EXPECT_EQ(std::string("ALPHA\r\n  \r\n"), image.keywords);
 }
 
-std::filesystem::path contacts_dir()
-{
-    return TORVELA_FIXTURES_DIR "/contacts";
-}
+std::filesystem::path contacts_dir() { return TORVELA_FIXTURES_DIR "/contacts"; }
 
 TEST(DatabaseText, SampleSetWrittenElsewhereDumpsAndBuildsToTheSameSignificantBytes)
 {

@@ -248,11 +248,16 @@ TEST(DayCodes, FormulaAndYearsBefore1989)
 TEST(DayCodes, DayTextOfCodesAcrossTheWholeRange)
 {
     const std::vector<std::pair<DayCode, std::string>> cases = {
-        {2101, "March 1, 1991 "},      {2581, "December 31, 1991 "},  {0, "January 0, 1989 "},
-        {650, " 50, 1989 "},           {1000, " 400, 1989 "},  // a remainder of exactly 1000 stays
-                                                               // in its year
+        {2101, "March 1, 1991 "},
+        {2581, "December 31, 1991 "},
+        {0, "January 0, 1989 "},
+        {650, " 50, 1989 "},
+        {1000, " 400, 1989 "},        // a remainder of exactly 1000 stays
+                                      // in its year
         {2050, "January 50, 1991 "},  // a remainder of exactly 50 stays in its month
-        {33001, "January 1, 2022 "},   {37573, "December 23, 2026 "}, {50000, " 400, 2038 "},
+        {33001, "January 1, 2022 "},
+        {37573, "December 23, 2026 "},
+        {50000, " 400, 2038 "},
         {65530, "November 30, 2054 "},
     };
     for (const auto& [code, text] : cases) {
@@ -311,10 +316,18 @@ TEST(TextHelpers, FilledTrimCaseNumbers)
 
 TEST(TextHelpers, NumbersInTexts)
 {
-    const std::pair<const char*, std::optional<long>> cases[] = {
-        {"12", 12}, {"  12 ", 12}, {"-5", -5}, {"+7", 7}, {"0", 0}, {"2500", 2500},
-        {"", std::nullopt}, {"   ", std::nullopt}, {"12a", std::nullopt}, {"1 2", std::nullopt},
-        {"EDITOR.", std::nullopt}, {"12345678901", std::nullopt}};
+    const std::pair<const char*, std::optional<long>> cases[] = {{"12", 12},
+                                                                 {"  12 ", 12},
+                                                                 {"-5", -5},
+                                                                 {"+7", 7},
+                                                                 {"0", 0},
+                                                                 {"2500", 2500},
+                                                                 {"", std::nullopt},
+                                                                 {"   ", std::nullopt},
+                                                                 {"12a", std::nullopt},
+                                                                 {"1 2", std::nullopt},
+                                                                 {"EDITOR.", std::nullopt},
+                                                                 {"12345678901", std::nullopt}};
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(value, number_in(text)) << '"' << text << '"';
     }

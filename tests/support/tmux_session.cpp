@@ -1,7 +1,5 @@
 #include "support/tmux_session.h"
 
-#include "support/database_builder.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "support/database_builder.h"
 
 namespace torvela::testing {
 
@@ -72,10 +72,10 @@ std::string TmuxSession::tmux(const std::string& arguments) const
 
 bool TmuxSession::start(const std::string& command, int columns, int rows)
 {
-    const std::string wrapped = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color sh -c " +
-                                shell_quoted(command + "; echo $? > " +
-                                             shell_quoted((directory() / "exit-status").string()) +
-                                             "; sleep 60");
+    const std::string wrapped =
+        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color sh -c " +
+        shell_quoted(command + "; echo $? > " +
+                     shell_quoted((directory() / "exit-status").string()) + "; sleep 60");
     (void)tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
                " " + shell_quoted(wrapped));
     started_ = true;

@@ -1,8 +1,9 @@
 // CSV export and import of data records, on the sample set written by another program and on
 // small sets built for the case.
+#include "csv_transfer.h"
+
 #include <gtest/gtest.h>
 
-#include "csv_transfer.h"
 #include "support/database_builder.h"
 
 namespace torvela {
@@ -28,13 +29,15 @@ TEST(CsvExport, SampleSetInScreenOrderWithLinesMarksAndIsoDates)
 {
     const auto lines = csv_lines(export_csv(testing::read_database(contacts_dir(), "CONTACTS")));
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ("Company,Surname,First name,Phone,Town,Group,Code,Keywords,Remark,"
-              "Notes 1,Notes 2,Notes 3,Notes 4,Notes 5,Notes 6,Notes 7,Notes 8,Notes 9,Notes 10,"
-              "Marked,Added,Modified",
-              lines[0]);
-    EXPECT_EQ("Smith,Anna,Ltd One,555 1000,Leeds,A,X1,KEY ONE,first,line one of Smith,"
-              "line two of Smith,!NOTES.TXT;The notes,,,,,,,,,2024-01-02,2024-03-04",
-              lines[1]);
+    EXPECT_EQ(
+        "Company,Surname,First name,Phone,Town,Group,Code,Keywords,Remark,"
+        "Notes 1,Notes 2,Notes 3,Notes 4,Notes 5,Notes 6,Notes 7,Notes 8,Notes 9,Notes 10,"
+        "Marked,Added,Modified",
+        lines[0]);
+    EXPECT_EQ(
+        "Smith,Anna,Ltd One,555 1000,Leeds,A,X1,KEY ONE,first,line one of Smith,"
+        "line two of Smith,!NOTES.TXT;The notes,,,,,,,,,2024-01-02,2024-03-04",
+        lines[1]);
 }
 
 constexpr const char* small_set = R"(

@@ -18,12 +18,14 @@ using testing::TemporaryDirectory;
 TEST(DemoCommand, WritesTheDemoDatabaseAsTheBuildMakesIt)
 {
     TemporaryDirectory dir;
-    const std::string command = std::string(TORVELA_BINARY_DIR "/torvela-db demo ") + (dir.path() / "demo").string();
+    const std::string command =
+        std::string(TORVELA_BINARY_DIR "/torvela-db demo ") + (dir.path() / "demo").string();
     ASSERT_EQ(0, std::system(command.c_str()));
     const fs::path built = TORVELA_BINARY_DIR "/demo";
     for (const char* base : {"TORVELA", "RECIPES"}) {
-        EXPECT_EQ(database_text::significant_files(testing::read_database(built, base)),
-                  database_text::significant_files(testing::read_database(dir.path() / "demo", base)))
+        EXPECT_EQ(
+            database_text::significant_files(testing::read_database(built, base)),
+            database_text::significant_files(testing::read_database(dir.path() / "demo", base)))
             << base;
     }
     for (const auto& entry : fs::directory_iterator(built)) {
@@ -34,8 +36,8 @@ TEST(DemoCommand, WritesTheDemoDatabaseAsTheBuildMakesIt)
 TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
 {
     TemporaryDirectory prefix;
-    const std::string command = "cmake --install " TORVELA_BINARY_DIR " --prefix " + prefix.str() +
-                                " >/dev/null";
+    const std::string command =
+        "cmake --install " TORVELA_BINARY_DIR " --prefix " + prefix.str() + " >/dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
     for (const char* file : {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
                              "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",

@@ -73,7 +73,7 @@ TEST(ReadCommand, UpperCasesLettersAndDiscardsTypeAhead)
 TEST(ReadKey, CursorKeysStoreTheirControlCharacters)
 {
     const std::pair<KeyPress, std::uint8_t> cases[] = {
-        {key::up, 5},   {key::down, 24}, {key::right, 4},  {key::left, 19},
+        {key::up, 5},   {key::down, 24}, {key::right, 4},   {key::left, 19},
         {key::home, 7}, {key::end, 15},  {key::insert, 22}, {key::del, 127}};
     for (const auto& [k, c] : cases) {
         TestApp t;

@@ -498,8 +498,9 @@ TEST(EditLine, EditorLineShowsTheColumnAndBlanksAfterTheText)
 
 TEST(EditLine, EditorKeysEndTheLine)
 {
-    const std::pair<const char*, KeyPress> cases[] = {
-        {"Ctrl-B", key::ctrl('b')}, {"Ctrl-Y", key::ctrl('y')}, {"Backspace at start", key::backspace}};
+    const std::pair<const char*, KeyPress> cases[] = {{"Ctrl-B", key::ctrl('b')},
+                                                      {"Ctrl-Y", key::ctrl('y')},
+                                                      {"Backspace at start", key::backspace}};
     for (const auto& [name, k] : cases) {
         TestApp t;
         t.app->run.right_margin = 70;

@@ -38,9 +38,11 @@ TEST(AskYesNo, SaveChangesBeepsOnOtherKeysAndTakesULikeY)
 
 TEST(AskYesNo, KindSixEndsOnNoMOrEsc)
 {
-    const std::pair<KeyPress, bool> cases[] = {
-        {key::character('n'), false}, {key::character('M'), false}, {key::escape, true},
-        {key::ctrl('z'), true}, {key::character('Y'), false}};
+    const std::pair<KeyPress, bool> cases[] = {{key::character('n'), false},
+                                               {key::character('M'), false},
+                                               {key::escape, true},
+                                               {key::ctrl('z'), true},
+                                               {key::character('Y'), false}};
     for (const auto& [k, escape] : cases) {
         TestApp t;
         t.app->prompt.answer_yes = true;
@@ -378,7 +380,8 @@ TEST(AskText, TextPromptsShowThirtyCellsInTheirBox)
         EXPECT_EQ(bottom_right, t.char_at(61, 13)) << kind;
         EXPECT_EQ(colour2, t.attr_at(18, 11)) << kind;
         EXPECT_EQ("Filename:", t.row_text(12, 21, 29)) << kind;
-        EXPECT_EQ("OFFER" + std::string(25, static_cast<char>(176)), t.row_text(12, 31, 60)) << kind;
+        EXPECT_EQ("OFFER" + std::string(25, static_cast<char>(176)), t.row_text(12, 31, 60))
+            << kind;
         EXPECT_EQ(colour5, t.attr_at(31, 12)) << kind;
         EXPECT_EQ(186, t.char_at(61, 12)) << kind;
         EXPECT_EQ(32, t.app->video.cursor_column) << kind;

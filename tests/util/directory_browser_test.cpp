@@ -1,7 +1,7 @@
 // The browser's number dialog keys as steps through a list.
-#include <gtest/gtest.h>
-
 #include "util/directory_browser.h"
+
+#include <gtest/gtest.h>
 
 namespace torvela {
 namespace {

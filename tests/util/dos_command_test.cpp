@@ -1,7 +1,7 @@
 // The DOS command's pure rules: splitting a command line and choosing how the batch file runs.
-#include <gtest/gtest.h>
-
 #include "util/dos_command.h"
+
+#include <gtest/gtest.h>
 
 namespace torvela {
 namespace {

@@ -75,7 +75,8 @@ TEST_F(UtilitiesTest, ProgramFileWithComOrExeIsStartedDirectly)
     ASSERT_EQ(2u, t.host.program_runs.size());
     EXPECT_EQ((t.host.root() / "FORMAT.COM").string(), t.host.program_runs[0].program);
     EXPECT_EQ(std::vector<std::string>{"A:"}, t.host.program_runs[0].arguments);
-    EXPECT_EQ("/bin/sh", t.host.program_runs[1].program) << "a missing program goes through TEMP.BAT";
+    EXPECT_EQ("/bin/sh", t.host.program_runs[1].program)
+        << "a missing program goes through TEMP.BAT";
 }
 
 TEST_F(UtilitiesTest, RAtTheReturnPromptRepeatsTheCommand)
@@ -83,8 +84,9 @@ TEST_F(UtilitiesTest, RAtTheReturnPromptRepeatsTheCommand)
     t.host.type("r").press(key::enter);
     t.app->dos.dos_command("true");
     EXPECT_EQ(2u, t.host.program_runs.size());
-    EXPECT_NE(std::string::npos,
-              t.row_text(25).find("Press <enter> to return to TORVELA or <R> to repeat last action."));
+    EXPECT_NE(
+        std::string::npos,
+        t.row_text(25).find("Press <enter> to return to TORVELA or <R> to repeat last action."));
 }
 
 TEST_F(UtilitiesTest, EscapeAtTheEmptyCommandPromptRunsNothing)
@@ -155,7 +157,8 @@ TEST_F(UtilitiesTest, BrowserGridShowsEntriesAndTheHeading)
     }
     t.host.type("*.TXT").press(key::enter);
     until_script_ends([&] { t.app->browser.browse_directory("READ A FILE", "READ"); });
-    EXPECT_NE(std::string::npos, t.row_text(1).find("Directory for: C:\\ *.TXT")) << t.screen_dump();
+    EXPECT_NE(std::string::npos, t.row_text(1).find("Directory for: C:\\ *.TXT"))
+        << t.screen_dump();
     EXPECT_EQ("[1]   A.TXT", t.row_text(3, 3, 13));
     EXPECT_EQ(120, t.attr_at(3, 3)) << "the current entry is highlighted";
     EXPECT_EQ("[2]   B.TXT", t.row_text(4, 3, 13));
