@@ -5,6 +5,7 @@
 // turn, and the medians are compared.
 //
 //   torvela_bench_pty [--program PATH] [--demo DIR] [--work DIR] [--repeats N] [--quick]
+//                     [--only records|reader|files|start|page|typing]
 //
 // The data (a database of 65,535 records, a text file of 1 GiB, a directory of 3,000 files) is
 // written under the work directory (a fresh one in /tmp by default) and removed at the end.
@@ -57,7 +58,9 @@ namespace keys {
 constexpr const char* enter = "\r";
 constexpr const char* f3 = "\x1bOR";
 constexpr const char* f4 = "\x1bOS";
-constexpr const char* alt_e = "\x1b" "e";
+constexpr const char* alt_e =
+    "\x1b"
+    "e";
 constexpr const char* f5 = "\x1b[15~";
 constexpr const char* page_down = "\x1b[6~";
 constexpr const char* home = "\x1b[H";
@@ -267,8 +270,7 @@ private:
             } else if (n[0] == 2) {
                 row.assign(screen_columns, U' ');
             } else {
-                std::fill(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(column) + 1,
-                          U' ');
+                std::fill(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(column) + 1, U' ');
             }
             break;
         case 'X':
@@ -278,15 +280,15 @@ private:
             }
             break;
         case '@': {
-            const auto count = std::min<std::size_t>(static_cast<std::size_t>(arg(0, 1)),
-                                                      row.size() - column);
+            const auto count =
+                std::min<std::size_t>(static_cast<std::size_t>(arg(0, 1)), row.size() - column);
             row.insert(column, count, U' ');
             row.resize(screen_columns);
             break;
         }
         case 'P': {
-            const auto count = std::min<std::size_t>(static_cast<std::size_t>(arg(0, 1)),
-                                                      row.size() - column);
+            const auto count =
+                std::min<std::size_t>(static_cast<std::size_t>(arg(0, 1)), row.size() - column);
             row.erase(column, count);
             row.resize(screen_columns, U' ');
             break;
@@ -548,8 +550,8 @@ void write_records(const fs::path& directory, unsigned count)
     std::uint16_t next_line = 0;
     for (unsigned n = 1; n <= count; ++n) {
         StoredRecord record;
-        record.set_field(1, pick(surnames, n) + ", " + pick(first_names, n / 10) + " " +
-                                std::to_string(n));
+        record.set_field(
+            1, pick(surnames, n) + ", " + pick(first_names, n / 10) + " " + std::to_string(n));
         record.set_field(2, pick(surnames, n / 7) + " Trading Ltd");
         record.set_field(3, std::to_string(n % 90 + 1) + " Market Street");
         record.set_field(4, pick(towns, n / 3));
@@ -581,8 +583,7 @@ void write_records(const fs::path& directory, unsigned count)
     header.set_link_word(static_cast<std::uint16_t>(count));
     write_at(data, 0, header.bytes.data(), torvela::stored_record_size);
     const torvela::LineRecord line_header{0, next_line, {}};
-    write_at(lines, 0, torvela::encode_line_record(line_header).data(),
-             torvela::line_record_size);
+    write_at(lines, 0, torvela::encode_line_record(line_header).data(), torvela::line_record_size);
 }
 
 // Lines of 40 to 79 characters of ordinary words, CR LF ended, up to the size.
@@ -632,6 +633,7 @@ struct Settings {
     fs::path work;
     int repeats = 7;
     bool quick = false;
+    std::string only;  // one measurement: records, reader, files, start, page, typing
     unsigned records = 65535;
     std::uint64_t big_size = 1ull << 30;
     int files = 3000;
@@ -693,8 +695,8 @@ Row record_search(const Settings& s)
         return t.answer(keys::enter, std::string(missing_word) + " not found!").ms;
     };
     auto grep = [&] { return time_command({"grep", "-c", "-i", "-F", missing_word, data}); };
-    return compare(s, "All-fields search, " + std::to_string(s.records) + " records, no hit",
-                   ours, "`grep -c -i -F`", grep, 1.0);
+    return compare(s, "All-fields search, " + std::to_string(s.records) + " records, no hit", ours,
+                   "`grep -c -i -F`", grep, 1.0);
 }
 
 Row reader_search(const Settings& s)
@@ -711,9 +713,8 @@ Row reader_search(const Settings& s)
         return t.answer(keys::enter, std::string(missing_word) + " not found!").ms;
     };
     auto grep = [&] { return time_command({"grep", "-F", "-c", missing_word, file.string()}); };
-    const std::string size = s.big_size >= (1ull << 30)
-                                 ? std::to_string(s.big_size >> 30) + " GiB"
-                                 : std::to_string(s.big_size >> 20) + " MiB";
+    const std::string size = s.big_size >= (1ull << 30) ? std::to_string(s.big_size >> 30) + " GiB"
+                                                        : std::to_string(s.big_size >> 20) + " MiB";
     Row row = compare(s, "Reader word search, " + size + " file, no hit", ours, "`grep -F -c`",
                       grep, 1.5);
     fs::remove(file);
@@ -744,13 +745,12 @@ Row all_files_search(const Settings& s)
         return t.answer(keys::enter, "<A> Welcome to TORVELA").ms;
     };
     auto grep = [&] {
-        const std::string command = "cd '" + dir.string() + "' && exec grep -rliF " +
-                                    missing_word + " .";
+        const std::string command =
+            "cd '" + dir.string() + "' && exec grep -rliF " + missing_word + " .";
         return time_command({"sh", "-c", command});
     };
     return compare(s,
-                   "All-files search of a directory, " + std::to_string(s.files) +
-                       " files of 1 KB",
+                   "All-files search of a directory, " + std::to_string(s.files) + " files of 1 KB",
                    ours, "`grep -rliF`", grep, 2.0);
 }
 
@@ -813,7 +813,8 @@ Row typing_bytes(const Settings& s)
     const std::string line = "The quick brown fox jumps over the lazy dog near the river.";
     {
         std::ofstream out(dir / "LINE.TXT", std::ios::binary);
-        out << line << "\r\n" << "A second line.\r\n";
+        out << line << "\r\n"
+            << "A second line.\r\n";
     }
     PtySession ours({s.program, (dir / "LINE.TXT").string()}, dir);
     ours.first_screen("(File 1)");
@@ -855,6 +856,8 @@ Settings parse(int argc, char** argv)
             s.work = value();
         } else if (a == "--repeats") {
             s.repeats = std::max(1, std::atoi(value().c_str()));
+        } else if (a == "--only") {
+            s.only = value();
         } else if (a == "--quick") {
             s.quick = true;
         } else {
@@ -892,18 +895,33 @@ int main(int argc, char** argv)
     }
 
     std::vector<Row> rows;
-    std::fprintf(stderr, "record search...\n");
-    rows.push_back(record_search(s));
-    std::fprintf(stderr, "reader search...\n");
-    rows.push_back(reader_search(s));
-    std::fprintf(stderr, "all-files search...\n");
-    rows.push_back(all_files_search(s));
-    std::fprintf(stderr, "start-up, page and typing...\n");
-    for (const Row& r : start_up(s)) {
-        rows.push_back(r);
+    auto wanted = [&s](const char* name) { return s.only.empty() || s.only == name; };
+    if (wanted("records")) {
+        std::fprintf(stderr, "record search...\n");
+        rows.push_back(record_search(s));
     }
-    rows.push_back(page_down_bytes(s));
-    rows.push_back(typing_bytes(s));
+    if (wanted("reader")) {
+        std::fprintf(stderr, "reader search...\n");
+        rows.push_back(reader_search(s));
+    }
+    if (wanted("files") || wanted("start")) {
+        std::fprintf(stderr, "all-files search and start-up...\n");
+        const Row files = all_files_search(s);
+        if (wanted("files")) {
+            rows.push_back(files);
+        }
+        if (wanted("start")) {
+            for (const Row& r : start_up(s)) {
+                rows.push_back(r);
+            }
+        }
+    }
+    if (wanted("page")) {
+        rows.push_back(page_down_bytes(s));
+    }
+    if (wanted("typing")) {
+        rows.push_back(typing_bytes(s));
+    }
     if (own_work) {
         fs::remove_all(s.work);
     }

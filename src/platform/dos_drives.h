@@ -153,6 +153,9 @@ public:
     [[nodiscard]] bool is_open() const;
     // Reads record n into buffer (record_size bytes); a short or missing record is code 100.
     std::uint16_t read(std::uint32_t n, void* buffer);
+    // Reads records first to first + count - 1 into buffer in one read; returns how many whole
+    // records came (fewer at the end of the file or on an error).
+    std::uint32_t read_records(std::uint32_t first, std::uint32_t count, void* buffer);
     std::uint16_t write(std::uint32_t n, const void* buffer);
     [[nodiscard]] std::uint32_t record_count() const;
 
