@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "database_files.h"
 #include "store/database_image.h"
 #include "transfer_commands.h"
@@ -32,7 +33,11 @@ void usage(std::FILE* to)
         "       torvela-db export NAME.MDF    write the data records as CSV\n"
         "       torvela-db import NAME.MDF FILE.csv\n"
         "                                     append the records of a CSV file\n"
-        "       torvela-db demo DIR           write the demo database into DIR\n",
+        "       torvela-db demo [--force] DIR write the demo database into DIR (--force: over\n"
+        "                                     files that are there)\n"
+        "       torvela-db check [--repair] NAME.MDF\n"
+        "                                     report every inconsistency of a database\n"
+        "                                     (--repair: write a mended copy beside it)\n",
         to);
 }
 
@@ -53,16 +58,22 @@ int build(const std::string& source, const std::string& directory)
     if (source == "-") {
         description = std::string(std::istreambuf_iterator<char>(std::cin), {});
     } else {
-        description = files::read_file(source);
-    }
-    if (!description) {
-        std::fprintf(stderr, "torvela-db: cannot read %s\n", source.c_str());
-        return exit_invalid;
+        std::string reason;
+        description = files::read_file(source, &reason);
+        if (!description) {
+            std::fprintf(stderr, "torvela-db: %s\n", reason.c_str());
+            return exit_invalid;
+        }
     }
     const text::ParseResult result = text::parse(*description);
     if (!result.errors.empty()) {
         report(source, result.errors);
         std::fprintf(stderr, "torvela-db: nothing written\n");
+        return exit_invalid;
+    }
+    const auto lock =
+        torvela::check_command::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
+    if (!lock) {
         return exit_invalid;
     }
     std::string error;
@@ -116,6 +127,10 @@ bool ask_again()
 
 int edit(const std::string& menu_file)
 {
+    const auto lock = torvela::check_command::lock_set(menu_file);
+    if (!lock) {
+        return exit_invalid;
+    }
     std::string error;
     const auto image = files::read_set(menu_file, error);
     if (!image) {
@@ -173,11 +188,58 @@ int edit(const std::string& menu_file)
     return status;
 }
 
+int demo(const std::vector<std::string>& arguments)
+{
+    const bool force = arguments.size() == 3;
+    const std::string& directory = arguments.back();
+    if (!force) {
+        const auto present = torvela::check_command::demo_files_present(directory);
+        if (!present.empty()) {
+            std::fprintf(stderr,
+                         "torvela-db: %s is there already; nothing written (--force writes over "
+                         "it)\n",
+                         present.front().string().c_str());
+            return exit_invalid;
+        }
+    }
+    const auto lock = torvela::check_command::lock_set(fs::path(directory) / "TORVELA.MDF");
+    if (!lock) {
+        return exit_invalid;
+    }
+    return torvela::transfer_commands::write_demo(directory);
+}
+
+int import(const std::string& menu_file, const std::string& csv_file)
+{
+    const auto lock = torvela::check_command::lock_set(menu_file);
+    if (!lock) {
+        return exit_invalid;
+    }
+    return torvela::transfer_commands::import_records(menu_file, csv_file);
+}
+
+int run(const std::vector<std::string>& arguments);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Whatever goes wrong is told in one line, never by an abort.
+    try {
+        return run(arguments);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "torvela-db: %s\n", failure.what());
+    } catch (...) {
+        std::fputs("torvela-db: an unexpected failure\n", stderr);
+    }
+    return exit_invalid;
+}
+
+namespace {
+
+int run(const std::vector<std::string>& arguments)
+{
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         usage(stdout);
         return 0;
@@ -199,11 +261,20 @@ int main(int argc, char** argv)
         return torvela::transfer_commands::export_records(arguments[1]);
     }
     if (arguments.size() == 3 && arguments[0] == "import") {
-        return torvela::transfer_commands::import_records(arguments[1], arguments[2]);
+        return import(arguments[1], arguments[2]);
     }
-    if (arguments.size() == 2 && arguments[0] == "demo") {
-        return torvela::transfer_commands::write_demo(arguments[1]);
+    if ((arguments.size() == 2 || (arguments.size() == 3 && arguments[1] == "--force")) &&
+        arguments[0] == "demo") {
+        return demo(arguments);
+    }
+    if (arguments.size() == 2 && arguments[0] == "check") {
+        return torvela::check_command::check_set(arguments[1], false);
+    }
+    if (arguments.size() == 3 && arguments[0] == "check" && arguments[1] == "--repair") {
+        return torvela::check_command::check_set(arguments[2], true);
     }
     usage(stderr);
     return exit_usage;
 }
+
+}  // namespace
