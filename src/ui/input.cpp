@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::int16_t up_command = 20;
 constexpr std::int16_t down_command = 19;
+// flush_keys throws away keys that came after the program had worked this long without asking
+// for a key: key repeat that piled up during a search or a print would overshoot. Keys that come
+// together (typing ahead, a paste, a remote link's packet) come sooner and are all kept.
+constexpr int flush_busy_ms = 100;
 
 }  // namespace
 
@@ -92,6 +96,7 @@ void Input::read_key()
             scan_code = key.scan;
         }
     }
+    app_.host.mark_ready();
     if (moved_up && key_code == 0) {
         return;
     }
@@ -245,9 +250,8 @@ void Input::poll_command()
 
 void Input::flush_keys()
 {
-    while (app_.host.key_waiting()) {
-        const platform::KeyPress key = app_.host.take_key();
-        scan_code = key.code == 0 ? key.scan : key.code;
+    if (const auto last = app_.host.discard_keys_typed_while_busy(flush_busy_ms)) {
+        scan_code = last->code == 0 ? last->scan : last->code;
     }
 }
 
