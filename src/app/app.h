@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "app/popup.h"
-#include "app/run_state.h"
 #include "app/title.h"
 #include "db/database_screens.h"
 #include "editor/editor.h"
@@ -19,8 +17,10 @@
 #include "reader/reader.h"
 #include "store/files.h"
 #include "store/record_store.h"
+#include "store/run_state.h"
 #include "ui/input.h"
 #include "ui/line_input.h"
+#include "ui/popup.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
 #include "util/directory_browser.h"

@@ -218,7 +218,7 @@ TEST(MainMenu, RecordScreenOpenedByAnItemDrawsOverNothingOfTheMenu)
     // Started on the demo as a user starts it: no to the welcome question, then the item that
     // browses the address book.
     TestApp t;
-    std::filesystem::copy(std::filesystem::path(TORVELA_BINARY_DIR) / "demo", t.host.root(),
+    std::filesystem::copy(std::filesystem::path(TORVELA_TEST_DEMO_DIR), t.host.root(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     t.host.type("n").type("b");

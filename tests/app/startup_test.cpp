@@ -205,7 +205,7 @@ namespace {
 
 TEST(StartUp, DemoDatabaseStartsOnItsMainMenu)
 {
-    const std::filesystem::path demo = std::filesystem::path(TORVELA_BINARY_DIR) / "demo";
+    const std::filesystem::path demo = std::filesystem::path(TORVELA_TEST_DEMO_DIR);
     ASSERT_TRUE(std::filesystem::exists(demo / "TORVELA.MDF")) << "the build makes the demo";
     TestApp t;
     for (const auto& entry : std::filesystem::directory_iterator(demo)) {

@@ -379,7 +379,7 @@ TEST(TerminalEndToEnd, ProgramRunsOnTheDemoDatabaseAndQuitsWithCode0)
     if (!tmux_available()) {
         GTEST_SKIP() << "tmux is not installed";
     }
-    const fs::path demo = fs::path(TORVELA_BINARY_DIR) / "demo";
+    const fs::path demo = fs::path(TORVELA_TEST_DEMO_DIR);
     if (!fs::exists(demo / "TORVELA.MDF")) {
         GTEST_SKIP() << "the demo database is not built";
     }

@@ -1,6 +1,6 @@
 // popup_menu, the program's one list picker, and the lists it shows: the HyperText links of a
 // record and the Help, Utilities and Snapshot lists of the settings records.
-#include "app/popup.h"
+#include "ui/popup.h"
 
 #include <algorithm>
 
