@@ -99,10 +99,7 @@ KeyPress VirtualHost::take_key()
     return waiting_keys_.pop();
 }
 
-void VirtualHost::mark_ready()
-{
-    waiting_keys_.mark_ready(clock_ms_);
-}
+void VirtualHost::mark_ready() { waiting_keys_.mark_ready(clock_ms_); }
 
 std::optional<KeyPress> VirtualHost::discard_keys_typed_while_busy(int busy_ms)
 {

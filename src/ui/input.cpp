@@ -2,6 +2,7 @@
 #include "ui/input.h"
 
 #include "app/app.h"
+#include "platform/pc_keys.h"
 
 namespace torvela {
 
@@ -64,6 +65,15 @@ void Input::take_mouse_motion(int row, int start_row)
 
 void Input::read_key()
 {
+    // A typed character that the code page lacks is refused with a beep; the key after it is
+    // read, so a paste goes on past it.
+    while (!read_one_key()) {
+        app_.files.beep();
+    }
+}
+
+bool Input::read_one_key()
+{
     enter_pressed = false;
     if (extended_key) {
         clear_key_flags();
@@ -90,6 +100,10 @@ void Input::read_key()
     }
     if (app_.host.key_waiting()) {
         const platform::KeyPress key = app_.host.take_key();
+        if (platform::key::is_no_code_page_form(key)) {
+            app_.host.mark_ready();
+            return false;
+        }
         key_char = key.code;
         key_code = key.code;
         if (key.code == 0) {
@@ -98,9 +112,10 @@ void Input::read_key()
     }
     app_.host.mark_ready();
     if (moved_up && key_code == 0) {
-        return;
+        return true;
     }
     act_on_key_code();
+    return true;
 }
 
 void Input::act_on_key_code()
