@@ -20,7 +20,8 @@ public:
 
     // Record screen and record commands.
     void record_screen(std::uint16_t mode, std::uint16_t record);
-    void move_current(std::int16_t step);
+    // Steps current_record by step records, kept within 1 to record_count.
+    void move_current(int step);
     void run_pending();
     void start_search(int mode);
 
