@@ -1,8 +1,8 @@
 // read_key and read_command: one key or mouse action into the shared input state.
 #include "ui/input.h"
 
-#include "app/app.h"
 #include "platform/pc_keys.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -17,7 +17,7 @@ constexpr int flush_busy_ms = 100;
 
 }  // namespace
 
-Input::Input(App& app) : app_(app) {}
+Input::Input(UiLayer& app) : app_(app) {}
 
 int Input::mouse_row() { return (app_.host.mouse_vertical() + 8) / 8; }
 
@@ -130,7 +130,7 @@ void Input::act_on_key_code()
     case 3:
         if (scan_code != 11) {
             show_cursor();
-            app_.title.quit_dialog();
+            app_.ui_calls.quit_dialog();
         }
         break;
     case 5: up_pressed = true; break;
@@ -207,7 +207,7 @@ void Input::act_on_extended_key()
     case 22: command_code = 9001; break;
     case 23: command_code = 4000; break;
     case 25:
-    case 38: app_.send_form_feed(); break;
+    case 38: app_.ui_calls.send_form_feed(); break;
     case 30: command_code = 24000; break;
     case 31: command_code = 18000; break;
     case 32: command_code = 2001; break;

@@ -6,13 +6,13 @@
 
 namespace torvela {
 
-class App;
+struct UiLayer;
 
 inline constexpr std::int16_t no_command = 999;
 
 class Input {
 public:
-    explicit Input(App& app);
+    explicit Input(UiLayer& app);
 
     void read_key();
     void read_command();
@@ -46,7 +46,7 @@ private:
     void act_on_extended_key();
     void act_on_key_code();
 
-    App& app_;
+    UiLayer& app_;
 };
 
 }  // namespace torvela

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -29,7 +29,7 @@ std::uint8_t upper_case_char(std::uint8_t c)
 
 }  // namespace
 
-LineInput::LineInput(App& app) : app_(app) {}
+LineInput::LineInput(UiLayer& app) : app_(app) {}
 
 void LineInput::remember_input(std::string_view text, int kind)
 {
@@ -216,12 +216,9 @@ void LineInput::act_on_command(Field& field)
     case 2500: insert_text(field, app_.store.settings[1].slot[5].view()); break;
     case 2001: insert_text(field, day_text(app_.run.today)); break;
     case 2037: {
-        // The keyword last chosen from the keyword list, once the list has been read; the
-        // "Choose your own" entry after the last keyword is no keyword.
-        const auto& db = app_.db;
-        if (app_.run.keywords_loaded && db.last_keyword >= 1 &&
-            db.last_keyword < db.keyword_count && db.last_keyword < db.keywords.size()) {
-            insert_text(field, db.keywords[db.last_keyword].view());
+        // The keyword last chosen from the keyword list, once the list has been read.
+        if (const auto keyword = app_.ui_calls.current_keyword()) {
+            insert_text(field, *keyword);
         }
         break;
     }
@@ -277,7 +274,7 @@ void LineInput::act_on_key(Field& field)
     case 11:
         if (field.mode == editor_mode) {
             // The block prompt sets input_done when it leaves an operation to carry out.
-            app_.editor.block_prompt(field.cursor);
+            app_.ui_calls.block_prompt(field.cursor);
         }
         break;
     case 15: go_to_end(field); break;
