@@ -4,9 +4,9 @@
 // edits each of them.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -86,11 +86,12 @@ void DatabaseScreens::modify_record()
     edit_loop();
 
     copy_buffer_to_slots();
-    edit_escaped_ = run.escape_pending;
     bool save = input.fkey_ended && !run.escape_pending;
     if (run.escape_pending) {
         app_.prompt.ask("Save changes", 14, 6);
         save = app_.prompt.answer_yes;
+        // After Esc an add series asks again whether to go on, even after X.
+        stop_asking_ = false;
     }
     if (save) {
         // Either way of saving stamps today as the modified date.
@@ -252,7 +253,7 @@ void DatabaseScreens::attach_hyperlink()
     RunState& run = app_.run;
     PopupMenus& popup = app_.popup;
     app_.input.reset_command();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     popup.item_list[1] = "Text File";
     popup.item_list[2] = "Program";
     const int kind = popup.popup_menu("Attach a", "", "HyperLink a File", 31, 7);
@@ -286,7 +287,7 @@ void DatabaseScreens::attach_hyperlink()
         }
     }
     copy_buffer_to_slots();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     redraw_from = -10;
     run.redraw_needed = true;
     app_.input.key_code = 0;
@@ -299,6 +300,8 @@ void DatabaseScreens::add_records()
     RecordStore& store = app_.store;
     Input& input = app_.input;
     run.add_mode = true;
+    // S repeats nothing on the add screen; a search's next step sets it again.
+    run.search_repeatable = false;
     if (run.record_count >= record_limit()) {
         store.report_refused();
     } else {
@@ -318,12 +321,12 @@ void DatabaseScreens::add_records()
             more = false;
             if (!store.write_failed) {
                 modify_record();
+                // A record that could not be edited at all ends the series.
                 const bool ended = edit_escaped_;
                 store.write_data_header(run.current_record);
                 store.read_data_header();
                 run.anchor_record = run.current_record;
                 if (ended) {
-                    // Esc in a record of the series ends the series.
                     stop_asking_ = false;
                 } else if (stop_asking_) {
                     more = true;

@@ -3,9 +3,9 @@
 // special commands and read requests on.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -25,7 +25,7 @@ constexpr std::int16_t leave_screen = 8000;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(App& app) : app_(app) {}
+DatabaseScreens::DatabaseScreens(Subsystems& app) : app_(app) {}
 
 std::uint16_t DatabaseScreens::record_limit() const
 {
@@ -118,11 +118,12 @@ void DatabaseScreens::screen_pass()
         handle_command();
     }
     if (run.escape_pending && run.search_kind != 0) {
-        // The first Esc ends the search, the second leaves the screen.
+        // The first Esc ends the search, the second leaves the screen. S no longer repeats it.
         app_.input.reset_command();
         run.search_kind = 0;
+        run.search_repeatable = false;
     }
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     run_pending();
 }
 
@@ -190,7 +191,7 @@ void DatabaseScreens::show_list_page()
     run.current_record = run.anchor_record;
 }
 
-void DatabaseScreens::move_current(std::int16_t step)
+void DatabaseScreens::move_current(int step)
 {
     RunState& run = app_.run;
     if (run.search_kind != 0) {
@@ -206,14 +207,14 @@ void DatabaseScreens::move_current(std::int16_t step)
 
 void DatabaseScreens::handle_command()
 {
-    const std::int16_t count =
-        static_cast<std::int16_t>(std::min<int>(app_.run.record_count, 32767));
+    // End and Home reach the last and the first record in one step, however many there are.
+    const int count = app_.run.record_count;
     switch (app_.input.command_code) {
     case 19: move_current(1); break;
     case 13:
     case 1003: move_current(count); break;
     case 14:
-    case 1004: move_current(static_cast<std::int16_t>(-count)); break;
+    case 1004: move_current(-count); break;
     case 20:
         move_current(-1);
         if (app_.run.search_kind != 0) {
@@ -612,7 +613,7 @@ void DatabaseScreens::delete_command()
 void DatabaseScreens::hypertext_command()
 {
     RunState& run = app_.run;
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     PopupMenus& popup = app_.popup;
     popup.show_hypertext_menu();
     const int chosen = popup.chosen_item;

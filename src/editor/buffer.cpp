@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
 #include "editor/editor.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -19,7 +19,7 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 }  // namespace
 
-Editor::Editor(App& app) : app_(app) { clear_editor(); }
+Editor::Editor(Subsystems& app) : app_(app) { clear_editor(); }
 
 void Editor::clear_editor()
 {

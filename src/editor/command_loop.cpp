@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "app/app.h"
 #include "editor/editor.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -190,7 +190,7 @@ bool Editor::editor_pass()
     if (command < 9 || command > 999) {
         run_command();
         if (input.command_code != delete_line_command) {
-            app_.clear_item_list();
+            app_.popup.clear_item_list();
             app_.utilities.run_utility_command();
             input.reset_command();
             run.full_redraw = true;

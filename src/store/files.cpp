@@ -2,7 +2,7 @@
 // one input text file and the one output text file, the beep and the listing state.
 #include "store/files.h"
 
-#include "app/app.h"
+#include "store/store_layer.h"
 #include "store/text.h"
 
 namespace torvela {
@@ -19,7 +19,7 @@ std::string_view cut(std::string_view text, std::size_t n)
 
 }  // namespace
 
-FileHelpers::FileHelpers(App& app) : app_(app) {}
+FileHelpers::FileHelpers(StoreLayer& app) : app_(app) {}
 
 bool FileHelpers::file_exists(std::string_view name)
 {
@@ -132,7 +132,7 @@ void FileHelpers::close_output()
     output_open = false;
     app_.run.io_ok = true;
     // With nothing printing any more, the print has ended for the printer too.
-    app_.print.end_print_job();
+    app_.store_calls.end_print_job();
 }
 
 void FileHelpers::beep()

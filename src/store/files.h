@@ -10,11 +10,11 @@
 
 namespace torvela {
 
-class App;
+struct StoreLayer;
 
 class FileHelpers {
 public:
-    explicit FileHelpers(App& app);
+    explicit FileHelpers(StoreLayer& app);
 
     [[nodiscard]] bool file_exists(std::string_view name);
     void delete_file(std::string_view name);
@@ -38,7 +38,7 @@ public:
     platform::TextOutput output_file;
 
 private:
-    App& app_;
+    StoreLayer& app_;
 };
 
 }  // namespace torvela

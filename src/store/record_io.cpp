@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/app.h"
 #include "platform/dos_drives.h"
 #include "store/record_store.h"
+#include "store/store_layer.h"
 #include "store/text.h"
 
 namespace torvela {
@@ -41,7 +41,7 @@ void RecordStore::report_io_error(std::string_view name)
     run.last_io_result = platform::dos_error::none;
     if (!run.io_ok) {
         if (is_filled(name)) {
-            app_.prompt.ask(std::string(name) + error_suffix.str(), 21, 13);
+            app_.store_calls.show_io_error(std::string(name) + error_suffix.str(), 21);
         }
         run.full_redraw = true;
         run.redraw_needed = true;
@@ -109,7 +109,7 @@ void RecordStore::write_data_header(std::uint16_t count)
     check_io();
     if (!app_.run.io_ok) {
         write_failed = true;
-        app_.prompt.ask("Error writing record 0", 21, 13);
+        app_.store_calls.show_io_error("Error writing record 0", 21);
     }
 }
 
@@ -165,14 +165,14 @@ void RecordStore::write_data_record(std::uint16_t n)
     if (n == 0 && run.add_mode && run.record_count == 0 && data_files_open) {
         // The count of records ran past 65,535 and came round to the header: refuse it.
         write_failed = true;
-        app_.prompt.ask("Error writing record 65536", 21, 13);
+        app_.store_calls.show_io_error("Error writing record 65536", 21);
         return;
     }
     run.last_io_result = data_file.write(n, stored.bytes.data());
     check_io();
     if (!run.io_ok) {
         write_failed = true;
-        app_.prompt.ask("Error writing record " + int_text(n), 21, 13);
+        app_.store_calls.show_io_error("Error writing record " + int_text(n), 21);
     }
 }
 
@@ -180,7 +180,7 @@ void RecordStore::report_refused()
 {
     std::string message = "This Record cannot be ";
     message += app_.run.add_mode ? "ADDED!" : "MODIFIED!";
-    app_.prompt.ask(message, 14, 13);
+    app_.store_calls.show_io_error(message, 14);
     app_.run.escape_pending = true;
     app_.run.add_mode = false;
 }
@@ -206,7 +206,7 @@ void RecordStore::clear_menu_page()
         menu_page[i] = stored;
     }
     menu_page_items = 0;
-    app_.input.poll_command();
+    app_.store_calls.poll_command();
 }
 
 void RecordStore::show_menu_page(std::int16_t start)
@@ -295,7 +295,8 @@ void RecordStore::save_lines()
         if (wanted > 0 &&
             next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
             write_failed = true;
-            app_.prompt.ask("Error writing record " + int_text(run.current_record), 21, 13);
+            app_.store_calls.show_io_error("Error writing record " + int_text(run.current_record),
+                                           21);
             return;
         }
         bool allocated = false;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "platform/process.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -94,7 +94,7 @@ bool is_posix_shell(std::string_view program)
     return false;
 }
 
-DosCommand::DosCommand(App& app) : app_(app) {}
+DosCommand::DosCommand(Subsystems& app) : app_(app) {}
 
 std::string DosCommand::clean_command_line(std::string_view line)
 {

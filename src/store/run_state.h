@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "store/short_string.h"
+#include "store/text.h"
 
 namespace torvela {
-
-using DayCode = std::uint16_t;
 
 // One level of the main menu's history.
 struct MenuLevel {
