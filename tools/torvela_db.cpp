@@ -30,9 +30,14 @@ void usage(std::FILE* to)
         "usage: torvela-db build SOURCE DIR   write the database described in SOURCE into DIR\n"
         "       torvela-db dump NAME.MDF      write the description of a database\n"
         "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n"
-        "       torvela-db export NAME.MDF    write the data records as CSV\n"
-        "       torvela-db import NAME.MDF FILE.csv\n"
-        "                                     append the records of a CSV file\n"
+        "       torvela-db export [--vcard [--map MAP]] NAME.MDF\n"
+        "                                     write the data records as CSV (or vCards)\n"
+        "       torvela-db import [--update] NAME.MDF FILE.csv\n"
+        "                                     add the records of a CSV file (--update: a row\n"
+        "                                     with a Record number changes that record)\n"
+        "       torvela-db import --vcard [--map MAP] NAME.MDF FILE.vcf\n"
+        "                                     add a record for each vCard; MAP is\n"
+        "                                     PROPERTY=Label,... (FN=Name,TEL=Phone,...)\n"
         "       torvela-db demo [--force] DIR write the demo database into DIR (--force: over\n"
         "                                     files that are there)\n"
         "       torvela-db check [--repair] NAME.MDF\n"
@@ -209,16 +214,50 @@ int demo(const std::vector<std::string>& arguments)
     return torvela::transfer_commands::write_demo(directory);
 }
 
-int import(const std::string& menu_file, const std::string& csv_file)
+int run(const std::vector<std::string>& arguments);
+
+// export and import with their options before the file names.
+int transfer(const std::vector<std::string>& arguments)
 {
-    const auto lock = torvela::check_command::lock_set(menu_file);
+    namespace transfer = torvela::transfer_commands;
+    transfer::TransferOptions options;
+    std::vector<std::string> names;
+    bool map_given = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--vcard") {
+            options.vcard = true;
+        } else if (arguments[i] == "--update" && arguments[0] == "import") {
+            options.update = true;
+        } else if (arguments[i] == "--map" && i + 1 < arguments.size()) {
+            options.map = arguments[++i];
+            map_given = true;
+        } else if (arguments[i].starts_with("--map=")) {
+            options.map = arguments[i].substr(6);
+            map_given = true;
+        } else if (arguments[i].starts_with("--")) {
+            std::fprintf(stderr, "torvela-db: %s %s: unknown option\n", arguments[0].c_str(),
+                         arguments[i].c_str());
+            return exit_usage;
+        } else {
+            names.push_back(arguments[i]);
+        }
+    }
+    const std::size_t wanted = arguments[0] == "export" ? 1 : 2;
+    if (names.size() != wanted || (map_given && !options.vcard) ||
+        (options.update && options.vcard)) {
+        usage(stderr);
+        return exit_usage;
+    }
+    if (arguments[0] == "export") {
+        return transfer::export_records(names[0], options);
+    }
+    // Importing writes the set: it takes the lock the program holds while it has the set open.
+    const auto lock = torvela::check_command::lock_set(names[0]);
     if (!lock) {
         return exit_invalid;
     }
-    return torvela::transfer_commands::import_records(menu_file, csv_file);
+    return transfer::import_records(names[0], names[1], options);
 }
-
-int run(const std::vector<std::string>& arguments);
 
 }  // namespace
 
@@ -257,11 +296,8 @@ int run(const std::vector<std::string>& arguments)
     if (arguments.size() == 2 && arguments[0] == "edit") {
         return edit(arguments[1]);
     }
-    if (arguments.size() == 2 && arguments[0] == "export") {
-        return torvela::transfer_commands::export_records(arguments[1]);
-    }
-    if (arguments.size() == 3 && arguments[0] == "import") {
-        return import(arguments[1], arguments[2]);
+    if (!arguments.empty() && (arguments[0] == "export" || arguments[0] == "import")) {
+        return transfer(arguments);
     }
     if ((arguments.size() == 2 || (arguments.size() == 3 && arguments[1] == "--force")) &&
         arguments[0] == "demo") {
