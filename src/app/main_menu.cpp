@@ -430,7 +430,7 @@ void MainMenu::search()
     if (repeating) {
         choice = 1;
     } else {
-        app_.clear_item_list();
+        app_.popup.clear_item_list();
         popup.item_list[1] = "menu system";
         popup.item_list[2] = "all files in menu system";
         popup.item_list[3] = "the database";

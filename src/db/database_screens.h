@@ -12,11 +12,11 @@
 
 namespace torvela {
 
-class App;
+struct Subsystems;
 
 class DatabaseScreens {
 public:
-    explicit DatabaseScreens(App& app);
+    explicit DatabaseScreens(Subsystems& app);
 
     // Record screen and record commands.
     void record_screen(std::uint16_t mode, std::uint16_t record);
@@ -103,7 +103,7 @@ private:
     [[nodiscard]] bool position_hidden(int position) const;
     [[nodiscard]] int position_capacity(int position) const;
 
-    App& app_;
+    Subsystems& app_;
 
     // One run of the record screen.
     int mode_ = 0;

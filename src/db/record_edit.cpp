@@ -4,9 +4,9 @@
 // edits each of them.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -253,7 +253,7 @@ void DatabaseScreens::attach_hyperlink()
     RunState& run = app_.run;
     PopupMenus& popup = app_.popup;
     app_.input.reset_command();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     popup.item_list[1] = "Text File";
     popup.item_list[2] = "Program";
     const int kind = popup.popup_menu("Attach a", "", "HyperLink a File", 31, 7);
@@ -287,7 +287,7 @@ void DatabaseScreens::attach_hyperlink()
         }
     }
     copy_buffer_to_slots();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     redraw_from = -10;
     run.redraw_needed = true;
     app_.input.key_code = 0;

@@ -3,9 +3,9 @@
 // special commands and read requests on.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -25,7 +25,7 @@ constexpr std::int16_t leave_screen = 8000;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(App& app) : app_(app) {}
+DatabaseScreens::DatabaseScreens(Subsystems& app) : app_(app) {}
 
 std::uint16_t DatabaseScreens::record_limit() const
 {
@@ -123,7 +123,7 @@ void DatabaseScreens::screen_pass()
         run.search_kind = 0;
         run.search_repeatable = false;
     }
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     run_pending();
 }
 
@@ -613,7 +613,7 @@ void DatabaseScreens::delete_command()
 void DatabaseScreens::hypertext_command()
 {
     RunState& run = app_.run;
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     PopupMenus& popup = app_.popup;
     popup.show_hypertext_menu();
     const int chosen = popup.chosen_item;

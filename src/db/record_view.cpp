@@ -3,9 +3,9 @@
 // search match, and the printing of a record while a print is running.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 

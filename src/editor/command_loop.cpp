@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "app/app.h"
 #include "editor/editor.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -190,7 +190,7 @@ bool Editor::editor_pass()
     if (command < 9 || command > 999) {
         run_command();
         if (input.command_code != delete_line_command) {
-            app_.clear_item_list();
+            app_.popup.clear_item_list();
             app_.utilities.run_utility_command();
             input.reset_command();
             run.full_redraw = true;
@@ -607,9 +607,9 @@ void Editor::set_right_margin()
     store.settings[9].link = run.right_margin;
     // The write's own result decides, not a flag left by some earlier file operation: a margin
     // that did not reach the menu file is reported.
-    run.last_io_result = store.menu_file.is_open()
-                             ? store.menu_file.write(9, store.settings_stored[9].bytes.data())
-                             : platform::dos_error::file_not_open;
+    run.last_io_result = store.menu_file.is_open() ? store.menu_file.replace_record(
+                                                         9, store.settings_stored[9].bytes.data())
+                                                   : platform::dos_error::file_not_open;
     store.report_io_error(store.menu_file_name.view());
 }
 

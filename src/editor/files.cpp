@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app.h"
 #include "editor/editor.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 

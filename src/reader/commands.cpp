@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app.h"
 #include "reader/reader.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -221,7 +221,7 @@ void Reader::print_popup()
     while (again) {
         again = false;
         app_.screen.restore_screen();
-        app_.clear_item_list();
+        app_.popup.clear_item_list();
         popup.item_list[1] = "Current page";
         popup.item_list[2] = "Entire file";
         popup.popup_highlight = static_cast<std::int16_t>(start_item > 1 ? 100 + start_item : 0);

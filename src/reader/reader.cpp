@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -14,7 +14,7 @@ namespace {
 constexpr std::int16_t alt_e = 11000;
 }  // namespace
 
-Reader::Reader(App& app, WindowLimits limits)
+Reader::Reader(Subsystems& app, WindowLimits limits)
     : app_(app), limits_(limits), window_(std::make_unique<ReaderWindow>(limits))
 {
 }

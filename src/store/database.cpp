@@ -3,9 +3,9 @@
 // FieldMap, labels, colours and right margin, today's DayCode, and the fallback database.
 #include <string>
 
-#include "app/app.h"
 #include "platform/dos_drives.h"
 #include "store/record_store.h"
+#include "store/store_layer.h"
 #include "store/text.h"
 
 namespace torvela {
@@ -71,7 +71,7 @@ void RecordStore::enter_database_directory()
     // The database's directory is the current and the home directory from now on.
     read_current_directory();
     enter_current_directory();
-    app_.line_input.remember_input(run.current_directory.view(), 2);
+    app_.store_calls.directory_entered(run.current_directory.view());
 }
 
 void RecordStore::reset_database_state()
@@ -112,7 +112,7 @@ void RecordStore::load_settings()
             field_map.map[index] = static_cast<std::uint8_t>(work.type & 0xFF);
         }
         if (k >= 1 && k <= 6) {
-            app_.screen.colour[index] = static_cast<std::uint8_t>(work.link & 0xFF);
+            app_.store_calls.set_colour(k, static_cast<std::uint8_t>(work.link & 0xFF));
         }
         if (k == 9) {
             app_.run.right_margin = work.link;
@@ -177,8 +177,7 @@ void RecordStore::open_database()
     if (system_day > run.today) {
         run.today = system_day;
     }
-    app_.screen.last_frame_colour = app_.screen.colour[1];
-    app_.prompt.number_min = 1;
+    app_.store_calls.database_opened();
 }
 
 }  // namespace torvela

@@ -2,7 +2,7 @@
 // FieldMap or in direct order), encoding it back, clearing both, and the field labels.
 #include "store/record_store.h"
 
-#include "app/app.h"
+#include "store/store_layer.h"
 
 namespace torvela {
 
@@ -20,7 +20,7 @@ int mapped_field(const FieldMap& map, int position)
 
 }  // namespace
 
-RecordStore::RecordStore(App& app) : app_(app) {}
+RecordStore::RecordStore(StoreLayer& app) : app_(app) {}
 
 void RecordStore::decode_words()
 {

@@ -1,7 +1,8 @@
 // read_key and read_command: one key or mouse action into the shared input state.
 #include "ui/input.h"
 
-#include "app/app.h"
+#include "platform/pc_keys.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -9,10 +10,14 @@ namespace {
 
 constexpr std::int16_t up_command = 20;
 constexpr std::int16_t down_command = 19;
+// flush_keys throws away keys that came after the program had worked this long without asking
+// for a key: key repeat that piled up during a search or a print would overshoot. Keys that come
+// together (typing ahead, a paste, a remote link's packet) come sooner and are all kept.
+constexpr int flush_busy_ms = 100;
 
 }  // namespace
 
-Input::Input(App& app) : app_(app) {}
+Input::Input(UiLayer& app) : app_(app) {}
 
 int Input::mouse_row() { return (app_.host.mouse_vertical() + 8) / 8; }
 
@@ -60,6 +65,15 @@ void Input::take_mouse_motion(int row, int start_row)
 
 void Input::read_key()
 {
+    // A typed character that the code page lacks is refused with a beep; the key after it is
+    // read, so a paste goes on past it.
+    while (!read_one_key()) {
+        app_.files.beep();
+    }
+}
+
+bool Input::read_one_key()
+{
     enter_pressed = false;
     if (extended_key) {
         clear_key_flags();
@@ -86,16 +100,22 @@ void Input::read_key()
     }
     if (app_.host.key_waiting()) {
         const platform::KeyPress key = app_.host.take_key();
+        if (platform::key::is_no_code_page_form(key)) {
+            app_.host.mark_ready();
+            return false;
+        }
         key_char = key.code;
         key_code = key.code;
         if (key.code == 0) {
             scan_code = key.scan;
         }
     }
+    app_.host.mark_ready();
     if (moved_up && key_code == 0) {
-        return;
+        return true;
     }
     act_on_key_code();
+    return true;
 }
 
 void Input::act_on_key_code()
@@ -110,7 +130,7 @@ void Input::act_on_key_code()
     case 3:
         if (scan_code != 11) {
             show_cursor();
-            app_.title.quit_dialog();
+            app_.ui_calls.quit_dialog();
         }
         break;
     case 5: up_pressed = true; break;
@@ -187,7 +207,7 @@ void Input::act_on_extended_key()
     case 22: command_code = 9001; break;
     case 23: command_code = 4000; break;
     case 25:
-    case 38: app_.send_form_feed(); break;
+    case 38: app_.ui_calls.send_form_feed(); break;
     case 30: command_code = 24000; break;
     case 31: command_code = 18000; break;
     case 32: command_code = 2001; break;
@@ -245,9 +265,8 @@ void Input::poll_command()
 
 void Input::flush_keys()
 {
-    while (app_.host.key_waiting()) {
-        const platform::KeyPress key = app_.host.take_key();
-        scan_code = key.code == 0 ? key.scan : key.code;
+    if (const auto last = app_.host.discard_keys_typed_while_busy(flush_busy_ms)) {
+        scan_code = last->code == 0 ? last->scan : last->code;
     }
 }
 

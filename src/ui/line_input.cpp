@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -18,6 +18,10 @@ constexpr int wrap_mode = 21;
 // Characters below "0" separate words; everything from "0" upward is a word character.
 bool is_word_character(unsigned char c) { return c >= '0'; }
 
+// The characters a field takes as text: the printable ASCII characters with "~", and the code
+// page's characters from 128 to 254. Codes below 32 and 127 are commands.
+bool is_typed_character(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
+
 std::uint8_t upper_case_char(std::uint8_t c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
@@ -25,7 +29,7 @@ std::uint8_t upper_case_char(std::uint8_t c)
 
 }  // namespace
 
-LineInput::LineInput(App& app) : app_(app) {}
+LineInput::LineInput(UiLayer& app) : app_(app) {}
 
 void LineInput::remember_input(std::string_view text, int kind)
 {
@@ -212,12 +216,9 @@ void LineInput::act_on_command(Field& field)
     case 2500: insert_text(field, app_.store.settings[1].slot[5].view()); break;
     case 2001: insert_text(field, day_text(app_.run.today)); break;
     case 2037: {
-        // The keyword last chosen from the keyword list, once the list has been read; the
-        // "Choose your own" entry after the last keyword is no keyword.
-        const auto& db = app_.db;
-        if (app_.run.keywords_loaded && db.last_keyword >= 1 &&
-            db.last_keyword < db.keyword_count && db.last_keyword < db.keywords.size()) {
-            insert_text(field, db.keywords[db.last_keyword].view());
+        // The keyword last chosen from the keyword list, once the list has been read.
+        if (const auto keyword = app_.ui_calls.current_keyword()) {
+            insert_text(field, *keyword);
         }
         break;
     }
@@ -273,7 +274,7 @@ void LineInput::act_on_key(Field& field)
     case 11:
         if (field.mode == editor_mode) {
             // The block prompt sets input_done when it leaves an operation to carry out.
-            app_.editor.block_prompt(field.cursor);
+            app_.ui_calls.block_prompt(field.cursor);
         }
         break;
     case 15: go_to_end(field); break;
@@ -298,7 +299,7 @@ void LineInput::act_on_key(Field& field)
         draw_field(field, colour, pad);
         break;
     default:
-        if (!in.input_done && !in.extended_key && in.key_char >= 32 && in.key_char <= 125) {
+        if (!in.input_done && !in.extended_key && is_typed_character(in.key_char)) {
             insert_text(field, std::string(1, static_cast<char>(in.key_char)));
         }
         break;

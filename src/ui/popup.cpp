@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -26,9 +26,9 @@ std::string cut80(std::string text)
 
 }  // namespace
 
-PopupMenus::PopupMenus(App& app) : app_(app) {}
+PopupMenus::PopupMenus(UiLayer& app) : app_(app) {}
 
-void PopupMenus::empty_item_list()
+void PopupMenus::clear_item_list()
 {
     for (auto& item : item_list) {
         item.clear();
@@ -253,7 +253,7 @@ int PopupMenus::finish_choice(int mode)
     }
     const int result = chosen_item;
     if (mode != keep_list_mode) {
-        empty_item_list();
+        clear_item_list();
     }
     return result;
 }
@@ -262,7 +262,7 @@ void PopupMenus::collect_hyperlinks()
 {
     hyperlink_count = 0;
     has_hyperlinks = false;
-    empty_item_list();
+    clear_item_list();
     for (int i = 1; i <= 19; ++i) {
         const auto& slot = app_.store.work.slot[static_cast<std::size_t>(i)];
         if (!is_filled(slot.view())) {
@@ -309,7 +309,7 @@ void PopupMenus::show_hypertext_menu()
     }
     app_.input.reset_command();
     run.end_of_file_flag = false;
-    empty_item_list();
+    clear_item_list();
 }
 
 int PopupMenus::show_info_menu(int kind)

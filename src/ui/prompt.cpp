@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -31,7 +31,7 @@ std::uint8_t upper_case_char(std::uint8_t c)
 
 }  // namespace
 
-Prompt::Prompt(App& app) : app_(app) {}
+Prompt::Prompt(UiLayer& app) : app_(app) {}
 
 void Prompt::ask(std::string_view message, int row, int kind)
 {

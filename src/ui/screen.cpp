@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -27,7 +27,7 @@ std::string_view cut(std::string_view text)
 
 }  // namespace
 
-Screen::Screen(App& app) : app_(app) {}
+Screen::Screen(UiLayer& app) : app_(app) {}
 
 void Screen::put_text(int column, int row, std::uint8_t attribute, std::string_view text)
 {

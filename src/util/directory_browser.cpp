@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -37,7 +37,7 @@ int browse_step(BrowseKey key, int current, int count)
     return current;
 }
 
-DirectoryBrowser::DirectoryBrowser(App& app) : app_(app) {}
+DirectoryBrowser::DirectoryBrowser(Subsystems& app) : app_(app) {}
 
 void DirectoryBrowser::browse_directory(std::string_view title, std::string_view verb)
 {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "platform/process.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -94,7 +94,7 @@ bool is_posix_shell(std::string_view program)
     return false;
 }
 
-DosCommand::DosCommand(App& app) : app_(app) {}
+DosCommand::DosCommand(Subsystems& app) : app_(app) {}
 
 std::string DosCommand::clean_command_line(std::string_view line)
 {
@@ -235,7 +235,9 @@ void DosCommand::run_batch_file(const std::string& line)
     app_.run.last_io_result = batch.create_no_follow(app_.host.drives(), batch_name);
     if (app_.run.last_io_result == 0) {
         app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
-        batch.close();
+        if (const auto closed = batch.close(); app_.run.last_io_result == 0) {
+            app_.run.last_io_result = closed;
+        }
     }
     app_.store.check_io();
     if (!app_.run.io_ok) {

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
-Utilities::Utilities(App& app) : app_(app) {}
+Utilities::Utilities(Subsystems& app) : app_(app) {}
 
 void Utilities::run_utility_command()
 {
@@ -59,7 +59,7 @@ std::string Utilities::shell_program()
 void Utilities::utilities_menu()
 {
     app_.run.target_path.clear();
-    app_.menu.print_command = 0;
+    app_.menu_calls.clear_print_command();
     const int chosen = app_.popup.show_info_menu(2);
     if (chosen >= 1 && chosen <= 10) {
         app_.run.target_path =
@@ -139,7 +139,7 @@ void Utilities::configuration_program()
 
 void Utilities::exit_menu()
 {
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     int items = 0;
     for (std::size_t k = 1; k <= 9; ++k) {
         const auto& entry = database_list[k];
@@ -169,7 +169,7 @@ void Utilities::exit_menu()
             }
         }
     } else {
-        app_.title.quit_dialog();
+        app_.ui_calls.quit_dialog();
     }
     app_.run.redraw_needed = true;
 }
@@ -185,9 +185,11 @@ void Utilities::edit_function_key_text(int n)
     record.slot[8] = app_.line_input.line_buffer.view().substr(0, 65);
     auto& stored = app_.store.settings_stored[static_cast<std::size_t>(n)];
     stored.set_field(8, record.slot[8].view());
+    // The menu file is replaced whole, so that a failure leaves it as it was; a text that did
+    // not reach it is reported.
     app_.run.last_io_result =
-        app_.store.menu_file.write(static_cast<std::uint32_t>(n), stored.bytes.data());
-    app_.store.check_io();
+        app_.store.menu_file.replace_record(static_cast<std::uint32_t>(n), stored.bytes.data());
+    app_.store.report_io_error(app_.store.menu_file_name.view());
 }
 
 void Utilities::remember_database_left()
@@ -215,12 +217,12 @@ void Utilities::change_database()
         remember_database_left();
         app_.line_input.remember_input(app_.run.target_path.view(), 2);
         app_.store.database_name = app_.run.target_path;
-        app_.menu.selected_item = 1;
+        app_.menu_calls.select_first_item();
         app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, 15);
         app_.store.open_database();
     }
     app_.line_input.last_file_name.clear();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
 }
 
 }  // namespace torvela
