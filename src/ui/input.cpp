@@ -7,6 +7,15 @@
 
 namespace torvela {
 
+namespace {
+
+// flush_keys throws away keys that came after the program had worked this long without asking
+// for a key: key repeat that piled up during a search or a print would overshoot. Keys that come
+// together (typing ahead, a paste, a remote link's packet) come sooner and are all kept.
+constexpr int flush_busy_ms = 100;
+
+}  // namespace
+
 Input::Input(UiLayer& app) : app_(app) {}
 
 int Input::mouse_row() { return (app_.host.mouse_vertical() + 8) / 8; }
@@ -55,6 +64,15 @@ void Input::take_mouse_motion(int row, int start_row)
 
 void Input::read_key()
 {
+    // A typed character that the code page lacks is refused with a beep; the key after it is
+    // read, so a paste goes on past it.
+    while (!read_one_key()) {
+        app_.files.beep();
+    }
+}
+
+bool Input::read_one_key()
+{
     enter_pressed = false;
     if (extended_key) {
         clear_key_flags();
@@ -81,16 +99,22 @@ void Input::read_key()
     }
     if (app_.host.key_waiting()) {
         const platform::KeyPress key = app_.host.take_key();
+        if (platform::key::is_no_code_page_form(key)) {
+            app_.host.mark_ready();
+            return false;
+        }
         key_char = key.code;
         key_code = key.code;
         if (key.code == 0) {
             scan_code = key.scan;
         }
     }
+    app_.host.mark_ready();
     if (moved_up && key_code == 0) {
-        return;
+        return true;
     }
     act_on_key_code();
+    return true;
 }
 
 void Input::act_on_key_code()
@@ -241,9 +265,8 @@ void Input::poll_command()
 
 void Input::flush_keys()
 {
-    while (app_.host.key_waiting()) {
-        const platform::KeyPress key = app_.host.take_key();
-        scan_code = key.code == 0 ? key.scan : key.code;
+    if (const auto last = app_.host.discard_keys_typed_while_busy(flush_busy_ms)) {
+        scan_code = last->code == 0 ? last->scan : last->code;
     }
 }
 

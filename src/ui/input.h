@@ -40,6 +40,8 @@ public:
     bool input_done = false;
 
 private:
+    // One key or mouse action; false when the key was a character to refuse.
+    [[nodiscard]] bool read_one_key();
     [[nodiscard]] int mouse_row();
     void wait_for_key_or_mouse(int start_row, int& button);
     void take_mouse_motion(int row, int start_row);

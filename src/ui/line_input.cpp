@@ -19,6 +19,10 @@ constexpr int wrap_mode = 21;
 // Characters below "0" separate words; everything from "0" upward is a word character.
 bool is_word_character(unsigned char c) { return c >= '0'; }
 
+// The characters a field takes as text: the printable ASCII characters with "~", and the code
+// page's characters from 128 to 254. Codes below 32 and 127 are commands.
+bool is_typed_character(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
+
 std::uint8_t upper_case_char(std::uint8_t c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
@@ -298,7 +302,7 @@ void LineInput::act_on_key(Field& field)
         draw_field(field, colour, pad);
         break;
     default:
-        if (!in.input_done && !in.extended_key && in.key_char >= 32 && in.key_char <= 125) {
+        if (!in.input_done && !in.extended_key && is_typed_character(in.key_char)) {
             insert_text(field, std::string(1, static_cast<char>(in.key_char)));
         }
         break;

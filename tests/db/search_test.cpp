@@ -259,6 +259,8 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
         spec.records.push_back(testing::record_with("Name " + std::to_string(n)));
     }
     testing::write_database(t, spec);
+    t.app->store.open_data_files();
+    ASSERT_EQ(200, t.app->run.record_count);
     t.app->run.search_kind = 1;
     t.app->db.search_field = 1;
     t.app->run.search_text = "NOWHERE";
