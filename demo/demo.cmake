@@ -1,34 +1,44 @@
 # The demo database: built from its description with torvela-db into ${build}/demo, together
 # with its text files (given CR LF line ends, as DOS text files have them), so that `cd build/demo && ../torvela` starts on it.
+# The tests take a second copy, ${build}/tests/demo, that nobody runs in: what a user leaves in
+# build/demo (an EDITOR.TMP, changed records, a journal) never reaches the suite.
 set(TORVELA_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
+set(TORVELA_TEST_DEMO_DIR ${CMAKE_BINARY_DIR}/tests/demo)
 set(TORVELA_DEMO_SOURCE ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB TORVELA_DEMO_FILES CONFIGURE_DEPENDS ${TORVELA_DEMO_SOURCE}/files/*)
 
+# Adds to the list named by `outputs_variable` the commands that write the demo into `directory`.
+function(torvela_demo_into directory outputs_variable)
+  set(all_outputs)
+  foreach(database torvela recipes)
+    string(TOUPPER ${database} base)
+    set(outputs ${directory}/${base}.MDF ${directory}/${base}.DTA ${directory}/${base}.LIN)
+    add_custom_command(
+      OUTPUT ${outputs}
+      COMMAND torvela-db build ${TORVELA_DEMO_SOURCE}/${database}.txt ${directory}
+      DEPENDS torvela-db ${TORVELA_DEMO_SOURCE}/${database}.txt
+      COMMENT "Building the demo database ${base} in ${directory}"
+      VERBATIM)
+    list(APPEND all_outputs ${outputs})
+  endforeach()
+  foreach(file ${TORVELA_DEMO_FILES})
+    get_filename_component(name ${file} NAME)
+    add_custom_command(
+      OUTPUT ${directory}/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${file} -DTARGET=${directory}/${name}
+              -P ${TORVELA_DEMO_SOURCE}/crlf.cmake
+      DEPENDS ${file} ${TORVELA_DEMO_SOURCE}/crlf.cmake
+      VERBATIM)
+    list(APPEND all_outputs ${directory}/${name})
+  endforeach()
+  set(${outputs_variable} ${${outputs_variable}} ${all_outputs} PARENT_SCOPE)
+endfunction()
+
 set(TORVELA_DEMO_OUTPUTS)
-foreach(database torvela recipes)
-  string(TOUPPER ${database} base)
-  set(outputs ${TORVELA_DEMO_DIR}/${base}.MDF ${TORVELA_DEMO_DIR}/${base}.DTA
-              ${TORVELA_DEMO_DIR}/${base}.LIN)
-  add_custom_command(
-    OUTPUT ${outputs}
-    COMMAND torvela-db build ${TORVELA_DEMO_SOURCE}/${database}.txt ${TORVELA_DEMO_DIR}
-    DEPENDS torvela-db ${TORVELA_DEMO_SOURCE}/${database}.txt
-    COMMENT "Building the demo database ${base}"
-    VERBATIM)
-  list(APPEND TORVELA_DEMO_OUTPUTS ${outputs})
-endforeach()
+torvela_demo_into(${TORVELA_DEMO_DIR} TORVELA_DEMO_OUTPUTS)
+add_custom_target(torvela_demo ALL DEPENDS ${TORVELA_DEMO_OUTPUTS})
 
-set(TORVELA_DEMO_COPIES)
-foreach(file ${TORVELA_DEMO_FILES})
-  get_filename_component(name ${file} NAME)
-  add_custom_command(
-    OUTPUT ${TORVELA_DEMO_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVELA_DEMO_DIR}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${file} -DTARGET=${TORVELA_DEMO_DIR}/${name}
-            -P ${TORVELA_DEMO_SOURCE}/crlf.cmake
-    DEPENDS ${file} ${TORVELA_DEMO_SOURCE}/crlf.cmake
-    VERBATIM)
-  list(APPEND TORVELA_DEMO_COPIES ${TORVELA_DEMO_DIR}/${name})
-endforeach()
-
-add_custom_target(torvela_demo ALL DEPENDS ${TORVELA_DEMO_OUTPUTS} ${TORVELA_DEMO_COPIES})
+set(TORVELA_TEST_DEMO_OUTPUTS)
+torvela_demo_into(${TORVELA_TEST_DEMO_DIR} TORVELA_TEST_DEMO_OUTPUTS)
+add_custom_target(torvela_test_demo DEPENDS ${TORVELA_TEST_DEMO_OUTPUTS})

@@ -5,8 +5,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_libraries(fuzz_store PRIVATE torvela_core torvela_warnings)
   target_compile_options(fuzz_store PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_store PRIVATE -fsanitize=fuzzer)
-  # The store's code is in the core library: instrument it for coverage.
-  target_compile_options(torvela_core PRIVATE -fsanitize=fuzzer-no-link)
+  # The store's code is in the layer libraries: instrument them for coverage.
+  foreach(layer ${TORVELA_LAYER_LIBRARIES})
+    target_compile_options(${layer} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
   list(APPEND TORVELA_FUZZ_TARGETS fuzz_store)
 else()
   message(STATUS "fuzz_store needs clang; skipped")

@@ -1,4 +1,4 @@
-// The application object and the program's start-up and main loop.
+// The application object: its construction and the calls the lower layers make up to it.
 #include "app/app.h"
 
 #include "platform/dos_drives.h"
@@ -6,23 +6,7 @@
 namespace torvela {
 
 App::App(platform::Host& host_services)
-    : host(host_services),
-      screen(*this),
-      input(*this),
-      line_input(*this),
-      prompt(*this),
-      files(*this),
-      store(*this),
-      popup(*this),
-      title(*this),
-      menu(*this),
-      db(*this),
-      editor(*this),
-      reader(*this),
-      print(*this),
-      utilities(*this),
-      dos(*this),
-      browser(*this)
+    : Subsystems(host_services, *this, *this, *this), title(*this), menu(*this)
 {
     // A hang-up or termination saves the editor's text before the program ends.
     host.set_hang_up_handler([](void* app) { static_cast<App*>(app)->editor.save_on_hangup(); },
@@ -36,5 +20,42 @@ void App::send_form_feed()
     const bool delivered = host.printer_write("\f");
     run.last_io_result = delivered ? 0 : platform::dos_error::disk_write_error;
 }
+
+void App::show_io_error(std::string_view message, int row) { prompt.ask(message, row, 13); }
+
+void App::poll_command() { input.poll_command(); }
+
+void App::directory_entered(std::string_view directory) { line_input.remember_input(directory, 2); }
+
+void App::set_colour(int index, std::uint8_t attribute)
+{
+    screen.colour[static_cast<std::size_t>(index)] = attribute;
+}
+
+void App::database_opened()
+{
+    screen.last_frame_colour = screen.colour[1];
+    prompt.number_min = 1;
+}
+
+void App::end_print_job() { print.end_print_job(); }
+
+void App::quit_dialog() { title.quit_dialog(); }
+
+void App::block_prompt(int cursor) { editor.block_prompt(cursor); }
+
+std::optional<std::string_view> App::current_keyword() const
+{
+    // The "Choose your own" entry after the last keyword is no keyword.
+    if (run.keywords_loaded && db.last_keyword >= 1 && db.last_keyword < db.keyword_count &&
+        db.last_keyword < db.keywords.size()) {
+        return db.keywords[db.last_keyword].view();
+    }
+    return std::nullopt;
+}
+
+void App::clear_print_command() { menu.print_command = 0; }
+
+void App::select_first_item() { menu.selected_item = 1; }
 
 }  // namespace torvela

@@ -1,35 +1,26 @@
-// The application object: it owns the host, the screen pages, the program-wide run state and
-// one object for each subsystem. Every subsystem holds a reference to it, so calls read like
-// app.screen.put_text(...) or app.store.read_data_record(). There are no globals: a test can
-// build as many independent applications as it likes.
+// The application object: it is the whole program's state, built layer on layer (StoreLayer,
+// UiLayer, Subsystems, each a base of the next), and it adds the title screen and the main
+// menu. Each class keeps a reference to the layer it belongs to, so calls read like
+// app_.screen.put_text(...) or app_.store.read_data_record() and reach no higher than that
+// layer. Where a lower layer must call up (the quit dialog, the block prompt, the print job
+// that ends with the output file) it goes through StoreCalls, UiCalls or MenuCalls, which the
+// App implements. There are no globals: a test can build as many independent applications as
+// it likes.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/main_menu.h"
-#include "app/popup.h"
-#include "app/run_state.h"
 #include "app/title.h"
-#include "db/database_screens.h"
-#include "editor/editor.h"
 #include "platform/host.h"
-#include "platform/video.h"
-#include "print/printing.h"
-#include "reader/reader.h"
-#include "store/files.h"
-#include "store/record_store.h"
-#include "ui/input.h"
-#include "ui/line_input.h"
-#include "ui/prompt.h"
-#include "ui/screen.h"
-#include "util/directory_browser.h"
-#include "util/dos_command.h"
-#include "util/utilities.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
-class App {
+class App final : private StoreCalls, private UiCalls, private MenuCalls, public Subsystems {
 public:
     explicit App(platform::Host& host);
     ~App();
@@ -43,32 +34,29 @@ public:
     // Start-up steps, callable one by one by tests.
     void start_up(const std::vector<std::string>& arguments);
     void main_loop_pass();
-    void clear_item_list();
     void reset_screen_state();
 
     // Alt-P and Alt-L: one form feed to the printer, recording the I/O result.
-    void send_form_feed();
+    void send_form_feed() override;
 
-    platform::Host& host;
-    platform::VideoMemory video;
-    RunState run;
-
-    Screen screen;
-    Input input;
-    LineInput line_input;
-    Prompt prompt;
-    FileHelpers files;
-    RecordStore store;
-    PopupMenus popup;
     TitleScreen title;
     MainMenu menu;
-    DatabaseScreens db;
-    Editor editor;
-    Reader reader;
-    Printing print;
-    Utilities utilities;
-    DosCommand dos;
-    DirectoryBrowser browser;
+
+private:
+    // StoreCalls
+    void show_io_error(std::string_view message, int row) override;
+    void poll_command() override;
+    void directory_entered(std::string_view directory) override;
+    void set_colour(int index, std::uint8_t attribute) override;
+    void database_opened() override;
+    void end_print_job() override;
+    // UiCalls
+    void quit_dialog() override;
+    void block_prompt(int cursor) override;
+    [[nodiscard]] std::optional<std::string_view> current_keyword() const override;
+    // MenuCalls
+    void clear_print_command() override;
+    void select_first_item() override;
 };
 
 }  // namespace torvela

@@ -33,7 +33,7 @@ void App::start_up(const std::vector<std::string>& arguments)
 {
     // The screen, keyboard and printer are the host's, ready when the App is built.
     editor.clear_editor();
-    clear_item_list();
+    popup.clear_item_list();
     // The run state's start values.
     run.search_direction = 1;
     run.record_date_display = false;
@@ -110,13 +110,6 @@ void App::main_loop_pass()
     run.reader_active = false;
     run.link_pending = false;
     menu.main_menu();
-}
-
-void App::clear_item_list()
-{
-    for (auto& entry : popup.item_list) {
-        entry.clear();
-    }
 }
 
 void App::reset_screen_state()

@@ -13,15 +13,16 @@
 
 namespace torvela {
 
-class App;
+struct Subsystems;
 
 class DatabaseScreens {
 public:
-    explicit DatabaseScreens(App& app);
+    explicit DatabaseScreens(Subsystems& app);
 
     // Record screen and record commands.
     void record_screen(std::uint16_t mode, std::uint16_t record);
-    void move_current(std::int16_t step);
+    // Steps current_record by step records, kept within 1 to record_count.
+    void move_current(int step);
     void run_pending();
     void start_search(int mode);
 
@@ -109,7 +110,7 @@ private:
     [[nodiscard]] bool position_hidden(int position) const;
     [[nodiscard]] int position_capacity(int position) const;
 
-    App& app_;
+    Subsystems& app_;
 
     // One run of the record screen.
     int mode_ = 0;

@@ -4,9 +4,10 @@
 // edits each of them.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -86,11 +87,12 @@ void DatabaseScreens::modify_record()
     edit_loop();
 
     copy_buffer_to_slots();
-    edit_escaped_ = run.escape_pending;
     bool save = input.fkey_ended && !run.escape_pending;
     if (run.escape_pending) {
         app_.prompt.ask("Save changes", 14, 6);
         save = app_.prompt.answer_yes;
+        // After Esc an add series asks again whether to go on, even after X.
+        stop_asking_ = false;
     }
     if (save) {
         // Either way of saving stamps today as the modified date.
@@ -125,7 +127,7 @@ void DatabaseScreens::edit_loop()
         edit_slot(wrapped);
         move_slot();
         if (app_.input.key_char == 25) {
-            input.command_code = 7;
+            input.command_code = command::f7;
         }
         copy_buffer_to_slots();
         edit_command();
@@ -188,31 +190,31 @@ void DatabaseScreens::edit_command()
     RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.command_code) {
-    case 1:
+    case command::f1:
         app_.popup.help_action();
         run.jump_pending = run.read_request;
         input.reset_command();
         run.redraw_needed = true;
         break;
-    case 3: insert_keyword(); break;
-    case 4:
+    case command::f3: insert_keyword(); break;
+    case command::f4:
         app_.editor.run_editor();
         input.reset_command();
         run.redraw_needed = true;
         break;
-    case 5: attach_hyperlink(); break;
-    case 6:
+    case command::f5: attach_hyperlink(); break;
+    case command::f6:
         input.reset_command();
-        input.command_code = 14000;
+        input.command_code = command::read_file;
         run.redraw_needed = true;
         break;
-    case 7:
+    case command::f7:
         for (int s = edit_slot_; s <= 18; ++s) {
             buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s + 1)];
         }
         buffer_[19].clear();
         break;
-    case 8:
+    case command::f8:
         if (!is_filled(buffer_[19].view())) {
             for (int s = 19; s > edit_slot_; --s) {
                 buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s - 1)];
@@ -252,7 +254,7 @@ void DatabaseScreens::attach_hyperlink()
     RunState& run = app_.run;
     PopupMenus& popup = app_.popup;
     app_.input.reset_command();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     popup.item_list[1] = "Text File";
     popup.item_list[2] = "Program";
     const int kind = popup.popup_menu("Attach a", "", "HyperLink a File", 31, 7);
@@ -286,7 +288,7 @@ void DatabaseScreens::attach_hyperlink()
         }
     }
     copy_buffer_to_slots();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     redraw_from = -10;
     run.redraw_needed = true;
     app_.input.key_code = 0;
@@ -299,6 +301,8 @@ void DatabaseScreens::add_records()
     RecordStore& store = app_.store;
     Input& input = app_.input;
     run.add_mode = true;
+    // S repeats nothing on the add screen; a search's next step sets it again.
+    run.search_repeatable = false;
     if (run.record_count >= record_limit()) {
         store.report_refused();
     } else {
@@ -318,12 +322,12 @@ void DatabaseScreens::add_records()
             more = false;
             if (!store.write_failed) {
                 modify_record();
+                // A record that could not be edited at all ends the series.
                 const bool ended = edit_escaped_;
                 store.write_data_header(run.current_record);
                 store.read_data_header();
                 run.anchor_record = run.current_record;
                 if (ended) {
-                    // Esc in a record of the series ends the series.
                     stop_asking_ = false;
                 } else if (stop_asking_) {
                     more = true;

@@ -3,9 +3,9 @@
 // search match, and the printing of a record while a print is running.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -122,7 +122,8 @@ void DatabaseScreens::show_title_row()
 {
     const RunState& run = app_.run;
     std::string title;
-    if (run.search_kind == 0) {
+    // The add screen is titled as such even while a search is active.
+    if (run.search_kind == 0 || run.add_mode) {
         std::string_view word = "Scan";
         if (single_view) {
             word = "View";
@@ -150,6 +151,11 @@ void DatabaseScreens::show_title_row()
     app_.screen.put_message(" Record: " + int_text(run.current_record) + " ", 1, 1);
     if (!run.modify_mode) {
         app_.screen.draw_rule(2);
+    }
+    if (run.add_mode) {
+        // A new record is not marked, and its rule carries no notice of the record before.
+        app_.screen.put_normal(std::string(8, ' '), 72, 1);
+        app_.screen.draw_rule(23);
     }
 }
 
@@ -193,9 +199,9 @@ void DatabaseScreens::show_single_view()
         if (work.type != 0) {
             screen.put_message(" Marked ", 72, 1);
         }
-        if (run.current_record < run.record_count) {
-            screen.draw_rule(23);
-        } else {
+        // The rule first: the editor's " <Esc> to exit " may still be on the row.
+        screen.draw_rule(23);
+        if (run.current_record >= run.record_count) {
             screen.show_end_of_file(23);
         }
         if ((run.search_kind == 1 || run.search_kind == 5) && run.search_repeatable &&

@@ -4,9 +4,9 @@
 // allocating, so a search over a file of 65,535 records stays close to a plain file scan.
 #include <algorithm>
 
-#include "app/app.h"
 #include "db/database_screens.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 #include "ui/poll_timer.h"
 
 namespace torvela {
@@ -182,7 +182,7 @@ void DatabaseScreens::search_menu()
     if (run.escape_pending) {
         run.search_kind = 0;
     }
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
 }
 
 void DatabaseScreens::ask_search_words()

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
 #include "editor/editor.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 

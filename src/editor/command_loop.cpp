@@ -4,9 +4,10 @@
 #include <array>
 #include <string>
 
-#include "app/app.h"
 #include "editor/editor.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -15,15 +16,16 @@ namespace {
 constexpr int first_row = 3;
 constexpr int last_row = 22;
 
-constexpr std::int16_t delete_line_command = 7;
-constexpr std::int16_t bottom_command = 1003;
-constexpr std::int16_t top_command = 1004;
-constexpr std::int16_t save_replace_command = 19000;
-constexpr std::int16_t center_command = 21500;
-constexpr std::int16_t hypertext_command = 24000;
-constexpr std::int16_t margin_command = 27000;
-constexpr std::int16_t reader_load_command = 11000;
-constexpr std::int16_t letter_choice = 4004;
+// The editor's meaning of the keys' CommandCodes.
+constexpr std::int16_t delete_line_command = command::f7;
+constexpr std::int16_t bottom_command = command::ctrl_end;
+constexpr std::int16_t top_command = command::ctrl_home;
+constexpr std::int16_t save_replace_command = command::alt_f10;
+constexpr std::int16_t center_command = command::alt_c;
+constexpr std::int16_t hypertext_command = command::alt_a;
+constexpr std::int16_t margin_command = command::ctrl_r;
+constexpr std::int16_t reader_load_command = command::alt_e;
+constexpr std::int16_t letter_choice = command::alt_f4;
 
 constexpr std::array<const char*, 18> help_lines = {
     "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
@@ -187,10 +189,10 @@ bool Editor::editor_pass()
     request_movement();
 
     const std::int16_t command = input.command_code;
-    if (command < 9 || command > 999) {
+    if (command < command::f9 || command > command::none) {
         run_command();
         if (input.command_code != delete_line_command) {
-            app_.clear_item_list();
+            app_.popup.clear_item_list();
             app_.utilities.run_utility_command();
             input.reset_command();
             run.full_redraw = true;
@@ -345,18 +347,18 @@ void Editor::run_command()
 {
     auto& input = app_.input;
     switch (input.command_code) {
-    case 1: show_help(); break;
-    case 2: save_text(); break;
-    case 3: print_menu(); break;
-    case 4: load_menu(); break;
-    case 5: search_text_below(); break;
-    case 6: ask_clear_editor(); break;
+    case command::f1: show_help(); break;
+    case command::f2: save_text(); break;
+    case command::f3: print_menu(); break;
+    case command::f4: load_menu(); break;
+    case command::f5: search_text_below(); break;
+    case command::f6: ask_clear_editor(); break;
     case delete_line_command: {
         const auto row = static_cast<std::size_t>(cursor_row);
         delete_range(line_starts[row], line_starts[row + 1]);
         break;
     }
-    case 8: input.command_code = 2001; break;
+    case command::f8: input.command_code = command::alt_d; break;
     case bottom_command: go_to_bottom(); break;
     case top_command: go_to_top(); break;
     case save_replace_command: save_text(); break;
@@ -575,13 +577,21 @@ void Editor::hypertext_format()
     insert_point = kept_insert_point;
 }
 
+namespace {
+
+constexpr std::int16_t largest_typed_margin = 9999;  // four digits in the number field
+
+}  // namespace
+
 void Editor::set_right_margin()
 {
     auto& run = app_.run;
     auto& prompt = app_.prompt;
     auto& input = app_.input;
     prompt.chosen_number = run.right_margin;
-    prompt.number_max = 80;
+    // The field takes any number it can show, so that one out of range reaches the check below
+    // and leaves the margin as it was, instead of arriving cut to the largest margin.
+    prompt.number_max = largest_typed_margin;
     store_line(cursor_row);
     do {
         prompt.ask("Right margin", 12, 12);
@@ -599,9 +609,9 @@ void Editor::set_right_margin()
     store.settings[9].link = run.right_margin;
     // The write's own result decides, not a flag left by some earlier file operation: a margin
     // that did not reach the menu file is reported.
-    run.last_io_result = store.menu_file.is_open()
-                             ? store.menu_file.write(9, store.settings_stored[9].bytes.data())
-                             : platform::dos_error::file_not_open;
+    run.last_io_result = store.menu_file.is_open() ? store.menu_file.replace_record(
+                                                         9, store.settings_stored[9].bytes.data())
+                                                   : platform::dos_error::file_not_open;
     store.report_io_error(store.menu_file_name.view());
 }
 

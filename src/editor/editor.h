@@ -17,7 +17,7 @@
 
 namespace torvela {
 
-class App;
+struct Subsystems;
 
 inline constexpr std::size_t text_buffer_size = 32100;
 // text_end plus any insertion must stay below this, so the text never exceeds 31,998 characters.
@@ -27,7 +27,7 @@ inline constexpr char carriage_return = 13;
 
 class Editor {
 public:
-    explicit Editor(App& app);
+    explicit Editor(Subsystems& app);
 
     // Buffer and line index.
     void clear_editor();
@@ -149,7 +149,7 @@ private:
 
     void keep_line_in_edit();
 
-    App& app_;
+    Subsystems& app_;
     ShortString<80> old_line_;
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.
     bool line_in_edit_ = false;

@@ -73,6 +73,15 @@ public:
     virtual KeyPress take_key() = 0;  // precondition: key_waiting()
     virtual void wait_input(const VideoMemory& video) = 0;
 
+    // Type-ahead. The program stands ready for input while it waits in wait_input and at
+    // mark_ready(), which read_key calls once it has taken its key; from then on it is busy.
+    // The host notes for every key how long the program had been busy when the key arrived
+    // (nothing for a key that arrived while it waited).
+    virtual void mark_ready() = 0;
+    // Takes out the waiting keys (those that have arrived by now included) that arrived after
+    // the program had been busy for at least busy_ms, and returns the last of them.
+    virtual std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) = 0;
+
     // Mouse driver, as the program asks it. Without a mouse there is no motion and no button.
     [[nodiscard]] virtual int mouse_vertical() = 0;                 // 8 units per text row
     [[nodiscard]] virtual std::uint16_t mouse_press_state() = 0;    // button-state word

@@ -79,6 +79,19 @@ void push_key(std::vector<DecodedInput>& out, std::optional<KeyPress> key)
     }
 }
 
+// A typed character beyond ASCII: its code page 437 byte, or, when the code page has no form
+// for it (the euro sign, an emoji), a key that says so, to be refused with a beep. Alt with
+// such a character has no PC code and is dropped.
+void push_typed_character(std::vector<DecodedInput>& out, char32_t c, bool alt)
+{
+    const std::optional<KeyPress> key = pc_character_key(c, Modifiers{false, alt, false});
+    if (!key && !alt && c >= 128) {
+        push_key(out, key::no_code_page_form);
+        return;
+    }
+    push_key(out, key);
+}
+
 void push_mouse(std::vector<DecodedInput>& out, int code, int column, int row, bool release)
 {
     MouseReport report;
@@ -279,7 +292,7 @@ KeyDecoder::Step KeyDecoder::decode_utf8(std::size_t& pos, bool alt, std::vector
         // Without UTF-8 the terminal's bytes are taken as Latin-1, whose bytes are their own
         // Unicode numbers.
         ++pos;
-        push_key(out, pc_character_key(lead, Modifiers{false, alt, false}));
+        push_typed_character(out, lead, alt);
         return Step::done;
     }
     const int length = utf8_length(lead);
@@ -300,7 +313,7 @@ KeyDecoder::Step KeyDecoder::decode_utf8(std::size_t& pos, bool alt, std::vector
         c = (c << 6) | (next & 0x3F);
     }
     pos += static_cast<std::size_t>(length);
-    push_key(out, pc_character_key(c, Modifiers{false, alt, false}));
+    push_typed_character(out, c, alt);
     return Step::done;
 }
 

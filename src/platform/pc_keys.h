@@ -26,6 +26,9 @@ inline constexpr std::uint8_t ctrl_left = 115, ctrl_right = 116, ctrl_end = 117,
 inline constexpr std::uint8_t alt_1 = 120;  // Alt-1..Alt-0 are 120..129
 inline constexpr std::uint8_t ctrl_page_up = 132;
 inline constexpr std::uint8_t f11 = 133, f12 = 134;
+// No PC key: a typed character that code page 437 has no form for. read_key refuses it with a
+// beep and reads on, so the rest of the typing or the paste goes in.
+inline constexpr std::uint8_t no_code_page_form = 255;
 
 // Scan code of Alt with a letter, 0 for a character that has none.
 [[nodiscard]] constexpr std::uint8_t alt_letter(char letter)
@@ -73,5 +76,10 @@ inline constexpr KeyPress page_down{0, scan::page_down};
 inline constexpr KeyPress insert{0, scan::insert};
 inline constexpr KeyPress del{0, scan::del};
 inline constexpr KeyPress shift_tab{0, scan::shift_tab};
+inline constexpr KeyPress no_code_page_form{0, scan::no_code_page_form};
+[[nodiscard]] constexpr bool is_no_code_page_form(KeyPress k)
+{
+    return k.code == 0 && k.scan == scan::no_code_page_form;
+}
 
 }  // namespace torvela::platform::key

@@ -23,6 +23,7 @@
 
 #include "platform/dos_drives.h"
 #include "platform/key_decoder.h"
+#include "platform/key_queue.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_keys.h"
 #include "platform/printer_sink.h"
@@ -43,6 +44,11 @@ constexpr milliseconds poll_present_interval{100};
 constexpr milliseconds paste_give_up{1000};
 // The shortest time between two bells.
 constexpr milliseconds shortest_bell{50};
+
+KeyQueue::Millis now_ms()
+{
+    return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
+}
 
 std::string environment_text(const char* name)
 {
@@ -120,6 +126,8 @@ public:
     [[nodiscard]] bool key_waiting() override;
     KeyPress take_key() override;
     void wait_input(const VideoMemory& video) override;
+    void mark_ready() override { keys_.mark_ready(now_ms()); }
+    std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) override;
     [[nodiscard]] int mouse_vertical() override { return mouse_.vertical(); }
     [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
     [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }
@@ -174,7 +182,9 @@ private:
     bool program_output_shown_ = false;
     ScreenPage page_at_return_{};
     std::string prompt_shown_;
-    std::deque<KeyPress> keys_;
+    KeyQueue keys_;
+    // Set while wait_input blocks: keys that arrive then were waited for.
+    bool waiting_ = false;
     bool input_arrived_ = false;
 
     MouseDriver mouse_;
@@ -376,7 +386,11 @@ void TerminalHost::deliver(std::vector<DecodedInput>& inputs)
 {
     for (const DecodedInput& in : inputs) {
         if (in.kind == DecodedInput::Kind::key) {
-            keys_.push_back(in.key);
+            if (waiting_) {
+                keys_.push_waited(in.key);
+            } else {
+                keys_.push_busy(in.key, now_ms());
+            }
             input_arrived_ = true;
         } else if (mouse_.apply(in.mouse)) {
             input_arrived_ = true;
@@ -437,23 +451,36 @@ KeyPress TerminalHost::take_key()
     if (keys_.empty()) {
         return {};
     }
-    const KeyPress key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.pop();
+}
+
+std::optional<KeyPress> TerminalHost::discard_keys_typed_while_busy(int busy_ms)
+{
+    if (!in_hang_up_handler_) {
+        pump(0);  // what arrived during the work counts too
+    }
+    return keys_.discard_typed_while_busy(busy_ms);
 }
 
 void TerminalHost::wait_input(const VideoMemory& video)
 {
     present(video);
     if (in_hang_up_handler_) {
-        keys_.push_back(key::escape);
+        keys_.push_waited(key::escape);
         return;
     }
-    while (keys_.empty()) {
-        if (pump(-1)) {
-            return;
+    waiting_ = true;
+    try {
+        while (keys_.empty()) {
+            if (pump(-1)) {
+                break;
+            }
         }
+    } catch (...) {
+        waiting_ = false;
+        throw;
     }
+    waiting_ = false;
 }
 
 void TerminalHost::tone(int /*frequency_hz*/, int duration_ms)

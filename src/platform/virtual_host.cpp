@@ -1,6 +1,7 @@
 // The virtual host: scripted input, captured output, a temporary C: drive.
 #include "platform/virtual_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -53,10 +54,11 @@ VirtualHost& VirtualHost::press_ahead(KeyPress key)
     return *this;
 }
 
-VirtualHost& VirtualHost::press_while_busy(KeyPress key)
+VirtualHost& VirtualHost::press_while_busy(KeyPress key, int busy_ms)
 {
     ScriptEvent event{ScriptEvent::Kind::key, key, 0, 0, false};
     event.while_busy = true;
+    event.busy_ms = busy_ms;
     script_.push_back(event);
     return *this;
 }
@@ -75,11 +77,17 @@ VirtualHost& VirtualHost::click(std::uint16_t buttons)
 
 void VirtualHost::present(const VideoMemory& /*video*/) { ++presents; }
 
-bool VirtualHost::key_waiting()
+void VirtualHost::deliver_while_busy()
 {
     if (waiting_keys_.empty() && !script_.empty() && script_.front().while_busy) {
-        deliver_next();
+        clock_ms_ = std::max(clock_ms_, waiting_keys_.ready_ms() + script_.front().busy_ms);
+        deliver_next(false);
     }
+}
+
+bool VirtualHost::key_waiting()
+{
+    deliver_while_busy();
     return !waiting_keys_.empty();
 }
 
@@ -88,17 +96,29 @@ KeyPress VirtualHost::take_key()
     if (waiting_keys_.empty()) {
         return {};
     }
-    const KeyPress key = waiting_keys_.front();
-    waiting_keys_.pop_front();
-    return key;
+    return waiting_keys_.pop();
 }
 
-void VirtualHost::deliver_next()
+void VirtualHost::mark_ready() { waiting_keys_.mark_ready(clock_ms_); }
+
+std::optional<KeyPress> VirtualHost::discard_keys_typed_while_busy(int busy_ms)
+{
+    deliver_while_busy();
+    return waiting_keys_.discard_typed_while_busy(busy_ms);
+}
+
+void VirtualHost::deliver_next(bool waited)
 {
     const ScriptEvent event = script_.front();
     script_.pop_front();
     switch (event.kind) {
-    case ScriptEvent::Kind::key: waiting_keys_.push_back(event.key); break;
+    case ScriptEvent::Kind::key:
+        if (waited) {
+            waiting_keys_.push_waited(event.key);
+        } else {
+            waiting_keys_.push_busy(event.key, clock_ms_);
+        }
+        break;
     case ScriptEvent::Kind::mouse_move: mouse_rows_ += event.rows; break;
     case ScriptEvent::Kind::mouse_button: pending_press_ = event.buttons; break;
     }
@@ -113,9 +133,9 @@ void VirtualHost::wait_input(const VideoMemory& video)
     if (script_.empty()) {
         throw ScriptExhausted();
     }
-    deliver_next();
+    deliver_next(true);
     while (!script_.empty() && script_.front().with_previous) {
-        deliver_next();
+        deliver_next(true);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/dos_drives.h"
 #include "platform/host.h"
+#include "platform/key_queue.h"
 
 namespace torvela::platform {
 
@@ -30,6 +31,7 @@ struct ScriptEvent {
     std::uint16_t buttons = 0;   // mouse_button: the button-state word pressed
     bool with_previous = false;  // delivered together with the event before (type-ahead)
     bool while_busy = false;     // arrives while the program works, seen by key_waiting()
+    int busy_ms = 0;             // while_busy: how long the program has worked by then
 };
 
 struct ProgramRun {
@@ -52,9 +54,10 @@ public:
     // The next keys arrive together with the one before them, as typed ahead.
     VirtualHost& press_ahead(KeyPress key);
     // The next key arrives while the program is busy (printing, searching): the first
-    // key_waiting() that finds no key waiting takes it from the script, as a key pressed
-    // during a long loop is found by its polls.
-    VirtualHost& press_while_busy(KeyPress key);
+    // key_waiting() or flush that finds no key waiting takes it from the script, as a key
+    // pressed during a long loop is found by its polls. It arrives busy_ms after the program
+    // last stood ready (the virtual clock moves on to then).
+    VirtualHost& press_while_busy(KeyPress key, int busy_ms = 0);
     VirtualHost& move_mouse(int rows);
     VirtualHost& click(std::uint16_t buttons);
     [[nodiscard]] std::size_t script_left() const { return script_.size(); }
@@ -79,11 +82,15 @@ public:
     std::map<std::string, std::string> variables;
 
     [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+    // The virtual clock in milliseconds: it moves only when a key arrives while busy.
+    [[nodiscard]] std::int64_t clock_ms() const { return clock_ms_; }
 
     void present(const VideoMemory& video) override;
     [[nodiscard]] bool key_waiting() override;
     KeyPress take_key() override;
     void wait_input(const VideoMemory& video) override;
+    void mark_ready() override;
+    std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) override;
     [[nodiscard]] int mouse_vertical() override;
     [[nodiscard]] std::uint16_t mouse_press_state() override;
     [[nodiscard]] std::uint16_t mouse_release_state() override;
@@ -100,12 +107,14 @@ public:
     [[nodiscard]] DosDrives& drives() override { return *drives_; }
 
 private:
-    void deliver_next();
+    void deliver_next(bool waited);
+    void deliver_while_busy();
 
     std::filesystem::path root_;
     std::unique_ptr<DosDrives> drives_;
     std::deque<ScriptEvent> script_;
-    std::deque<KeyPress> waiting_keys_;
+    KeyQueue waiting_keys_;
+    std::int64_t clock_ms_ = 0;
     int mouse_rows_ = 12;  // pointer row, 0-based; reset puts it in the middle
     std::uint16_t pending_press_ = 0;
 };

@@ -2,10 +2,10 @@
 // printed, a printer configuration file loaded, the left margin set, the escape-codes dialog.
 #include <string>
 
-#include "app/app.h"
 #include "print/escape_codes.h"
 #include "print/printing.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -20,7 +20,7 @@ constexpr int line_only = 1000;
 constexpr int reset_at_end = 10000;
 }  // namespace
 
-Printing::Printing(App& app) : app_(app) {}
+Printing::Printing(Subsystems& app) : app_(app) {}
 
 void Printing::write_printer(std::string_view bytes)
 {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app.h"
 #include "print/printing.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 

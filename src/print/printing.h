@@ -11,11 +11,11 @@
 
 namespace torvela {
 
-class App;
+struct Subsystems;
 
 class Printing {
 public:
-    explicit Printing(App& app);
+    explicit Printing(Subsystems& app);
 
     // Print setup and print jobs (setup.cpp, jobs.cpp).
     void print_setup();
@@ -61,7 +61,7 @@ private:
     // Writes bytes to the printer and records the result as the last I/O result.
     void write_printer(std::string_view bytes);
 
-    App& app_;
+    Subsystems& app_;
     int setup_choice_ = 1;  // the Print Setup item chosen last time
 };
 

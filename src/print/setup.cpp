@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "app/app.h"
 #include "print/printing.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
@@ -45,7 +45,7 @@ void Printing::print_setup()
             setup_choice_ = chosen;
             carry_out_setup_item(chosen);
         }
-        app_.clear_item_list();
+        app_.popup.clear_item_list();
     } while (chosen != 0 && !app_.run.escape_pending);
     app_.input.reset_command();
 }

@@ -2,9 +2,9 @@
 // working directory, is opened in the reader, which searches it and shows its first hit.
 #include <string>
 
-#include "app/app.h"
 #include "reader/reader.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 

@@ -16,7 +16,7 @@
 
 namespace torvela {
 
-class App;
+struct Subsystems;
 
 // One level of the file stack.
 struct FileLevel {
@@ -32,7 +32,7 @@ class Reader {
 public:
     static constexpr int max_levels = 10;
 
-    explicit Reader(App& app, WindowLimits limits = {});
+    explicit Reader(Subsystems& app, WindowLimits limits = {});
 
     void read_file(std::string_view name);
     // The search across files of the main menu's search menu: choice 2 searches every file that
@@ -89,7 +89,7 @@ private:
     bool search_one_file(std::string_view name, std::string_view title);
     [[nodiscard]] bool ask_abort();
 
-    App& app_;
+    Subsystems& app_;
     WindowLimits limits_;
     std::unique_ptr<ReaderWindow> window_;
     platform::BlockFile file_;

@@ -3,9 +3,9 @@
 // FieldMap, labels, colours and right margin, today's DayCode, and the fallback database.
 #include <string>
 
-#include "app/app.h"
 #include "platform/dos_drives.h"
 #include "store/record_store.h"
+#include "store/store_layer.h"
 #include "store/text.h"
 
 namespace torvela {
@@ -14,8 +14,14 @@ namespace {
 
 constexpr std::string_view fallback_database = "ZODIDIV";
 
-// The part of a name before its first ".", the whole name when it has none.
-std::string_view base_of(std::string_view name) { return name.substr(0, name.find('.')); }
+// The name without what follows the first "." of its file name: a directory's name may hold a
+// "." of its own. The whole name when the file name has none.
+std::string_view base_of(std::string_view name)
+{
+    const std::size_t separator = name.find_last_of("\\:");
+    const std::size_t file_start = separator == std::string_view::npos ? 0 : separator + 1;
+    return name.substr(0, name.find('.', file_start));
+}
 
 }  // namespace
 
@@ -42,10 +48,14 @@ void RecordStore::enter_database_directory()
 {
     FileHelpers& files = app_.files;
     RunState& run = app_.run;
-    // A bare name lives in the current directory.
-    if (database_name.view().find('\\') == std::string_view::npos) {
-        files.split_path(run.current_directory.view(), database_name.view());
+    // A bare name lives in the current directory, and so does a relative path: one that starts
+    // with neither a drive nor a backslash.
+    const std::string_view given = database_name.view();
+    if (given.find('\\') == std::string_view::npos) {
+        files.split_path(run.current_directory.view(), given);
         database_name = run.target_path;
+    } else if (given.front() != '\\' && given.find(':') == std::string_view::npos) {
+        database_name = app_.host.drives().full_path(given);
     }
     // 2 and 3: the directory part becomes the working directory; a failure is ignored, and
     // the files are then looked for in the working directory.
@@ -61,7 +71,7 @@ void RecordStore::enter_database_directory()
     // The database's directory is the current and the home directory from now on.
     read_current_directory();
     enter_current_directory();
-    app_.line_input.remember_input(run.current_directory.view(), 2);
+    app_.store_calls.directory_entered(run.current_directory.view());
 }
 
 void RecordStore::reset_database_state()
@@ -102,7 +112,7 @@ void RecordStore::load_settings()
             field_map.map[index] = static_cast<std::uint8_t>(work.type & 0xFF);
         }
         if (k >= 1 && k <= 6) {
-            app_.screen.colour[index] = static_cast<std::uint8_t>(work.link & 0xFF);
+            app_.store_calls.set_colour(k, static_cast<std::uint8_t>(work.link & 0xFF));
         }
         if (k == 9) {
             app_.run.right_margin = work.link;
@@ -167,8 +177,7 @@ void RecordStore::open_database()
     if (system_day > run.today) {
         run.today = system_day;
     }
-    app_.screen.last_frame_colour = app_.screen.colour[1];
-    app_.prompt.number_min = 1;
+    app_.store_calls.database_opened();
 }
 
 }  // namespace torvela

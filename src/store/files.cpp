@@ -2,7 +2,7 @@
 // one input text file and the one output text file, the beep and the listing state.
 #include "store/files.h"
 
-#include "app/app.h"
+#include "store/store_layer.h"
 #include "store/text.h"
 
 namespace torvela {
@@ -19,12 +19,13 @@ std::string_view cut(std::string_view text, std::size_t n)
 
 }  // namespace
 
-FileHelpers::FileHelpers(App& app) : app_(app) {}
+FileHelpers::FileHelpers(StoreLayer& app) : app_(app) {}
 
 bool FileHelpers::file_exists(std::string_view name)
 {
     name = cut(name, name_length);
-    if (name.empty()) {
+    // A name that ends in a separator ("C:\", "C:\ETC\") names a directory, never a file.
+    if (name.empty() || name.back() == '\\' || name.back() == ':') {
         return false;
     }
     using namespace platform::dos_attribute;
@@ -106,12 +107,12 @@ void FileHelpers::close_text_input()
     app_.run.io_ok = true;
 }
 
-void FileHelpers::open_output()
+void FileHelpers::open_output(bool replace)
 {
     app_.store.enter_current_directory();
     close_output();
-    const bool exists = file_exists(output_file_name.view());
-    app_.run.last_io_result = output_file.open(app_.host.drives(), output_file_name.view(), exists);
+    const bool append = !replace && file_exists(output_file_name.view());
+    app_.run.last_io_result = output_file.open(app_.host.drives(), output_file_name.view(), append);
     app_.store.check_io();
     output_open = true;
 }
@@ -125,14 +126,15 @@ void FileHelpers::write_output_line(std::string_view text)
     app_.store.check_io();
 }
 
-void FileHelpers::close_output()
+std::uint16_t FileHelpers::close_output()
 {
-    output_file.close();
+    const std::uint16_t result = output_file.close();
     app_.store.check_io();
     output_open = false;
     app_.run.io_ok = true;
     // With nothing printing any more, the print has ended for the printer too.
-    app_.print.end_print_job();
+    app_.store_calls.end_print_job();
+    return result;
 }
 
 void FileHelpers::beep()

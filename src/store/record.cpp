@@ -24,6 +24,12 @@ std::string_view StoredRecord::field(int k) const
     return {reinterpret_cast<const char*>(&bytes[offset + 1]), length};
 }
 
+bool StoredRecord::field_overlong(int k) const
+{
+    return bytes[field_offset[static_cast<std::size_t>(k)]] >
+           field_capacity[static_cast<std::size_t>(k)];
+}
+
 void StoredRecord::set_field(int k, std::string_view text)
 {
     const std::size_t offset = field_offset[static_cast<std::size_t>(k)];

@@ -30,6 +30,8 @@ struct StoredRecord {
     // Stored field k (1..9); a length byte above the capacity is taken as the capacity.
     [[nodiscard]] std::string_view field(int k) const;
     void set_field(int k, std::string_view text);  // cut to the capacity
+    // Whether field k's length byte claims more than the field holds.
+    [[nodiscard]] bool field_overlong(int k) const;
 
     [[nodiscard]] std::uint16_t link_word() const { return read_word(&bytes[294]); }
     [[nodiscard]] std::uint16_t type_word() const { return read_word(&bytes[296]); }

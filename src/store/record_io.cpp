@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/app.h"
 #include "platform/dos_drives.h"
 #include "store/record_store.h"
+#include "store/store_layer.h"
 #include "store/text.h"
 
 namespace torvela {
@@ -41,7 +41,7 @@ void RecordStore::report_io_error(std::string_view name)
     run.last_io_result = platform::dos_error::none;
     if (!run.io_ok) {
         if (is_filled(name)) {
-            app_.prompt.ask(std::string(name) + error_suffix.str(), 21, 13);
+            app_.store_calls.show_io_error(std::string(name) + error_suffix.str(), 21);
         }
         run.full_redraw = true;
         run.redraw_needed = true;
@@ -109,7 +109,7 @@ void RecordStore::write_data_header(std::uint16_t count)
     check_io();
     if (!app_.run.io_ok) {
         write_failed = true;
-        app_.prompt.ask("Error writing record 0", 21, 13);
+        app_.store_calls.show_io_error("Error writing record 0", 21);
     }
 }
 
@@ -174,14 +174,14 @@ void RecordStore::write_data_record(std::uint16_t n)
     if (n == 0 && run.add_mode && run.record_count == 0 && data_files_open) {
         // The count of records ran past 65,535 and came round to the header: refuse it.
         write_failed = true;
-        app_.prompt.ask("Error writing record 65536", 21, 13);
+        app_.store_calls.show_io_error("Error writing record 65536", 21);
         return;
     }
     run.last_io_result = data_file.write(n, stored.bytes.data());
     check_io();
     if (!run.io_ok) {
         write_failed = true;
-        app_.prompt.ask("Error writing record " + int_text(n), 21, 13);
+        app_.store_calls.show_io_error("Error writing record " + int_text(n), 21);
     }
 }
 
@@ -189,7 +189,7 @@ void RecordStore::report_refused()
 {
     std::string message = "This Record cannot be ";
     message += app_.run.add_mode ? "ADDED!" : "MODIFIED!";
-    app_.prompt.ask(message, 14, 13);
+    app_.store_calls.show_io_error(message, 14);
     app_.run.escape_pending = true;
     app_.run.add_mode = false;
 }
@@ -215,7 +215,7 @@ void RecordStore::clear_menu_page()
         menu_page[i] = stored;
     }
     menu_page_items = 0;
-    app_.input.poll_command();
+    app_.store_calls.poll_command();
 }
 
 void RecordStore::show_menu_page(std::int16_t start)
@@ -232,7 +232,7 @@ void RecordStore::show_menu_page(std::int16_t start)
     }
     if (!reloading_menu) {
         page_start = page;
-        run.menu_history[run.history_level].page_start = static_cast<std::uint8_t>(page & 0xFF);
+        run.menu_history[run.history_level].page_start = page;
     }
     clear_menu_page();
     int items = 0;
@@ -294,17 +294,23 @@ void RecordStore::save_lines()
     const int count = compact_lines();
     LineRecord header = read_line_header();
     if (count > 0) {
-        // Count the new numbers first: a LineRecord number above 65,535 cannot be stored, and
-        // handing one out would write over the chain that starts at LineRecord 0.
-        std::uint32_t next_free = std::uint32_t{header.next} + 1;
+        // New numbers come after the highest one in use: the header's, or that of a
+        // LineRecord a save wrote before it could update the header. A number some chain
+        // already holds is never handed out again.
+        const std::uint32_t in_file = line_file.record_count();
+        std::uint32_t next_free =
+            std::max<std::uint32_t>(header.next, in_file > 0 ? in_file - 1 : 0) + 1;
         int wanted = 0;
         for (int i = 1; i <= count; ++i) {
             wanted += line_record_numbers[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
         }
+        // A LineRecord number above 65,535 cannot be stored, and handing one out would write
+        // over the chain that starts at LineRecord 0.
         if (wanted > 0 &&
             next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
             write_failed = true;
-            app_.prompt.ask("Error writing record " + int_text(run.current_record), 21, 13);
+            app_.store_calls.show_io_error("Error writing record " + int_text(run.current_record),
+                                           21);
             return;
         }
         bool allocated = false;
@@ -315,29 +321,35 @@ void RecordStore::save_lines()
                 allocated = true;
             }
         }
-        for (int i = 1; i <= count; ++i) {
-            if (write_failed) {
-                break;
-            }
+        // The chain is written from its end, so that every LineRecord on disk only ever names
+        // one that is already there: a failure or a crash part-way leaves a whole chain.
+        for (int i = count; i >= 1 && !write_failed; --i) {
             LineRecord line;
             line.owner = run.current_record;
             line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
             line.text = work.slot[static_cast<std::size_t>(9 + i)];
             const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
             run.last_io_result = line_file.write(number, line_bytes_over(number, line).data());
-            check_io();
-            write_failed = !run.io_ok;
+            write_failed = run.last_io_result != platform::dos_error::none;
+        }
+        if (write_failed) {
+            // The record keeps the lines it had on disk; the change is reported, not saved.
+            report_io_error(line_file_name.view());
+            return;
         }
         header.next = static_cast<std::uint16_t>(next_free - 1);
-        if (!write_failed && allocated) {
+        if (allocated) {
             // Only the next field changes; the rest of the header stays as it was read.
             auto bytes = line_header_bytes_;
             write_word(&bytes[2], header.next);
             run.last_io_result = line_file.write(0, bytes.data());
-            check_io();
-            if (run.io_ok) {
+            if (run.last_io_result == platform::dos_error::none) {
                 line_header_bytes_ = bytes;
                 last_line_number = header.next;
+            } else {
+                // The lines are written and numbered past the header, where no later save
+                // hands them out again: the record itself can still be saved.
+                report_io_error(line_file_name.view());
             }
         }
     }

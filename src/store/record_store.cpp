@@ -2,7 +2,7 @@
 // FieldMap or in direct order), encoding it back, clearing both, and the field labels.
 #include "store/record_store.h"
 
-#include "app/app.h"
+#include "store/store_layer.h"
 
 namespace torvela {
 
@@ -20,7 +20,7 @@ int mapped_field(const FieldMap& map, int position)
 
 }  // namespace
 
-RecordStore::RecordStore(App& app) : app_(app) {}
+RecordStore::RecordStore(StoreLayer& app) : app_(app) {}
 
 void RecordStore::decode_words()
 {
@@ -57,8 +57,10 @@ void RecordStore::encode_record()
     for (int i = 1; i <= 9; ++i) {
         if (const int k = mapped_field(field_map, i); k != 0) {
             const std::string_view text = work.slot[static_cast<std::size_t>(i)].view();
-            // Rewriting an unchanged text leaves the bytes after it as they were read.
-            if (stored.field(k) != text.substr(0, field_capacity[static_cast<std::size_t>(k)])) {
+            // Rewriting an unchanged text leaves the bytes after it as they were read; a length
+            // byte above the capacity is written back cut to it.
+            if (stored.field(k) != text.substr(0, field_capacity[static_cast<std::size_t>(k)]) ||
+                stored.field_overlong(k)) {
                 stored.set_field(k, text);
             }
         }

@@ -12,11 +12,11 @@
 
 namespace torvela {
 
-class App;
+struct StoreLayer;
 
 class RecordStore {
 public:
-    explicit RecordStore(App& app);
+    explicit RecordStore(StoreLayer& app);
 
     // Record layout.
     void decode_record();
@@ -94,7 +94,7 @@ private:
     std::array<std::uint8_t, line_record_size> line_bytes_over(std::uint16_t number,
                                                                const LineRecord& line);
 
-    App& app_;
+    StoreLayer& app_;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
 };
 

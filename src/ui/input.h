@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+#include "ui/command_codes.h"
+
 namespace torvela {
 
-class App;
+struct UiLayer;
 
-inline constexpr std::int16_t no_command = 999;
+inline constexpr std::int16_t no_command = command::none;
 
 class Input {
 public:
-    explicit Input(App& app);
+    explicit Input(UiLayer& app);
 
     void read_key();
     void read_command();
@@ -38,13 +40,15 @@ public:
     bool input_done = false;
 
 private:
+    // One key or mouse action; false when the key was a character to refuse.
+    [[nodiscard]] bool read_one_key();
     [[nodiscard]] int mouse_row();
     void wait_for_key_or_mouse(int start_row, int& button);
     void take_mouse_motion(int row, int start_row);
     void act_on_extended_key();
     void act_on_key_code();
 
-    App& app_;
+    UiLayer& app_;
 };
 
 }  // namespace torvela

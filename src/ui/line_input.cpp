@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -18,6 +19,10 @@ constexpr int wrap_mode = 21;
 // Characters below "0" separate words; everything from "0" upward is a word character.
 bool is_word_character(unsigned char c) { return c >= '0'; }
 
+// The characters a field takes as text: the printable ASCII characters with "~", and the code
+// page's characters from 128 to 254. Codes below 32 and 127 are commands.
+bool is_typed_character(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
+
 std::uint8_t upper_case_char(std::uint8_t c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
@@ -25,7 +30,7 @@ std::uint8_t upper_case_char(std::uint8_t c)
 
 }  // namespace
 
-LineInput::LineInput(App& app) : app_(app) {}
+LineInput::LineInput(UiLayer& app) : app_(app) {}
 
 void LineInput::remember_input(std::string_view text, int kind)
 {
@@ -161,7 +166,7 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
         field.replace_first = false;
         act_on_command(field);
         act_on_key(field);
-    } while (!in.input_done && in.command_code <= 3000);
+    } while (!in.input_done && in.command_code <= command::alt_f);
 
     std::string result = line_buffer.str();
     trim_right(result, ' ');
@@ -176,56 +181,55 @@ void LineInput::act_on_command(Field& field)
     auto& in = app_.input;
     const std::int16_t command = in.command_code;
     switch (command) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
+    case command::f1:
+    case command::f2:
+    case command::f3:
+    case command::f4:
+    case command::f5:
+    case command::f6:
         in.input_done = true;
         in.fkey_ended = true;
         break;
-    case 11:
-    case 12:
-    case 19:
-    case 20:
-    case 1003:
-    case 1004:
+    case command::page_down:
+    case command::page_up:
+    case command::down:
+    case command::up:
+    case command::ctrl_end:
+    case command::ctrl_home:
         in.input_done = true;
         in.key_char = 0;
         break;
-    case 7:
+    case command::f7:
         if (app_.run.modify_mode || editor_active) {
             clear_field(field);
             in.input_done = true;
         }
         break;
-    case 8:
+    case command::f8:
         if (app_.run.modify_mode || editor_active) {
             in.input_done = true;
         }
         break;
-    case 9:
-    case 1001: in.key_char = 1; break;
-    case 10:
-    case 1002: in.key_char = 6; break;
-    case 2500: insert_text(field, app_.store.settings[1].slot[5].view()); break;
-    case 2001: insert_text(field, day_text(app_.run.today)); break;
-    case 2037: {
-        // The keyword last chosen from the keyword list, once the list has been read; the
-        // "Choose your own" entry after the last keyword is no keyword.
-        const auto& db = app_.db;
-        if (app_.run.keywords_loaded && db.last_keyword >= 1 &&
-            db.last_keyword < db.keyword_count && db.last_keyword < db.keywords.size()) {
-            insert_text(field, db.keywords[db.last_keyword].view());
+    case command::f9:
+    case command::ctrl_left: in.key_char = 1; break;
+    case command::f10:
+    case command::ctrl_right: in.key_char = 6; break;
+    case command::alt_n: insert_text(field, app_.store.settings[1].slot[5].view()); break;
+    case command::alt_d: insert_text(field, day_text(app_.run.today)); break;
+    case command::alt_k: {
+        // The keyword last chosen from the keyword list, once the list has been read.
+        if (const auto keyword = app_.ui_calls.current_keyword()) {
+            insert_text(field, *keyword);
         }
         break;
     }
-    case 3000: insert_text(field, app_.run.current_file.view()); break;
+    case command::alt_f: insert_text(field, app_.run.current_file.view()); break;
     default:
-        if (command >= 31094 && command <= 31103) {
-            const int n = command - 31093;
-            in.command_code = static_cast<std::int16_t>(command - 31083);
+        if (command >= command::ctrl_f1 && command <= command::ctrl_f10) {
+            // Ctrl-F1 to Ctrl-F10 type the texts of settings records 1 to 10 and go on as
+            // PgDn and up (11 to 20).
+            const int n = command - command::ctrl_f1 + 1;
+            in.command_code = static_cast<std::int16_t>(command::page_down + n - 1);
             insert_text(field, app_.store.settings[static_cast<std::size_t>(n)].slot[8].view());
         }
         break;
@@ -263,7 +267,7 @@ void LineInput::act_on_key(Field& field)
     case 8: backspace(field); break;
     case 9:
         if (tab_pages) {
-            in.command_code = 5100;
+            in.command_code = command::tab;
         } else {
             insert_text(field, "     ");
         }
@@ -273,7 +277,7 @@ void LineInput::act_on_key(Field& field)
     case 11:
         if (field.mode == editor_mode) {
             // The block prompt sets input_done when it leaves an operation to carry out.
-            app_.editor.block_prompt(field.cursor);
+            app_.ui_calls.block_prompt(field.cursor);
         }
         break;
     case 15: go_to_end(field); break;
@@ -298,7 +302,7 @@ void LineInput::act_on_key(Field& field)
         draw_field(field, colour, pad);
         break;
     default:
-        if (!in.input_done && !in.extended_key && in.key_char >= 32 && in.key_char <= 125) {
+        if (!in.input_done && !in.extended_key && is_typed_character(in.key_char)) {
             insert_text(field, std::string(1, static_cast<char>(in.key_char)));
         }
         break;

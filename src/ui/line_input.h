@@ -10,11 +10,11 @@
 
 namespace torvela {
 
-class App;
+struct UiLayer;
 
 class LineInput {
 public:
-    explicit LineInput(App& app);
+    explicit LineInput(UiLayer& app);
 
     // Adds a text to a history: kind 1 command lines, 2 file names (also sets last_file_name),
     // 20 file names without last_file_name, 3 line texts.
@@ -71,7 +71,7 @@ private:
     void go_to_end(Field& field);
     void recall_line(Field& field);
 
-    App& app_;
+    UiLayer& app_;
 };
 
 }  // namespace torvela

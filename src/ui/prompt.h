@@ -9,11 +9,11 @@
 
 namespace torvela {
 
-class App;
+struct UiLayer;
 
 class Prompt {
 public:
-    explicit Prompt(App& app);
+    explicit Prompt(UiLayer& app);
 
     // A negative kind works as its absolute value with the message in colour 6.
     void ask(std::string_view message, int row, int kind);
@@ -48,7 +48,7 @@ private:
     void ask_text(int kind, int column);
     void choose_record(int kind);
 
-    App& app_;
+    UiLayer& app_;
     // Where ask placed the answer, for enter_number: column, row and field width.
     int answer_column_ = 1;
     int answer_row_ = 1;

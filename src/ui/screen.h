@@ -10,13 +10,13 @@
 
 namespace torvela {
 
-class App;
+struct UiLayer;
 
 inline constexpr std::array<std::uint8_t, 7> default_colours = {0, 23, 27, 28, 32, 30, 120};
 
 class Screen {
 public:
-    explicit Screen(App& app);
+    explicit Screen(UiLayer& app);
 
     void put_text(int column, int row, std::uint8_t attribute, std::string_view text);
     void put_normal(std::string_view text, int column, int row);
@@ -44,7 +44,7 @@ public:
     std::uint8_t last_frame_colour = default_colours[1];
 
 private:
-    App& app_;
+    UiLayer& app_;
     platform::ScreenPage save_buffer_{};
 };
 

@@ -10,7 +10,7 @@
 
 namespace torvela {
 
-class App;
+struct Subsystems;
 
 // Program part and parameter part: the line up to its first blank, and the rest from that blank
 // on (at most 50 characters, the blank included).
@@ -22,7 +22,7 @@ class App;
 
 class DosCommand {
 public:
-    explicit DosCommand(App& app);
+    explicit DosCommand(Subsystems& app);
 
     void dos_command(std::string_view command_line);
 
@@ -40,7 +40,7 @@ private:
     [[nodiscard]] std::string host_directory();
     [[nodiscard]] std::string host_path_of(const std::string& dos_path);
 
-    App& app_;
+    Subsystems& app_;
 };
 
 }  // namespace torvela

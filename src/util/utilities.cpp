@@ -3,41 +3,42 @@
 
 #include <string>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
-Utilities::Utilities(App& app) : app_(app) {}
+Utilities::Utilities(Subsystems& app) : app_(app) {}
 
 void Utilities::run_utility_command()
 {
     const std::int16_t code = app_.input.command_code;
-    if (code <= 999) {
+    if (code <= command::none) {
         return;
     }
     app_.run.redraw_needed = true;
     app_.screen.save_screen();
     switch (code) {
-    case 2001:
+    case command::alt_d:
         app_.run.target_path.clear();
         app_.dos.dos_command(app_.run.target_path.view());
         break;
-    case 2000:
-    case 9000: app_.dos.dos_command(app_.run.target_path.view()); break;
-    case 4000: app_.dos.dos_command(shell_program()); break;
-    case 9001: utilities_menu(); break;
-    case 13000:
-    case 14000:
-    case 15000: file_command(code); break;
-    case 18000: snapshot(); break;
-    case 18500: app_.print.print_setup(); break;
-    case 21000: configuration_program(); break;
-    case 30000: exit_menu(); break;
-    case 32000: change_database(); break;
+    case command::dos_command:
+    case command::menu_dos_command: app_.dos.dos_command(app_.run.target_path.view()); break;
+    case command::alt_f8: app_.dos.dos_command(shell_program()); break;
+    case command::alt_u: utilities_menu(); break;
+    case command::print_file:
+    case command::read_file:
+    case command::alt_h: file_command(code); break;
+    case command::alt_s: snapshot(); break;
+    case command::alt_f2: app_.print.print_setup(); break;
+    case command::alt_m: configuration_program(); break;
+    case command::quit: exit_menu(); break;
+    case command::alt_f9: change_database(); break;
     default:
-        if (code >= 31094 && code <= 31103) {
-            edit_function_key_text(code - 31083 - 10);
+        if (code >= command::ctrl_f1 && code <= command::ctrl_f10) {
+            edit_function_key_text(code - command::ctrl_f1 + 1);
         }
         break;
     }
@@ -59,7 +60,7 @@ std::string Utilities::shell_program()
 void Utilities::utilities_menu()
 {
     app_.run.target_path.clear();
-    app_.menu.print_command = 0;
+    app_.menu_calls.clear_print_command();
     const int chosen = app_.popup.show_info_menu(2);
     if (chosen >= 1 && chosen <= 10) {
         app_.run.target_path =
@@ -76,7 +77,9 @@ void Utilities::file_command(std::int16_t code)
     if (app_.run.reader_active) {
         return;
     }
-    const std::string verb = code == 13000 ? "PRINT" : code == 15000 ? "DELETE" : "READ";
+    const std::string verb = code == command::print_file ? "PRINT"
+                             : code == command::alt_h    ? "DELETE"
+                                                         : "READ";
     app_.dos.append_parameters = false;
     app_.browser.browse_directory(verb + " A FILE", verb);
     if (app_.run.escape_pending) {
@@ -86,13 +89,13 @@ void Utilities::file_command(std::int16_t code)
     app_.line_input.remember_input(app_.run.target_path.view(), 2);
     app_.run.current_title.clear();
     app_.run.read_request = true;
-    if (code == 15000) {
+    if (code == command::alt_h) {
         app_.prompt.ask("DELETE " + app_.run.target_path.str(), 18, 6);
         if (app_.prompt.answer_yes) {
             app_.files.delete_file(app_.run.target_path.view());
         }
         app_.run.read_request = false;
-    } else if (code == 13000) {
+    } else if (code == command::print_file) {
         app_.run.print_mode = 100;
         app_.run.page_number = 1;
         app_.print.prepare_print();
@@ -139,7 +142,7 @@ void Utilities::configuration_program()
 
 void Utilities::exit_menu()
 {
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
     int items = 0;
     for (std::size_t k = 1; k <= 9; ++k) {
         const auto& entry = database_list[k];
@@ -169,7 +172,7 @@ void Utilities::exit_menu()
             }
         }
     } else {
-        app_.title.quit_dialog();
+        app_.ui_calls.quit_dialog();
     }
     app_.run.redraw_needed = true;
 }
@@ -185,9 +188,11 @@ void Utilities::edit_function_key_text(int n)
     record.slot[8] = app_.line_input.line_buffer.view().substr(0, 65);
     auto& stored = app_.store.settings_stored[static_cast<std::size_t>(n)];
     stored.set_field(8, record.slot[8].view());
+    // The menu file is replaced whole, so that a failure leaves it as it was; a text that did
+    // not reach it is reported.
     app_.run.last_io_result =
-        app_.store.menu_file.write(static_cast<std::uint32_t>(n), stored.bytes.data());
-    app_.store.check_io();
+        app_.store.menu_file.replace_record(static_cast<std::uint32_t>(n), stored.bytes.data());
+    app_.store.report_io_error(app_.store.menu_file_name.view());
 }
 
 void Utilities::remember_database_left()
@@ -215,12 +220,12 @@ void Utilities::change_database()
         remember_database_left();
         app_.line_input.remember_input(app_.run.target_path.view(), 2);
         app_.store.database_name = app_.run.target_path;
-        app_.menu.selected_item = 1;
+        app_.menu_calls.select_first_item();
         app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, 15);
         app_.store.open_database();
     }
     app_.line_input.last_file_name.clear();
-    app_.clear_item_list();
+    app_.popup.clear_item_list();
 }
 
 }  // namespace torvela

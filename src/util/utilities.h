@@ -11,7 +11,7 @@
 
 namespace torvela {
 
-class App;
+struct Subsystems;
 
 struct DatabaseListEntry {
     ShortString<50> name;
@@ -22,7 +22,7 @@ struct DatabaseListEntry {
 
 class Utilities {
 public:
-    explicit Utilities(App& app);
+    explicit Utilities(Subsystems& app);
 
     void run_utility_command();
     void change_database();
@@ -40,7 +40,7 @@ private:
     void remember_database_left();
     [[nodiscard]] std::string shell_program();
 
-    App& app_;
+    Subsystems& app_;
 };
 
 }  // namespace torvela

@@ -74,6 +74,33 @@ TEST(ModifyRecord, F2SavesTheFieldAndStampsToday)
     EXPECT_FALSE(t->app->run.modify_mode);
 }
 
+TEST(ModifyRecord, AfterSavingTheLastRecordItsRuleIsWholeAroundEndOfFile)
+{
+    // F2 on the last record, and the end of an add series.
+    struct SaveCase {
+        int mode;
+        std::uint16_t record;
+        std::vector<platform::KeyPress> keys;
+    };
+    const SaveCase cases[] = {
+        {3, 5, {key::f(6), key::f(2)}},
+        {7, 0, {key::f(2), key::character('n')}},
+    };
+    for (const SaveCase& c : cases) {
+        const auto t = testing::run_scenario(
+            contacts(),
+            [&](platform::VirtualHost& host) {
+                for (const platform::KeyPress k : c.keys) {
+                    host.press(k);
+                }
+            },
+            c.mode, c.record);
+        EXPECT_EQ(" End of File ", t->row_text(23, 34, 46)) << t->screen_dump();
+        EXPECT_EQ(205, t->char_at(33, 23)) << "mode " << c.mode;
+        EXPECT_EQ(205, t->char_at(47, 23)) << "mode " << c.mode;
+    }
+}
+
 TEST(ModifyRecord, EscAndYesSavesAndStampsTodayEscAndNoKeepsTheRecord)
 {
     for (const char answer : {'y', 'n'}) {
@@ -375,22 +402,34 @@ TEST(AddRecords, XKeepsAddingWithoutTheQuestionUntilTheLimit)
     EXPECT_EQ(0u, t->host.script_left());
 }
 
-TEST(AddRecords, EscEndsTheSeriesAndTheRecordAddedForItStays)
+TEST(AddRecords, EscInARecordOfTheSeriesAsksAgainEvenAfterX)
 {
+    // Esc and no: the record added for it stays empty, and the series asks whether to go on.
     const auto t = testing::run_scenario(
         contacts(),
         [](platform::VirtualHost& host) {
             host.type("six").press(key::f(2)).press(key::character('x'));
             host.type("seven").press(key::escape).press(key::character('n'));
-            host.press(key::escape);
         },
         7, 0);
-    EXPECT_EQ(7, testing::header_count_on_disk(*t, "TEST")) << t->screen_dump();
+    EXPECT_TRUE(t->screen_contains("Add a record (X = stop asking)? (Y/N)")) << t->screen_dump();
+    EXPECT_EQ(7, testing::header_count_on_disk(*t, "TEST"));
     EXPECT_EQ("six", field_on_disk(*t, 6, 1));
     const StoredRecord empty = testing::stored_record_on_disk(*t, "TEST", 7);
     EXPECT_EQ("", empty.field(1)) << "not saved: an empty record";
     EXPECT_EQ(today, empty.added_word());
-    EXPECT_EQ(0u, t->host.script_left()) << "the series ended and Esc left the screen";
+
+    // Esc and yes saves the record and asks too; no then ends the series.
+    const auto u = testing::run_scenario(
+        contacts(),
+        [](platform::VirtualHost& host) {
+            host.type("six").press(key::escape).press(key::character('y'));
+            host.press(key::character('n')).press(key::escape);
+        },
+        7, 0);
+    EXPECT_EQ("six", field_on_disk(*u, 6, 1)) << u->screen_dump();
+    EXPECT_EQ(6, testing::header_count_on_disk(*u, "TEST"));
+    EXPECT_EQ(0u, u->host.script_left()) << "the series ended and Esc left the screen";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the HyperText popup, each checked on the screen and in the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "db/database_fixture.h"
@@ -470,6 +471,71 @@ TEST(RecordScreen, PrintingASearchPrintsEveryMatch)
     EXPECT_EQ(std::string::npos, printed.find("Name 3\r\n"));
     EXPECT_EQ(0, t.app->run.print_mode);
     EXPECT_EQ(0, t.app->run.search_kind);
+}
+
+// A stored length byte above its field's capacity is written back cut to the capacity, whether
+// the record is marked or saved.
+TEST(RecordScreen, AnOverlongLengthByteIsCutToTheCapacityWhenWritten)
+{
+    struct WriteCase {
+        const char* what;
+        std::vector<platform::KeyPress> keys;
+    };
+    const WriteCase cases[] = {
+        {"marked", {key::character('m'), key::character('y')}},
+        {"saved", {key::f(6), key::f(2)}},
+    };
+    constexpr std::size_t phone = 4;  // stored field 4 holds 20 characters
+    for (const WriteCase& c : cases) {
+        TestApp t;
+        DatabaseSpec spec = numbered_records(3);
+        spec.records[1].fields[phone] = "01234567890123456789";
+        testing::write_database(t, spec);
+        std::fstream data(t.host.root() / "TEST.DTA",
+                          std::ios::binary | std::ios::in | std::ios::out);
+        data.seekp(static_cast<std::streamoff>(stored_record_size * 2 + field_offset[phone]));
+        data.put(static_cast<char>(200));
+        data.close();
+        for (const platform::KeyPress k : c.keys) {
+            t.host.press(k);
+        }
+        t.host.press(key::escape);
+        testing::run_record_screen(t, 3, 2);
+        const StoredRecord record = testing::stored_record_on_disk(t, "TEST", 2);
+        EXPECT_EQ(20, record.bytes[field_offset[phone]]) << c.what << "\n" << t.screen_dump();
+        EXPECT_EQ("01234567890123456789", record.field(static_cast<int>(phone))) << c.what;
+    }
+}
+
+TEST(RecordScreen, EndReachesTheLastOfMoreThan32767RecordsInOnePress)
+{
+    constexpr std::uint16_t count = 40000;
+    struct EndCase {
+        platform::KeyPress end_key;
+        std::uint16_t record;  // 0: the list view
+    };
+    const EndCase cases[] = {{key::end, 1}, {key::extended(platform::scan::ctrl_end), 0}};
+    for (const EndCase& c : cases) {
+        TestApp t;
+        const DatabaseSpec spec = numbered_records(3);
+        testing::write_database_files(t, spec);
+        {
+            // Empty records up to the count, and the header counting them.
+            const auto path = t.host.root() / "TEST.DTA";
+            std::filesystem::resize_file(path, stored_record_size * (count + 1));
+            StoredRecord header = testing::stored_record_on_disk(t, "TEST", 0);
+            header.set_link_word(count);
+            std::fstream data(path, std::ios::binary | std::ios::in | std::ios::out);
+            data.write(reinterpret_cast<const char*>(header.bytes.data()), stored_record_size);
+        }
+        t.app->store.database_name = "C:\\TEST.MDF";
+        t.app->store.open_database();
+        t.host.press(c.end_key);
+        testing::run_record_screen(t, c.record == 0 ? 0 : 3, c.record);
+        EXPECT_EQ(count, t.app->run.current_record) << "record " << c.record << "\n"
+                                                    << t.screen_dump();
+        EXPECT_TRUE(t.screen_contains(c.record == 0 ? "[40000] " : " Record: 40000 "));
+    }
 }
 
 }  // namespace

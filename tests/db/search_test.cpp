@@ -259,6 +259,8 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
         spec.records.push_back(testing::record_with("Name " + std::to_string(n)));
     }
     testing::write_database(t, spec);
+    t.app->store.open_data_files();
+    ASSERT_EQ(200, t.app->run.record_count);
     t.app->run.search_kind = 1;
     t.app->db.search_field = 1;
     t.app->run.search_text = "NOWHERE";
@@ -469,6 +471,47 @@ TEST(Search, EscInTheSearchMenuOrAtTheStartRecordAbandonsTheSearch)
         EXPECT_EQ(2, t->app->run.current_record) << "the screen stayed " << keys.size();
         EXPECT_EQ(0u, t->host.script_left());
     }
+}
+
+}  // namespace
+}  // namespace torvela
+
+namespace torvela {
+namespace {
+
+TEST(Search, AfterEscTheRecordsNoLongerOfferToRepeatTheSearch)
+{
+    TestApp t;
+    testing::write_database(t, people());
+    script_field_search(t, '2', "SMITH");
+    t.host.press(key::escape);
+    testing::run_record_screen(t, 3, 1);
+    EXPECT_EQ(0, t.app->run.search_kind);
+    EXPECT_FALSE(t.screen_contains("<S> to repeat search")) << t.screen_dump();
+    EXPECT_EQ(205, t.char_at(40, 23));
+
+    TestApp u;
+    testing::write_database(u, people());
+    script_field_search(u, '2', "SMITH");
+    u.host.press(key::escape).press(key::end);
+    testing::run_record_screen(u, 3, 1);
+    EXPECT_EQ(4, u.app->run.current_record);
+    EXPECT_EQ(" End of File ", u.row_text(23, 34, 46)) << u.screen_dump();
+}
+
+TEST(Search, AddingDuringASearchShowsTheAddTitleAndAPlainRule)
+{
+    TestApp t;
+    testing::write_database(t, people());
+    t.host.press(key::f(5)).press(key::character('2')).press(key::enter);
+    t.host.press(key::f(7));
+    testing::run_record_screen(t, 3, 1);
+    EXPECT_EQ(5, t.app->run.current_record);
+    EXPECT_NE(std::string::npos, t.row_text(1).find("Add to Database")) << t.screen_dump();
+    EXPECT_EQ(std::string::npos, t.row_text(1).find("Search of"));
+    EXPECT_EQ(std::string(8, ' '), t.row_text(1, 72, 79));
+    EXPECT_EQ(" <Esc> to exit ", t.row_text(23, 33, 47));
+    EXPECT_FALSE(t.screen_contains("<S")) << "no trace of the search's rule";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ bool DemoSession::start_demo_with(const std::function<bool(const std::filesystem
                                   const std::string& arguments, const std::string& environment)
 {
     std::error_code error;
-    std::filesystem::copy(std::filesystem::path(TORVELA_BINARY_DIR) / "demo", demo_directory(),
+    std::filesystem::copy(std::filesystem::path(TORVELA_TEST_DEMO_DIR), demo_directory(),
                           std::filesystem::copy_options::recursive, error);
     if (error || !prepare(demo_directory())) {
         return false;

@@ -286,10 +286,10 @@ TEST(KeyDecoder, UnknownAndCutSequencesAreDroppedWholeNeverTyped)
          {key::character('a')}},
         {"over-long sequence", esc("[" + std::string(300, '1') + "A") + "b", {key::character('b')}},
         {"unknown ss3", esc("Oz") + "c", {key::character('c')}},
-        {"character outside the code page",
+        {"character outside the code page is marked for refusal",
          "\xe2\x82\xac"
          "d",
-         {key::character('d')}},
+         {key::no_code_page_form, key::character('d')}},
         {"linux console unknown", esc("[[Z") + "e", {key::character('e')}},
         {"paste end outside a paste", esc("[201~") + "f", {key::character('f')}},
     };
@@ -404,7 +404,8 @@ TEST(KeyDecoder, MouseReports)
 TEST(KeyDecoder, WithoutUtf8HighBytesAreLatin1)
 {
     EXPECT_EQ(shown(decode_all("\xe9", false)), shown(std::vector<KeyPress>{key::character(130)}));
-    EXPECT_EQ(shown(decode_all("\xa4", false)), shown(std::vector<KeyPress>{}));
+    EXPECT_EQ(shown(decode_all("\xa4", false)),
+              shown(std::vector<KeyPress>{key::no_code_page_form}));
 }
 
 TEST(KeyDecoder, EscapeDelayComesFromEscdelay)

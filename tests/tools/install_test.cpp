@@ -21,7 +21,7 @@ TEST(DemoCommand, WritesTheDemoDatabaseAsTheBuildMakesIt)
     const std::string command =
         std::string(TORVELA_BINARY_DIR "/torvela-db demo ") + (dir.path() / "demo").string();
     ASSERT_EQ(0, std::system(command.c_str()));
-    const fs::path built = TORVELA_BINARY_DIR "/demo";
+    const fs::path built = TORVELA_TEST_DEMO_DIR;
     for (const char* base : {"TORVELA", "RECIPES"}) {
         EXPECT_EQ(
             database_text::significant_files(testing::read_database(built, base)),

@@ -60,14 +60,53 @@ TEST(ReadCommand, ReducesKeysToCommands)
     }
 }
 
-TEST(ReadCommand, UpperCasesLettersAndDiscardsTypeAhead)
+TEST(ReadCommand, UpperCasesLettersAndKeepsKeysTypedAhead)
 {
     TestApp t;
     t.host.press(key::character('b')).press_ahead(key::character('x'));
     t.app->input.read_command();
     EXPECT_EQ('B', t.app->input.key_char);
-    EXPECT_FALSE(t.host.key_waiting());
-    EXPECT_EQ('x', t.app->input.scan_code) << "flush_keys stores the discarded key";
+    ASSERT_TRUE(t.host.key_waiting()) << "a key that came with the first is kept";
+    t.app->input.read_command();
+    EXPECT_EQ('X', t.app->input.key_char);
+}
+
+// flush_keys drops a key only when it came after the program had worked for 100 ms or more
+// since it last took a key (virtual clock).
+TEST(FlushKeys, DropsOnlyKeysThatCameAfterLongWork)
+{
+    struct Case {
+        int busy_ms;
+        bool kept;
+    };
+    const Case cases[] = {{0, true}, {50, true}, {99, true}, {100, false}, {2000, false}};
+    for (const Case& c : cases) {
+        TestApp t;
+        t.host.press(key::down).press_while_busy(key::character('x'), c.busy_ms);
+        t.app->input.read_key();
+        t.app->input.flush_keys();
+        EXPECT_EQ(c.kept, t.host.key_waiting()) << c.busy_ms << " ms";
+        if (!c.kept) {
+            EXPECT_EQ('x', t.app->input.scan_code) << "flush_keys stores the dropped key";
+        }
+    }
+}
+
+TEST(FlushKeys, BusyTimeCountsFromTheLastKeyTaken)
+{
+    // Five quick steps of 60 ms each are no long work, though together they last 300 ms.
+    TestApp t;
+    t.host.press(key::down);
+    for (int i = 0; i < 5; ++i) {
+        t.host.press_while_busy(key::down, 60);
+    }
+    int moves = 0;
+    for (int i = 0; i < 6; ++i) {
+        t.app->input.read_command();
+        moves += t.app->input.down_pressed ? 1 : 0;
+    }
+    EXPECT_EQ(6, moves);
+    EXPECT_EQ(300, t.host.clock_ms());
 }
 
 TEST(ReadKey, CursorKeysStoreTheirControlCharacters)

@@ -194,7 +194,15 @@ TEST(EditLine, MovesAndDeletes)
         {"Ctrl-Y clears", "abc", 2, {key::ctrl('y')}, "", 1},
         {"Tab inserts five blanks", "ab", 2, {key::tab}, "a     b", 7},
         {"Overwrite", "abc", 2, {key::insert, key::character('X')}, "aXc", 3},
-        {"a tilde is refused", "ab", 3, {key::character('~')}, "ab", 3},
+        {"a tilde is taken", "ab", 3, {key::character('~')}, "ab~", 4},
+        {"code page characters are taken",
+         "Z",
+         2,
+         {key::character(129), key::character(130)},
+         "Z\x81\x82",
+         4},
+        {"the last code page character 254 is taken", "", 1, {key::character(254)}, "\xfe", 2},
+        {"Del (127) deletes, never types", "ab", 1, {key::character(127)}, "b", 1},
         {"a brace is taken", "ab", 3, {key::character('}')}, "ab}", 4},
         {"a control key is ignored", "ab", 3, {key::ctrl('n')}, "ab", 3},
         {"F7 outside the record screen", "ab", 3, {key::f(7)}, "ab", 3},
@@ -210,6 +218,19 @@ TEST(EditLine, MovesAndDeletes)
         EXPECT_EQ(c.result, line.line_buffer.str()) << c.name;
         EXPECT_EQ(c.end_position, line.end_position) << c.name;
     }
+}
+
+TEST(EditLine, ACharacterWithoutCodePageFormBeepsAndTheRestGoesIn)
+{
+    // "Zürich €5": the euro sign has no code page 437 form.
+    TestApp t;
+    auto& line = t.app->line_input;
+    t.host.type("Z").press(key::character(129)).type("rich ");
+    t.host.press_ahead(key::no_code_page_form).press_ahead(key::character('5'));
+    t.host.press(key::enter);
+    line.edit_line(1, "", 1, 5, 30, false, 1);
+    EXPECT_EQ("Z\x81rich 5", line.line_buffer.str());
+    EXPECT_EQ(1, t.host.beeps);
 }
 
 TEST(EditLine, KeysThatEndTheInput)

@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "store/short_string.h"
+#include "store/text.h"
 
 namespace torvela {
 
-using DayCode = std::uint16_t;
-
 // One level of the main menu's history.
 struct MenuLevel {
-    std::uint8_t page_start = 11;
+    std::uint16_t page_start = 11;
     std::uint8_t selected_item = 1;
     ShortString<30> title;
 };

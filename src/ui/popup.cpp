@@ -1,11 +1,12 @@
 // popup_menu, the program's one list picker, and the lists it shows: the HyperText links of a
 // record and the Help, Utilities and Snapshot lists of the settings records.
-#include "app/popup.h"
+#include "ui/popup.h"
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "store/text.h"
+#include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -26,9 +27,9 @@ std::string cut80(std::string text)
 
 }  // namespace
 
-PopupMenus::PopupMenus(App& app) : app_(app) {}
+PopupMenus::PopupMenus(UiLayer& app) : app_(app) {}
 
-void PopupMenus::empty_item_list()
+void PopupMenus::clear_item_list()
 {
     for (auto& item : item_list) {
         item.clear();
@@ -195,15 +196,15 @@ void PopupMenus::pick_item(int mode)
         show_line(chosen_item, plain_colour_);
 
         int chosen = chosen_item;
-        if (in.command_code == 20) {
+        if (in.command_code == command::up) {
             --chosen;
-        } else if (in.command_code == 19 || in.command_code == 32) {
+        } else if (in.command_code == command::down || in.command_code == command::space) {
             ++chosen;
         }
         chosen = std::clamp(chosen, 1, last);
-        if (in.command_code == 12) {
+        if (in.command_code == command::page_up) {
             chosen = 1;
-        } else if (in.command_code == 11) {
+        } else if (in.command_code == command::page_down) {
             chosen = last;
         }
         if (mode == main_menu_mode && !in.extended_key && in.key_code >= 65 &&
@@ -216,8 +217,8 @@ void PopupMenus::pick_item(int mode)
         }
         in.poll_command();
 
-        if (in.enter_pressed || app_.run.escape_pending || in.choice_code <= 10 ||
-            in.command_code > 999 || (mode == main_menu_mode && in.key_code > 48) ||
+        if (in.enter_pressed || app_.run.escape_pending || in.choice_code <= command::f10 ||
+            in.command_code > command::none || (mode == main_menu_mode && in.key_code > 48) ||
             (mode != main_menu_mode && in.key_code >= 49 && in.key_code <= 48 + count)) {
             return;
         }
@@ -237,7 +238,7 @@ int PopupMenus::finish_choice(int mode)
     } else if (mode != main_menu_mode && in.choice_code > count && in.choice_code < 11) {
         screen.force_escape();
     }
-    if (app_.run.escape_pending || in.command_code > 999) {
+    if (app_.run.escape_pending || in.command_code > command::none) {
         chosen_item = 0;
     } else {
         show_line(chosen_item, screen.colour[6]);
@@ -253,7 +254,7 @@ int PopupMenus::finish_choice(int mode)
     }
     const int result = chosen_item;
     if (mode != keep_list_mode) {
-        empty_item_list();
+        clear_item_list();
     }
     return result;
 }
@@ -262,7 +263,7 @@ void PopupMenus::collect_hyperlinks()
 {
     hyperlink_count = 0;
     has_hyperlinks = false;
-    empty_item_list();
+    clear_item_list();
     for (int i = 1; i <= 19; ++i) {
         const auto& slot = app_.store.work.slot[static_cast<std::size_t>(i)];
         if (!is_filled(slot.view())) {
@@ -309,7 +310,7 @@ void PopupMenus::show_hypertext_menu()
     }
     app_.input.reset_command();
     run.end_of_file_flag = false;
-    empty_item_list();
+    clear_item_list();
 }
 
 int PopupMenus::show_info_menu(int kind)

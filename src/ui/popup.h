@@ -11,7 +11,7 @@
 
 namespace torvela {
 
-class App;
+struct UiLayer;
 
 // One link line of the current record: "!" names a text file, "@" a program.
 struct Hyperlink {
@@ -21,7 +21,7 @@ struct Hyperlink {
 
 class PopupMenus {
 public:
-    explicit PopupMenus(App& app);
+    explicit PopupMenus(UiLayer& app);
 
     // Returns the chosen item (0 for none). Modes: 1000 main menu, 2000 exit menu, 7 print
     // menus, 44 keeps the ItemList, others (0, 1, 10, 12, 31) ordinary lists.
@@ -31,6 +31,8 @@ public:
     void show_hypertext_menu();
     int show_info_menu(int kind);
     void help_action();
+    // Empties ItemList entries 0 to 10.
+    void clear_item_list();
 
     // ItemList entries 0 to 10 (1 to 10 shown).
     std::array<ShortString<80>, 11> item_list{};
@@ -48,11 +50,10 @@ private:
                    int mode, int row, int width);
     void pick_item(int mode);
     [[nodiscard]] int finish_choice(int mode);
-    void empty_item_list();
     void show_line(int item, std::uint8_t attribute);
     void describe_menu_record(int item);
 
-    App& app_;
+    UiLayer& app_;
     // The composed text of each shown item, entries 1 to 10, and where they stand.
     std::array<std::string, 11> item_lines_{};
     int line_column_ = 1;
