@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "database_files.h"
 #include "description_text.h"
 #include "store/database_image.h"
@@ -38,7 +39,11 @@ void usage(std::FILE* to)
         "       torvela-db import --vcard [--map MAP] NAME.MDF FILE.vcf\n"
         "                                     add a record for each vCard; MAP is\n"
         "                                     PROPERTY=Label,... (FN=Name,TEL=Phone,...)\n"
-        "       torvela-db demo DIR           write the demo database into DIR\n",
+        "       torvela-db demo [--force] DIR write the demo database into DIR (--force: over\n"
+        "                                     files that are there)\n"
+        "       torvela-db check [--repair] NAME.MDF\n"
+        "                                     report every inconsistency of a database\n"
+        "                                     (--repair: write a mended copy beside it)\n",
         to);
 }
 
@@ -59,11 +64,12 @@ int build(const std::string& source, const std::string& directory)
     if (source == "-") {
         description = std::string(std::istreambuf_iterator<char>(std::cin), {});
     } else {
-        description = files::read_file(source);
-    }
-    if (!description) {
-        std::fprintf(stderr, "torvela-db: cannot read %s\n", source.c_str());
-        return exit_invalid;
+        std::string reason;
+        description = files::read_file(source, &reason);
+        if (!description) {
+            std::fprintf(stderr, "torvela-db: %s\n", reason.c_str());
+            return exit_invalid;
+        }
     }
     std::vector<text::TextError> errors;
     const auto cp437 = torvela::description_text::from_utf8(*description, errors);
@@ -71,6 +77,11 @@ int build(const std::string& source, const std::string& directory)
     if (!cp437 || !result.errors.empty()) {
         report(source, cp437 ? result.errors : errors);
         std::fprintf(stderr, "torvela-db: nothing written\n");
+        return exit_invalid;
+    }
+    const auto lock =
+        torvela::check_command::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
+    if (!lock) {
         return exit_invalid;
     }
     std::string error;
@@ -124,6 +135,10 @@ bool ask_again()
 
 int edit(const std::string& menu_file)
 {
+    const auto lock = torvela::check_command::lock_set(menu_file);
+    if (!lock) {
+        return exit_invalid;
+    }
     std::string error;
     const auto image = files::read_set(menu_file, error);
     if (!image) {
@@ -186,6 +201,29 @@ int edit(const std::string& menu_file)
     return status;
 }
 
+int demo(const std::vector<std::string>& arguments)
+{
+    const bool force = arguments.size() == 3;
+    const std::string& directory = arguments.back();
+    if (!force) {
+        const auto present = torvela::check_command::demo_files_present(directory);
+        if (!present.empty()) {
+            std::fprintf(stderr,
+                         "torvela-db: %s is there already; nothing written (--force writes over "
+                         "it)\n",
+                         present.front().string().c_str());
+            return exit_invalid;
+        }
+    }
+    const auto lock = torvela::check_command::lock_set(fs::path(directory) / "TORVELA.MDF");
+    if (!lock) {
+        return exit_invalid;
+    }
+    return torvela::transfer_commands::write_demo(directory);
+}
+
+int run(const std::vector<std::string>& arguments);
+
 // export and import with their options before the file names.
 int transfer(const std::vector<std::string>& arguments)
 {
@@ -221,6 +259,11 @@ int transfer(const std::vector<std::string>& arguments)
     if (arguments[0] == "export") {
         return transfer::export_records(names[0], options);
     }
+    // Importing writes the set: it takes the lock the program holds while it has the set open.
+    const auto lock = torvela::check_command::lock_set(names[0]);
+    if (!lock) {
+        return exit_invalid;
+    }
     return transfer::import_records(names[0], names[1], options);
 }
 
@@ -229,6 +272,21 @@ int transfer(const std::vector<std::string>& arguments)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Whatever goes wrong is told in one line, never by an abort.
+    try {
+        return run(arguments);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "torvela-db: %s\n", failure.what());
+    } catch (...) {
+        std::fputs("torvela-db: an unexpected failure\n", stderr);
+    }
+    return exit_invalid;
+}
+
+namespace {
+
+int run(const std::vector<std::string>& arguments)
+{
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         usage(stdout);
         return 0;
@@ -249,9 +307,18 @@ int main(int argc, char** argv)
     if (!arguments.empty() && (arguments[0] == "export" || arguments[0] == "import")) {
         return transfer(arguments);
     }
-    if (arguments.size() == 2 && arguments[0] == "demo") {
-        return torvela::transfer_commands::write_demo(arguments[1]);
+    if ((arguments.size() == 2 || (arguments.size() == 3 && arguments[1] == "--force")) &&
+        arguments[0] == "demo") {
+        return demo(arguments);
+    }
+    if (arguments.size() == 2 && arguments[0] == "check") {
+        return torvela::check_command::check_set(arguments[1], false);
+    }
+    if (arguments.size() == 3 && arguments[0] == "check" && arguments[1] == "--repair") {
+        return torvela::check_command::check_set(arguments[2], true);
     }
     usage(stderr);
     return exit_usage;
 }
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "database_files.h"
 #include "demo_files.h"
 #include "description_text.h"
+#include "platform/host_files.h"
 #include "store/text.h"
 #include "vcard_transfer.h"
 
@@ -90,9 +91,9 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    const auto csv = files::read_file(csv_file);
+    const auto csv = files::read_file(csv_file, &error);
     if (!csv) {
-        std::fprintf(stderr, "torvela-db: cannot read %s\n", csv_file.c_str());
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
     std::vector<record_transfer::ImportError> errors;
@@ -154,11 +155,10 @@ int write_demo(const std::string& directory)
             }
             text += c;
         }
-        std::ofstream out(fs::path(directory) / std::string(file.name), std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out) {
-            std::fprintf(stderr, "torvela-db: cannot write %s in %s\n",
-                         std::string(file.name).c_str(), directory.c_str());
+        std::string error;
+        if (!platform::host_file::replace_whole(
+                (fs::path(directory) / std::string(file.name)).string(), text, error)) {
+            std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
             return exit_invalid;
         }
     }
