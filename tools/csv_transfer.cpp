@@ -13,48 +13,14 @@ namespace {
 using database_text::DatabaseImage;
 using database_text::LineBytes;
 
-constexpr int extra_lines = 10;
-constexpr std::uint16_t marked_type = 10000;
+using namespace record_transfer;
 
-// The screen positions of the set (1..9) and the stored field each shows, in screen order.
-struct Column {
-    int stored_field = 0;  // 1..9
-    std::string label;
-};
-
-std::vector<Column> field_columns(const DatabaseImage& image)
-{
-    std::vector<Column> columns;
-    for (std::size_t position = 1; position <= 9; ++position) {
-        if (position >= image.menu.size()) {
-            break;
-        }
-        const int field = image.menu[position].type_word() & 0xFF;
-        if (field < 1 || field > 9) {
-            continue;
-        }
-        std::string label(image.menu[static_cast<std::size_t>(field)].field(6).substr(0, 12));
-        while (!label.empty() && (label.back() == ' ' || label.back() == ':')) {
-            label.pop_back();
-        }
-        columns.push_back({field, label.empty() ? "Field " + std::to_string(field) : label});
-    }
-    return columns;
-}
-
-std::string line_label(const DatabaseImage& image)
-{
-    std::string label =
-        image.menu.size() > 10 ? std::string(image.menu[10].field(6).substr(0, 12)) : "";
-    while (!label.empty() && (label.back() == ' ' || label.back() == ':')) {
-        label.pop_back();
-    }
-    return label.empty() ? "Line" : label;
-}
+constexpr const char* record_header = "Record";
+const char* const flag_headers[] = {"Marked", "Added", "Modified"};
 
 std::vector<std::string> header(const DatabaseImage& image)
 {
-    std::vector<std::string> row;
+    std::vector<std::string> row = {record_header};
     for (const Column& column : field_columns(image)) {
         row.push_back(column.label);
     }
@@ -62,44 +28,8 @@ std::vector<std::string> header(const DatabaseImage& image)
     for (int n = 1; n <= extra_lines; ++n) {
         row.push_back(lines + " " + std::to_string(n));
     }
-    row.insert(row.end(), {"Marked", "Added", "Modified"});
+    row.insert(row.end(), std::begin(flag_headers), std::end(flag_headers));
     return row;
-}
-
-std::string to_utf8(std::string_view cp437)
-{
-    std::string out;
-    for (char c : cp437) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 128) {
-            out.push_back(c);
-        } else {
-            platform::append_utf8(out, platform::cp437_glyph(byte));
-        }
-    }
-    return out;
-}
-
-// UTF-8 back to code page 437; false when a character has no byte there.
-bool to_cp437(std::string_view utf8, std::string& out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto code = platform::decode_utf8(utf8, i);
-        if (!code) {
-            return false;
-        }
-        if (*code < 0x80) {
-            out.push_back(static_cast<char>(*code));
-            continue;
-        }
-        const auto byte = platform::cp437_from_unicode(*code);
-        if (!byte) {
-            return false;
-        }
-        out.push_back(static_cast<char>(*byte));
-    }
-    return true;
 }
 
 std::string csv_field(const std::string& text)
@@ -125,31 +55,138 @@ void append_row(std::string& out, const std::vector<std::string>& fields)
     out += "\r\n";
 }
 
-// The extra lines of a record, following its chain as the program does: at most ten, ending at
-// a number beyond the file or a record already seen.
-std::vector<std::string> chain_texts(const DatabaseImage& image, std::uint16_t link)
-{
-    std::vector<std::string> texts;
-    std::set<std::uint16_t> seen;
-    while (link != 0 && link < image.lines.size() && texts.size() < extra_lines &&
-           seen.insert(link).second) {
-        const LineRecord line = decode_line_record(image.lines[link]);
-        texts.push_back(line.text.str());
-        link = line.next;
-    }
-    return texts;
-}
-
 std::string date_or_blank(DayCode code)
 {
     return code == 0 ? std::string() : database_text::date_text(code);
 }
 
-std::uint16_t record_count(const DatabaseImage& image)
+// What a column of an imported CSV holds.
+struct ImportColumn {
+    enum class Kind { record, field, line, marked, added, modified } kind = Kind::field;
+    int index = 0;  // the stored field 1..9, or the line slot 0..9
+};
+
+std::string folded(std::string_view text)
 {
-    const std::uint16_t counted = image.data.empty() ? 0 : image.data[0].link_word();
-    return static_cast<std::uint16_t>(
-        std::min<std::size_t>(counted, image.data.empty() ? 0 : image.data.size() - 1));
+    std::size_t first = text.find_first_not_of(' ');
+    std::size_t last = text.find_last_not_of(' ');
+    std::string out(first == std::string_view::npos ? std::string_view()
+                                                    : text.substr(first, last - first + 1));
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// The columns a CSV may have, by their names as the export writes them.
+std::vector<std::pair<std::string, ImportColumn>> known_columns(const DatabaseImage& image)
+{
+    using Kind = ImportColumn::Kind;
+    std::vector<std::pair<std::string, ImportColumn>> known = {{record_header, {Kind::record}}};
+    for (const Column& column : field_columns(image)) {
+        known.push_back({column.label, {Kind::field, column.stored_field}});
+    }
+    const std::string lines = line_label(image);
+    for (int n = 1; n <= extra_lines; ++n) {
+        known.push_back({lines + " " + std::to_string(n), {Kind::line, n - 1}});
+    }
+    known.push_back({flag_headers[0], {Kind::marked}});
+    known.push_back({flag_headers[1], {Kind::added}});
+    known.push_back({flag_headers[2], {Kind::modified}});
+    return known;
+}
+
+std::vector<ImportColumn> match_header(const DatabaseImage& image,
+                                       const std::vector<std::string>& names,
+                                       std::vector<ImportError>& errors)
+{
+    const auto known = known_columns(image);
+    std::vector<ImportColumn> columns;
+    std::set<std::string> seen;
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        const std::string name = folded(names[c]);
+        const int column = static_cast<int>(c) + 1;
+        const auto found = std::find_if(known.begin(), known.end(), [&](const auto& entry) {
+            return folded(entry.first) == name;
+        });
+        if (found == known.end()) {
+            std::string expected;
+            for (const auto& entry : known) {
+                expected += (expected.empty() ? "" : ", ") + entry.first;
+            }
+            errors.push_back({1, column,
+                              "\"" + names[c] +
+                                  "\" is not a column of this database (its columns: " + expected +
+                                  ")"});
+        } else if (!seen.insert(name).second) {
+            errors.push_back({1, column, "\"" + names[c] + "\" is named twice"});
+        } else {
+            columns.push_back(found->second);
+        }
+    }
+    return columns;
+}
+
+bool blank_row(const std::vector<std::string>& row)
+{
+    return std::all_of(row.begin(), row.end(), [](const std::string& v) { return v.empty(); });
+}
+
+// Reads one row's values; the conversions to the set's texts come when the records are written.
+RecordValues row_values(const std::vector<ImportColumn>& columns,
+                        const std::vector<std::string>& row, int row_number, Rows mode,
+                        std::vector<ImportError>& errors)
+{
+    using Kind = ImportColumn::Kind;
+    RecordValues values;
+    values.row = row_number;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string& text = row[c];
+        const int column = static_cast<int>(c) + 1;
+        const ImportColumn& to = columns[c];
+        switch (to.kind) {
+        case Kind::record: {
+            if (mode != Rows::update || folded(text).empty()) {
+                break;  // without --update every row is a new record
+            }
+            const std::string number = folded(text);
+            if (number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoul(number) > 65535) {
+                errors.push_back({row_number, column, "is not a record number"});
+            } else {
+                values.record = static_cast<std::uint16_t>(std::stoul(number));
+            }
+            break;
+        }
+        case Kind::field:
+            values.fields[static_cast<std::size_t>(to.index)] = Given{text, row_number, column};
+            break;
+        case Kind::line:
+            values.lines[static_cast<std::size_t>(to.index)] = Given{text, row_number, column};
+            break;
+        case Kind::marked: {
+            const std::string answer = folded(text);
+            values.marked = !(answer.empty() || answer == "no");
+            break;
+        }
+        case Kind::added:
+        case Kind::modified: {
+            if (folded(text).empty()) {
+                break;
+            }
+            const auto code = database_text::parse_date(folded(text));
+            if (!code) {
+                errors.push_back({row_number, column, "is not a date (YYYY-MM-DD)"});
+            } else {
+                (to.kind == Kind::added ? values.added : values.modified) = *code;
+            }
+            break;
+        }
+        }
+    }
+    return values;
 }
 
 }  // namespace
@@ -161,7 +198,7 @@ std::string export_csv(const DatabaseImage& image)
     const std::vector<Column> columns = field_columns(image);
     for (std::uint16_t n = 1; n <= record_count(image); ++n) {
         const StoredRecord& record = image.data[n];
-        std::vector<std::string> row;
+        std::vector<std::string> row = {std::to_string(n)};
         for (const Column& column : columns) {
             row.push_back(to_utf8(record.field(column.stored_field)));
         }
@@ -228,126 +265,47 @@ std::vector<std::vector<std::string>> parse_csv(std::string_view text, bool& wel
     return rows;
 }
 
-std::vector<ImportError> import_csv(DatabaseImage& image, std::string_view csv, DayCode today)
+std::vector<ImportError> import_csv(DatabaseImage& image, std::string_view csv, DayCode today,
+                                    Rows mode)
 {
     std::vector<ImportError> errors;
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // as spreadsheets write it
+    if (csv.starts_with(byte_order_mark)) {
+        csv.remove_prefix(byte_order_mark.size());
+    }
     bool well_formed = true;
     const auto rows = parse_csv(csv, well_formed);
     if (!well_formed) {
         errors.push_back({static_cast<int>(rows.size()), 0, "a quoted value is not closed"});
         return errors;
     }
-    const std::vector<std::string> expected = header(image);
-    if (rows.empty() || rows.front() != expected) {
-        errors.push_back({1, 0, "the header row must name the columns as the export does"});
+    if (rows.empty()) {
+        errors.push_back({1, 0, "the header row is missing"});
         return errors;
     }
-    const std::vector<Column> columns = field_columns(image);
-    if (image.data.empty()) {
-        image.data.resize(1);
+    const std::vector<ImportColumn> columns = match_header(image, rows.front(), errors);
+    if (!errors.empty()) {
+        return errors;
     }
-    if (image.lines.empty()) {
-        image.lines.resize(1);
-    }
-    DatabaseImage result = image;
-    std::uint16_t count = record_count(result);
-    const std::uint16_t limit = result.menu.empty() ? 0 : result.menu[0].type_word();
-    std::uint32_t last_line = read_word(&result.lines[0][2]);
-
+    std::vector<RecordValues> records;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const auto& row = rows[r];
         const int row_number = static_cast<int>(r) + 1;
-        if (row.size() == 1 && row[0].empty()) {
-            continue;  // a blank line
-        }
-        if (row.size() != expected.size()) {
-            errors.push_back({row_number, 0,
-                              "has " + std::to_string(row.size()) + " values, the header " +
-                                  std::to_string(expected.size())});
+        if (blank_row(row)) {
             continue;
         }
-        // As the record screen does: a record numbered at or beyond the limit is refused.
-        if (count >= 65535 || count + 1 >= limit) {
+        if (row.size() != columns.size()) {
             errors.push_back({row_number, 0,
-                              "the database holds no more records (its limit is " +
-                                  std::to_string(limit) + ")"});
-            break;
+                              "has " + std::to_string(row.size()) + " values, the header " +
+                                  std::to_string(columns.size())});
+            continue;
         }
-        StoredRecord record;
-        std::size_t c = 0;
-        auto text_of = [&](std::size_t capacity, std::string& out) {
-            if (!to_cp437(row[c], out)) {
-                errors.push_back(
-                    {row_number, static_cast<int>(c) + 1, "holds a character code page 437 lacks"});
-                return false;
-            }
-            if (out.size() > capacity) {
-                errors.push_back({row_number, static_cast<int>(c) + 1,
-                                  "is longer than " + std::to_string(capacity) + " characters"});
-                return false;
-            }
-            return true;
-        };
-        std::string value;
-        for (const Column& column : columns) {
-            if (text_of(field_capacity[static_cast<std::size_t>(column.stored_field)], value)) {
-                record.set_field(column.stored_field, value);
-            }
-            ++c;
-        }
-        std::vector<std::string> lines;
-        for (int n = 0; n < extra_lines; ++n, ++c) {
-            if (text_of(70, value) && !value.empty()) {
-                lines.push_back(value);
-            }
-        }
-        record.set_type_word(row[c].empty() || row[c] == "no" ? 0 : marked_type);
-        ++c;
-        DayCode dates[2] = {today, today};
-        for (int d = 0; d < 2; ++d, ++c) {
-            if (row[c].empty()) {
-                continue;
-            }
-            const auto code = database_text::parse_date(row[c]);
-            if (!code) {
-                errors.push_back(
-                    {row_number, static_cast<int>(c) + 1, "is not a date (YYYY-MM-DD)"});
-                continue;
-            }
-            dates[d] = *code;
-        }
-        record.set_added_word(dates[0]);
-        record.set_modified_word(std::max(dates[0], dates[1]));
-        ++count;
-        if (!lines.empty()) {
-            if (last_line + lines.size() > 65535) {
-                errors.push_back({row_number, 0, "the line file holds no more lines"});
-                break;
-            }
-            record.set_link_word(static_cast<std::uint16_t>(last_line + 1));
-            for (std::size_t k = 0; k < lines.size(); ++k) {
-                LineRecord line;
-                line.owner = count;
-                line.next = k + 1 < lines.size() ? static_cast<std::uint16_t>(last_line + 2) : 0;
-                line.text = lines[k];
-                ++last_line;
-                result.lines.resize(std::max<std::size_t>(result.lines.size(), last_line + 1));
-                result.lines[last_line] = encode_line_record(line);
-            }
-        }
-        if (count < result.data.size()) {
-            result.data[count] = record;  // a record beyond the count was never in use
-        } else {
-            result.data.push_back(record);
-        }
+        records.push_back(row_values(columns, row, row_number, mode, errors));
     }
     if (!errors.empty()) {
         return errors;
     }
-    result.data[0].set_link_word(count);
-    write_word(&result.lines[0][2], static_cast<std::uint16_t>(last_line));
-    image = std::move(result);
-    return errors;
+    return record_transfer::apply(image, records, today);
 }
 
 }  // namespace torvela::csv_transfer

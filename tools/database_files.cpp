@@ -1,9 +1,20 @@
 // The database set on the host file system.
 #include "database_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/host_files.h"
 
 namespace torvela::database_files {
 
@@ -23,13 +34,75 @@ std::string upper(std::string text)
 
 }  // namespace
 
-std::optional<std::string> read_file(const fs::path& path)
+std::optional<std::string> read_file(const fs::path& path, std::string* reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (reason != nullptr) {
+            *reason = path.string() + ": " + why;
+        }
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return fail(std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool directory = S_ISDIR(info.st_mode);
+        ::close(fd);
+        return fail(directory ? "is a directory" : "is not a plain file");
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail(std::strerror(error));
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<database_text::FileContents> read_contents(const fs::path& given, std::string& base,
+                                                         std::string& error)
+{
+    // A name typed in another case than the file's, as DOS names are, still finds it.
+    const fs::path menu_file = sibling(given.parent_path(), given.filename().string());
+    const auto menu = read_file(menu_file, &error);
+    if (!menu) {
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string file_name = menu_file.filename().string();
+    base = upper(file_name.substr(0, file_name.find('.')));
+    const fs::path directory = menu_file.parent_path();
+    database_text::FileContents contents;
+    contents.menu = *menu;
+    // A file beside it that is missing is a set without it; one that is there but cannot be
+    // read is an error.
+    const auto optional_file = [&](const char* extension, std::optional<std::string>& into) {
+        const fs::path path = sibling(directory, base + extension);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path, ec))) {
+            return true;
+        }
+        into = read_file(path, &error);
+        return into.has_value();
+    };
+    if (!optional_file(".DTA", contents.data) || !optional_file(".LIN", contents.lines) ||
+        !optional_file(".KEY", contents.keywords)) {
+        return std::nullopt;
+    }
+    return contents;
 }
 
 fs::path sibling(const fs::path& directory, const std::string& name)
@@ -50,46 +123,51 @@ fs::path sibling(const fs::path& directory, const std::string& name)
 
 std::optional<database_text::DatabaseImage> read_set(const fs::path& given, std::string& error)
 {
-    // A name typed in another case than the file's, as DOS names are, still finds it.
-    const fs::path menu_file = sibling(given.parent_path(), given.filename().string());
-    const auto menu = read_file(menu_file);
-    if (!menu) {
-        error = "cannot read " + menu_file.string();
+    std::string base;
+    const auto contents = read_contents(given, base, error);
+    if (!contents) {
         return std::nullopt;
     }
-    const std::string file_name = menu_file.filename().string();
-    const std::string base = upper(file_name.substr(0, file_name.find('.')));
-    const fs::path directory = menu_file.parent_path();
-    database_text::FileContents contents;
-    contents.menu = *menu;
-    contents.data = read_file(sibling(directory, base + ".DTA"));
-    contents.lines = read_file(sibling(directory, base + ".LIN"));
-    contents.keywords = read_file(sibling(directory, base + ".KEY"));
-    return database_text::image_from_bytes(base, contents);
+    return database_text::image_from_bytes(base, *contents);
 }
+
+namespace {
+
+// The order in which a set's files are replaced: each file only ever refers to what the files
+// before it already hold (records name their LineRecords, keywords name records, the menu file
+// describes the rest), so that a set stopped between two files is still whole.
+int write_order(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    const std::string extension = upper(dot == std::string::npos ? "" : name.substr(dot + 1));
+    if (extension == "LIN") {
+        return 0;
+    }
+    if (extension == "DTA") {
+        return 1;
+    }
+    return extension == "KEY" ? 2 : 3;
+}
+
+}  // namespace
 
 bool write_set(const fs::path& directory, const database_text::DatabaseImage& image,
                std::string& error)
 {
     std::error_code ec;
     fs::create_directories(directory, ec);
-    for (const auto& [name, bytes] : database_text::file_bytes(image)) {
+    const auto all = database_text::file_bytes(image);
+    std::vector<std::pair<std::string, std::string>> files(all.begin(), all.end());
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return write_order(a.first) < write_order(b.first);
+    });
+    for (const auto& [name, bytes] : files) {
         const fs::path target = sibling(directory, name);
-        fs::path temporary = target;
-        temporary += ".new";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out.flush()) {
-                error = "cannot write " + temporary.string();
-                fs::remove(temporary, ec);
-                return false;
-            }
+        // A file that already holds these bytes is left alone.
+        if (const auto old = read_file(target); old && *old == bytes) {
+            continue;
         }
-        fs::rename(temporary, target, ec);
-        if (ec) {
-            error = "cannot write " + target.string() + ": " + ec.message();
-            fs::remove(temporary, ec);
+        if (!platform::host_file::replace_whole(target.string(), bytes, error)) {
             return false;
         }
     }

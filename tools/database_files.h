@@ -24,6 +24,13 @@ namespace torvela::database_files {
 [[nodiscard]] std::filesystem::path sibling(const std::filesystem::path& directory,
                                             const std::string& name);
 
-[[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path);
+// A whole plain file; nullopt when it cannot be read, with "PATH: reason" in reason.
+[[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path,
+                                                   std::string* reason = nullptr);
+
+// The bytes of NAME.MDF and of the files beside it (nullopt for those missing), and the base
+// name in upper case; nullopt with "PATH: reason" in error when one that is there cannot be read.
+[[nodiscard]] std::optional<database_text::FileContents> read_contents(
+    const std::filesystem::path& menu_file, std::string& base, std::string& error);
 
 }  // namespace torvela::database_files

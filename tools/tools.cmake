@@ -20,7 +20,11 @@ add_custom_command(
   COMMENT "Embedding the demo database"
   VERBATIM)
 target_sources(torvela_database_files PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/check_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/database_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csv_transfer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_transfer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vcard_transfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transfer_commands.cpp
   ${CMAKE_BINARY_DIR}/generated/demo_files.cpp)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION share/torvela/demo

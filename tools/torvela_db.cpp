@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "database_files.h"
 #include "store/database_image.h"
 #include "transfer_commands.h"
@@ -29,10 +30,19 @@ void usage(std::FILE* to)
         "usage: torvela-db build SOURCE DIR   write the database described in SOURCE into DIR\n"
         "       torvela-db dump NAME.MDF      write the description of a database\n"
         "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n"
-        "       torvela-db export NAME.MDF    write the data records as CSV\n"
-        "       torvela-db import NAME.MDF FILE.csv\n"
-        "                                     append the records of a CSV file\n"
-        "       torvela-db demo DIR           write the demo database into DIR\n",
+        "       torvela-db export [--vcard [--map MAP]] NAME.MDF\n"
+        "                                     write the data records as CSV (or vCards)\n"
+        "       torvela-db import [--update] NAME.MDF FILE.csv\n"
+        "                                     add the records of a CSV file (--update: a row\n"
+        "                                     with a Record number changes that record)\n"
+        "       torvela-db import --vcard [--map MAP] NAME.MDF FILE.vcf\n"
+        "                                     add a record for each vCard; MAP is\n"
+        "                                     PROPERTY=Label,... (FN=Name,TEL=Phone,...)\n"
+        "       torvela-db demo [--force] DIR write the demo database into DIR (--force: over\n"
+        "                                     files that are there)\n"
+        "       torvela-db check [--repair] NAME.MDF\n"
+        "                                     report every inconsistency of a database\n"
+        "                                     (--repair: write a mended copy beside it)\n",
         to);
 }
 
@@ -53,16 +63,22 @@ int build(const std::string& source, const std::string& directory)
     if (source == "-") {
         description = std::string(std::istreambuf_iterator<char>(std::cin), {});
     } else {
-        description = files::read_file(source);
-    }
-    if (!description) {
-        std::fprintf(stderr, "torvela-db: cannot read %s\n", source.c_str());
-        return exit_invalid;
+        std::string reason;
+        description = files::read_file(source, &reason);
+        if (!description) {
+            std::fprintf(stderr, "torvela-db: %s\n", reason.c_str());
+            return exit_invalid;
+        }
     }
     const text::ParseResult result = text::parse(*description);
     if (!result.errors.empty()) {
         report(source, result.errors);
         std::fprintf(stderr, "torvela-db: nothing written\n");
+        return exit_invalid;
+    }
+    const auto lock =
+        torvela::check_command::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
+    if (!lock) {
         return exit_invalid;
     }
     std::string error;
@@ -116,6 +132,10 @@ bool ask_again()
 
 int edit(const std::string& menu_file)
 {
+    const auto lock = torvela::check_command::lock_set(menu_file);
+    if (!lock) {
+        return exit_invalid;
+    }
     std::string error;
     const auto image = files::read_set(menu_file, error);
     if (!image) {
@@ -173,11 +193,92 @@ int edit(const std::string& menu_file)
     return status;
 }
 
+int demo(const std::vector<std::string>& arguments)
+{
+    const bool force = arguments.size() == 3;
+    const std::string& directory = arguments.back();
+    if (!force) {
+        const auto present = torvela::check_command::demo_files_present(directory);
+        if (!present.empty()) {
+            std::fprintf(stderr,
+                         "torvela-db: %s is there already; nothing written (--force writes over "
+                         "it)\n",
+                         present.front().string().c_str());
+            return exit_invalid;
+        }
+    }
+    const auto lock = torvela::check_command::lock_set(fs::path(directory) / "TORVELA.MDF");
+    if (!lock) {
+        return exit_invalid;
+    }
+    return torvela::transfer_commands::write_demo(directory);
+}
+
+int run(const std::vector<std::string>& arguments);
+
+// export and import with their options before the file names.
+int transfer(const std::vector<std::string>& arguments)
+{
+    namespace transfer = torvela::transfer_commands;
+    transfer::TransferOptions options;
+    std::vector<std::string> names;
+    bool map_given = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--vcard") {
+            options.vcard = true;
+        } else if (arguments[i] == "--update" && arguments[0] == "import") {
+            options.update = true;
+        } else if (arguments[i] == "--map" && i + 1 < arguments.size()) {
+            options.map = arguments[++i];
+            map_given = true;
+        } else if (arguments[i].starts_with("--map=")) {
+            options.map = arguments[i].substr(6);
+            map_given = true;
+        } else if (arguments[i].starts_with("--")) {
+            std::fprintf(stderr, "torvela-db: %s %s: unknown option\n", arguments[0].c_str(),
+                         arguments[i].c_str());
+            return exit_usage;
+        } else {
+            names.push_back(arguments[i]);
+        }
+    }
+    const std::size_t wanted = arguments[0] == "export" ? 1 : 2;
+    if (names.size() != wanted || (map_given && !options.vcard) ||
+        (options.update && options.vcard)) {
+        usage(stderr);
+        return exit_usage;
+    }
+    if (arguments[0] == "export") {
+        return transfer::export_records(names[0], options);
+    }
+    // Importing writes the set: it takes the lock the program holds while it has the set open.
+    const auto lock = torvela::check_command::lock_set(names[0]);
+    if (!lock) {
+        return exit_invalid;
+    }
+    return transfer::import_records(names[0], names[1], options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Whatever goes wrong is told in one line, never by an abort.
+    try {
+        return run(arguments);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "torvela-db: %s\n", failure.what());
+    } catch (...) {
+        std::fputs("torvela-db: an unexpected failure\n", stderr);
+    }
+    return exit_invalid;
+}
+
+namespace {
+
+int run(const std::vector<std::string>& arguments)
+{
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         usage(stdout);
         return 0;
@@ -195,15 +296,21 @@ int main(int argc, char** argv)
     if (arguments.size() == 2 && arguments[0] == "edit") {
         return edit(arguments[1]);
     }
-    if (arguments.size() == 2 && arguments[0] == "export") {
-        return torvela::transfer_commands::export_records(arguments[1]);
+    if (!arguments.empty() && (arguments[0] == "export" || arguments[0] == "import")) {
+        return transfer(arguments);
     }
-    if (arguments.size() == 3 && arguments[0] == "import") {
-        return torvela::transfer_commands::import_records(arguments[1], arguments[2]);
+    if ((arguments.size() == 2 || (arguments.size() == 3 && arguments[1] == "--force")) &&
+        arguments[0] == "demo") {
+        return demo(arguments);
     }
-    if (arguments.size() == 2 && arguments[0] == "demo") {
-        return torvela::transfer_commands::write_demo(arguments[1]);
+    if (arguments.size() == 2 && arguments[0] == "check") {
+        return torvela::check_command::check_set(arguments[1], false);
+    }
+    if (arguments.size() == 3 && arguments[0] == "check" && arguments[1] == "--repair") {
+        return torvela::check_command::check_set(arguments[2], true);
     }
     usage(stderr);
     return exit_usage;
 }
+
+}  // namespace

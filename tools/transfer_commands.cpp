@@ -10,7 +10,9 @@
 #include "csv_transfer.h"
 #include "database_files.h"
 #include "demo_files.h"
+#include "platform/host_files.h"
 #include "store/text.h"
+#include "vcard_transfer.h"
 
 namespace torvela::transfer_commands {
 
@@ -28,9 +30,38 @@ DayCode local_today()
     return day_code(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+bool vcard_mapping(const database_text::DatabaseImage& image, const TransferOptions& options,
+                   vcard_transfer::Mapping& mapping)
+{
+    if (options.map.empty()) {
+        mapping = vcard_transfer::default_mapping(image);
+        return true;
+    }
+    std::string error;
+    if (!vcard_transfer::parse_mapping(image, options.map, mapping, error)) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void report(const std::string& file, const std::vector<record_transfer::ImportError>& errors,
+            const char* row_name)
+{
+    for (const auto& e : errors) {
+        if (e.column > 0) {
+            std::fprintf(stderr, "%s: %s %d, column %d: %s\n", file.c_str(), row_name, e.row,
+                         e.column, e.message.c_str());
+        } else {
+            std::fprintf(stderr, "%s: %s %d: %s\n", file.c_str(), row_name, e.row,
+                         e.message.c_str());
+        }
+    }
+}
+
 }  // namespace
 
-int export_records(const std::string& menu_file)
+int export_records(const std::string& menu_file, const TransferOptions& options)
 {
     std::string error;
     const auto image = files::read_set(menu_file, error);
@@ -38,11 +69,20 @@ int export_records(const std::string& menu_file)
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    std::cout << csv_transfer::export_csv(*image);
+    if (options.vcard) {
+        vcard_transfer::Mapping mapping;
+        if (!vcard_mapping(*image, options, mapping)) {
+            return exit_invalid;
+        }
+        std::cout << vcard_transfer::export_vcards(*image, mapping);
+    } else {
+        std::cout << csv_transfer::export_csv(*image);
+    }
     return std::cout.flush() ? 0 : exit_invalid;
 }
 
-int import_records(const std::string& menu_file, const std::string& csv_file)
+int import_records(const std::string& menu_file, const std::string& csv_file,
+                   const TransferOptions& options)
 {
     std::string error;
     auto image = files::read_set(menu_file, error);
@@ -50,19 +90,28 @@ int import_records(const std::string& menu_file, const std::string& csv_file)
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    const auto csv = files::read_file(csv_file);
+    const auto csv = files::read_file(csv_file, &error);
     if (!csv) {
-        std::fprintf(stderr, "torvela-db: cannot read %s\n", csv_file.c_str());
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    const auto errors = csv_transfer::import_csv(*image, *csv, local_today());
-    for (const auto& e : errors) {
-        if (e.column > 0) {
-            std::fprintf(stderr, "%s: row %d, column %d: %s\n", csv_file.c_str(), e.row, e.column,
-                         e.message.c_str());
-        } else {
-            std::fprintf(stderr, "%s: row %d: %s\n", csv_file.c_str(), e.row, e.message.c_str());
+    std::vector<record_transfer::ImportError> errors;
+    if (options.vcard) {
+        vcard_transfer::Mapping mapping;
+        if (!vcard_mapping(*image, options, mapping)) {
+            return exit_invalid;
         }
+        auto result = vcard_transfer::import_vcards(*image, *csv, mapping, local_today());
+        for (const std::string& note : result.notes) {
+            std::fprintf(stderr, "%s: %s\n", csv_file.c_str(), note.c_str());
+        }
+        errors = std::move(result.errors);
+        report(csv_file, errors, "line");
+    } else {
+        errors = csv_transfer::import_csv(
+            *image, *csv, local_today(),
+            options.update ? csv_transfer::Rows::update : csv_transfer::Rows::append);
+        report(csv_file, errors, "row");
     }
     if (!errors.empty()) {
         std::fputs("torvela-db: nothing written\n", stderr);
@@ -102,11 +151,10 @@ int write_demo(const std::string& directory)
             }
             text += c;
         }
-        std::ofstream out(fs::path(directory) / std::string(file.name), std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out) {
-            std::fprintf(stderr, "torvela-db: cannot write %s in %s\n",
-                         std::string(file.name).c_str(), directory.c_str());
+        std::string error;
+        if (!platform::host_file::replace_whole(
+                (fs::path(directory) / std::string(file.name)).string(), text, error)) {
+            std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
             return exit_invalid;
         }
     }

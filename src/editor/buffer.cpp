@@ -380,11 +380,9 @@ void Editor::write_text()
                                                        : platform::dos_error::disk_write_error;
         }
     };
-    if (replace_file) {
-        files.delete_file(app_.run.current_file.view());
-    }
+    // A replaced file keeps its old contents until the new text is wholly on disk.
     files.output_file_name = app_.run.current_file;
-    files.open_output();
+    files.open_output(replace_file);
     note_failure();
     while (next_line_start < text_end) {
         line_starts[0] = next_line_start;
@@ -395,7 +393,10 @@ void Editor::write_text()
             break;
         }
     }
-    files.close_output();
+    if (const auto closed = files.close_output(); closed != 0 && !write_failed) {
+        write_failed = true;
+        write_error = closed;
+    }
     replace_file = false;
     app_.run.end_of_file_flag = false;
 }

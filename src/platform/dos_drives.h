@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_files.h"
+
 namespace torvela::platform {
 
 namespace dos_error {
@@ -153,12 +155,19 @@ public:
     [[nodiscard]] bool is_open() const;
     // Reads record n into buffer (record_size bytes); a short or missing record is code 100.
     std::uint16_t read(std::uint32_t n, void* buffer);
+    // A write that fails past the end cuts the file back to its old length.
     std::uint16_t write(std::uint32_t n, const void* buffer);
+    // Writes record n by replacing the whole file (a new file renamed over the old one), so
+    // that a failure or a crash leaves the old file exactly as it was.
+    std::uint16_t replace_record(std::uint32_t n, const void* buffer);
     [[nodiscard]] std::uint32_t record_count() const;
+    // The host file opened, "" when none is.
+    [[nodiscard]] const std::string& host_path() const;
 
 private:
     int fd_ = -1;
     std::size_t record_size_ = 0;
+    std::string host_path_;
 };
 
 // A text file read line by line; lines end in CR LF, LF or CR (so LF CR is two line ends, the
@@ -193,7 +202,12 @@ private:
     bool fill();
 };
 
-// A text file written line by line with CR LF endings.
+// A text file written line by line with CR LF endings, through a buffer of buffer_size bytes.
+// A file written whole (open without append) goes to a new file beside it that close() flushes
+// to disk and renames over the old one, so that a failure or a crash leaves the old file exactly
+// as it was. An append that fails cuts the file back to the length it had when opened, so that
+// no part of what was appended is left. A device (a printer port, /dev/null) is written as it
+// is. After a failed write the later ones fail too and write nothing.
 class TextOutput {
 public:
     TextOutput() = default;
@@ -201,19 +215,34 @@ public:
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
 
-    // append: keep the contents and write after them; otherwise the file is made empty. A
+    // append: keep the contents and write after them; otherwise the file is replaced whole. A
     // missing file is created under its DOS name.
     std::uint16_t open(DosDrives& drives, std::string_view dos_path, bool append);
     // Creates the file empty without following a symbolic link in its place and without
     // reading what was there (code 5 when a link or anything but a plain file stands there).
     std::uint16_t create_no_follow(DosDrives& drives, std::string_view dos_path);
-    void close();
+    // Writes what is buffered and, for a file written whole, puts it in place of the old one.
+    // Returns the first failure of the whole output (0 when every line reached the file).
+    std::uint16_t close();
     [[nodiscard]] bool is_open() const;
     std::uint16_t write_line(std::string_view text);
     std::uint16_t write(std::string_view bytes);
 
+    static constexpr std::size_t buffer_size = 4096;
+
 private:
+    enum class Mode { direct, appending, replacing };
+    std::uint16_t flush();
+    std::uint16_t fail(std::uint16_t result);
+
     int fd_ = -1;
+    Mode mode_ = Mode::direct;
+    std::unique_ptr<ReplacingFile> replacing_;
+    DosDrives* drives_ = nullptr;
+    std::string host_path_;
+    std::string pending_;
+    std::uint64_t start_length_ = 0;
+    std::uint16_t failure_ = 0;
 };
 
 // A file read by blocks at any offset (the reader's windows over files of any size).

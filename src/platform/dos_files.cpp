@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/dos_drives.h"
+#include "platform/host_files.h"
 
 namespace torvela::platform {
 
@@ -75,21 +76,23 @@ ssize_t read_fully(int fd, void* buffer, std::size_t length, std::uint64_t offse
 std::uint16_t write_fully(int fd, const void* buffer, std::size_t length,
                           std::optional<std::uint64_t> offset)
 {
-    const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < length) {
-        const auto n =
-            offset ? ::pwrite(fd, bytes + done, length - done, static_cast<off_t>(*offset + done))
-                   : ::write(fd, bytes + done, length - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno == EBADF ? dos_error::file_not_open : dos_error::disk_write_error;
-        }
-        done += static_cast<std::size_t>(n);
+    const int error = host_file::write_all(fd, buffer, length, offset);
+    if (error == 0) {
+        return dos_error::none;
     }
-    return dos_error::none;
+    return error == EBADF ? dos_error::file_not_open : dos_error::disk_write_error;
+}
+
+std::uint64_t size_of(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+bool is_plain_file(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The size of a text file without the Ctrl-Z bytes that close it, read backwards from its end.
@@ -120,11 +123,14 @@ std::string parent_of(const std::string& host_path)
 
 // Opens a file for writing by DOS name, creating it under its DOS name when it is missing.
 std::uint16_t open_for_writing(DosDrives& drives, std::string_view dos_path, int flags, Kind kind,
-                               int& fd)
+                               int& fd, std::string* host_path = nullptr)
 {
     std::string host;
     if (const auto result = drives.resolve_for_create(dos_path, host); result != dos_error::none) {
         return result;
+    }
+    if (host_path != nullptr) {
+        *host_path = host;
     }
     const bool existed = ::access(host.c_str(), F_OK) == 0;
     const auto result = open_host(host, flags, kind, fd);
@@ -134,11 +140,15 @@ std::uint16_t open_for_writing(DosDrives& drives, std::string_view dos_path, int
     return result;
 }
 
-std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int flags, int& fd)
+std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int flags, int& fd,
+                               std::string* host_path = nullptr)
 {
     std::string host;
     if (const auto result = drives.resolve_existing(dos_path, host); result != dos_error::none) {
         return result;
+    }
+    if (host_path != nullptr) {
+        *host_path = host;
     }
     return open_host(host, flags, Kind::plain_file, fd);
 }
@@ -174,13 +184,19 @@ std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
     }
     record_size_ = record_size;
     if (create_new) {
-        return open_for_writing(drives, dos_path, O_RDWR | O_CREAT | O_TRUNC, Kind::plain_file,
-                                fd_);
+        return open_for_writing(drives, dos_path, O_RDWR | O_CREAT | O_TRUNC, Kind::plain_file, fd_,
+                                &host_path_);
     }
-    return open_for_reading(drives, dos_path, O_RDWR, fd_);
+    return open_for_reading(drives, dos_path, O_RDWR, fd_, &host_path_);
 }
 
-void RecordFile::close() { close_fd(fd_); }
+void RecordFile::close()
+{
+    close_fd(fd_);
+    host_path_.clear();
+}
+
+const std::string& RecordFile::host_path() const { return host_path_; }
 
 bool RecordFile::is_open() const { return fd_ >= 0; }
 
@@ -204,7 +220,48 @@ std::uint16_t RecordFile::write(std::uint32_t n, const void* buffer)
     if (fd_ < 0) {
         return dos_error::file_not_open;
     }
-    return write_fully(fd_, buffer, record_size_, std::uint64_t{n} * record_size_);
+    const std::uint64_t offset = std::uint64_t{n} * record_size_;
+    const std::uint64_t old_size = size_of(fd_);
+    const auto result = write_fully(fd_, buffer, record_size_, offset);
+    // A record that could not be written whole past the end is cut away again, so that no
+    // part of a record is left behind it.
+    if (result != dos_error::none && offset + record_size_ > old_size && is_plain_file(fd_)) {
+        (void)host_file::truncate(fd_, old_size);
+    }
+    return result;
+}
+
+std::uint16_t RecordFile::replace_record(std::uint32_t n, const void* buffer)
+{
+    if (fd_ < 0) {
+        return dos_error::file_not_open;
+    }
+    const std::uint64_t size = size_of(fd_);
+    const std::uint64_t offset = std::uint64_t{n} * record_size_;
+    std::string bytes(static_cast<std::size_t>(std::max(size, offset + record_size_)), '\0');
+    if (read_fully(fd_, bytes.data(), size, 0) != static_cast<ssize_t>(size)) {
+        return dos_error::disk_read_error;
+    }
+    std::memcpy(bytes.data() + offset, buffer, record_size_);
+    ReplacingFile file;
+    int error = file.open(host_path_);
+    if (error == 0) {
+        error = file.write(bytes);
+    }
+    if (error == 0) {
+        error = file.commit();
+    }
+    if (error != 0) {
+        return dos_error::disk_write_error;
+    }
+    // From now on the records are those of the new file.
+    const int reopened = ::open(host_file::replace_target(host_path_).c_str(), O_RDWR | O_CLOEXEC);
+    if (reopened < 0) {
+        return dos_error_from_host(errno);
+    }
+    ::close(fd_);
+    fd_ = reopened;
+    return dos_error::none;
 }
 
 std::uint32_t RecordFile::record_count() const
@@ -299,45 +356,108 @@ std::uint16_t TextInput::read_line(std::string& line)
 
 // ---- TextOutput ----
 
-TextOutput::~TextOutput() { close(); }
+TextOutput::~TextOutput() { (void)close(); }
 
 std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, bool append)
 {
-    close();
+    (void)close();
+    if (!append) {
+        std::string host;
+        if (const auto result = drives.resolve_for_create(dos_path, host);
+            result != dos_error::none) {
+            return result;
+        }
+        struct stat info {};
+        const bool exists = ::stat(host.c_str(), &info) == 0;
+        if (exists && S_ISDIR(info.st_mode)) {
+            return dos_error::access_denied;
+        }
+        if (exists && !S_ISREG(info.st_mode)) {
+            // A device or a pipe is written as it is: it has no old contents to keep.
+            const auto result =
+                open_for_writing(drives, dos_path, O_WRONLY | O_TRUNC, Kind::file_or_device, fd_);
+            mode_ = Mode::direct;
+            return result;
+        }
+        // A file that may not be written is not replaced either.
+        if (exists && ::access(host.c_str(), W_OK) != 0) {
+            return dos_error::access_denied;
+        }
+        auto file = std::make_unique<ReplacingFile>();
+        if (const int error = file->open(host); error != 0) {
+            return dos_error_from_host(error);
+        }
+        replacing_ = std::move(file);
+        drives_ = &drives;
+        host_path_ = host;
+        mode_ = Mode::replacing;
+        return dos_error::none;
+    }
     // Appending reads the closing Ctrl-Z bytes of a DOS text file, so it needs read access.
-    const int flags = append ? O_RDWR | O_CREAT | O_APPEND : O_WRONLY | O_CREAT | O_TRUNC;
+    const int flags = O_RDWR | O_CREAT | O_APPEND;
     auto result = open_for_writing(drives, dos_path, flags, Kind::file_or_device, fd_);
-    if (result == dos_error::access_denied && append) {
+    if (result == dos_error::access_denied) {
         result = open_for_writing(drives, dos_path, O_WRONLY | O_CREAT | O_APPEND,
                                   Kind::file_or_device, fd_);
     }
-    if (result != dos_error::none || !append) {
+    if (result != dos_error::none) {
+        return result;
+    }
+    mode_ = is_plain_file(fd_) ? Mode::appending : Mode::direct;
+    if (mode_ == Mode::direct) {
         return result;
     }
     // Lines appended to a file that a DOS editor closed with Ctrl-Z go where the Ctrl-Z
     // stood; behind it they would leave a Ctrl-Z in the middle of the text.
-    struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        const auto size = static_cast<std::uint64_t>(info.st_size);
+    const auto size = size_of(fd_);
+    start_length_ = size;
+    if (size > 0) {
         const auto end = end_before_ctrl_z(fd_, size);
-        if (end < size && ::ftruncate(fd_, static_cast<off_t>(end)) != 0) {
-            result = dos_error::disk_write_error;
-            close();
+        if (end < size && host_file::truncate(fd_, end) != 0) {
+            (void)close();
+            return dos_error::disk_write_error;
         }
+        start_length_ = end;
     }
     return result;
 }
 
 std::uint16_t TextOutput::create_no_follow(DosDrives& drives, std::string_view dos_path)
 {
-    close();
+    (void)close();
+    mode_ = Mode::direct;
     return open_for_writing(drives, dos_path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
                             Kind::plain_file, fd_);
 }
 
-void TextOutput::close() { close_fd(fd_); }
+std::uint16_t TextOutput::close()
+{
+    if (!is_open()) {
+        return dos_error::none;
+    }
+    flush();
+    std::uint16_t result = failure_;
+    if (mode_ == Mode::replacing) {
+        if (result == dos_error::none) {
+            if (replacing_->commit() != 0) {
+                result = dos_error::disk_write_error;
+            }
+            drives_->directory_changed(parent_of(host_path_));
+        }
+        replacing_.reset();  // removes the new file when it was not put in place
+    } else if (result == dos_error::none && mode_ == Mode::appending && host_file::sync(fd_) != 0) {
+        result = fail(dos_error::disk_write_error);
+    }
+    close_fd(fd_);
+    pending_.clear();
+    failure_ = dos_error::none;
+    drives_ = nullptr;
+    host_path_.clear();
+    mode_ = Mode::direct;
+    return result;
+}
 
-bool TextOutput::is_open() const { return fd_ >= 0; }
+bool TextOutput::is_open() const { return fd_ >= 0 || replacing_ != nullptr; }
 
 std::uint16_t TextOutput::write_line(std::string_view text)
 {
@@ -350,10 +470,40 @@ std::uint16_t TextOutput::write_line(std::string_view text)
 
 std::uint16_t TextOutput::write(std::string_view bytes)
 {
-    if (fd_ < 0) {
+    if (!is_open()) {
         return dos_error::file_not_open;
     }
-    return write_fully(fd_, bytes.data(), bytes.size(), std::nullopt);
+    if (failure_ != dos_error::none) {
+        return failure_;
+    }
+    pending_.append(bytes);
+    // A device gets every line as it comes; a file gets whole buffers.
+    return mode_ == Mode::direct || pending_.size() >= buffer_size ? flush() : dos_error::none;
+}
+
+std::uint16_t TextOutput::flush()
+{
+    if (failure_ != dos_error::none || pending_.empty()) {
+        return failure_;
+    }
+    std::uint16_t result = dos_error::none;
+    if (mode_ == Mode::replacing) {
+        result = replacing_->write(pending_) == 0 ? dos_error::none : dos_error::disk_write_error;
+    } else {
+        result = write_fully(fd_, pending_.data(), pending_.size(), std::nullopt);
+    }
+    pending_.clear();
+    return result == dos_error::none ? result : fail(result);
+}
+
+std::uint16_t TextOutput::fail(std::uint16_t result)
+{
+    failure_ = result;
+    pending_.clear();
+    if (mode_ == Mode::appending) {
+        (void)host_file::truncate(fd_, start_length_);
+    }
+    return result;
 }
 
 // ---- BlockFile ----

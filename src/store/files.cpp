@@ -106,12 +106,12 @@ void FileHelpers::close_text_input()
     app_.run.io_ok = true;
 }
 
-void FileHelpers::open_output()
+void FileHelpers::open_output(bool replace)
 {
     app_.store.enter_current_directory();
     close_output();
-    const bool exists = file_exists(output_file_name.view());
-    app_.run.last_io_result = output_file.open(app_.host.drives(), output_file_name.view(), exists);
+    const bool append = !replace && file_exists(output_file_name.view());
+    app_.run.last_io_result = output_file.open(app_.host.drives(), output_file_name.view(), append);
     app_.store.check_io();
     output_open = true;
 }
@@ -125,14 +125,15 @@ void FileHelpers::write_output_line(std::string_view text)
     app_.store.check_io();
 }
 
-void FileHelpers::close_output()
+std::uint16_t FileHelpers::close_output()
 {
-    output_file.close();
+    const std::uint16_t result = output_file.close();
     app_.store.check_io();
     output_open = false;
     app_.run.io_ok = true;
     // With nothing printing any more, the print has ended for the printer too.
     app_.store_calls.end_print_job();
+    return result;
 }
 
 void FileHelpers::beep()

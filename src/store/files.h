@@ -22,9 +22,12 @@ public:
     void open_text_input();
     void read_text_line();
     void close_text_input();
-    void open_output();
+    // An existing file is appended to, unless replace is set; a file written whole (replaced,
+    // or new) only takes the place of the old one when close_output has written all of it.
+    void open_output(bool replace = false);
     void write_output_line(std::string_view text);
-    void close_output();
+    // Returns the first failure of the output since it was opened (0 when all reached the file).
+    std::uint16_t close_output();
     void beep();
     void clear_listing_state();
 

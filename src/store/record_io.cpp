@@ -285,13 +285,18 @@ void RecordStore::save_lines()
     const int count = compact_lines();
     LineRecord header = read_line_header();
     if (count > 0) {
-        // Count the new numbers first: a LineRecord number above 65,535 cannot be stored, and
-        // handing one out would write over the chain that starts at LineRecord 0.
-        std::uint32_t next_free = std::uint32_t{header.next} + 1;
+        // New numbers come after the highest one in use: the header's, or that of a
+        // LineRecord a save wrote before it could update the header. A number some chain
+        // already holds is never handed out again.
+        const std::uint32_t in_file = line_file.record_count();
+        std::uint32_t next_free =
+            std::max<std::uint32_t>(header.next, in_file > 0 ? in_file - 1 : 0) + 1;
         int wanted = 0;
         for (int i = 1; i <= count; ++i) {
             wanted += line_record_numbers[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
         }
+        // A LineRecord number above 65,535 cannot be stored, and handing one out would write
+        // over the chain that starts at LineRecord 0.
         if (wanted > 0 &&
             next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
             write_failed = true;
@@ -307,29 +312,35 @@ void RecordStore::save_lines()
                 allocated = true;
             }
         }
-        for (int i = 1; i <= count; ++i) {
-            if (write_failed) {
-                break;
-            }
+        // The chain is written from its end, so that every LineRecord on disk only ever names
+        // one that is already there: a failure or a crash part-way leaves a whole chain.
+        for (int i = count; i >= 1 && !write_failed; --i) {
             LineRecord line;
             line.owner = run.current_record;
             line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
             line.text = work.slot[static_cast<std::size_t>(9 + i)];
             const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
             run.last_io_result = line_file.write(number, line_bytes_over(number, line).data());
-            check_io();
-            write_failed = !run.io_ok;
+            write_failed = run.last_io_result != platform::dos_error::none;
+        }
+        if (write_failed) {
+            // The record keeps the lines it had on disk; the change is reported, not saved.
+            report_io_error(line_file_name.view());
+            return;
         }
         header.next = static_cast<std::uint16_t>(next_free - 1);
-        if (!write_failed && allocated) {
+        if (allocated) {
             // Only the next field changes; the rest of the header stays as it was read.
             auto bytes = line_header_bytes_;
             write_word(&bytes[2], header.next);
             run.last_io_result = line_file.write(0, bytes.data());
-            check_io();
-            if (run.io_ok) {
+            if (run.last_io_result == platform::dos_error::none) {
                 line_header_bytes_ = bytes;
                 last_line_number = header.next;
+            } else {
+                // The lines are written and numbered past the header, where no later save
+                // hands them out again: the record itself can still be saved.
+                report_io_error(line_file_name.view());
             }
         }
     }

@@ -237,7 +237,9 @@ void DosCommand::run_batch_file(const std::string& line)
     app_.run.last_io_result = batch.create_no_follow(app_.host.drives(), batch_name);
     if (app_.run.last_io_result == 0) {
         app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
-        batch.close();
+        if (const auto closed = batch.close(); app_.run.last_io_result == 0) {
+            app_.run.last_io_result = closed;
+        }
     }
     app_.store.check_io();
     if (!app_.run.io_ok) {

@@ -185,9 +185,11 @@ void Utilities::edit_function_key_text(int n)
     record.slot[8] = app_.line_input.line_buffer.view().substr(0, 65);
     auto& stored = app_.store.settings_stored[static_cast<std::size_t>(n)];
     stored.set_field(8, record.slot[8].view());
+    // The menu file is replaced whole, so that a failure leaves it as it was; a text that did
+    // not reach it is reported.
     app_.run.last_io_result =
-        app_.store.menu_file.write(static_cast<std::uint32_t>(n), stored.bytes.data());
-    app_.store.check_io();
+        app_.store.menu_file.replace_record(static_cast<std::uint32_t>(n), stored.bytes.data());
+    app_.store.report_io_error(app_.store.menu_file_name.view());
 }
 
 void Utilities::remember_database_left()

@@ -1,0 +1,302 @@
+// Checked changes to host files, whole-file replacement, advisory locks and the fault seam.
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace torvela::platform {
+
+namespace file_faults {
+
+namespace {
+
+// Process-wide, as the disk the faults stand for is; only tests arm it.
+std::atomic<Fault> armed_fault{Fault::none};
+std::atomic<std::uint64_t> armed_change{0};
+std::atomic<std::uint64_t> counted{0};
+
+}  // namespace
+
+void arm(Fault fault, std::uint64_t nth_change)
+{
+    counted = 0;
+    armed_change = nth_change;
+    armed_fault = fault;
+}
+
+void disarm()
+{
+    armed_fault = Fault::none;
+    counted = 0;
+}
+
+std::uint64_t changes_seen() { return counted; }
+
+namespace {
+
+// Counts one change; true when it is the one that fails.
+bool change_fails()
+{
+    const auto n = ++counted;
+    return armed_fault == Fault::disk_full && n == armed_change;
+}
+
+void change_done()
+{
+    if (armed_fault == Fault::end_process && counted == armed_change) {
+        ::_exit(ended_exit_code);
+    }
+}
+
+}  // namespace
+
+}  // namespace file_faults
+
+namespace host_file {
+
+namespace {
+
+ssize_t write_once(int fd, const char* bytes, std::size_t length,
+                   std::optional<std::uint64_t> offset)
+{
+    return offset ? ::pwrite(fd, bytes, length, static_cast<off_t>(*offset))
+                  : ::write(fd, bytes, length);
+}
+
+std::string parent_directory(const std::string& path)
+{
+    const auto parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+// The rename itself is only durable once the directory is on disk too.
+void sync_directory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+int write_all(int fd, const void* bytes, std::size_t length, std::optional<std::uint64_t> offset)
+{
+    if (length == 0) {
+        return 0;
+    }
+    const auto* data = static_cast<const char*>(bytes);
+    if (file_faults::change_fails()) {
+        // A disk that fills up takes part of the bytes, then refuses the rest.
+        const std::size_t part = length / 2;
+        if (part > 0) {
+            (void)write_once(fd, data, part, offset);
+        }
+        return ENOSPC;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+        const auto n = write_once(fd, data + done, length - done,
+                                  offset ? std::optional<std::uint64_t>(*offset + done) : offset);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return ENOSPC;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    file_faults::change_done();
+    return 0;
+}
+
+int truncate(int fd, std::uint64_t length)
+{
+    if (file_faults::change_fails()) {
+        return EIO;
+    }
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
+        return errno;
+    }
+    file_faults::change_done();
+    return 0;
+}
+
+int sync(int fd)
+{
+    if (file_faults::change_fails()) {
+        return ENOSPC;
+    }
+    // A device or a pipe cannot be flushed to disk and need not be.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        return errno;
+    }
+    file_faults::change_done();
+    return 0;
+}
+
+int rename(const std::string& from, const std::string& to)
+{
+    if (file_faults::change_fails()) {
+        return ENOSPC;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    sync_directory(parent_directory(to));
+    file_faults::change_done();
+    return 0;
+}
+
+std::string replace_target(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+bool replace_whole(const std::string& path, std::string_view bytes, std::string& error)
+{
+    ReplacingFile file;
+    int result = file.open(path);
+    if (result == 0) {
+        result = file.write(bytes);
+    }
+    if (result == 0) {
+        result = file.commit();
+    }
+    if (result != 0) {
+        file.abandon();
+        error = "cannot write " + path + ": " + std::strerror(result);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host_file
+
+// ---- ReplacingFile ----
+
+ReplacingFile::~ReplacingFile() { abandon(); }
+
+int ReplacingFile::open(const std::string& target)
+{
+    abandon();
+    target_ = host_file::replace_target(target);
+    const auto name = std::filesystem::path(target_).filename().string();
+    // Hidden, so that no listing shows it while it is written.
+    temporary_ = host_file::parent_directory(target_) + "/." + name + ".new-XXXXXX";
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        temporary_.clear();
+        return error;
+    }
+    // The new file keeps the old one's permissions; a new name gets the usual ones.
+    struct stat info {};
+    mode_t mode = 0666;
+    if (::stat(target_.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    (void)::fchmod(fd_, mode);
+    return 0;
+}
+
+bool ReplacingFile::is_open() const { return fd_ >= 0; }
+
+int ReplacingFile::write(std::string_view bytes)
+{
+    if (fd_ < 0) {
+        return EBADF;
+    }
+    return host_file::write_all(fd_, bytes.data(), bytes.size(), std::nullopt);
+}
+
+int ReplacingFile::commit()
+{
+    if (fd_ < 0) {
+        return EBADF;
+    }
+    int result = host_file::sync(fd_);
+    if (::close(fd_) != 0 && result == 0) {
+        result = errno;
+    }
+    fd_ = -1;
+    if (result == 0) {
+        result = host_file::rename(temporary_, target_);
+    }
+    if (result != 0) {
+        (void)::unlink(temporary_.c_str());
+    }
+    temporary_.clear();
+    return result;
+}
+
+void ReplacingFile::abandon()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        (void)::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+// ---- FileLock ----
+
+FileLock::~FileLock() { release(); }
+
+FileLock::Result FileLock::lock(const std::string& host_path)
+{
+    release();
+    const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Result::failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? Result::in_use : Result::failed;
+    }
+    fd_ = fd;
+    path_ = host_path;
+    return Result::locked;
+}
+
+void FileLock::release()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    path_.clear();
+}
+
+bool FileLock::held() const { return fd_ >= 0; }
+
+const std::string& FileLock::path() const { return path_; }
+
+}  // namespace torvela::platform

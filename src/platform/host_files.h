@@ -1,0 +1,98 @@
+// Safe changes to host files: every write, truncation, flush to disk and rename the program and
+// its tool make goes through here, so that each one is checked, a file written whole replaces
+// the old one only once it is safely on disk, and the tests can make any one of them fail.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace torvela::platform {
+
+// The test seam. Every change to a file is counted from 1; one chosen change can fail as on a
+// full disk (half of a write's bytes reach the file, then ENOSPC, as a disk that fills up
+// mid-write does), or the process can end right after it, as a crash or kill -9 would. Nothing
+// is armed in the program; the counting is process-wide, as a disk is.
+namespace file_faults {
+
+enum class Fault { none, disk_full, end_process };
+
+// The exit status of a process that a fault ended.
+inline constexpr int ended_exit_code = 86;
+
+void arm(Fault fault, std::uint64_t nth_change);
+void disarm();
+// The changes counted since the last arm or disarm.
+[[nodiscard]] std::uint64_t changes_seen();
+
+}  // namespace file_faults
+
+namespace host_file {
+
+// Each returns 0 or the host errno of the failure.
+[[nodiscard]] int write_all(int fd, const void* bytes, std::size_t length,
+                            std::optional<std::uint64_t> offset);
+[[nodiscard]] int truncate(int fd, std::uint64_t length);
+[[nodiscard]] int sync(int fd);
+[[nodiscard]] int rename(const std::string& from, const std::string& to);
+
+// The host path that a write to path should replace: the target of a symbolic link (so that
+// the link stays a link), else path itself.
+[[nodiscard]] std::string replace_target(const std::string& path);
+
+// Writes a whole file: a new file in the same directory, flushed to disk, renamed over the
+// old one (which keeps its permissions). On failure the old file stays exactly as it was, the
+// new one is removed, and the reason is in error ("cannot write NAME: No space left on device").
+[[nodiscard]] bool replace_whole(const std::string& path, std::string_view bytes,
+                                 std::string& error);
+
+}  // namespace host_file
+
+// A file being written whole: its bytes go to a hidden new file beside the target, which
+// commit() flushes to disk and renames over the target. Destroyed without commit(), or after a
+// failed write, the new file is removed and the target is as it was.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // 0 or the host errno.
+    [[nodiscard]] int open(const std::string& target);
+    [[nodiscard]] bool is_open() const;
+    [[nodiscard]] int write(std::string_view bytes);
+    [[nodiscard]] int commit();
+    void abandon();
+
+private:
+    int fd_ = -1;
+    std::string target_;
+    std::string temporary_;
+};
+
+// An advisory lock on an open file, held until release or the end of the process (a crashed
+// process leaves no lock behind).
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    enum class Result { locked, in_use, failed };
+    // An exclusive lock on the host file, taken without waiting.
+    Result lock(const std::string& host_path);
+    void release();
+    [[nodiscard]] bool held() const;
+    [[nodiscard]] const std::string& path() const;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace torvela::platform

@@ -1,0 +1,294 @@
+// Files survive a full disk and a crash at every one of their writes: for each change a save
+// makes to a file (every write, flush, rename and truncation), the save is run again with that
+// change failing as on a full disk, and again in a child process that ends right after it, as
+// kill -9 would. Afterwards each file written whole is wholly old or wholly new, and the
+// database check finds the set sound.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "csv_transfer.h"
+#include "database_check.h"
+#include "database_files.h"
+#include "db/database_fixture.h"
+#include "platform/host_files.h"
+#include "support/database_builder.h"
+#include "support/temporary_directory.h"
+#include "transfer_commands.h"
+
+namespace torvela {
+namespace {
+
+namespace fs = std::filesystem;
+namespace faults = platform::file_faults;
+namespace key = platform::key;
+using testing::TestApp;
+
+using Files = std::map<std::string, std::string>;
+
+// Every plain file of a directory, by name.
+Files files_in(const fs::path& directory)
+{
+    Files files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = testing::read_host_file(entry.path());
+        }
+    }
+    return files;
+}
+
+// A save to run under faults, each run on a fresh application: prepare writes the files it
+// starts from into its drive C:, act makes the save. whole_files are the files written whole
+// (wholly old or wholly new after any fault); database names a set that must stay sound.
+struct FaultScenario {
+    const char* name;
+    std::function<void(TestApp&)> prepare;
+    std::function<void(TestApp&)> act;
+    std::vector<std::string> whole_files;
+    std::string database;
+};
+
+void run_quietly(const std::function<void()>& act)
+{
+    try {
+        act();
+    } catch (...) {
+        // A run that ends on its used-up key script or on an exit is a run that ended.
+    }
+}
+
+struct Outcome {
+    Files before;
+    Files after;
+    std::uint64_t changes = 0;
+};
+
+// One run of the scenario in this process, with a fault armed (or none).
+Outcome run_here(const FaultScenario& scenario, faults::Fault fault, std::uint64_t n)
+{
+    TestApp t;
+    scenario.prepare(t);
+    Outcome outcome;
+    outcome.before = files_in(t.host.root());
+    faults::arm(fault, n);
+    run_quietly([&] { scenario.act(t); });
+    outcome.changes = faults::changes_seen();
+    faults::disarm();
+    outcome.after = files_in(t.host.root());
+    return outcome;
+}
+
+// One run in a child process that ends right after change n. The child's drive stays behind
+// (it ends without cleaning up); it tells its place through a pipe.
+Files run_and_end(const FaultScenario& scenario, std::uint64_t n, int& status)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        auto* t = new TestApp;  // never destroyed: its files are looked at afterwards
+        const std::string root = t->host.root().string();
+        (void)!::write(pipe_ends[1], root.data(), root.size());
+        ::close(pipe_ends[1]);
+        scenario.prepare(*t);
+        faults::arm(faults::Fault::end_process, n);
+        run_quietly([&] { scenario.act(*t); });
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string root;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+        root.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_ends[0]);
+    status = -1;
+    ::waitpid(child, &status, 0);
+    Files files = root.empty() ? Files{} : files_in(root);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return files;
+}
+
+void expect_whole_and_sound(const FaultScenario& scenario, const Files& old_files,
+                            const Files& new_files, const Files& now, const std::string& run)
+{
+    for (const std::string& name : scenario.whole_files) {
+        const auto found = now.find(name);
+        const auto old_one = old_files.find(name);
+        const auto new_one = new_files.find(name);
+        const bool was_missing = old_one == old_files.end();
+        if (found == now.end()) {
+            EXPECT_TRUE(was_missing) << run << ": " << name << " is gone";
+            continue;
+        }
+        const bool is_old = !was_missing && found->second == old_one->second;
+        const bool is_new = new_one != new_files.end() && found->second == new_one->second;
+        EXPECT_TRUE(is_old || is_new) << run << ": " << name << " is neither old nor new ("
+                                      << found->second.size() << " bytes)";
+    }
+    if (scenario.database.empty()) {
+        return;
+    }
+    database_text::FileContents contents;
+    const auto file = [&](const char* extension) -> std::optional<std::string> {
+        const auto found = now.find(scenario.database + extension);
+        return found == now.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    contents.menu = file(".MDF").value_or("");
+    contents.data = file(".DTA");
+    contents.lines = file(".LIN");
+    contents.keywords = file(".KEY");
+    const auto report = database_check::check(scenario.database, contents);
+    for (const std::string& problem : report.problems) {
+        ADD_FAILURE() << run << ": " << problem;
+    }
+}
+
+// Runs the scenario once without faults, then with each of its changes failing and with the
+// process ending after each; returns the number of changes.
+std::uint64_t prove(const FaultScenario& scenario)
+{
+    const Outcome clean = run_here(scenario, faults::Fault::none, 0);
+    const Files& old_files = clean.before;
+    EXPECT_GT(clean.changes, 0u) << scenario.name;
+    EXPECT_NE(old_files, clean.after) << scenario.name << ": the save changes nothing";
+    expect_whole_and_sound(scenario, old_files, clean.after, clean.after,
+                           std::string(scenario.name) + " without faults");
+    for (std::uint64_t n = 1; n <= clean.changes; ++n) {
+        const Outcome full = run_here(scenario, faults::Fault::disk_full, n);
+        const std::string run = std::string(scenario.name) + ", change " + std::to_string(n);
+        expect_whole_and_sound(scenario, old_files, clean.after, full.after, run + " disk full");
+        for (const auto& [name, bytes] : full.after) {
+            EXPECT_EQ(std::string::npos, name.find(".new-")) << run << ": left " << name;
+        }
+        int status = 0;
+        const Files ended = run_and_end(scenario, n, status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == faults::ended_exit_code)
+            << run << ": the process was not ended there";
+        expect_whole_and_sound(scenario, old_files, clean.after, ended, run + " ended");
+    }
+    return clean.changes;
+}
+
+std::string thirty_kilobytes(const std::string& word)
+{
+    std::string text;
+    for (int n = 1; text.size() < 30 * 1024; ++n) {
+        text += word + " line " + std::to_string(n) + " of a text long enough to fill a disk\r";
+    }
+    return text;
+}
+
+testing::DatabaseSpec contacts()
+{
+    testing::DatabaseSpec spec;
+    for (int n = 1; n <= 4; ++n) {
+        spec.records.push_back(testing::record_with("Name " + std::to_string(n), "First"));
+    }
+    spec.records[1].lines = {"old line one", "old line two"};
+    return spec;
+}
+
+void open_contacts(TestApp& t) { testing::write_database_files(t, contacts()); }
+
+void record_screen(TestApp& t, std::uint16_t mode, std::uint16_t record,
+                   const std::function<void(platform::VirtualHost&)>& script)
+{
+    t.app->store.database_name = "C:\\TEST.MDF";
+    t.app->store.open_database();
+    script(t.host);
+    (void)testing::run_record_screen(t, mode, record);
+}
+
+TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
+{
+    const std::vector<FaultScenario> scenarios = {
+        {"editor replace of a 30 KB text",
+         [](TestApp& t) {
+             std::string old_text = thirty_kilobytes("old");
+             for (char& c : old_text) {
+                 c = c == '\r' ? '\n' : c;
+             }
+             testing::write_host_file(t.host.root() / "NOTES.TXT", old_text);
+         },
+         [](TestApp& t) {
+             t.app->store.read_current_directory();
+             t.app->editor.insert_text(thirty_kilobytes("new"));
+             t.app->editor.document_name = "NOTES.TXT";
+             t.app->input.command_code = 19000;
+             t.app->editor.save_text();
+         },
+         {"NOTES.TXT"},
+         ""},
+        {"record modify with extra lines",
+         open_contacts,
+         [](TestApp& t) {
+             record_screen(t, 3, 2, [](platform::VirtualHost& host) {
+                 host.press(key::character('e')).press(key::end).type(" changed");
+                 host.press(key::page_down).type("a third line, and").press(key::enter);
+                 host.type("a fourth").press(key::f(2)).press(key::escape);
+             });
+         },
+         {},
+         "TEST"},
+        {"record add",
+         open_contacts,
+         [](TestApp& t) {
+             record_screen(t, 7, 0, [](platform::VirtualHost& host) {
+                 host.type("New Name").press(key::enter).type("New First").press(key::page_down);
+                 host.type("a line of the new record").press(key::f(2));
+                 host.press(key::character('n')).press(key::escape);
+             });
+         },
+         {},
+         "TEST"},
+        {"Ctrl-F text rewrite",
+         open_contacts,
+         [](TestApp& t) {
+             t.app->store.database_name = "C:\\TEST.MDF";
+             t.app->store.open_database();
+             t.app->input.command_code = 31094 + 2;  // Ctrl-F3
+             t.host.type("Best wishes").press(key::enter);
+             t.app->utilities.run_utility_command();
+         },
+         {"TEST.MDF"},
+         "TEST"},
+        {"torvela-db import",
+         [](TestApp& t) {
+             for (const auto& entry : fs::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
+                 fs::copy(entry.path(), t.host.root() / entry.path().filename());
+             }
+             testing::write_host_file(
+                 t.host.root() / "NEW.CSV",
+                 csv_transfer::export_csv(testing::read_database(t.host.root(), "CONTACTS")));
+         },
+         [](TestApp& t) {
+             (void)transfer_commands::import_records((t.host.root() / "CONTACTS.MDF").string(),
+                                                     (t.host.root() / "NEW.CSV").string());
+         },
+         {"CONTACTS.MDF", "CONTACTS.DTA", "CONTACTS.LIN", "CONTACTS.KEY"},
+         "CONTACTS"},
+    };
+    std::uint64_t points = 0;
+    for (const FaultScenario& scenario : scenarios) {
+        const auto n = prove(scenario);
+        std::printf("%s: %llu changes\n", scenario.name, static_cast<unsigned long long>(n));
+        points += n;
+    }
+    std::printf("injection points: %llu, each as a full disk and as a crash\n",
+                static_cast<unsigned long long>(points));
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,354 @@
+// vCards in and out: cards written as the vCard 3.0 and 4.0 documents show them (folded lines,
+// several TEL, EMAIL and ADR values, escapes, UTF-8), the mapping, the refusals, and the round
+// trip through torvela-db on the demo.
+#include "vcard_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/database_builder.h"
+#include "support/temporary_directory.h"
+#include "support/tmux_session.h"
+
+namespace torvela {
+namespace {
+
+namespace dt = database_text;
+namespace fs = std::filesystem;
+using vcard_transfer::default_mapping;
+using vcard_transfer::export_vcards;
+using vcard_transfer::import_vcards;
+
+// The demo's labels on a set with room for a few records.
+constexpr const char* contacts_set = R"(
+[database]
+name = CARDS
+[settings 0]
+record_limit = 20
+[settings 1]
+field6 = Name
+field_map = 1
+[settings 2]
+field6 = Company
+field_map = 2
+[settings 3]
+field6 = Street
+field_map = 3
+[settings 4]
+field6 = Phone
+field_map = 4
+[settings 5]
+field6 = Town
+field_map = 5
+[settings 6]
+field6 = Postcode
+field_map = 6
+[settings 7]
+field6 = Group
+field_map = 7
+[settings 8]
+field6 = Email
+field_map = 8
+[settings 9]
+field6 = Notes
+field_map = 9
+[settings 10]
+field6 = Line
+[data]
+)";
+
+// vCard 3.0 as its document shows two business cards: a folded ADR, a bare and a listed
+// TYPE, two TELs and two EMAILs, the second EMAIL preferred.
+constexpr const char* two_cards_3_0 =
+    "BEGIN:vCard\r\n"
+    "VERSION:3.0\r\n"
+    "FN:Frank Dawson\r\n"
+    "ORG:Lotus Development Corporation\r\n"
+    "ADR;TYPE=WORK,POSTAL,PARCEL:;;6544 Battleford Drive\r\n"
+    " ;Raleigh;NC;27613-3502;U.S.A.\r\n"
+    "TEL;TYPE=VOICE,MSG,WORK:+1-919-676-9515\r\n"
+    "TEL;TYPE=FAX,WORK:+1-919-676-9564\r\n"
+    "EMAIL;TYPE=INTERNET:fdawson@earthlink.net\r\n"
+    "EMAIL;TYPE=INTERNET,PREF:Frank_Dawson@Lotus.com\r\n"
+    "URL:http://home.earthlink.net/~fdawson\r\n"
+    "END:vCard\r\n"
+    "\r\n"
+    "BEGIN:vCard\r\n"
+    "VERSION:3.0\r\n"
+    "FN:Tim Howes\r\n"
+    "ORG:Netscape Communications Corp.\r\n"
+    "ADR;TYPE=WORK:;;501 E. Middlefield Rd.;Mountain View;\r\n"
+    " CA; 94043;U.S.A.\r\n"
+    "TEL;TYPE=VOICE,MSG,WORK:+1-415-937-3419\r\n"
+    "TEL;TYPE=FAX,WORK:+1-415-528-4164\r\n"
+    "EMAIL;TYPE=INTERNET:howes@netscape.com\r\n"
+    "END:vCard\r\n";
+
+// vCard 4.0 as its document's example card has it (shortened), with LF line ends, a TEL as a
+// tel: URI, PREF, a KEY by reference, an escaped comma and UTF-8.
+constexpr const char* card_4_0 =
+    "BEGIN:VCARD\n"
+    "VERSION:4.0\n"
+    "FN:Simon Perreault\n"
+    "N:Perreault;Simon;;;ing. jr,M.Sc.\n"
+    "ORG;TYPE=work:Viagenie\n"
+    "ADR;TYPE=work:;Suite D2-630;2875 Laurier;\n"
+    " Qu\xc3\xa9"
+    "bec;QC;G1V 2M2;Canada\n"
+    "TEL;VALUE=uri;TYPE=\"work,cell,voice,video,text\":tel:+1-418-262-6501\n"
+    "TEL;VALUE=uri;TYPE=\"work,voice\";PREF=1:tel:+1-418-656-9254;ext=102\n"
+    "EMAIL;TYPE=work:simon.perreault@viagenie.ca\n"
+    "KEY;TYPE=work;VALUE=uri:\n"
+    " http://www.viagenie.ca/simon.perreault/simon.asc\n"
+    "NOTE:Speaks French\\, English\n"
+    "PHOTO:data:image/jpeg;base64,MIICajCCAdOgAwIBAgICBEUwDQYJKoZIhvcN\n"
+    "END:VCARD\n";
+
+std::vector<std::string> lines_of(const dt::DatabaseImage& image, std::uint16_t record)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line :
+         record_transfer::chain_texts(image, image.data[record].link_word())) {
+        lines.push_back(record_transfer::to_utf8(line));
+    }
+    return lines;
+}
+
+std::string field(const dt::DatabaseImage& image, std::uint16_t record, int stored)
+{
+    return record_transfer::to_utf8(image.data[record].field(stored));
+}
+
+TEST(VcardImport, BusinessCardsOfVersion3FillTheFieldsAndKeepTheRestAsLines)
+{
+    dt::DatabaseImage image = testing::database_image(contacts_set);
+    const auto result = import_vcards(image, two_cards_3_0, default_mapping(image), 100);
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0].message;
+    ASSERT_EQ(2, image.data[0].link_word());
+    EXPECT_EQ("Frank Dawson", field(image, 1, 1));
+    EXPECT_EQ("Lotus Development Corporation", field(image, 1, 2));
+    EXPECT_EQ("6544 Battleford Drive", field(image, 1, 3));
+    EXPECT_EQ("+1-919-676-9515", field(image, 1, 4));
+    EXPECT_EQ("Raleigh", field(image, 1, 5));
+    EXPECT_EQ("27613-3502", field(image, 1, 6));
+    EXPECT_EQ("Frank_Dawson@Lotus.com", field(image, 1, 8)) << "the preferred EMAIL";
+    EXPECT_EQ((std::vector<std::string>{
+                  "ADR;TYPE=WORK,POSTAL,PARCEL:;;6544 Battleford Drive;Raleigh;NC;27613-3",
+                  " 502;U.S.A.",
+                  "TEL;TYPE=FAX,WORK:+1-919-676-9564",
+                  "EMAIL;TYPE=INTERNET:fdawson@earthlink.net",
+                  "URL:http://home.earthlink.net/~fdawson",
+              }),
+              lines_of(image, 1))
+        << "the address has a region and a country with no field; the second TEL and EMAIL and "
+           "the URL have none";
+    EXPECT_EQ("Tim Howes", field(image, 2, 1));
+    EXPECT_EQ("Mountain View", field(image, 2, 5));
+    EXPECT_EQ("94043", field(image, 2, 6)) << "the blank after the folded line's semicolon is cut";
+    EXPECT_EQ(100, image.data[2].added_word());
+}
+
+TEST(VcardImport, Version4CardWithUriTelephonesPreferenceEscapesAndUtf8)
+{
+    dt::DatabaseImage image = testing::database_image(contacts_set);
+    const auto result = import_vcards(image, card_4_0, default_mapping(image), 100);
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0].message;
+    ASSERT_EQ(1u, result.notes.size());
+    EXPECT_NE(std::string::npos, result.notes[0].find("PHOTO left out")) << result.notes[0];
+    EXPECT_EQ("Simon Perreault", field(image, 1, 1));
+    EXPECT_EQ("Viagenie", field(image, 1, 2));
+    EXPECT_EQ("+1-418-656-9254 x102", field(image, 1, 4)) << "the PREF=1 TEL, as dialled";
+    EXPECT_EQ(
+        "Qu\xc3\xa9"
+        "bec",
+        field(image, 1, 5))
+        << "stored as code page 437, shown as UTF-8";
+    EXPECT_EQ("\x82", image.data[1].field(5).substr(2, 1));
+    EXPECT_EQ("Speaks French, English", field(image, 1, 9));
+    const auto lines = lines_of(image, 1);
+    ASSERT_EQ(4u, lines.size()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(
+        "ADR;TYPE=work:;Suite D2-630;2875 Laurier;Qu\xc3\xa9"
+        "bec;QC;G1V 2M2;Canada",
+        lines[0]);
+    EXPECT_EQ("TEL;VALUE=uri;TYPE=\"work,cell,voice,video,text\":tel:+1-418-262-6501", lines[1]);
+    EXPECT_EQ("KEY;TYPE=work;VALUE=uri:http://www.viagenie.ca/simon.perreault/simon.asc",
+              lines[2] + lines[3].substr(1));
+}
+
+TEST(VcardImport, RefusedCardsChangeNothing)
+{
+    struct Case {
+        std::string text;
+        int line;
+        const char* says;
+    };
+    std::string many = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\n";
+    for (int n = 0; n < 11; ++n) {
+        many += "URL:http://example.com/" + std::to_string(n) + "\r\n";
+    }
+    many += "END:VCARD\r\n";
+    const Case cases[] = {
+        {"BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann\r\nEND:VCARD\r\n", 2, "vCard 3.0 and 4.0"},
+        {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\n", 1, "no END:VCARD"},
+        {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nEND:VCARD\r\n", 1,
+         "code page 437 lacks"},
+        {many, 1, "needs 11 extra lines"},
+        {"FN:nobody\r\n", 1, "holds no vCard"},
+    };
+    for (const Case& c : cases) {
+        dt::DatabaseImage image = testing::database_image(contacts_set);
+        const dt::DatabaseImage before = image;
+        const auto result = import_vcards(image, c.text, default_mapping(image), 100);
+        ASSERT_EQ(1u, result.errors.size()) << c.text;
+        EXPECT_EQ(c.line, result.errors[0].row) << c.text;
+        EXPECT_NE(std::string::npos, result.errors[0].message.find(c.says))
+            << result.errors[0].message;
+        EXPECT_EQ(dt::significant_files(before), dt::significant_files(image)) << c.text;
+    }
+}
+
+TEST(VcardMapping, NamesPropertiesAndLabels)
+{
+    const dt::DatabaseImage image = testing::database_image(contacts_set);
+    vcard_transfer::Mapping mapping;
+    std::string error;
+    ASSERT_TRUE(parse_mapping(image, "fn=name, TEL=Notes,ADR.COUNTRY=Group", mapping, error));
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"FN", 1}, {"TEL", 9}, {"ADR.COUNTRY", 7}}),
+              mapping.entries);
+    struct Case {
+        const char* map;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"FN=Nom", "no field \"Nom\""},
+        {"PHOTO=Name", "PHOTO is not a property"},
+        {"FN=Name,ORG=Name", "a second time"},
+        {"FN", "is not PROPERTY=Label"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(parse_mapping(image, c.map, mapping, error)) << c.map;
+        EXPECT_NE(std::string::npos, error.find(c.says)) << error;
+    }
+}
+
+TEST(VcardExport, Version4WithEscapesFoldingAndTheExtraLines)
+{
+    dt::DatabaseImage image = testing::database_image(std::string(contacts_set) + R"(
+[record]
+field1 = Hart, Jo
+field3 = 1; Long Lane
+field5 = Leeds
+field7 = FRIEND
+line = Plain note
+line = URL;TYPE=home:http://hart.example/a,b
+)");
+    const std::string out = export_vcards(image, default_mapping(image));
+    EXPECT_EQ(
+        "BEGIN:VCARD\r\n"
+        "VERSION:4.0\r\n"
+        "FN:Hart\\, Jo\r\n"
+        "ADR:;;1\\; Long Lane;Leeds;;;\r\n"
+        "X-TORVELA-FIELD;LABEL=\"Group\":FRIEND\r\n"
+        "X-TORVELA-LINE:Plain note\r\n"
+        "URL;TYPE=home:http://hart.example/a,b\r\n"
+        "END:VCARD\r\n",
+        out);
+    dt::DatabaseImage again = testing::database_image(contacts_set);
+    ASSERT_TRUE(import_vcards(again, out, default_mapping(again), 0).errors.empty());
+    EXPECT_EQ(export_vcards(image, default_mapping(image)),
+              export_vcards(again, default_mapping(again)));
+    EXPECT_EQ("FRIEND", field(again, 1, 7));
+}
+
+// torvela-db itself: the demo's records out as vCards, into an empty copy of the set, and out
+// again the same; then a CSV edited as a spreadsheet would leave it, read back with --update.
+class TransferTool : public ::testing::Test {
+protected:
+    testing::TemporaryDirectory dir;
+    fs::path demo = dir.path() / "demo";
+
+    void SetUp() override { fs::copy(TORVELA_TEST_DEMO_DIR, demo, fs::copy_options::recursive); }
+    int run(const std::string& arguments)
+    {
+        const std::string command = "cd '" + demo.string() +
+                                    "' && '" TORVELA_BINARY_DIR "/torvela-db' " + arguments +
+                                    " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string file(const std::string& name) { return testing::read_host_file(demo / name); }
+};
+
+TEST_F(TransferTool, VcardRoundTripThroughAnEmptySet)
+{
+    ASSERT_EQ(0, run("export --vcard TORVELA.MDF")) << file("err.txt");
+    const std::string cards = file("out.txt");
+    testing::write_host_file(demo / "cards.vcf", cards);
+    // An empty copy of the demo: its description without the records.
+    const std::string source =
+        testing::read_host_file(fs::path(TORVELA_SOURCE_DIR) / "demo" / "torvela.txt");
+    const std::size_t records = source.find("\n[record]");
+    ASSERT_NE(std::string::npos, records);
+    const std::string description =
+        source.substr(0, records) + "\n" + source.substr(source.find("\n[keywords]"));
+    fs::create_directories(demo / "empty");
+    testing::write_host_file(demo / "empty.txt", description);
+    ASSERT_EQ(0, run("build empty.txt empty")) << file("err.txt");
+    ASSERT_EQ(0, run("import --vcard empty/TORVELA.MDF cards.vcf")) << file("err.txt");
+    ASSERT_EQ(0, run("export --vcard empty/TORVELA.MDF"));
+    EXPECT_EQ(cards, file("out.txt"));
+    ASSERT_EQ(0, run("export TORVELA.MDF"));
+    const std::string before = file("out.txt");
+    ASSERT_EQ(0, run("export empty/TORVELA.MDF"));
+    const std::string after = file("out.txt");
+    // The same records, but for the mark and the dates, which a vCard does not carry.
+    auto without_dates = [](const std::string& csv) {
+        std::string out;
+        std::size_t start = 0;
+        for (std::size_t end; (end = csv.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            const std::string row = csv.substr(start, end - start);
+            std::size_t cut = row.size();
+            for (int column = 0; column < 3; ++column) {
+                cut = row.rfind(',', cut - 1);
+            }
+            out += row.substr(0, cut) + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(without_dates(before), without_dates(after));
+}
+
+TEST_F(TransferTool, EditedCsvUpdatesTheRecordsInPlace)
+{
+    ASSERT_EQ(0, run("export TORVELA.MDF"));
+    std::string csv = file("out.txt");
+    const std::size_t records =
+        static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) - 1;
+    const std::size_t town = csv.find("Limoges");
+    ASSERT_NE(std::string::npos, town);
+    csv.replace(town, 7, "Bordeaux");
+    csv += ",New Person,,,,,,,,,,,,,,,,,,,,,\r\n";
+    testing::write_host_file(demo / "edited.csv", csv);
+    ASSERT_EQ(0, run("import --update TORVELA.MDF edited.csv")) << file("err.txt");
+    ASSERT_EQ(0, run("export TORVELA.MDF"));
+    const std::string after = file("out.txt");
+    EXPECT_EQ(records + 1,
+              static_cast<std::size_t>(std::count(after.begin(), after.end(), '\n')) - 1)
+        << "the edited rows changed their records, the new one was added";
+    EXPECT_NE(std::string::npos, after.find("Bordeaux"));
+    EXPECT_EQ(std::string::npos, after.find("Limoges"));
+    EXPECT_NE(std::string::npos, after.find("\r\n" + std::to_string(records + 1) + ",New Person,"));
+
+    testing::write_host_file(demo / "bad.csv", "Record,Name,Fax\r\n1,Ann,\r\n");
+    const std::string data = file("TORVELA.DTA");
+    EXPECT_EQ(1, run("import --update TORVELA.MDF bad.csv"));
+    EXPECT_NE(std::string::npos, file("err.txt").find("\"Fax\" is not a column"))
+        << file("err.txt");
+    EXPECT_EQ(data, file("TORVELA.DTA"));
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,123 @@
+// torvela-db check and the set lock.
+#include "check_command.h"
+
+#include <cstdio>
+
+#include "database_check.h"
+#include "database_files.h"
+#include "demo_files.h"
+
+namespace torvela::check_command {
+
+namespace fs = std::filesystem;
+namespace files = database_files;
+
+namespace {
+
+constexpr int exit_unsound = 1;
+constexpr const char* repaired_suffix = "-REPAIRED";
+
+bool write_repaired(const fs::path& directory, const std::string& base,
+                    const database_text::FileContents& contents)
+{
+    const std::string name = base + repaired_suffix;
+    const auto write = [&](const char* extension, const std::string& bytes) {
+        const fs::path target = directory / (name + extension);
+        std::string error;
+        if (!platform::host_file::replace_whole(target.string(), bytes, error)) {
+            std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+            return false;
+        }
+        return true;
+    };
+    if (!write(".MDF", contents.menu) || (contents.data && !write(".DTA", *contents.data)) ||
+        (contents.lines && !write(".LIN", *contents.lines)) ||
+        (contents.keywords && !write(".KEY", *contents.keywords))) {
+        return false;
+    }
+    std::printf("repaired copy written as %s\n", (directory / (name + ".MDF")).string().c_str());
+    return true;
+}
+
+}  // namespace
+
+int check_set(const std::string& menu_file, bool repair)
+{
+    std::string base;
+    std::string error;
+    const auto contents = files::read_contents(menu_file, base, error);
+    if (!contents) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+        return exit_unsound;
+    }
+    const auto report = database_check::check(base, *contents);
+    for (const std::string& problem : report.problems) {
+        std::printf("%s\n", problem.c_str());
+    }
+    for (const std::string& note : report.notes) {
+        std::printf("note: %s\n", note.c_str());
+    }
+    if (report.problems.empty()) {
+        std::printf("%s: sound\n", base.c_str());
+        return 0;
+    }
+    if (repair) {
+        const fs::path directory = fs::path(menu_file).parent_path();
+        if (!write_repaired(directory.empty() ? fs::path(".") : directory, base,
+                            database_check::repaired(*contents))) {
+            return exit_unsound;
+        }
+    }
+    return exit_unsound;
+}
+
+std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu_file)
+{
+    const fs::path directory = menu_file.parent_path();
+    const std::string name = menu_file.filename().string();
+    std::string base = name.substr(0, name.find('.'));
+    for (char& c : base) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    const fs::path data =
+        files::sibling(directory.empty() ? fs::path(".") : directory, base + ".DTA");
+    auto lock = std::make_unique<platform::FileLock>();
+    std::error_code ec;
+    if (!fs::exists(data, ec)) {
+        return lock;
+    }
+    if (lock->lock(data.string()) == platform::FileLock::Result::in_use) {
+        std::fprintf(stderr, "torvela-db: %s is in use by another program\n",
+                     data.string().c_str());
+        return std::nullopt;
+    }
+    return lock;
+}
+
+std::vector<fs::path> demo_files_present(const fs::path& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& file : demo_files::files()) {
+        if (!file.description) {
+            names.emplace_back(file.name);
+            continue;
+        }
+        const auto parsed = database_text::parse(file.bytes);
+        for (const auto& [name, bytes] : database_text::file_bytes(parsed.image)) {
+            names.push_back(name);
+        }
+    }
+    std::vector<fs::path> present;
+    for (const std::string& name : names) {
+        const fs::path path = files::sibling(directory, name);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec))) {
+            present.push_back(path);
+        }
+    }
+    return present;
+}
+
+}  // namespace torvela::check_command

@@ -1,0 +1,28 @@
+// torvela-db check: whether the files of a database set agree with each other, and a repaired
+// copy of a set that does not.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/database_image.h"
+
+namespace torvela::database_check {
+
+struct Report {
+    // Inconsistencies, one line each: the set is sound when there are none.
+    std::vector<std::string> problems;
+    // Things that are not wrong but worth knowing: records written past a count by a change
+    // that did not finish, which the program writes over again.
+    std::vector<std::string> notes;
+};
+
+[[nodiscard]] Report check(const std::string& name, const database_text::FileContents& files);
+
+// The same set with every problem that check reports mended: partial records cut off, counts
+// cut to the file, lengths cut to their capacity, broken, looping and shared chain links
+// dropped.
+[[nodiscard]] database_text::FileContents repaired(const database_text::FileContents& files);
+
+}  // namespace torvela::database_check

@@ -1,0 +1,721 @@
+// vCard export and import of data records.
+#include "vcard_transfer.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
+
+#include "platform/cp437.h"
+
+namespace torvela::vcard_transfer {
+
+namespace {
+
+using database_text::DatabaseImage;
+using namespace record_transfer;
+
+// The parts of an ADR value, in their order there.
+constexpr std::array<const char*, 7> address_parts = {"ADR.POBOX",    "ADR.EXTENDED", "ADR.STREET",
+                                                      "ADR.LOCALITY", "ADR.REGION",   "ADR.CODE",
+                                                      "ADR.COUNTRY"};
+
+// Properties whose one value a field can hold.
+constexpr std::array<const char*, 12> single_properties = {
+    "FN",    "ORG", "TITLE", "ROLE", "NICKNAME",   "TEL",
+    "EMAIL", "URL", "NOTE",  "BDAY", "CATEGORIES", "GENDER"};
+
+// The properties of vCard 3.0 and 4.0: an extra line that starts with one of them (or an X-
+// name) is written back as that property.
+const std::set<std::string> known_properties = {
+    "SOURCE", "KIND",        "XML",          "FN",         "N",     "NICKNAME", "PHOTO",
+    "BDAY",   "ANNIVERSARY", "GENDER",       "ADR",        "LABEL", "TEL",      "EMAIL",
+    "IMPP",   "LANG",        "TZ",           "GEO",        "TITLE", "ROLE",     "LOGO",
+    "ORG",    "MEMBER",      "RELATED",      "CATEGORIES", "NOTE",  "PRODID",   "REV",
+    "SOUND",  "UID",         "CLIENTPIDMAP", "URL",        "KEY",   "FBURL",    "CALADRURI",
+    "CALURI", "MAILER",      "AGENT",        "CLASS",      "NAME",  "PROFILE",  "SORT-STRING"};
+
+// Lines of the set's own that are not vCard lines, and fields without a property.
+constexpr const char* line_property = "X-TORVELA-LINE";
+constexpr const char* field_property = "X-TORVELA-FIELD";
+
+constexpr std::size_t fold_octets = 75;
+
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+std::string trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+struct Parameter {
+    std::string name;  // upper case
+    std::string value;
+};
+
+struct ContentLine {
+    int line = 0;      // where it starts in the file
+    std::string raw;   // unfolded, as written
+    std::string name;  // upper case, group removed
+    std::vector<Parameter> parameters;
+    std::string value;  // still escaped
+
+    [[nodiscard]] bool has_parameter(std::string_view name_wanted,
+                                     std::string_view value_wanted) const
+    {
+        for (const Parameter& p : parameters) {
+            if (p.name == name_wanted) {
+                std::size_t start = 0;
+                const std::string values = upper(p.value);
+                while (start <= values.size()) {
+                    const std::size_t end = std::min(values.find(',', start), values.size());
+                    if (values.substr(start, end - start) == value_wanted) {
+                        return true;
+                    }
+                    start = end + 1;
+                }
+            }
+        }
+        return false;
+    }
+    [[nodiscard]] std::optional<std::string> parameter(std::string_view wanted) const
+    {
+        for (const Parameter& p : parameters) {
+            if (p.name == wanted) {
+                return p.value;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+// Splits "group.NAME;P=v;Q="a:b":value". False when the line has no name or no colon.
+bool parse_content_line(std::string_view raw, ContentLine& out)
+{
+    std::size_t i = 0;
+    auto name_char = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-';
+    };
+    std::size_t start = 0;
+    while (i < raw.size() && (name_char(raw[i]) || raw[i] == '.')) {
+        if (raw[i] == '.') {
+            start = i + 1;  // a group name before the property's
+        }
+        ++i;
+    }
+    if (i == start || i == raw.size() || (raw[i] != ';' && raw[i] != ':')) {
+        return false;
+    }
+    out.name = upper(raw.substr(start, i - start));
+    out.parameters.clear();
+    while (i < raw.size() && raw[i] == ';') {
+        ++i;
+        const std::size_t name_start = i;
+        while (i < raw.size() && raw[i] != '=' && raw[i] != ';' && raw[i] != ':') {
+            ++i;
+        }
+        Parameter parameter{upper(raw.substr(name_start, i - name_start)), {}};
+        if (i < raw.size() && raw[i] == '=') {
+            ++i;
+            bool quoted = false;
+            while (i < raw.size() && (quoted || (raw[i] != ';' && raw[i] != ':'))) {
+                if (raw[i] == '"') {
+                    quoted = !quoted;
+                } else {
+                    parameter.value.push_back(raw[i]);
+                }
+                ++i;
+            }
+        } else {
+            // vCard 3.0 also allows a bare TYPE value ("TEL;WORK:...").
+            parameter.value = parameter.name;
+            parameter.name = "TYPE";
+        }
+        out.parameters.push_back(std::move(parameter));
+    }
+    if (i == raw.size() || raw[i] != ':') {
+        return false;
+    }
+    out.raw = std::string(raw);
+    out.value = std::string(raw.substr(i + 1));
+    return true;
+}
+
+// The physical lines of the file joined where a line starts with a blank or a tab.
+std::vector<std::pair<int, std::string>> unfolded_lines(std::string_view text)
+{
+    std::vector<std::pair<int, std::string>> lines;
+    int number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ++number;
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
+            lines.back().second += line.substr(1);
+        } else if (!line.empty()) {
+            lines.emplace_back(number, std::string(line));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// One value with its escapes undone: "\n" a line end, "\," "\;" "\\" the character itself.
+std::string unescaped(std::string_view value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            out.push_back(next == 'n' || next == 'N' ? '\n' : next);
+        } else {
+            out.push_back(value[i]);
+        }
+    }
+    return out;
+}
+
+// The parts of a structured value (ADR, N, ORG), split at the semicolons not escaped.
+std::vector<std::string> components(std::string_view value, char separator = ';')
+{
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            parts.back() += value.substr(i, 2);
+            ++i;
+        } else if (value[i] == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back().push_back(value[i]);
+        }
+    }
+    return parts;
+}
+
+// A value as a field shows it: a list's items joined by ", ", line ends as blanks.
+std::string field_text(std::string_view value)
+{
+    std::string out;
+    for (const std::string& item : components(value, ',')) {
+        const std::string text = trimmed(unescaped(item));
+        if (!text.empty()) {
+            out += (out.empty() ? "" : ", ") + text;
+        }
+    }
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    return out;
+}
+
+bool fits(const std::string& utf8, int stored_field)
+{
+    std::string cp437;
+    int bad = 0;
+    return to_cp437(utf8, cp437, bad) &&
+           cp437.size() <= field_capacity[static_cast<std::size_t>(stored_field)];
+}
+
+// A vCard line cut into extra lines of at most 70 characters, each after the first starting
+// with a blank, as vCard folds its lines.
+std::vector<std::string> line_pieces(std::string_view line)
+{
+    std::vector<std::string> pieces;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::string piece = pieces.empty() ? "" : " ";
+        std::size_t count = piece.size();
+        while (i < line.size() && count < line_capacity) {
+            const std::size_t start = i;
+            (void)platform::decode_utf8(line, i);
+            piece += line.substr(start, i - start);
+            ++count;
+        }
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+bool preferred(const ContentLine& line)
+{
+    const auto pref = line.parameter("PREF");
+    return (pref && trimmed(*pref) == "1") || line.has_parameter("TYPE", "PREF");
+}
+
+// Pictures, sounds and keys given inline: too large for the extra lines.
+bool inline_binary(const ContentLine& line)
+{
+    static const std::set<std::string> binary = {"PHOTO", "LOGO", "SOUND", "KEY"};
+    if (!binary.contains(line.name)) {
+        return false;
+    }
+    const std::string encoding = upper(line.parameter("ENCODING").value_or(""));
+    return encoding == "B" || encoding == "BASE64" || upper(line.value).starts_with("DATA:");
+}
+
+class CardReader {
+public:
+    CardReader(const DatabaseImage& image, const Mapping& mapping, ImportResult& result)
+        : image_(image), mapping_(mapping), result_(result)
+    {
+    }
+
+    RecordValues read(const std::vector<ContentLine>& card, int first_line)
+    {
+        RecordValues values;
+        values.row = first_line;
+        std::set<std::size_t> extra;  // the card's lines that go to the extra lines
+        std::set<std::string> used;   // properties whose field is taken
+        const bool has_fn = std::any_of(card.begin(), card.end(),
+                                        [](const ContentLine& l) { return l.name == "FN"; });
+        // The preferred value of a property goes to its field; the others come after.
+        std::vector<std::size_t> ordered;
+        for (std::size_t n = 0; n < card.size(); ++n) {
+            ordered.push_back(n);
+        }
+        std::stable_sort(ordered.begin(), ordered.end(), [&](std::size_t a, std::size_t b) {
+            return preferred(card[a]) && !preferred(card[b]);
+        });
+        for (const std::size_t n : ordered) {
+            const ContentLine& line = card[n];
+            if (skipped(line, first_line)) {
+                continue;
+            }
+            if (line.name == "N" && has_fn) {
+                continue;  // FN is the same name as it is shown
+            }
+            if (!take(line, values, used, has_fn)) {
+                extra.insert(n);
+            }
+        }
+        // The extra lines keep the card's order.
+        std::vector<std::string> pieces;
+        for (const std::size_t n : extra) {
+            const ContentLine& line = card[n];
+            if (line.name == line_property) {
+                pieces.push_back(unescaped(line.value));
+            } else {
+                for (std::string& piece : line_pieces(line.raw)) {
+                    pieces.push_back(std::move(piece));
+                }
+            }
+        }
+        if (pieces.size() > static_cast<std::size_t>(extra_lines)) {
+            result_.errors.push_back({first_line, 0,
+                                      "the card needs " + std::to_string(pieces.size()) +
+                                          " extra lines for what has no field, a record holds " +
+                                          std::to_string(extra_lines) +
+                                          " (map more properties with --map)"});
+        }
+        for (std::size_t n = 0; n < pieces.size() && n < values.lines.size(); ++n) {
+            values.lines[n] = Given{pieces[n], first_line, 0};
+        }
+        return values;
+    }
+
+private:
+    bool skipped(const ContentLine& line, int first_line)
+    {
+        static const std::set<std::string> structure = {"BEGIN", "END", "VERSION", "PRODID", "REV"};
+        if (structure.contains(line.name)) {
+            return true;
+        }
+        if (inline_binary(line)) {
+            result_.notes.push_back("card at line " + std::to_string(first_line) + ": " +
+                                    line.name +
+                                    " left out (pictures, sounds and keys are not kept)");
+            return true;
+        }
+        return false;
+    }
+
+    int field_of(std::string_view key) const
+    {
+        for (const auto& [property, field] : mapping_.entries) {
+            if (property == key) {
+                return field;
+            }
+        }
+        return 0;
+    }
+
+    // Puts the value into its field: true when all of it is there.
+    bool take(const ContentLine& line, RecordValues& values, std::set<std::string>& used,
+              bool has_fn)
+    {
+        if (line.name == field_property) {
+            const std::string label = upper(trimmed(line.parameter("LABEL").value_or("")));
+            for (const Column& column : field_columns(image_)) {
+                const auto index = static_cast<std::size_t>(column.stored_field);
+                if (upper(column.label) == label && !values.fields[index]) {
+                    const std::string text = unescaped(line.value);
+                    if (fits(text, column.stored_field)) {
+                        values.fields[index] = Given{text, line.line, 0};
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        if (line.name == "ADR") {
+            return take_address(line, values, used);
+        }
+        if (line.name == "N" && !has_fn) {
+            // No FN: the name as shown, given names first.
+            const auto parts = components(line.value);
+            std::string shown;
+            for (std::size_t index : {3u, 1u, 2u, 0u, 4u}) {
+                if (index < parts.size()) {
+                    const std::string part = field_text(parts[index]);
+                    if (!part.empty()) {
+                        shown += (shown.empty() ? "" : " ") + part;
+                    }
+                }
+            }
+            return put("FN", shown, line, values, used) && parts.size() <= 2;
+        }
+        std::string text;
+        if (line.name == "ORG") {
+            for (const std::string& part : components(line.value)) {
+                const std::string unit = field_text(part);
+                if (!unit.empty()) {
+                    text += (text.empty() ? "" : ", ") + unit;
+                }
+            }
+        } else if (line.name == "TEL" && upper(line.value).starts_with("TEL:")) {
+            // A tel: URI as it is dialled: "tel:+1-418-656-9254;ext=102" is
+            // "+1-418-656-9254 x102".
+            text = field_text(std::string_view(line.value).substr(4));
+            if (const auto ext = text.find(";ext="); ext != std::string::npos) {
+                text = text.substr(0, ext) + " x" + text.substr(ext + 5);
+            }
+        } else if (line.name == "EMAIL" || line.name == "URL" || line.name == "TEL" ||
+                   line.name == "CATEGORIES") {
+            text = field_text(line.value);
+        } else {
+            text = unescaped(line.value);
+            if (text.find('\n') != std::string::npos) {
+                return false;  // a field holds one line; the extra lines keep it whole
+            }
+        }
+        return put(line.name, text, line, values, used);
+    }
+
+    bool put(const std::string& key, const std::string& text, const ContentLine& line,
+             RecordValues& values, std::set<std::string>& used)
+    {
+        const int field = field_of(key);
+        if (field == 0 || used.contains(key)) {
+            return false;
+        }
+        if (!fits(text, field)) {
+            return false;  // a later value of the property may fit
+        }
+        used.insert(key);
+        values.fields[static_cast<std::size_t>(field)] = Given{text, line.line, 0};
+        return true;
+    }
+
+    bool take_address(const ContentLine& line, RecordValues& values, std::set<std::string>& used)
+    {
+        if (used.contains("ADR")) {
+            return false;
+        }
+        used.insert("ADR");
+        const auto parts = components(line.value);
+        bool whole = parts.size() <= address_parts.size();
+        for (std::size_t n = 0; n < parts.size() && n < address_parts.size(); ++n) {
+            const std::string text = field_text(parts[n]);
+            const int field = field_of(address_parts[n]);
+            if (text.empty()) {
+                continue;
+            }
+            if (field == 0 || !fits(text, field)) {
+                whole = false;
+                continue;
+            }
+            values.fields[static_cast<std::size_t>(field)] = Given{text, line.line, 0};
+        }
+        return whole;
+    }
+
+    const DatabaseImage& image_;
+    const Mapping& mapping_;
+    ImportResult& result_;
+};
+
+// ---- Writing --------------------------------------------------------------------------------
+
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == ',' || c == ';') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// A content line folded at 75 octets, never inside a character, ended by CR LF.
+void append_folded(std::string& out, std::string_view line)
+{
+    std::size_t octets = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t start = i;
+        (void)platform::decode_utf8(line, i);
+        if (octets + (i - start) > fold_octets) {
+            out += "\r\n ";
+            octets = 1;
+        }
+        out += line.substr(start, i - start);
+        octets += i - start;
+    }
+    out += "\r\n";
+}
+
+// The record's extra lines as whole lines again: a line starting with a blank continues a vCard
+// line before it.
+std::vector<std::string> joined_lines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> joined;
+    ContentLine parsed;
+    bool continues = false;
+    for (const std::string& line : lines) {
+        if (continues && !line.empty() && line[0] == ' ') {
+            joined.back() += line.substr(1);
+            continue;
+        }
+        joined.push_back(line);
+        continues = parse_content_line(line, parsed) &&
+                    (known_properties.contains(parsed.name) || parsed.name.starts_with("X-"));
+    }
+    return joined;
+}
+
+std::string field_value(const StoredRecord& record, int field)
+{
+    return trimmed(to_utf8(record.field(field)));
+}
+
+}  // namespace
+
+Mapping default_mapping(const DatabaseImage& image)
+{
+    static const std::pair<const char*, const char*> defaults[] = {
+        {"FN", "Name"},           {"ORG", "Company"},       {"ADR.STREET", "Street"},
+        {"ADR.LOCALITY", "Town"}, {"ADR.CODE", "Postcode"}, {"TEL", "Phone"},
+        {"EMAIL", "Email"},       {"NOTE", "Notes"}};
+    Mapping mapping;
+    const auto columns = field_columns(image);
+    for (const auto& [property, label] : defaults) {
+        for (const Column& column : columns) {
+            if (upper(column.label) == upper(label)) {
+                mapping.entries.emplace_back(property, column.stored_field);
+            }
+        }
+    }
+    return mapping;
+}
+
+bool parse_mapping(const DatabaseImage& image, std::string_view text, Mapping& mapping,
+                   std::string& error)
+{
+    mapping.entries.clear();
+    const auto columns = field_columns(image);
+    std::set<int> fields;
+    for (const std::string& entry : components(text, ',')) {
+        const auto equals = entry.find('=');
+        const std::string property = upper(trimmed(entry.substr(0, equals)));
+        const std::string label =
+            equals == std::string::npos ? "" : trimmed(entry.substr(equals + 1));
+        if (equals == std::string::npos || property.empty() || label.empty()) {
+            error = "--map: \"" + entry + "\" is not PROPERTY=Label";
+            return false;
+        }
+        const bool known =
+            std::find(single_properties.begin(), single_properties.end(), property) !=
+                single_properties.end() ||
+            std::find(address_parts.begin(), address_parts.end(), property) != address_parts.end();
+        if (!known) {
+            std::string names;
+            for (const char* name : single_properties) {
+                names += std::string(names.empty() ? "" : ", ") + name;
+            }
+            for (const char* name : address_parts) {
+                names += std::string(", ") + name;
+            }
+            error =
+                "--map: " + property + " is not a property that a field can take (" + names + ")";
+            return false;
+        }
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const Column& c) {
+            return upper(c.label) == upper(label);
+        });
+        if (column == columns.end()) {
+            std::string labels;
+            for (const Column& c : columns) {
+                labels += (labels.empty() ? "" : ", ") + c.label;
+            }
+            error =
+                "--map: the database has no field \"" + label + "\" (its fields: " + labels + ")";
+            return false;
+        }
+        if (!fields.insert(column->stored_field).second ||
+            std::any_of(mapping.entries.begin(), mapping.entries.end(),
+                        [&](const auto& e) { return e.first == property; })) {
+            error = "--map: \"" + entry + "\" maps a property or a field a second time";
+            return false;
+        }
+        mapping.entries.emplace_back(property, column->stored_field);
+    }
+    return true;
+}
+
+std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
+{
+    std::string out;
+    const auto columns = field_columns(image);
+    for (std::uint16_t n = 1; n <= record_count(image); ++n) {
+        const StoredRecord& record = image.data[n];
+        append_folded(out, "BEGIN:VCARD");
+        append_folded(out, "VERSION:4.0");
+        std::set<int> written;
+        std::string name;
+        std::array<std::string, address_parts.size()> address;
+        bool has_address = false;
+        std::vector<std::string> lines;
+        for (const auto& [property, field] : mapping.entries) {
+            written.insert(field);
+            const std::string value = field_value(record, field);
+            const auto part = std::find(address_parts.begin(), address_parts.end(), property);
+            if (part != address_parts.end()) {
+                address[static_cast<std::size_t>(part - address_parts.begin())] = escaped(value);
+                has_address = has_address || !value.empty();
+            } else if (property == "FN") {
+                name = value;
+            } else if (!value.empty()) {
+                lines.push_back(property + (property == "TEL" ? ";VALUE=text:" : ":") +
+                                escaped(value));
+            }
+        }
+        append_folded(out, "FN:" + escaped(name));  // a vCard always has an FN, if empty
+        if (has_address) {
+            std::string adr = "ADR:";
+            for (std::size_t k = 0; k < address.size(); ++k) {
+                adr += (k == 0 ? "" : ";") + address[k];
+            }
+            lines.insert(lines.begin(), adr);
+        }
+        for (const std::string& line : lines) {
+            append_folded(out, line);
+        }
+        for (const Column& column : columns) {
+            const std::string value = field_value(record, column.stored_field);
+            if (!written.contains(column.stored_field) && !value.empty()) {
+                append_folded(out, std::string(field_property) + ";LABEL=\"" + column.label +
+                                       "\":" + escaped(value));
+            }
+        }
+        std::vector<std::string> texts;
+        for (const std::string& text : chain_texts(image, record.link_word())) {
+            texts.push_back(to_utf8(text));
+        }
+        for (const std::string& line : joined_lines(texts)) {
+            ContentLine parsed;
+            if (parse_content_line(line, parsed) &&
+                (known_properties.contains(parsed.name) || parsed.name.starts_with("X-"))) {
+                append_folded(out, line);
+            } else {
+                append_folded(out, std::string(line_property) + ":" + escaped(line));
+            }
+        }
+        append_folded(out, "END:VCARD");
+    }
+    return out;
+}
+
+ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Mapping& mapping,
+                           DayCode today)
+{
+    ImportResult result;
+    CardReader reader(image, mapping, result);
+    std::vector<RecordValues> records;
+    std::vector<ContentLine> card;
+    int card_line = 0;
+    bool in_card = false;
+    for (const auto& [number, raw] : unfolded_lines(text)) {
+        ContentLine line;
+        if (!parse_content_line(raw, line)) {
+            if (in_card) {
+                result.errors.push_back({number, 0, "is not a vCard line (NAME:value)"});
+            }
+            continue;
+        }
+        line.line = number;
+        const std::string value = upper(trimmed(line.value));
+        if (line.name == "BEGIN" && value == "VCARD") {
+            if (in_card) {
+                result.errors.push_back(
+                    {number, 0,
+                     "a card begins inside the card of line " + std::to_string(card_line)});
+            }
+            in_card = true;
+            card_line = number;
+            card.clear();
+            continue;
+        }
+        if (!in_card) {
+            continue;
+        }
+        if (line.name == "VERSION" && value != "3.0" && value != "4.0") {
+            result.errors.push_back(
+                {number, 0, "is vCard " + trimmed(line.value) + "; vCard 3.0 and 4.0 are read"});
+        }
+        if (line.name == "END" && value == "VCARD") {
+            in_card = false;
+            records.push_back(reader.read(card, card_line));
+            continue;
+        }
+        card.push_back(std::move(line));
+    }
+    if (in_card) {
+        result.errors.push_back({card_line, 0, "the card has no END:VCARD"});
+    }
+    if (records.empty() && result.errors.empty()) {
+        result.errors.push_back({1, 0, "holds no vCard (BEGIN:VCARD ... END:VCARD)"});
+    }
+    if (!result.errors.empty()) {
+        return result;
+    }
+    result.errors = apply(image, records, today);
+    return result;
+}
+
+}  // namespace torvela::vcard_transfer

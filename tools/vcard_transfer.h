@@ -1,0 +1,47 @@
+// The data records of a database set as vCards and back: vCard 4.0 out, 3.0 and 4.0 in (folded
+// lines, escapes, several TEL, EMAIL and ADR values, UTF-8). A mapping names the field that
+// each vCard property (or address part) goes to; a value that has no field, or does not fit
+// its field, is kept in the record's extra lines as the vCard line it came from.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "record_transfer.h"
+#include "store/database_image.h"
+
+namespace torvela::vcard_transfer {
+
+using record_transfer::ImportError;
+
+// Property (FN, ORG, TEL, EMAIL, NOTE, ... or an address part ADR.STREET, ADR.LOCALITY,
+// ADR.REGION, ADR.CODE, ADR.COUNTRY) to the stored field 1..9 it goes to.
+struct Mapping {
+    std::vector<std::pair<std::string, int>> entries;
+};
+
+// The mapping for labels named as the demo's are: FN=Name, ORG=Company, ADR.STREET=Street,
+// ADR.LOCALITY=Town, ADR.CODE=Postcode, TEL=Phone, EMAIL=Email, NOTE=Notes, as far as the
+// set has those labels.
+[[nodiscard]] Mapping default_mapping(const database_text::DatabaseImage& image);
+
+// "FN=Name,ORG=Company,...": labels as the set names its fields (any case). An unknown
+// property or label, or a field named twice, is an error.
+[[nodiscard]] bool parse_mapping(const database_text::DatabaseImage& image, std::string_view text,
+                                 Mapping& mapping, std::string& error);
+
+[[nodiscard]] std::string export_vcards(const database_text::DatabaseImage& image,
+                                        const Mapping& mapping);
+
+struct ImportResult {
+    std::vector<ImportError> errors;  // nothing was changed when there are any
+    std::vector<std::string> notes;   // what was left out (pictures, sounds, keys)
+};
+
+// Appends one record per card. Nothing is changed unless every card fits.
+[[nodiscard]] ImportResult import_vcards(database_text::DatabaseImage& image, std::string_view text,
+                                         const Mapping& mapping, DayCode today);
+
+}  // namespace torvela::vcard_transfer
