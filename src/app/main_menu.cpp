@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "store/text.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -125,7 +126,7 @@ void MainMenu::pass(bool first)
         if (chosen > 0) {
             selected_item = static_cast<std::uint8_t>(chosen);
         }
-        if (input.choice_code < 11) {
+        if (input.choice_code <= command::f10) {
             run.target_path.clear();
         }
         for (int row = 20; row <= 22; ++row) {
@@ -189,7 +190,7 @@ void MainMenu::run_action(int chosen)
     case 2:
         app_.host.drives().change_directory(item.slot[6].view());
         app_.dos.append_parameters = true;
-        app_.input.choice_code = 8;
+        app_.input.choice_code = command::f8;
         break;
     case 3: command_action(); break;
     case 4: sub_menu_action(chosen); break;
@@ -197,14 +198,14 @@ void MainMenu::run_action(int chosen)
     case 61:
     case 63:
     case 64: program_action(); break;
-    case 7: app_.input.choice_code = 55; break;
+    case 7: app_.input.choice_code = '7'; break;
     case 8:
         request_record_screen(10, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
         break;
     case 9:
         request_record_screen(6, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
         break;
-    case 10: app_.input.choice_code = 9; break;
+    case 10: app_.input.choice_code = command::f9; break;
     case 62: command_code_action(); break;
     default: break;
     }
@@ -285,7 +286,7 @@ void MainMenu::command_action()
     auto& run = app_.run;
     const WorkRecord& item = app_.store.work;
     if (upper_case(trim_left(item.slot[2].view())) == "EXIT") {
-        app_.input.choice_code = 10;
+        app_.input.choice_code = command::f10;
         return;
     }
     std::string text = trim_left(item.slot[2].view());
@@ -298,7 +299,7 @@ void MainMenu::command_action()
     if (app_.prompt.command_cursor > 1) {
         app_.line_input.remember_input(run.target_path.view(), 1);
     }
-    app_.input.choice_code = 8;
+    app_.input.choice_code = command::f8;
 }
 
 void MainMenu::sub_menu_action(int chosen)
@@ -364,37 +365,41 @@ void MainMenu::act_on_choice()
     auto& input = app_.input;
     auto& store = app_.store;
     switch (input.choice_code) {
-    case 1: app_.popup.help_action(); break;
-    case 2:
-    case 80: input.command_code = 13000; break;
-    case 3:
+    case command::f1: app_.popup.help_action(); break;
+    case command::f2:
+    case 'P': input.command_code = command::print_file; break;
+    case command::f3:
         if (input.key_code != 3) {
             request_record_screen(3, app_.run.current_record);
         }
         break;
-    case 4: app_.editor.run_editor(); break;
-    case 5:
-    case 83: search(); break;
-    case 6:
-    case 85: input.command_code = 9001; break;
-    case 7:
-    case 82: input.command_code = 14000; break;
-    case 8: input.command_code = 2000; break;
-    case 9: input.command_code = 32000; break;
-    case 10:
-    case 27: input.command_code = 30000; break;
-    case 55:
-    case 24000: request_record_screen(7, 0); break;
-    case 77: request_record_screen(6, 0); break;
-    case 86: request_record_screen(3, 0); break;
-    case 84:
-    case 8000:
+    case command::f4: app_.editor.run_editor(); break;
+    case command::f5:
+    case 'S': search(); break;
+    case command::f6:
+    case 'U': input.command_code = command::alt_u; break;
+    case command::f7:
+    case 'R': input.command_code = command::read_file; break;
+    case command::f8: input.command_code = command::dos_command; break;
+    case command::f9: input.command_code = command::alt_f9; break;
+    case command::f10:
+    case command::escape: input.command_code = command::quit; break;
+    case '7':
+    case command::alt_a: request_record_screen(7, 0); break;
+    case 'M': request_record_screen(6, 0); break;
+    case 'V': request_record_screen(3, 0); break;
+    case 'T':
+    case command::alt_r:
         app_.run.history_level = 1;
         store.show_menu_page(0);
         break;
-    case 1003: store.show_menu_page(static_cast<std::int16_t>(store.page_start + 10)); break;
-    case 1004: store.show_menu_page(static_cast<std::int16_t>(store.page_start - 10)); break;
-    case 5005: request_record_screen(5005, 0); break;
+    case command::ctrl_end:
+        store.show_menu_page(static_cast<std::int16_t>(store.page_start + 10));
+        break;
+    case command::ctrl_home:
+        store.show_menu_page(static_cast<std::int16_t>(store.page_start - 10));
+        break;
+    case command::alt_f5: request_record_screen(5005, 0); break;
     default: break;
     }
 }

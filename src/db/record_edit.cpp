@@ -7,6 +7,7 @@
 #include "db/database_screens.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -126,7 +127,7 @@ void DatabaseScreens::edit_loop()
         edit_slot(wrapped);
         move_slot();
         if (app_.input.key_char == 25) {
-            input.command_code = 7;
+            input.command_code = command::f7;
         }
         copy_buffer_to_slots();
         edit_command();
@@ -189,31 +190,31 @@ void DatabaseScreens::edit_command()
     RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.command_code) {
-    case 1:
+    case command::f1:
         app_.popup.help_action();
         run.jump_pending = run.read_request;
         input.reset_command();
         run.redraw_needed = true;
         break;
-    case 3: insert_keyword(); break;
-    case 4:
+    case command::f3: insert_keyword(); break;
+    case command::f4:
         app_.editor.run_editor();
         input.reset_command();
         run.redraw_needed = true;
         break;
-    case 5: attach_hyperlink(); break;
-    case 6:
+    case command::f5: attach_hyperlink(); break;
+    case command::f6:
         input.reset_command();
-        input.command_code = 14000;
+        input.command_code = command::read_file;
         run.redraw_needed = true;
         break;
-    case 7:
+    case command::f7:
         for (int s = edit_slot_; s <= 18; ++s) {
             buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s + 1)];
         }
         buffer_[19].clear();
         break;
-    case 8:
+    case command::f8:
         if (!is_filled(buffer_[19].view())) {
             for (int s = 19; s > edit_slot_; --s) {
                 buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s - 1)];

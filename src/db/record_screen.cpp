@@ -6,6 +6,7 @@
 #include "db/database_screens.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -21,7 +22,8 @@ constexpr int mode_resume = 10;
 constexpr int mode_prepared_search = 1005;
 constexpr int mode_all_fields = 5005;
 
-constexpr std::int16_t leave_screen = 8000;
+// Alt-R and "T": back to the top of the main menu.
+constexpr std::int16_t leave_screen = command::alt_r;
 
 }  // namespace
 
@@ -210,19 +212,19 @@ void DatabaseScreens::handle_command()
     // End and Home reach the last and the first record in one step, however many there are.
     const int count = app_.run.record_count;
     switch (app_.input.command_code) {
-    case 19: move_current(1); break;
-    case 13:
-    case 1003: move_current(count); break;
-    case 14:
-    case 1004: move_current(-count); break;
-    case 20:
+    case command::down: move_current(1); break;
+    case command::end:
+    case command::ctrl_end: move_current(count); break;
+    case command::home:
+    case command::ctrl_home: move_current(-count); break;
+    case command::up:
         move_current(-1);
         if (app_.run.search_kind != 0) {
-            app_.input.choice_code = 9;
+            app_.input.choice_code = command::f9;
         }
         break;
-    case 12: move_current(-19); break;
-    case 11: move_current(19); break;
+    case command::page_up: move_current(-19); break;
+    case command::page_down: move_current(19); break;
     default: break;
     }
     remembered_record_ = app_.run.current_record;
@@ -236,16 +238,16 @@ void DatabaseScreens::handle_choice()
     RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.choice_code) {
-    case 1:
+    case command::f1:
     case 'H':
         app_.popup.help_action();
         run.jump_pending = run.read_request;
         run_pending();
         back_to_match();
         break;
-    case 2:
+    case command::f2:
     case 'P': mode_ = mode_print + 100; break;
-    case 3:
+    case command::f3:
         if (single_view) {
             single_view = false;
         } else {
@@ -262,20 +264,20 @@ void DatabaseScreens::handle_choice()
         single_view = false;
         redraw_from = -3;
         break;
-    case 4:
-    case 4004:
+    case command::f4:
+    case command::alt_f4:
         app_.editor.run_editor();
         run.redraw_needed = true;
         back_to_match();
         break;
-    case 5: mode_ = mode_search + 100; break;
+    case command::f5: mode_ = mode_search + 100; break;
     case 'S':
         if (run.search_kind == 0) {
             mode_ = mode_search + 100;
         }
         break;
-    case 5005: mode_ = mode_all_fields; break;
-    case 6:
+    case command::alt_f5: mode_ = mode_all_fields; break;
+    case command::f6:
     case 'E':
         mode_ = mode_modify + 100;
         if (single_view) {
@@ -283,9 +285,9 @@ void DatabaseScreens::handle_choice()
         }
         back_to_match();
         break;
-    case 7:
+    case command::f7:
     case 'A': mode_ = mode_add + 100; break;
-    case 8: input.command_code = 2001; break;
+    case command::f8: input.command_code = command::alt_d; break;
     default: handle_record_command(); break;
     }
 }
@@ -296,21 +298,21 @@ void DatabaseScreens::handle_record_command()
     RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.choice_code) {
-    case 9:
+    case command::f9:
         run.search_direction = -1;
         move_current(-1);
         if (!single_view) {
             move_current(-18);
         }
         break;
-    case 10:
-    case 13:
+    case command::f10:
+    case '\r':  // Enter, and End after handle_command has moved
         move_current(1);
         if (!single_view) {
             move_current(18);
         }
         break;
-    case 32:
+    case command::space:
         if (single_view && has_links_) {
             hypertext_command();
         } else {
@@ -321,11 +323,11 @@ void DatabaseScreens::handle_record_command()
     case 'M': mark_command(); break;
     case 'D': delete_command(); break;
     case 'R':
-        input.command_code = 14000;
+        input.command_code = command::read_file;
         back_to_match();
         break;
     case 'T': input.command_code = leave_screen; break;
-    case 'U': input.command_code = 9001; break;
+    case 'U': input.command_code = command::alt_u; break;
     default: break;
     }
 }

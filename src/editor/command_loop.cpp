@@ -7,6 +7,7 @@
 #include "editor/editor.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -15,15 +16,16 @@ namespace {
 constexpr int first_row = 3;
 constexpr int last_row = 22;
 
-constexpr std::int16_t delete_line_command = 7;
-constexpr std::int16_t bottom_command = 1003;
-constexpr std::int16_t top_command = 1004;
-constexpr std::int16_t save_replace_command = 19000;
-constexpr std::int16_t center_command = 21500;
-constexpr std::int16_t hypertext_command = 24000;
-constexpr std::int16_t margin_command = 27000;
-constexpr std::int16_t reader_load_command = 11000;
-constexpr std::int16_t letter_choice = 4004;
+// The editor's meaning of the keys' CommandCodes.
+constexpr std::int16_t delete_line_command = command::f7;
+constexpr std::int16_t bottom_command = command::ctrl_end;
+constexpr std::int16_t top_command = command::ctrl_home;
+constexpr std::int16_t save_replace_command = command::alt_f10;
+constexpr std::int16_t center_command = command::alt_c;
+constexpr std::int16_t hypertext_command = command::alt_a;
+constexpr std::int16_t margin_command = command::ctrl_r;
+constexpr std::int16_t reader_load_command = command::alt_e;
+constexpr std::int16_t letter_choice = command::alt_f4;
 
 constexpr std::array<const char*, 18> help_lines = {
     "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
@@ -187,7 +189,7 @@ bool Editor::editor_pass()
     request_movement();
 
     const std::int16_t command = input.command_code;
-    if (command < 9 || command > 999) {
+    if (command < command::f9 || command > command::none) {
         run_command();
         if (input.command_code != delete_line_command) {
             app_.popup.clear_item_list();
@@ -345,18 +347,18 @@ void Editor::run_command()
 {
     auto& input = app_.input;
     switch (input.command_code) {
-    case 1: show_help(); break;
-    case 2: save_text(); break;
-    case 3: print_menu(); break;
-    case 4: load_menu(); break;
-    case 5: search_text_below(); break;
-    case 6: ask_clear_editor(); break;
+    case command::f1: show_help(); break;
+    case command::f2: save_text(); break;
+    case command::f3: print_menu(); break;
+    case command::f4: load_menu(); break;
+    case command::f5: search_text_below(); break;
+    case command::f6: ask_clear_editor(); break;
     case delete_line_command: {
         const auto row = static_cast<std::size_t>(cursor_row);
         delete_range(line_starts[row], line_starts[row + 1]);
         break;
     }
-    case 8: input.command_code = 2001; break;
+    case command::f8: input.command_code = command::alt_d; break;
     case bottom_command: go_to_bottom(); break;
     case top_command: go_to_top(); break;
     case save_replace_command: save_text(); break;

@@ -7,13 +7,14 @@
 #include "editor/editor.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
 namespace {
 
-constexpr std::int16_t save_replace_command = 19000;
-constexpr std::int16_t reader_load_command = 11000;
+constexpr std::int16_t save_replace_command = command::alt_f10;
+constexpr std::int16_t reader_load_command = command::alt_e;
 
 }  // namespace
 

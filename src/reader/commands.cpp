@@ -6,12 +6,9 @@
 #include "reader/reader.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
-
-namespace {
-constexpr std::int16_t none = 999;
-}  // namespace
 
 void Reader::turn()
 {
@@ -48,57 +45,59 @@ void Reader::carry_out_command()
     auto& run = app_.run;
     auto& input = app_.input;
     switch (input.command_code) {
-    case 32000: input.command_code = 0; break;  // no change of database while a file is shown
-    case 1003:
-    case 13:
-        last_screen();
-        input.command_code = none;
-        input.choice_code = none;
+    case command::alt_f9:
+        input.command_code = 0;  // no change of database while a file is shown
         break;
-    case 1004:
-    case 14:
+    case command::ctrl_end:
+    case command::end:
+        last_screen();
+        input.command_code = command::none;
+        input.choice_code = command::none;
+        break;
+    case command::ctrl_home:
+    case command::home:
         first_screen();
-        input.command_code = none;
-        input.choice_code = none;
+        input.command_code = command::none;
+        input.choice_code = command::none;
         break;
     default: break;
     }
     if (run.print_mode > 98) {
-        input.choice_code = 10;  // printing pages on, whatever key was read
+        input.choice_code = command::f10;  // printing pages on, whatever key was read
     }
     switch (input.choice_code) {
-    case 1:
-    case 72: help_jump(); break;
-    case 2:
-    case 80: print_popup(); break;
-    case 11000:
-    case 69:
-    case 4: to_editor_ = true; break;
-    case 83:
-    case 5:
+    case command::f1:
+    case 'H': help_jump(); break;
+    case command::f2:
+    case 'P': print_popup(); break;
+    case command::alt_e:
+    case 'E':
+    case command::f4: to_editor_ = true; break;
+    case 'S':
+    case command::f5:
         // In the search across files S goes on to the next file.
         if (!(run.all_files_search && input.key_char == 'S')) {
             find_text();
         }
         break;
-    case 7: input.command_code = 18000; break;
-    case 8: input.command_code = 2001; break;
-    case 12:
-    case 9:
-    case 20: back(); break;
-    case 8000:
-    case 84:
+    case command::f7: input.command_code = command::alt_s; break;
+    case command::f8: input.command_code = command::alt_d; break;
+    case command::page_up:
+    case command::f9:
+    case command::up: back(); break;
+    case command::alt_r:
+    case 'T':
         app_.screen.force_escape();
         if (level_ > 2) {
             level_ = 2;
         }
         break;
-    case 32:
-    case 11:
-    case 19:
-    case 10:
-    case 13: forward(); break;
-    case 85: input.command_code = 9001; break;
+    case command::space:
+    case command::page_down:
+    case command::down:
+    case command::f10:
+    case '\r': forward(); break;  // Enter
+    case 'U': input.command_code = command::alt_u; break;
     default: break;
     }
 }
@@ -165,7 +164,7 @@ void Reader::forward()
     const std::uint16_t remembered = current_line_;
     if (input.down_pressed) {
         current_line_ = static_cast<std::uint16_t>(w.top_line + 1);
-    } else if (input.command_code == 32 && links_on_page_ > 0) {
+    } else if (input.command_code == command::space && links_on_page_ > 0) {
         hypertext_popup();
         run.redraw_needed = true;
         current_line_ = remembered;
@@ -261,7 +260,7 @@ void Reader::find_text()
     auto& input = app_.input;
     bool found = false;
     bool stopped = false;
-    if (input.command_code == 5) {
+    if (input.command_code == command::f5) {
         app_.db.ask_search_words();
     } else {
         current_line_ = window_->next_line;

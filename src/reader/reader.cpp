@@ -7,12 +7,9 @@
 
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
-
-namespace {
-constexpr std::int16_t alt_e = 11000;
-}  // namespace
 
 Reader::Reader(Subsystems& app, WindowLimits limits)
     : app_(app), limits_(limits), window_(std::make_unique<ReaderWindow>(limits))
@@ -130,7 +127,7 @@ void Reader::reader_loop()
     }
     leave_ = false;
 
-    if (app_.input.command_code == alt_e) {
+    if (app_.input.command_code == command::alt_e) {
         to_editor_ = true;
     } else if (!run.escape_pending && run.io_ok) {
         restore_start_line();

@@ -2,14 +2,13 @@
 #include "ui/input.h"
 
 #include "platform/pc_keys.h"
+#include "ui/command_codes.h"
 #include "ui/ui_layer.h"
 
 namespace torvela {
 
 namespace {
 
-constexpr std::int16_t up_command = 20;
-constexpr std::int16_t down_command = 19;
 // flush_keys throws away keys that came after the program had worked this long without asking
 // for a key: key repeat that piled up during a search or a print would overshoot. Keys that come
 // together (typing ahead, a paste, a remote link's packet) come sooner and are all kept.
@@ -57,7 +56,7 @@ void Input::take_mouse_motion(int row, int start_row)
         key_code = 24;
     } else {
         key_char = 5;
-        command_code = up_command;
+        command_code = command::up;
         up_pressed = true;
     }
     extended_key = true;
@@ -135,9 +134,9 @@ void Input::act_on_key_code()
         break;
     case 5: up_pressed = true; break;
     case 13: enter_pressed = true; break;
-    case 18: command_code = 27000; break;
+    case 18: command_code = command::ctrl_r; break;
     case 24:
-        command_code = down_command;
+        command_code = command::down;
         down_pressed = true;
         break;
     case 26:
@@ -148,81 +147,82 @@ void Input::act_on_key_code()
 
 void Input::act_on_extended_key()
 {
+    namespace scan = platform::scan;
     const std::uint8_t s = scan_code;
     auto cursor = [this](std::uint8_t c, std::int16_t command) {
         key_char = c;
         command_code = command;
     };
-    if (s >= 59 && s <= 68) {
-        command_code = static_cast<std::int16_t>(s - 58);
+    if (s >= scan::f1 && s <= scan::f1 + 9) {
+        command_code = static_cast<std::int16_t>(command::f1 + (s - scan::f1));
         return;
     }
-    if (s >= 94 && s <= 103) {
-        command_code = static_cast<std::int16_t>(31000 + s);
+    if (s >= scan::ctrl_f1 && s <= scan::ctrl_f1 + 9) {
+        command_code = static_cast<std::int16_t>(command::ctrl_f1 + (s - scan::ctrl_f1));
         return;
     }
     switch (s) {
-    case 72:
-        cursor(5, up_command);
+    case scan::up:
+        cursor(5, command::up);
         up_pressed = true;
         break;
-    case 80:
-        cursor(24, down_command);
+    case scan::down:
+        cursor(24, command::down);
         down_pressed = true;
         break;
-    case 77: cursor(4, 18); break;
-    case 75: cursor(19, 17); break;
-    case 71: cursor(7, 14); break;
-    case 79: cursor(15, 13); break;
-    case 73:
-        command_code = 12;
+    case scan::right: cursor(4, command::right); break;
+    case scan::left: cursor(19, command::left); break;
+    case scan::home: cursor(7, command::home); break;
+    case scan::end: cursor(15, command::end); break;
+    case scan::page_up:
+        command_code = command::page_up;
         page_up_pressed = true;
         break;
-    case 81:
-        command_code = 11;
+    case scan::page_down:
+        command_code = command::page_down;
         page_down_pressed = true;
         break;
-    case 82: key_char = 22; break;
-    case 83: key_char = 127; break;
-    case 105: command_code = 18500; break;
-    case 107: command_code = 4004; break;
-    case 108: command_code = 5005; break;
-    case 111: command_code = 4000; break;
-    case 112:
-        command_code = 32000;
+    case scan::insert: key_char = 22; break;
+    case scan::del: key_char = 127; break;
+    case scan::alt_f1 + 1: command_code = command::alt_f2; break;
+    case scan::alt_f1 + 3: command_code = command::alt_f4; break;
+    case scan::alt_f1 + 4: command_code = command::alt_f5; break;
+    case scan::alt_f1 + 7: command_code = command::alt_f8; break;
+    case scan::alt_f1 + 8:
+        command_code = command::alt_f9;
         app_.run.target_path.clear();
         break;
-    case 113: command_code = 19000; break;
-    case 115: command_code = 1001; break;
-    case 116: command_code = 1002; break;
-    case 117:
-    case 118: command_code = 1003; break;
-    case 119:
-    case 132: command_code = 1004; break;
-    case 15: command_code = 5000; break;
-    case 16: app_.run.sound_on = !app_.run.sound_on; break;
-    case 18: command_code = 11000; break;
-    case 19: command_code = 8000; break;
-    case 20: command_code = 26026; break;
-    case 22: command_code = 9001; break;
-    case 23: command_code = 4000; break;
-    case 25:
-    case 38: app_.ui_calls.send_form_feed(); break;
-    case 30: command_code = 24000; break;
-    case 31: command_code = 18000; break;
-    case 32: command_code = 2001; break;
-    case 33: command_code = 3000; break;
-    case 35: command_code = 15000; break;
-    case 37: command_code = 2037; break;
-    case 44:
-    case 45: command_code = 30000; break;
-    case 46: command_code = 21500; break;
-    case 47:
+    case scan::alt_f1 + 9: command_code = command::alt_f10; break;
+    case scan::ctrl_left: command_code = command::ctrl_left; break;
+    case scan::ctrl_right: command_code = command::ctrl_right; break;
+    case scan::ctrl_end:
+    case scan::ctrl_page_down: command_code = command::ctrl_end; break;
+    case scan::ctrl_home:
+    case scan::ctrl_page_up: command_code = command::ctrl_home; break;
+    case scan::shift_tab: command_code = command::shift_tab; break;
+    case scan::alt_q: app_.run.sound_on = !app_.run.sound_on; break;
+    case scan::alt_e: command_code = command::alt_e; break;
+    case scan::alt_r: command_code = command::alt_r; break;
+    case scan::alt_t: command_code = command::alt_t; break;
+    case scan::alt_u: command_code = command::alt_u; break;
+    case scan::alt_i: command_code = command::alt_f8; break;
+    case scan::alt_p:
+    case scan::alt_l: app_.ui_calls.send_form_feed(); break;
+    case scan::alt_a: command_code = command::alt_a; break;
+    case scan::alt_s: command_code = command::alt_s; break;
+    case scan::alt_d: command_code = command::alt_d; break;
+    case scan::alt_f: command_code = command::alt_f; break;
+    case scan::alt_h: command_code = command::alt_h; break;
+    case scan::alt_k: command_code = command::alt_k; break;
+    case scan::alt_z:
+    case scan::alt_x: command_code = command::quit; break;
+    case scan::alt_c: command_code = command::alt_c; break;
+    case scan::alt_v:
         app_.run.record_date_display = !app_.run.record_date_display;
         app_.run.redraw_needed = true;
         break;
-    case 49: command_code = 2500; break;
-    case 50: command_code = 21000; break;
+    case scan::alt_n: command_code = command::alt_n; break;
+    case scan::alt_m: command_code = command::alt_m; break;
     default: break;
     }
 }
@@ -233,8 +233,8 @@ void Input::read_command()
     hide_cursor();
     read_key();
     show_cursor();
-    if (key_code >= 49 && key_code <= 57) {
-        command_code = static_cast<std::int16_t>(key_code - 48);
+    if (key_code >= '1' && key_code <= '9') {
+        command_code = static_cast<std::int16_t>(command::f1 + (key_code - '1'));
     }
     if (key_code > 96) {
         key_code = static_cast<std::int16_t>(key_code - 32);
@@ -243,13 +243,13 @@ void Input::read_command()
         key_char = static_cast<std::uint8_t>(key_char - 32);
     }
     switch (key_code) {
-    case 8: command_code = 0; break;
-    case 45: command_code = 9; break;
-    case 43:
-    case 48: command_code = 10; break;
-    case 32:
-    case 46: command_code = 32; break;
-    case 81: command_code = 30000; break;
+    case 8: command_code = command::backspace; break;
+    case '-': command_code = command::f9; break;
+    case '+':
+    case '0': command_code = command::f10; break;
+    case ' ':
+    case '.': command_code = command::space; break;
+    case 'Q': command_code = command::quit; break;
     default: break;
     }
     choice_code = command_code == no_command ? key_code : command_code;

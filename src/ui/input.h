@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "ui/command_codes.h"
+
 namespace torvela {
 
 struct UiLayer;
 
-inline constexpr std::int16_t no_command = 999;
+inline constexpr std::int16_t no_command = command::none;
 
 class Input {
 public:

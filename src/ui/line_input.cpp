@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "store/text.h"
+#include "ui/command_codes.h"
 #include "ui/ui_layer.h"
 
 namespace torvela {
@@ -165,7 +166,7 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
         field.replace_first = false;
         act_on_command(field);
         act_on_key(field);
-    } while (!in.input_done && in.command_code <= 3000);
+    } while (!in.input_done && in.command_code <= command::alt_f);
 
     std::string result = line_buffer.str();
     trim_right(result, ' ');
@@ -180,53 +181,55 @@ void LineInput::act_on_command(Field& field)
     auto& in = app_.input;
     const std::int16_t command = in.command_code;
     switch (command) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
+    case command::f1:
+    case command::f2:
+    case command::f3:
+    case command::f4:
+    case command::f5:
+    case command::f6:
         in.input_done = true;
         in.fkey_ended = true;
         break;
-    case 11:
-    case 12:
-    case 19:
-    case 20:
-    case 1003:
-    case 1004:
+    case command::page_down:
+    case command::page_up:
+    case command::down:
+    case command::up:
+    case command::ctrl_end:
+    case command::ctrl_home:
         in.input_done = true;
         in.key_char = 0;
         break;
-    case 7:
+    case command::f7:
         if (app_.run.modify_mode || editor_active) {
             clear_field(field);
             in.input_done = true;
         }
         break;
-    case 8:
+    case command::f8:
         if (app_.run.modify_mode || editor_active) {
             in.input_done = true;
         }
         break;
-    case 9:
-    case 1001: in.key_char = 1; break;
-    case 10:
-    case 1002: in.key_char = 6; break;
-    case 2500: insert_text(field, app_.store.settings[1].slot[5].view()); break;
-    case 2001: insert_text(field, day_text(app_.run.today)); break;
-    case 2037: {
+    case command::f9:
+    case command::ctrl_left: in.key_char = 1; break;
+    case command::f10:
+    case command::ctrl_right: in.key_char = 6; break;
+    case command::alt_n: insert_text(field, app_.store.settings[1].slot[5].view()); break;
+    case command::alt_d: insert_text(field, day_text(app_.run.today)); break;
+    case command::alt_k: {
         // The keyword last chosen from the keyword list, once the list has been read.
         if (const auto keyword = app_.ui_calls.current_keyword()) {
             insert_text(field, *keyword);
         }
         break;
     }
-    case 3000: insert_text(field, app_.run.current_file.view()); break;
+    case command::alt_f: insert_text(field, app_.run.current_file.view()); break;
     default:
-        if (command >= 31094 && command <= 31103) {
-            const int n = command - 31093;
-            in.command_code = static_cast<std::int16_t>(command - 31083);
+        if (command >= command::ctrl_f1 && command <= command::ctrl_f10) {
+            // Ctrl-F1 to Ctrl-F10 type the texts of settings records 1 to 10 and go on as
+            // PgDn and up (11 to 20).
+            const int n = command - command::ctrl_f1 + 1;
+            in.command_code = static_cast<std::int16_t>(command::page_down + n - 1);
             insert_text(field, app_.store.settings[static_cast<std::size_t>(n)].slot[8].view());
         }
         break;
@@ -264,7 +267,7 @@ void LineInput::act_on_key(Field& field)
     case 8: backspace(field); break;
     case 9:
         if (tab_pages) {
-            in.command_code = 5100;
+            in.command_code = command::tab;
         } else {
             insert_text(field, "     ");
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "store/text.h"
+#include "ui/command_codes.h"
 #include "ui/ui_layer.h"
 
 namespace torvela {
@@ -195,15 +196,15 @@ void PopupMenus::pick_item(int mode)
         show_line(chosen_item, plain_colour_);
 
         int chosen = chosen_item;
-        if (in.command_code == 20) {
+        if (in.command_code == command::up) {
             --chosen;
-        } else if (in.command_code == 19 || in.command_code == 32) {
+        } else if (in.command_code == command::down || in.command_code == command::space) {
             ++chosen;
         }
         chosen = std::clamp(chosen, 1, last);
-        if (in.command_code == 12) {
+        if (in.command_code == command::page_up) {
             chosen = 1;
-        } else if (in.command_code == 11) {
+        } else if (in.command_code == command::page_down) {
             chosen = last;
         }
         if (mode == main_menu_mode && !in.extended_key && in.key_code >= 65 &&
@@ -216,8 +217,8 @@ void PopupMenus::pick_item(int mode)
         }
         in.poll_command();
 
-        if (in.enter_pressed || app_.run.escape_pending || in.choice_code <= 10 ||
-            in.command_code > 999 || (mode == main_menu_mode && in.key_code > 48) ||
+        if (in.enter_pressed || app_.run.escape_pending || in.choice_code <= command::f10 ||
+            in.command_code > command::none || (mode == main_menu_mode && in.key_code > 48) ||
             (mode != main_menu_mode && in.key_code >= 49 && in.key_code <= 48 + count)) {
             return;
         }
@@ -237,7 +238,7 @@ int PopupMenus::finish_choice(int mode)
     } else if (mode != main_menu_mode && in.choice_code > count && in.choice_code < 11) {
         screen.force_escape();
     }
-    if (app_.run.escape_pending || in.command_code > 999) {
+    if (app_.run.escape_pending || in.command_code > command::none) {
         chosen_item = 0;
     } else {
         show_line(chosen_item, screen.colour[6]);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/text.h"
+#include "ui/command_codes.h"
 #include "ui/ui_layer.h"
 
 namespace torvela {
@@ -267,12 +268,12 @@ void Prompt::enter_number()
                               field_width_, true, 1);
     long value = number_value(app_.line_input.line_buffer.view());
     switch (app_.input.command_code) {
-    case 11: value += 20; break;
-    case 12: value -= 20; break;
-    case 19: value += 1; break;
-    case 20: value -= 1; break;
-    case 1003: value = number_max; break;
-    case 1004: value = number_min; break;
+    case command::page_down: value += 20; break;
+    case command::page_up: value -= 20; break;
+    case command::down: value += 1; break;
+    case command::up: value -= 1; break;
+    case command::ctrl_end: value = number_max; break;
+    case command::ctrl_home: value = number_min; break;
     default: break;
     }
     value = std::min<long>(value, number_max);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/command_codes.h"
 #include "ui/ui_layer.h"
 
 namespace torvela {
@@ -180,8 +181,8 @@ void Screen::restore_screen() { app_.video.active_page() = save_buffer_; }
 void Screen::force_escape()
 {
     app_.run.escape_pending = true;
-    app_.input.command_code = 27;
-    app_.input.choice_code = 27;
+    app_.input.command_code = command::escape;
+    app_.input.choice_code = command::escape;
     app_.run.link_pending = false;
     app_.popup.chosen_item = 0;
     app_.run.print_mode = 0;

@@ -5,6 +5,7 @@
 
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -220,14 +221,14 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
         }
         int next = current;
         switch (input.command_code) {
-        case 20: next = browse_step(BrowseKey::up, current, count); break;
-        case 19: next = browse_step(BrowseKey::down, current, count); break;
-        case 11: next = browse_step(BrowseKey::page_down, current, count); break;
-        case 12: next = browse_step(BrowseKey::page_up, current, count); break;
-        case 5000: next = browse_step(BrowseKey::shift_tab, current, count); break;
-        case 1004: next = browse_step(BrowseKey::first, current, count); break;
-        case 1003: next = browse_step(BrowseKey::last, current, count); break;
-        case 5100: next = browse_step(BrowseKey::tab, current, count); break;  // Tab
+        case command::up: next = browse_step(BrowseKey::up, current, count); break;
+        case command::down: next = browse_step(BrowseKey::down, current, count); break;
+        case command::page_down: next = browse_step(BrowseKey::page_down, current, count); break;
+        case command::page_up: next = browse_step(BrowseKey::page_up, current, count); break;
+        case command::shift_tab: next = browse_step(BrowseKey::shift_tab, current, count); break;
+        case command::ctrl_home: next = browse_step(BrowseKey::first, current, count); break;
+        case command::ctrl_end: next = browse_step(BrowseKey::last, current, count); break;
+        case command::tab: next = browse_step(BrowseKey::tab, current, count); break;
         default:
             if (input.enter_pressed || input.key_code == 13) {
                 const std::string typed = trim_left(app_.line_input.line_buffer.view());

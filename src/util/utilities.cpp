@@ -5,6 +5,7 @@
 
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 
@@ -13,31 +14,31 @@ Utilities::Utilities(Subsystems& app) : app_(app) {}
 void Utilities::run_utility_command()
 {
     const std::int16_t code = app_.input.command_code;
-    if (code <= 999) {
+    if (code <= command::none) {
         return;
     }
     app_.run.redraw_needed = true;
     app_.screen.save_screen();
     switch (code) {
-    case 2001:
+    case command::alt_d:
         app_.run.target_path.clear();
         app_.dos.dos_command(app_.run.target_path.view());
         break;
-    case 2000:
-    case 9000: app_.dos.dos_command(app_.run.target_path.view()); break;
-    case 4000: app_.dos.dos_command(shell_program()); break;
-    case 9001: utilities_menu(); break;
-    case 13000:
-    case 14000:
-    case 15000: file_command(code); break;
-    case 18000: snapshot(); break;
-    case 18500: app_.print.print_setup(); break;
-    case 21000: configuration_program(); break;
-    case 30000: exit_menu(); break;
-    case 32000: change_database(); break;
+    case command::dos_command:
+    case command::menu_dos_command: app_.dos.dos_command(app_.run.target_path.view()); break;
+    case command::alt_f8: app_.dos.dos_command(shell_program()); break;
+    case command::alt_u: utilities_menu(); break;
+    case command::print_file:
+    case command::read_file:
+    case command::alt_h: file_command(code); break;
+    case command::alt_s: snapshot(); break;
+    case command::alt_f2: app_.print.print_setup(); break;
+    case command::alt_m: configuration_program(); break;
+    case command::quit: exit_menu(); break;
+    case command::alt_f9: change_database(); break;
     default:
-        if (code >= 31094 && code <= 31103) {
-            edit_function_key_text(code - 31083 - 10);
+        if (code >= command::ctrl_f1 && code <= command::ctrl_f10) {
+            edit_function_key_text(code - command::ctrl_f1 + 1);
         }
         break;
     }
@@ -76,7 +77,9 @@ void Utilities::file_command(std::int16_t code)
     if (app_.run.reader_active) {
         return;
     }
-    const std::string verb = code == 13000 ? "PRINT" : code == 15000 ? "DELETE" : "READ";
+    const std::string verb = code == command::print_file ? "PRINT"
+                             : code == command::alt_h    ? "DELETE"
+                                                         : "READ";
     app_.dos.append_parameters = false;
     app_.browser.browse_directory(verb + " A FILE", verb);
     if (app_.run.escape_pending) {
@@ -86,13 +89,13 @@ void Utilities::file_command(std::int16_t code)
     app_.line_input.remember_input(app_.run.target_path.view(), 2);
     app_.run.current_title.clear();
     app_.run.read_request = true;
-    if (code == 15000) {
+    if (code == command::alt_h) {
         app_.prompt.ask("DELETE " + app_.run.target_path.str(), 18, 6);
         if (app_.prompt.answer_yes) {
             app_.files.delete_file(app_.run.target_path.view());
         }
         app_.run.read_request = false;
-    } else if (code == 13000) {
+    } else if (code == command::print_file) {
         app_.run.print_mode = 100;
         app_.run.page_number = 1;
         app_.print.prepare_print();

@@ -284,14 +284,12 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     EXPECT_EQ(lines.back(), "V 112") << "middle row 12 plus two rows, 8 units a row";
 
     // A program runs with the terminal in its own mode; afterwards the screen is repainted.
+    // The key's line and the program's result may arrive together: wait for the last one.
     tmux.send("-H 1c");
-    ++expected_lines;
+    expected_lines += 2;
     lines = wait_for_lines(log, expected_lines);
     ASSERT_EQ(lines.size(), expected_lines);
-    EXPECT_EQ(lines.back(), "K 28 0");
-    ++expected_lines;
-    lines = wait_for_lines(log, expected_lines);
-    ASSERT_EQ(lines.size(), expected_lines);
+    EXPECT_EQ(lines[expected_lines - 2], "K 28 0");
     EXPECT_EQ(lines.back(), "RAN 0");
     const std::string child_settings = read_file(log.string() + ".run");
     EXPECT_NE(child_settings.find("icanon"), std::string::npos);
