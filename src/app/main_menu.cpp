@@ -139,9 +139,10 @@ void MainMenu::pass(bool first)
         menu_back(-1);
     } else {
         const int key = input.key_code;
+        // Only an item's letter runs it; the keys before "A" (":" to "@") do not.
         const bool by_letter = !run.escape_pending && !input.extended_key && chosen > 0 &&
-                               chosen <= store.menu_page_items && key >= 58 &&
-                               key <= 64 + store.menu_page_items;
+                               chosen <= store.menu_page_items && key >= 'A' &&
+                               key <= 'A' - 1 + store.menu_page_items;
         const bool taken =
             following_link ? run.link_pending : (input.enter_pressed || key == 13 || by_letter);
         if (taken && chosen > 0) {
@@ -168,6 +169,8 @@ void MainMenu::run_action(int chosen)
     if (chosen < linked_item) {
         selected_item = static_cast<std::uint8_t>(chosen);
     }
+    // Slot 5 is appended to a command only for the item that asks for it.
+    app_.dos.append_parameters = false;
     store.clear_record();
     store.stored =
         chosen < linked_item ? store.menu_page[static_cast<std::size_t>(chosen)] : linked_buffer_;
@@ -235,7 +238,12 @@ void MainMenu::print_request(std::uint16_t file_print_mode)
     if (largest_print_value >= 1000) {
         run.print_mode = file_print_mode;
         if (largest_print_value > 1999) {
-            app_.print.print_to_file = true;
+            // Without an output file named, the print goes to the printer, not to no file at all.
+            if (app_.files.output_file_name.empty()) {
+                run.page_number = 1;
+            } else {
+                app_.print.print_to_file = true;
+            }
         }
     } else if (!print_file) {
         run.page_number = 1;
@@ -412,9 +420,9 @@ void MainMenu::menu_back(int levels)
     run.history_level = static_cast<std::uint8_t>(std::max(run.history_level + levels, 1));
     auto& level = run.menu_history[run.history_level];
     if (run.history_level == 1) {
-        level.page_start = static_cast<std::uint8_t>(first_menu_record());
+        level.page_start = first_menu_record();
     }
-    app_.store.show_menu_page(level.page_start);
+    app_.store.show_menu_page(static_cast<std::int16_t>(level.page_start));
     selected_item = level.selected_item;
     app_.input.reset_command();
     main_redraw_ = false;

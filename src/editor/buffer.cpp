@@ -429,6 +429,9 @@ void Editor::save_editor_on_exit()
     }
     app_.screen.set_cursor(1, 22);
     app_.files.close_output();
+    // The screen is otherwise sent only while a key is awaited: the title and the notice would
+    // never be seen.
+    app_.host.present(app_.video);
     throw platform::ProgramExit(0);
 }
 

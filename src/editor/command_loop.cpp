@@ -577,13 +577,21 @@ void Editor::hypertext_format()
     insert_point = kept_insert_point;
 }
 
+namespace {
+
+constexpr std::int16_t largest_typed_margin = 9999;  // four digits in the number field
+
+}  // namespace
+
 void Editor::set_right_margin()
 {
     auto& run = app_.run;
     auto& prompt = app_.prompt;
     auto& input = app_.input;
     prompt.chosen_number = run.right_margin;
-    prompt.number_max = 80;
+    // The field takes any number it can show, so that one out of range reaches the check below
+    // and leaves the margin as it was, instead of arriving cut to the largest margin.
+    prompt.number_max = largest_typed_margin;
     store_line(cursor_row);
     do {
         prompt.ask("Right margin", 12, prompt_kind::number_field);

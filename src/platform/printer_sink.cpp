@@ -76,6 +76,22 @@ bool write_all(int fd, std::string_view bytes)
     return ok;
 }
 
+// Whether the file could be opened for appending: an existing file that may be written, or a
+// new one in a folder that may be written.
+bool file_can_be_opened(const std::string& file)
+{
+    struct stat info {};
+    if (stat(file.c_str(), &info) == 0) {
+        return access(file.c_str(), W_OK) == 0;
+    }
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : file.substr(0, slash);
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 PrinterSink::Target PrinterSink::choose(const char* torvela_printer, const char* path,
@@ -170,7 +186,15 @@ bool PrinterSink::write(std::string_view bytes, Clock::time_point now)
     return true;
 }
 
-std::uint8_t PrinterSink::status() const { return ok_ ? ready_status : error_status; }
+// Between jobs a file is ready when it could be opened for appending now, so that a print to a
+// folder that does not exist is refused before it starts, and ready again once it exists.
+std::uint8_t PrinterSink::status() const
+{
+    if (fd_ < 0 && target_.kind == Target::Kind::file) {
+        return file_can_be_opened(target_.where) ? ready_status : error_status;
+    }
+    return ok_ ? ready_status : error_status;
+}
 
 void PrinterSink::end_job()
 {

@@ -38,7 +38,8 @@ public:
 
     // Delivers the bytes whole; false (and the error status) when they could not be.
     [[nodiscard]] bool write(std::string_view bytes, Clock::time_point now = Clock::now());
-    // 0x90 while the last open, start or write succeeded, else 0x09.
+    // 0x90 or 0x09: between jobs, for a file, whether it can be opened now; otherwise whether
+    // the last open, start or write succeeded.
     [[nodiscard]] std::uint8_t status() const;
     // Ends the job: closes the file, or the spooler's input (and waits a little for it).
     void end_job();

@@ -14,8 +14,14 @@ namespace {
 
 constexpr std::string_view fallback_database = "ZODIDIV";
 
-// The part of a name before its first ".", the whole name when it has none.
-std::string_view base_of(std::string_view name) { return name.substr(0, name.find('.')); }
+// The name without what follows the first "." of its file name: a directory's name may hold a
+// "." of its own. The whole name when the file name has none.
+std::string_view base_of(std::string_view name)
+{
+    const std::size_t separator = name.find_last_of("\\:");
+    const std::size_t file_start = separator == std::string_view::npos ? 0 : separator + 1;
+    return name.substr(0, name.find('.', file_start));
+}
 
 }  // namespace
 
@@ -42,10 +48,14 @@ void RecordStore::enter_database_directory()
 {
     FileHelpers& files = app_.files;
     RunState& run = app_.run;
-    // A bare name lives in the current directory.
-    if (database_name.view().find('\\') == std::string_view::npos) {
-        files.split_path(run.current_directory.view(), database_name.view());
+    // A bare name lives in the current directory, and so does a relative path: one that starts
+    // with neither a drive nor a backslash.
+    const std::string_view given = database_name.view();
+    if (given.find('\\') == std::string_view::npos) {
+        files.split_path(run.current_directory.view(), given);
         database_name = run.target_path;
+    } else if (given.front() != '\\' && given.find(':') == std::string_view::npos) {
+        database_name = app_.host.drives().full_path(given);
     }
     // 2 and 3: the directory part becomes the working directory; a failure is ignored, and
     // the files are then looked for in the working directory.

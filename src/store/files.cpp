@@ -24,7 +24,8 @@ FileHelpers::FileHelpers(StoreLayer& app) : app_(app) {}
 bool FileHelpers::file_exists(std::string_view name)
 {
     name = cut(name, name_length);
-    if (name.empty()) {
+    // A name that ends in a separator ("C:\", "C:\ETC\") names a directory, never a file.
+    if (name.empty() || name.back() == '\\' || name.back() == ':') {
         return false;
     }
     using namespace platform::dos_attribute;

@@ -223,7 +223,7 @@ void RecordStore::show_menu_page(std::int16_t start)
     }
     if (!reloading_menu) {
         page_start = page;
-        run.menu_history[run.history_level].page_start = static_cast<std::uint8_t>(page & 0xFF);
+        run.menu_history[run.history_level].page_start = page;
     }
     clear_menu_page();
     int items = 0;

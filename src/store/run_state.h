@@ -12,7 +12,7 @@ namespace torvela {
 
 // One level of the main menu's history.
 struct MenuLevel {
-    std::uint8_t page_start = 11;
+    std::uint16_t page_start = 11;
     std::uint8_t selected_item = 1;
     ShortString<30> title;
 };

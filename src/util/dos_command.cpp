@@ -197,13 +197,14 @@ void DosCommand::run_configuration_tool(const std::string& parameters)
 
 // The batch file's text: the command line with each command (a CR separates them) on a line
 // of its own for a POSIX shell, and a leading DOS path that names an existing file replaced by
-// that file's host path.
+// that file's host path. A program named without a path is looked for on the PATH and then in
+// the current folder, as a DOS command interpreter finds "RUN.BAT" there.
 std::string DosCommand::batch_text(const std::string& line, bool posix_shell)
 {
     if (!posix_shell) {
         return line;
     }
-    std::string text;
+    std::string text = "PATH=\"${PATH:+$PATH:}.\"\n";
     std::size_t start = 0;
     while (start <= line.size()) {
         auto end = line.find('\r', start);
@@ -218,10 +219,7 @@ std::string DosCommand::batch_text(const std::string& line, bool posix_shell)
                           std::string(std::string_view(command).substr(program.size()));
             }
         }
-        if (!text.empty()) {
-            text += '\n';
-        }
-        text += command;
+        text += command + '\n';
         start = end + 1;
     }
     return text;

@@ -238,5 +238,63 @@ TEST_F(MenuTest, CtrlPageUpOnTheFirstPageStaysThere)
     EXPECT_EQ(11, t.app->store.page_start);
 }
 
+TEST_F(MenuTest, AProgramItemAfterAReaderItemShowsItsReturnPrompt)
+{
+    testing::write_host_file(t.host.root() / "NOTES.TXT", "The notes\r\n");
+    t.host.type("a").press(key::escape).type("b");
+    run_menu();
+    ASSERT_EQ(1u, t.host.program_runs.size()) << t.screen_dump();
+    EXPECT_TRUE(t.screen_contains("Press <enter> to return to TORVELA")) << t.screen_dump();
+    EXPECT_FALSE(t.app->dos.append_parameters);
+}
+
+TEST_F(MenuTest, KeysBeforeTheLettersRunNoItem)
+{
+    for (const char c : std::string(":;<=>?@")) {
+        t.host.press(key::down).press(key::character(static_cast<std::uint8_t>(c)));
+    }
+    run_menu();
+    EXPECT_TRUE(t.host.program_runs.empty());
+    EXPECT_EQ(1, t.app->run.history_level) << t.screen_dump();
+}
+
+TEST(MainMenu, ASubMenuPageAbove255ComesBackWhole)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), R"(
+[database]
+name = DEEP
+[settings 0]
+field1 = DEEP HEADING
+menu_start = 11
+[settings 10]
+field1 = Main menu
+[menu 11]
+field1 = To the deep page
+field5 = The deep page
+type = 4
+link = 300
+[menu 300]
+field1 = Deep item
+field5 = Further down
+type = 4
+link = 31
+[menu 31]
+field1 = Page thirty-one item
+type = 1
+)" + testing::identity_settings(1));
+    t.app->start_up({"DEEP.MDF"});
+    t.host.type("a").type("a").press(key::escape);
+    try {
+        for (;;) {
+            t.app->main_loop_pass();
+        }
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(2, t.app->run.history_level);
+    EXPECT_EQ(300, t.app->store.page_start);
+    EXPECT_TRUE(t.screen_contains("<A> Deep item")) << t.screen_dump();
+}
+
 }  // namespace
 }  // namespace torvela

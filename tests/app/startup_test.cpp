@@ -127,6 +127,25 @@ TEST(StartUp, HostPathArgumentBecomesADosPath)
     EXPECT_EQ("C:\\SETS", t.app->run.current_directory);
 }
 
+TEST(StartUp, ADotInTheDirectoryNameKeepsTheFileNames)
+{
+    for (const char* argument : {"SETS.V2\\BOOKS.MDF", "C:\\SETS.V2\\BOOKS.MDF", "host path"}) {
+        TestApp t;
+        testing::build_database(t.host.root() / "SETS.V2", "[database]\nname = BOOKS\n");
+        const std::string given = std::string(argument) == "host path"
+                                      ? (t.host.root() / "SETS.V2" / "BOOKS.MDF").string()
+                                      : argument;
+        try {
+            t.app->start_up({given});
+        } catch (const platform::ProgramExit& exit) {
+            ADD_FAILURE() << argument << ": " << exit.message();
+            continue;
+        }
+        EXPECT_EQ("C:\\SETS.V2\\BOOKS.MDF", t.app->store.database_name) << argument;
+        EXPECT_EQ("C:\\SETS.V2\\BOOKS.DTA", t.app->store.data_file_name) << argument;
+    }
+}
+
 TEST(StartUp, OtherArgumentIsReadBeforeTheDatabaseOpens)
 {
     TestApp t;

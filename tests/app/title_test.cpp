@@ -165,5 +165,26 @@ TEST(QuitDialog, CtrlCInTheKeyReaderOpensIt)
     EXPECT_EQ(0, code);
 }
 
+TEST(QuitDialog, TheTitleAndTheSavingNoticeReachTheScreenBeforeTheEnd)
+{
+    PeekingHost host;
+    App app(host);
+    app.store.read_current_directory();
+    app.editor.clear_editor();
+    app.editor.insert_text("a note to keep\r\n");
+    host.press(key::character('y'));
+    EXPECT_THROW(app.title.quit_dialog(), platform::ProgramExit);
+    const auto row_text = [&](int row) {
+        std::string text;
+        for (int c = 1; c <= 80; ++c) {
+            text.push_back(static_cast<char>(host.seen.character_at(c, row)));
+        }
+        return text;
+    };
+    EXPECT_NE(std::string::npos, row_text(21).find("Saving editor to EDITOR.TMP"));
+    EXPECT_NE(std::string::npos, row_text(15).find("Torvela")) << row_text(15);
+    EXPECT_EQ(std::string::npos, row_text(21).find("Quit TORVELA"));
+}
+
 }  // namespace
 }  // namespace torvela

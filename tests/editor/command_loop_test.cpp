@@ -178,10 +178,14 @@ struct MarginCase {
     bool asked_permanent;
 };
 
-// The number field keeps the answer within 1 to 80, so 81 arrives as 80.
-TEST_F(EditorSession, RightMarginBelowTwentyIsIgnored)
+// A margin out of 20 to 80 leaves the margin as it was, without a question.
+TEST_F(EditorSession, RightMarginOutOfRangeIsIgnored)
 {
-    const MarginCase cases[] = {{"19", 60, false}, {"81", 80, true}, {"20", 20, true}};
+    const MarginCase cases[] = {{"19", 60, false},
+                                {"81", 60, false},
+                                {"100", 60, false},
+                                {"20", 20, true},
+                                {"80", 80, true}};
     for (const MarginCase& c : cases) {
         TestApp u;
         u.app->run.right_margin = 60;

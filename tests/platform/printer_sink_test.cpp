@@ -86,10 +86,11 @@ TEST_F(PrinterSinkTest, FileIsAppendedTo)
 TEST_F(PrinterSinkTest, FileThatCannotBeOpenedGivesTheErrorStatus)
 {
     PrinterSink sink({PrinterSink::Target::Kind::file, (dir / "missing" / "LPT1.PRN").string()});
-    EXPECT_EQ(sink.status(), 0x90) << "ready until something fails";
+    EXPECT_EQ(sink.status(), 0x09) << "not ready before anything is sent";
     EXPECT_FALSE(sink.write("x"));
     EXPECT_EQ(sink.status(), 0x09);
     fs::create_directory(dir / "missing");
+    EXPECT_EQ(sink.status(), 0x90) << "ready once the folder exists";
     EXPECT_TRUE(sink.write("y")) << "the next write tries again";
     EXPECT_EQ(sink.status(), 0x90);
 }

@@ -35,6 +35,12 @@ field3 = PRINT.CHN
 field5 = LETTER.TXT
 field6 = 12169
 type = 6
+
+[menu 13]
+field1 = Read and print the notes
+field3 = NOTES.TXT
+field6 = 2500
+type = 1
 )";
 
 // Given the database open at its main menu, when the keys choose an item, then the pass runs it.
@@ -74,6 +80,15 @@ TEST(MenuPrint, AFileJobItemPrintsTheFileThenResets)
               t.host.printer_bytes)
         << t.screen_dump();
     EXPECT_TRUE(t.app->run.action_parameter.empty()) << "the reset codes end the job";
+}
+
+TEST(MenuPrint, AReaderItemWithCode2500AndNoPrintFileGoesToThePrinter)
+{
+    TestApp t;
+    testing::write_host_file(t.host.root() / "NOTES.TXT", "First note\r\nSecond note\r\n");
+    choose(t, 'C', {key::enter, key::enter, key::escape});
+    EXPECT_NE(std::string::npos, t.host.printer_bytes.find("Second note")) << t.screen_dump();
+    EXPECT_FALSE(t.app->print.print_to_file);
 }
 
 }  // namespace

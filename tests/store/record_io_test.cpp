@@ -113,14 +113,15 @@ TEST_F(Store, FullPathMakesItsDirectoryTheWorkingDirectory)
     EXPECT_EQ("C:\\SETS", t.app->line_input.file_history[10]) << "the directory is remembered";
 }
 
-TEST_F(Store, BaseNameEndsAtTheFirstFullStopEvenInADirectory)
+TEST_F(Store, BaseNameEndsAtTheFirstFullStopOfTheFileName)
 {
-    build(small_database);
-    fs::rename(host("TORVELA.MDF"), host("MY.MDF"));
-    fs::create_directory(host("MY.SET"));
-    open("C:\\MY.SET\\BOOKS");
-    EXPECT_EQ("C:\\MY.MDF", store.database_name);
-    EXPECT_EQ("C:\\MY.DTA", store.data_file_name);
+    // A folder's own "." is part of the path; the file name's first "." ends the base name.
+    build(small_database, "MY.SET");
+    for (const char* given : {"C:\\MY.SET\\TORVELA", "C:\\MY.SET\\TORVELA.MDF.OLD"}) {
+        open(given);
+        EXPECT_EQ("C:\\MY.SET\\TORVELA.MDF", store.database_name) << given;
+        EXPECT_EQ("C:\\MY.SET\\TORVELA.DTA", store.data_file_name) << given;
+    }
 }
 
 TEST_F(Store, RootDirectoryIsJoinedWithOneBackslash)
@@ -295,7 +296,7 @@ TEST_F(Store, MenuPageBelowTheFirstMenuRecordStartsThere)
     run.history_level = 2;
     store.show_menu_page(300);
     EXPECT_EQ(300, store.page_start);
-    EXPECT_EQ(44, run.menu_history[2].page_start) << "the history keeps the low byte";
+    EXPECT_EQ(300, run.menu_history[2].page_start) << "the history keeps the whole page";
     store.reloading = true;
     run.history_level = 3;
     store.show_menu_page(5);

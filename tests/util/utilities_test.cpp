@@ -56,6 +56,24 @@ TEST_F(UtilitiesTest, TypedCommandGoesThroughTheBatchFileWithItsCase)
     EXPECT_FALSE(std::filesystem::exists(t.host.root() / "TEMP.BAT"));
 }
 
+TEST_F(UtilitiesTest, AProgramOfTheCurrentFolderIsFoundAfterThePath)
+{
+    const auto script = [&](const char* name, const char* marker) {
+        testing::write_host_file(t.host.root() / name,
+                                 std::string("#!/bin/sh\necho ran > ") + marker + "\n");
+        std::filesystem::permissions(t.host.root() / name, std::filesystem::perms::owner_all);
+    };
+    script("RUN.SH", "RAN.TXT");
+    script("ls", "WRONG.TXT");  // the PATH's ls comes first
+    t.host.execute_programs = true;
+    t.host.press(key::enter).press(key::enter);
+    t.app->dos.dos_command("RUN.SH");
+    t.app->dos.dos_command("ls > LISTED.TXT");
+    EXPECT_EQ("ran\n", testing::read_host_file(t.host.root() / "RAN.TXT")) << t.screen_dump();
+    EXPECT_FALSE(std::filesystem::exists(t.host.root() / "WRONG.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(t.host.root() / "LISTED.TXT"));
+}
+
 TEST_F(UtilitiesTest, ComspecGetsSlashCAndTheBatchFileHoldsTheLine)
 {
     t.host.variables["COMSPEC"] = "COMMAND.COM";
@@ -180,6 +198,41 @@ TEST_F(UtilitiesTest, BrowserWalksIntoASubdirectory)
     t.host.press(key::enter).type("1").press(key::enter).type("2").press(key::enter);
     t.app->browser.browse_directory("READ A FILE", "READ");
     EXPECT_EQ("C:\\DOCS\\NOTE.TXT", t.app->run.current_file.str()) << t.screen_dump();
+}
+
+TEST(Browser, ListsADirectoryGivenWithATrailingBackslash)
+{
+    struct Case {
+        std::vector<std::string> entries;  // at the path prompt, then at the list's prompt
+        std::string heading;
+        std::string listed;  // a name the list shows
+    };
+    const Case cases[] = {
+        {{"C:\\ETC"}, "Directory for: C:\\ETC\\*.*", "HOSTS.TXT"},
+        {{"C:\\ETC\\"}, "Directory for: C:\\ETC\\*.*", "HOSTS.TXT"},
+        {{"C:\\"}, "Directory for: C:\\ *.*", "TOP.TXT"},
+        {{"\\ETC\\"}, "Directory for: C:\\ETC\\*.*", "HOSTS.TXT"},
+        {{"*.TXT", "C:\\ETC\\"}, "Directory for: C:\\ETC\\*.*", "HOSTS.TXT"},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        testing::build_database(t.host.root(), database_text("FIRST", "First heading"));
+        t.app->start_up({"FIRST.MDF"});
+        std::filesystem::create_directory(t.host.root() / "ETC");
+        testing::write_host_file(t.host.root() / "ETC" / "HOSTS.TXT", "x");
+        testing::write_host_file(t.host.root() / "TOP.TXT", "x");
+        t.app->store.enter_current_directory();
+        for (const std::string& entry : c.entries) {
+            t.host.type(entry).press(key::enter);
+        }
+        try {
+            t.app->browser.browse_directory("READ A FILE", "READ");
+        } catch (const platform::ScriptExhausted&) {
+        }
+        EXPECT_NE(std::string::npos, t.row_text(1).find(c.heading)) << c.entries.back() << "\n"
+                                                                    << t.screen_dump();
+        EXPECT_TRUE(t.screen_contains(c.listed)) << c.entries.back();
+    }
 }
 
 TEST_F(UtilitiesTest, ExitMenuListsTheDatabasesLeft)
