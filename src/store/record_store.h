@@ -43,6 +43,8 @@ public:
     // Sets the count of records in data record 0, keeping the rest of that record as it is.
     void write_data_header(std::uint16_t count);
     void read_data_record();
+    // As read_data_record, for a record whose bytes have already been read from the data file.
+    void take_data_record(const std::uint8_t* bytes);
     void write_data_record(std::uint16_t n);
     void report_refused();
     void read_menu_record(std::uint16_t n);
