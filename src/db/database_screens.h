@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/short_string.h"
 
@@ -88,6 +89,12 @@ private:
     // search.cpp
     [[nodiscard]] bool match_slot();
     [[nodiscard]] bool record_matches();
+    // The search reads the data file in blocks of records. A record whose bytes show that it
+    // cannot match (no line chain where the lines are searched, and the words nowhere in its
+    // fields) is passed over without being decoded.
+    [[nodiscard]] const std::uint8_t* block_record(std::uint16_t n);
+    [[nodiscard]] bool cannot_match(const std::uint8_t* bytes) const;
+    void show_search_number();
     void load_record_lines();
     void load_keywords();
     void show_keywords();
@@ -111,6 +118,9 @@ private:
     bool search_done_ = false;
     bool print_again_ = false;
     std::uint16_t print_carry_ = 0;
+    std::vector<std::uint8_t> search_block_;
+    std::uint32_t block_first_ = 0;  // the first record in search_block_
+    std::uint32_t block_count_ = 0;  // how many whole records it holds
     std::uint16_t remembered_record_ = 1;
     std::int16_t remembered_hit_column_ = 0;
     std::int16_t remembered_hit_row_ = 0;

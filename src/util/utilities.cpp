@@ -217,6 +217,13 @@ void Utilities::change_database()
         app_.browser.browse_directory("CHANGE DATABASE", "Change to");
     }
     if (!app_.run.escape_pending && app_.files.file_exists(app_.run.target_path.view())) {
+        // A database that another program has open stays with it; this one stays open.
+        if (app_.store.database_in_use(app_.run.target_path.view())) {
+            app_.prompt.ask(app_.run.target_path.str() + " in use", 21, 13);
+            app_.line_input.last_file_name.clear();
+            app_.popup.clear_item_list();
+            return;
+        }
         remember_database_left();
         app_.line_input.remember_input(app_.run.target_path.view(), 2);
         app_.store.database_name = app_.run.target_path;
