@@ -130,7 +130,7 @@ void DatabaseScreens::keyword_list(std::string_view message)
     do {
         show_keywords();
         run.redraw_needed = true;
-        prompt.ask(message, 25, 114);
+        prompt.ask(message, 25, prompt_kind::keyword_number);
         last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
     } while (!run.escape_pending && !app_.input.enter_pressed);
     last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
@@ -166,7 +166,7 @@ void DatabaseScreens::search_menu()
         }
     }
     if ((run.search_kind == 1 || run.search_kind == 5) && !run.escape_pending) {
-        app_.prompt.ask("Use keywords", 21, 1);
+        app_.prompt.ask("Use keywords", 21, prompt_kind::yes_no_or_no);
         run.redraw_needed = true;
         if (app_.prompt.answer_yes) {
             keyword_list("Search for");
@@ -189,7 +189,7 @@ void DatabaseScreens::ask_search_words()
 {
     RunState& run = app_.run;
     if (!run.escape_pending) {
-        app_.prompt.ask("Search word(s):", 21, 10);
+        app_.prompt.ask("Search word(s):", 21, prompt_kind::search_words);
         if (!run.escape_pending) {
             run.search_text = app_.line_input.line_buffer;
         }
@@ -389,7 +389,7 @@ void DatabaseScreens::next_match()
 void DatabaseScreens::report_not_found()
 {
     app_.run.search_repeatable = false;
-    app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, 13);
+    app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
     app_.input.reset_command();
 }
 
