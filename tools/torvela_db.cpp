@@ -12,6 +12,7 @@
 
 #include "check_command.h"
 #include "database_files.h"
+#include "description_text.h"
 #include "store/database_image.h"
 #include "transfer_commands.h"
 
@@ -70,9 +71,11 @@ int build(const std::string& source, const std::string& directory)
             return exit_invalid;
         }
     }
-    const text::ParseResult result = text::parse(*description);
-    if (!result.errors.empty()) {
-        report(source, result.errors);
+    std::vector<text::TextError> errors;
+    const auto cp437 = torvela::description_text::from_utf8(*description, errors);
+    const text::ParseResult result = cp437 ? text::parse(*cp437) : text::ParseResult{};
+    if (!cp437 || !result.errors.empty()) {
+        report(source, cp437 ? result.errors : errors);
         std::fprintf(stderr, "torvela-db: nothing written\n");
         return exit_invalid;
     }
@@ -173,7 +176,12 @@ int edit(const std::string& menu_file)
             status = 0;
             break;
         }
-        text::ParseResult result = text::parse(*edited);
+        std::vector<text::TextError> errors;
+        const auto cp437 = torvela::description_text::from_utf8(*edited, errors);
+        text::ParseResult result = cp437 ? text::parse(*cp437) : text::ParseResult{};
+        if (!cp437) {
+            result.errors = errors;
+        }
         if (result.errors.empty()) {
             result.image.name = image->name;  // the set keeps the name it was opened under
             if (files::write_set(fs::path(menu_file).parent_path(), result.image, error)) {

@@ -10,6 +10,7 @@
 #include "csv_transfer.h"
 #include "database_files.h"
 #include "demo_files.h"
+#include "description_text.h"
 #include "platform/host_files.h"
 #include "store/text.h"
 #include "vcard_transfer.h"
@@ -133,9 +134,12 @@ int write_demo(const std::string& directory)
     fs::create_directories(directory, made);
     for (const auto& file : demo_files::files()) {
         if (file.description) {
-            const auto result = database_text::parse(file.bytes);
+            std::vector<database_text::TextError> errors;
+            const auto cp437 = description_text::from_utf8(file.bytes, errors);
+            const auto result = cp437 ? database_text::parse(*cp437) : database_text::ParseResult{};
             std::string error;
-            if (!result.errors.empty() || !files::write_set(directory, result.image, error)) {
+            if (!cp437 || !result.errors.empty() ||
+                !files::write_set(directory, result.image, error)) {
                 std::fprintf(stderr, "torvela-db: cannot write the demo database %s %s\n",
                              std::string(file.name).c_str(), error.c_str());
                 return exit_invalid;

@@ -203,10 +203,12 @@ void MainMenu::run_action(int chosen)
     case 64: program_action(); break;
     case 7: app_.input.choice_code = '7'; break;
     case 8:
-        request_record_screen(10, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
+        request_record_screen(record_mode::resume,
+                              static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
         break;
     case 9:
-        request_record_screen(6, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
+        request_record_screen(record_mode::modify,
+                              static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
         break;
     case 10: app_.input.choice_code = command::f9; break;
     case 62: command_code_action(); break;
@@ -286,7 +288,7 @@ void MainMenu::search_database_action()
     }
     run.search_kind = static_cast<std::int16_t>(kind);
     run.read_request = false;
-    request_record_screen(1005, 1);
+    request_record_screen(record_mode::prepared_search, 1);
 }
 
 void MainMenu::command_action()
@@ -378,7 +380,7 @@ void MainMenu::act_on_choice()
     case 'P': input.command_code = command::print_file; break;
     case command::f3:
         if (input.key_code != 3) {
-            request_record_screen(3, app_.run.current_record);
+            request_record_screen(record_mode::view, app_.run.current_record);
         }
         break;
     case command::f4: app_.editor.run_editor(); break;
@@ -393,9 +395,9 @@ void MainMenu::act_on_choice()
     case command::f10:
     case command::escape: input.command_code = command::quit; break;
     case '7':
-    case command::alt_a: request_record_screen(7, 0); break;
-    case 'M': request_record_screen(6, 0); break;
-    case 'V': request_record_screen(3, 0); break;
+    case command::alt_a: request_record_screen(record_mode::add, 0); break;
+    case 'M': request_record_screen(record_mode::modify, 0); break;
+    case 'V': request_record_screen(record_mode::view, 0); break;
     case 'T':
     case command::alt_r:
         app_.run.history_level = 1;
@@ -407,7 +409,7 @@ void MainMenu::act_on_choice()
     case command::ctrl_home:
         store.show_menu_page(static_cast<std::int16_t>(store.page_start - 10));
         break;
-    case command::alt_f5: request_record_screen(5005, 0); break;
+    case command::alt_f5: request_record_screen(record_mode::all_fields, 0); break;
     default: break;
     }
 }
@@ -446,7 +448,7 @@ void MainMenu::search()
     case 1: menu_search(repeating); break;
     case 3:
         app_.screen.restore_screen();
-        request_record_screen(5, 0);
+        request_record_screen(record_mode::search, 0);
         break;
     case 2:
     case 4: app_.reader.search_all_files(choice); break;

@@ -7,12 +7,33 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/short_string.h"
 
 namespace torvela {
 
 struct Subsystems;
+
+namespace record_mode {
+
+// How record_screen starts. A command inside the screen runs as its mode plus `inside`, and
+// the screen then goes on in mode `inside` (after a command) or 0 (after a start). Unscoped,
+// since the mode is kept as a plain number that this arithmetic works on.
+enum RecordMode : std::uint16_t {
+    browse = 0,
+    print = 2,
+    view = 3,
+    search = 5,
+    modify = 6,
+    add = 7,
+    resume = 10,
+    prepared_search = 1005,  // the main menu's database search, its words already asked
+    all_fields = 5005,       // Alt-F5: a search in every field
+};
+inline constexpr int inside = 100;
+
+}  // namespace record_mode
 
 class DatabaseScreens {
 public:
@@ -88,6 +109,12 @@ private:
     // search.cpp
     [[nodiscard]] bool match_slot();
     [[nodiscard]] bool record_matches();
+    // The search reads the data file in blocks of records. A record whose bytes show that it
+    // cannot match (no line chain where the lines are searched, and the words nowhere in its
+    // fields) is passed over without being decoded.
+    [[nodiscard]] const std::uint8_t* block_record(std::uint16_t n);
+    [[nodiscard]] bool cannot_match(const std::uint8_t* bytes) const;
+    void show_search_number();
     void load_record_lines();
     void load_keywords();
     void show_keywords();
@@ -111,6 +138,9 @@ private:
     bool search_done_ = false;
     bool print_again_ = false;
     std::uint16_t print_carry_ = 0;
+    std::vector<std::uint8_t> search_block_;
+    std::uint32_t block_first_ = 0;  // the first record in search_block_
+    std::uint32_t block_count_ = 0;  // how many whole records it holds
     std::uint16_t remembered_record_ = 1;
     std::int16_t remembered_hit_column_ = 0;
     std::int16_t remembered_hit_row_ = 0;

@@ -41,7 +41,7 @@ void DatabaseScreens::modify_record()
     edit_escaped_ = false;
     run.anchor_record = run.current_record;
     if (!single_view) {
-        app_.prompt.ask("Modify", 13, 21);
+        app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
             edit_escaped_ = true;
             input.reset_command();
@@ -89,7 +89,7 @@ void DatabaseScreens::modify_record()
     copy_buffer_to_slots();
     bool save = input.fkey_ended && !run.escape_pending;
     if (run.escape_pending) {
-        app_.prompt.ask("Save changes", 14, 6);
+        app_.prompt.ask("Save changes", 14, prompt_kind::yes_no);
         save = app_.prompt.answer_yes;
         // After Esc an add series asks again whether to go on, even after X.
         stop_asking_ = false;
@@ -332,7 +332,8 @@ void DatabaseScreens::add_records()
                 } else if (stop_asking_) {
                     more = true;
                 } else {
-                    app_.prompt.ask("Add a record (X = stop asking)", 16, 1);
+                    app_.prompt.ask("Add a record (X = stop asking)", 16,
+                                    prompt_kind::yes_no_or_no);
                     if (input.key_char == 'X' || input.key_char == 'x') {
                         stop_asking_ = true;
                     }

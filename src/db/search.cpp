@@ -7,6 +7,7 @@
 #include "db/database_screens.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/poll_timer.h"
 
 namespace torvela {
 
@@ -129,7 +130,7 @@ void DatabaseScreens::keyword_list(std::string_view message)
     do {
         show_keywords();
         run.redraw_needed = true;
-        prompt.ask(message, 25, 114);
+        prompt.ask(message, 25, prompt_kind::keyword_number);
         last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
     } while (!run.escape_pending && !app_.input.enter_pressed);
     last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
@@ -165,7 +166,7 @@ void DatabaseScreens::search_menu()
         }
     }
     if ((run.search_kind == 1 || run.search_kind == 5) && !run.escape_pending) {
-        app_.prompt.ask("Use keywords", 21, 1);
+        app_.prompt.ask("Use keywords", 21, prompt_kind::yes_no_or_no);
         run.redraw_needed = true;
         if (app_.prompt.answer_yes) {
             keyword_list("Search for");
@@ -188,7 +189,7 @@ void DatabaseScreens::ask_search_words()
 {
     RunState& run = app_.run;
     if (!run.escape_pending) {
-        app_.prompt.ask("Search word(s):", 21, 10);
+        app_.prompt.ask("Search word(s):", 21, prompt_kind::search_words);
         if (!run.escape_pending) {
             run.search_text = app_.line_input.line_buffer;
         }
@@ -255,6 +256,50 @@ bool DatabaseScreens::record_matches()
     }
 }
 
+const std::uint8_t* DatabaseScreens::block_record(std::uint16_t n)
+{
+    constexpr std::uint32_t block_records = 256;
+    if (n < block_first_ || n >= block_first_ + block_count_) {
+        // The block runs in the direction of the search from the record asked for.
+        const int back_start =
+            std::max(static_cast<int>(n) - static_cast<int>(block_records) + 1, 0);
+        block_first_ = app_.run.search_direction > 0 ? n : static_cast<std::uint32_t>(back_start);
+        search_block_.resize(std::size_t{block_records} * stored_record_size);
+        block_count_ =
+            app_.store.data_file.read_records(block_first_, block_records, search_block_.data());
+        if (n >= block_first_ + block_count_) {
+            block_count_ = 0;
+            return nullptr;
+        }
+    }
+    return &search_block_[std::size_t{n - block_first_} * stored_record_size];
+}
+
+bool DatabaseScreens::cannot_match(const std::uint8_t* bytes) const
+{
+    const RunState& run = app_.run;
+    // Every field's text lies whole in the bytes before the record's words, so words that are
+    // nowhere in those bytes are in none of its fields.
+    const std::string_view fields(reinterpret_cast<const char*>(bytes), 294);
+    const bool fields_cannot = find_upper(fields, run.search_text.view()) == 0;
+    const bool lines_cannot = read_word(bytes + 294) == 0;
+    switch (run.search_kind) {
+    case 1: return search_field <= 9 ? fields_cannot : lines_cannot;
+    case 2: return read_word(bytes + 296) == 0;
+    case 4: return read_word(bytes + 300) != run.today;
+    case 5: return fields_cannot && lines_cannot;
+    default: return false;
+    }
+}
+
+void DatabaseScreens::show_search_number()
+{
+    // Padded, so that a shorter number going backward leaves no digit of the one before.
+    std::string number = int_text(app_.run.current_record);
+    number.resize(5, ' ');
+    app_.screen.put_normal(number, 48, 15);
+}
+
 void DatabaseScreens::next_match()
 {
     RunState& run = app_.run;
@@ -268,6 +313,9 @@ void DatabaseScreens::next_match()
     bool matched = false;
     bool ran_out = false;
     bool key = false;
+    bool passed_over = false;  // the current record was passed over unread
+    block_count_ = 0;          // the records may have changed since the last search
+    PollTimer poll;
     for (;;) {
         const int next = static_cast<int>(run.current_record) + run.search_direction;
         if (next <= 0 || next > static_cast<int>(run.record_count)) {
@@ -275,22 +323,38 @@ void DatabaseScreens::next_match()
             break;
         }
         run.current_record = static_cast<std::uint16_t>(next);
+        const std::uint8_t* bytes =
+            store.data_files_open ? block_record(run.current_record) : nullptr;
+        passed_over = bytes != nullptr && cannot_match(bytes);
+        if (!passed_over) {
+            if (bytes != nullptr) {
+                store.take_data_record(bytes);
+            } else {
+                store.read_data_record();
+            }
+            matched = record_matches();
+            if (matched) {
+                run.search_repeatable = true;
+            }
+            show_search_number();
+            if (matched) {
+                break;
+            }
+        }
+        if (poll.due()) {
+            show_search_number();
+            if (app_.host.key_waiting()) {
+                key = true;
+                break;
+            }
+        }
+    }
+    if (passed_over) {
+        // The search stops on a record it passed over: it is read and tested as every record
+        // it stops on, so that the record screen holds what it always holds there.
         store.read_data_record();
-        matched = record_matches();
-        if (matched) {
-            run.search_repeatable = true;
-        }
-        // Padded, so that a shorter number going backward leaves no digit of the one before.
-        std::string number = int_text(run.current_record);
-        number.resize(5, ' ');
-        app_.screen.put_normal(number, 48, 15);
-        if (matched) {
-            break;
-        }
-        if (app_.host.key_waiting()) {
-            key = true;
-            break;
-        }
+        static_cast<void>(record_matches());
+        show_search_number();
     }
     if (key) {
         app_.input.read_command();
@@ -325,7 +389,7 @@ void DatabaseScreens::next_match()
 void DatabaseScreens::report_not_found()
 {
     app_.run.search_repeatable = false;
-    app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, 13);
+    app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
     app_.input.reset_command();
 }
 

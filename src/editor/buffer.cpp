@@ -46,7 +46,7 @@ void Editor::ask_clear_editor()
     if (app_.run.full_redraw) {
         refresh_editor();
     }
-    app_.prompt.ask("Clear the Editor", 16, 6);
+    app_.prompt.ask("Clear the Editor", 16, prompt_kind::yes_no);
     if (app_.prompt.answer_yes) {
         clear_editor();
     }

@@ -594,13 +594,13 @@ void Editor::set_right_margin()
     prompt.number_max = largest_typed_margin;
     store_line(cursor_row);
     do {
-        prompt.ask("Right margin", 12, 12);
+        prompt.ask("Right margin", 12, prompt_kind::number_field);
     } while (!input.enter_pressed && !run.escape_pending);
     if (!input.enter_pressed || prompt.chosen_number < 20 || prompt.chosen_number > 80) {
         return;
     }
     run.right_margin = prompt.chosen_number;
-    prompt.ask("Make permanent", 15, 1);
+    prompt.ask("Make permanent", 15, prompt_kind::yes_no_or_no);
     if (!prompt.answer_yes) {
         return;
     }

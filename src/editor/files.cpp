@@ -20,7 +20,7 @@ constexpr std::int16_t reader_load_command = command::alt_e;
 
 void Editor::ask_file_name()
 {
-    app_.prompt.ask("Filename:", 21, 8);
+    app_.prompt.ask("Filename:", 21, prompt_kind::file_name);
     app_.run.current_file = app_.line_input.line_buffer;
 }
 
@@ -39,7 +39,7 @@ void Editor::load_file()
     }
     files.open_text_input();
     if (!run.escape_pending && run.io_ok && is_filled(run.current_file.view())) {
-        app_.prompt.ask("Loading " + run.current_file.str(), 18, 15);
+        app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
         if (text_end < 3) {
             document_name = run.current_file;
         }
@@ -109,7 +109,7 @@ void Editor::save_named()
             replace_file = choice == 2;
         }
     }
-    app_.prompt.ask("Saving " + run.current_file.str(), 18, 15);
+    app_.prompt.ask("Saving " + run.current_file.str(), 18, prompt_kind::notice);
     line_input.remember_input(run.current_file.view(), 2);
     next_line_start = 1;
     app_.files.close_text_input();
@@ -178,7 +178,7 @@ void Editor::build_quick_letter()
         if (letter_from_record) {
             store.read_data_record();
         } else {
-            app_.prompt.ask("Address to", 13, 21);
+            app_.prompt.ask("Address to", 13, prompt_kind::record);
             // The chooser leaves the number in current_record, while the WorkRecord still holds
             // the record it previewed before the last number was typed: read the chosen one.
             if (!run.escape_pending) {
@@ -204,7 +204,7 @@ void Editor::build_quick_letter()
             }
             insert_blank_line();
         }
-        app_.prompt.ask("Import form letter", 16, 6);
+        app_.prompt.ask("Import form letter", 16, prompt_kind::yes_no);
         if (app_.prompt.answer_yes) {
             run.current_file = "LETTER";
             ask_file_name();
@@ -222,7 +222,7 @@ void Editor::import_record()
 {
     auto& run = app_.run;
     auto& store = app_.store;
-    app_.prompt.ask("Import", 13, 21);
+    app_.prompt.ask("Import", 13, prompt_kind::record);
     load_choice = 5;
     if (run.escape_pending) {
         return;

@@ -155,6 +155,9 @@ public:
     [[nodiscard]] bool is_open() const;
     // Reads record n into buffer (record_size bytes); a short or missing record is code 100.
     std::uint16_t read(std::uint32_t n, void* buffer);
+    // Reads records first to first + count - 1 into buffer in one read; returns how many whole
+    // records came (fewer at the end of the file or on an error).
+    std::uint32_t read_records(std::uint32_t first, std::uint32_t count, void* buffer);
     // A write that fails past the end cuts the file back to its old length.
     std::uint16_t write(std::uint32_t n, const void* buffer);
     // Writes record n by replacing the whole file (a new file renamed over the old one), so

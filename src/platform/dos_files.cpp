@@ -215,6 +215,16 @@ std::uint16_t RecordFile::read(std::uint32_t n, void* buffer)
     return dos_error::disk_read_error;
 }
 
+std::uint32_t RecordFile::read_records(std::uint32_t first, std::uint32_t count, void* buffer)
+{
+    if (fd_ < 0 || count == 0) {
+        return 0;
+    }
+    const auto got = read_fully(fd_, buffer, std::size_t{count} * record_size_,
+                                std::uint64_t{first} * record_size_);
+    return got < 0 ? 0 : static_cast<std::uint32_t>(static_cast<std::size_t>(got) / record_size_);
+}
+
 std::uint16_t RecordFile::write(std::uint32_t n, const void* buffer)
 {
     if (fd_ < 0) {

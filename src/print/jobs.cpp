@@ -145,7 +145,7 @@ void Printing::print_job_file()
     } while (run.io_ok && !run.escape_pending && !files.input_file.at_end());
     files.close_text_input();
     run.print_mode = 0;
-    app_.prompt.ask(" Print job completed", 21, 13);
+    app_.prompt.ask(" Print job completed", 21, prompt_kind::message);
 }
 
 // A printer configuration file: every line is an escape-code text, and a ";" after the first
@@ -172,7 +172,7 @@ void Printing::load_printer_configuration()
         }
     }
     if (run.io_ok) {
-        app_.prompt.ask(" Printer configuration complete!", 21, 13);
+        app_.prompt.ask(" Printer configuration complete!", 21, prompt_kind::message);
     }
     files.close_text_input();
 }
@@ -193,7 +193,7 @@ void Printing::escape_codes_dialog()
 {
     auto& run = app_.run;
     app_.prompt.prompt_text = codes_text;
-    app_.prompt.ask("Printer Escape codes:", 22, 99);
+    app_.prompt.ask("Printer Escape codes:", 22, prompt_kind::text);
     if (run.escape_pending) {
         return;
     }

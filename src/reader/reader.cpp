@@ -122,7 +122,7 @@ void Reader::reader_loop()
         open_window();
     } else {
         if (run.file_search_index == 0) {
-            app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, 13);
+            app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, prompt_kind::message);
         }
         run.escape_pending = true;
         run.full_redraw = true;
@@ -217,7 +217,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
         app_.input.reset_command();  // the notice is on the screen already, from the last window
     } else {
         const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
-        app_.prompt.ask(verb + run.current_file.str(), 18, 15);
+        app_.prompt.ask(verb + run.current_file.str(), 18, prompt_kind::notice);
     }
     run.search_repeatable = false;
     window_->load(

@@ -120,6 +120,32 @@ void RecordStore::load_settings()
     }
 }
 
+bool RecordStore::lock_database()
+{
+    const auto data = app_.host.drives().existing_host_path(data_file_name.view());
+    if (!data) {
+        database_lock.release();  // a database without records has nothing to guard
+        return true;
+    }
+    if (database_lock.held() && database_lock.path() == *data) {
+        return true;
+    }
+    database_lock.release();
+    return database_lock.lock(*data) != platform::FileLock::Result::in_use;
+}
+
+bool RecordStore::database_in_use(std::string_view menu_file_name_to_open)
+{
+    platform::DosDrives& drives = app_.host.drives();
+    const std::string data_name = std::string(base_of(menu_file_name_to_open)) + ".DTA";
+    const auto data = drives.existing_host_path(data_name);
+    if (!data || (database_lock.held() && database_lock.path() == *data)) {
+        return false;
+    }
+    platform::FileLock probe;
+    return probe.lock(*data) == platform::FileLock::Result::in_use;
+}
+
 void RecordStore::open_database()
 {
     RunState& run = app_.run;
@@ -166,6 +192,11 @@ void RecordStore::open_database()
         trying_fallback = true;
     }
 
+    if (!lock_database()) {
+        throw platform::ProgramExit(1, "the database " +
+                                           host_directory_text(menu_file_name.view()) +
+                                           " is in use by another program");
+    }
     load_settings();
     show_menu_page(0);
     run.menu_history[1].title = settings[10].slot[1].view().substr(0, 30);

@@ -157,6 +157,15 @@ void RecordStore::read_data_record()
     decode_record();
 }
 
+void RecordStore::take_data_record(const std::uint8_t* bytes)
+{
+    clear_record();
+    std::copy_n(bytes, stored_record_size, stored.bytes.begin());
+    app_.run.last_io_result = platform::dos_error::none;
+    check_io();
+    decode_record();
+}
+
 void RecordStore::write_data_record(std::uint16_t n)
 {
     RunState& run = app_.run;

@@ -26,7 +26,11 @@ public:
     [[nodiscard]] std::string field_label(int position) const;
 
     // The database file set.
+    // Opens the database named by database_name and holds it with the lock on its .DTA; a
+    // database that another program holds ends the program (exit code 1, one line naming it).
     void open_database();
+    // Whether another program holds the database of this menu file name.
+    [[nodiscard]] bool database_in_use(std::string_view menu_file_name_to_open);
     void read_current_directory();
     void enter_current_directory();
 
@@ -39,6 +43,8 @@ public:
     // Sets the count of records in data record 0, keeping the rest of that record as it is.
     void write_data_header(std::uint16_t count);
     void read_data_record();
+    // As read_data_record, for a record whose bytes have already been read from the data file.
+    void take_data_record(const std::uint8_t* bytes);
     void write_data_record(std::uint16_t n);
     void report_refused();
     void read_menu_record(std::uint16_t n);
@@ -73,6 +79,8 @@ public:
     std::uint16_t page_start = 11;
 
     platform::RecordFile menu_file;
+    // Held while the database is open, so that a second copy cannot write over its records.
+    platform::FileLock database_lock;
     platform::RecordFile data_file;
     platform::RecordFile line_file;
     // The DOS result of the last change to the current directory.
@@ -84,6 +92,8 @@ private:
     void reset_database_state();
     void name_database_files();
     void load_settings();
+    // Takes the lock of the database just named; false when another program holds it.
+    bool lock_database();
     // The host path of a DOS directory for messages, or the DOS path when it has none.
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.

@@ -11,6 +11,33 @@ namespace torvela {
 
 struct UiLayer;
 
+namespace prompt_kind {
+
+// What ask asks for. Kinds from 100 on stand on the bottom rows without a box of their own. A
+// negative kind works as its absolute value with the message in colour 6. Unscoped so that the
+// sign can be put in front.
+enum PromptKind : int {
+    yes_no_or_no = 1,      // "? (Y/N) N": every key but Y answers no
+    number = 2,            // a number between number_min and number_max
+    yes_no = 6,            // "? (Y/N) ": asks again until Y or N
+    first_record = 7,      // "Start with which record?", from record 1
+    file_name = 8,         // a text, offering current_file
+    text_field = 9,        // a text, offering prompt_text
+    search_words = 10,     // a text, offering search_text
+    last_record = 11,      // "... which record?", from the last record
+    number_field = 12,     // "message:" and a number
+    message = 13,          // waits for Enter (for a key on rows 23 and below)
+    notice = 15,           // a message in a double frame; nothing is asked
+    record = 21,           // "... which record?", from current_record
+    text = 99,             // a text, offering prompt_text
+    file_number = 108,     // "... which file?" on row 24
+    keyword_number = 114,  // "... which keyword?" on row 24
+    long_text = 131,       // a text of up to 50 in the band of rows 19 to 25
+    command = 133,         // a long text keeping its case, the cursor at command_cursor
+};
+
+}  // namespace prompt_kind
+
 class Prompt {
 public:
     explicit Prompt(UiLayer& app);

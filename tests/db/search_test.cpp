@@ -277,6 +277,76 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     EXPECT_EQ(1, t.app->run.search_kind) << "the search goes on with the next key";
 }
 
+// Many records, read by the search in blocks: the words in one record only, next to the edges
+// of the blocks, in a field or in the extra lines, found in both directions; and a key pressed
+// while the search passes over records leaves the record reached fully read.
+TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
+{
+    struct Case {
+        int holder;
+        bool in_lines;
+    };
+    const Case cases[] = {{1, false},  {255, false}, {256, true}, {257, false},
+                          {511, true}, {512, false}, {700, false}};
+    for (const Case& c : cases) {
+        DatabaseSpec spec;
+        for (int n = 1; n <= 700; ++n) {
+            spec.records.push_back(testing::record_with("Name " + std::to_string(n), "First"));
+            if (n % 3 == 0) {
+                spec.records.back().lines = {"a line of record " + std::to_string(n)};
+            }
+        }
+        auto& holder = spec.records[static_cast<std::size_t>(c.holder - 1)];
+        if (c.in_lines) {
+            holder.lines = {"first line", "the Zebedee line"};
+        } else {
+            holder.fields[3] = "Zebedee Ltd";
+        }
+        for (const int direction : {1, -1}) {
+            TestApp t;
+            testing::write_database(t, spec);
+            t.app->store.open_data_files();
+            ASSERT_EQ(700, t.app->run.record_count);
+            t.app->run.search_kind = 5;
+            t.app->run.search_text = "ZEBEDEE";
+            t.app->run.search_direction = static_cast<std::int16_t>(direction);
+            t.app->run.current_record = direction > 0 ? 0 : 701;
+            t.app->run.anchor_record = 1;
+            t.app->db.next_match();
+            EXPECT_EQ(c.holder, t.app->run.current_record)
+                << "holder " << c.holder << " direction " << direction;
+            EXPECT_EQ("Name " + std::to_string(c.holder), t.app->store.work.slot[1].str());
+            EXPECT_EQ(c.in_lines ? 10 : 3, t.app->db.search_field) << "holder " << c.holder;
+            EXPECT_TRUE(t.app->run.search_repeatable);
+        }
+    }
+}
+
+TEST(Search, AKeyWhileRecordsArePassedOverPausesOnAFullyReadRecord)
+{
+    TestApp t;
+    DatabaseSpec spec;
+    for (int n = 1; n <= 600; ++n) {
+        spec.records.push_back(testing::record_with("Name " + std::to_string(n), "First"));
+    }
+    testing::write_database(t, spec);
+    t.app->store.open_data_files();
+    ASSERT_EQ(600, t.app->run.record_count);
+    t.app->run.search_kind = 5;
+    t.app->run.search_text = "NOWHERE";
+    t.app->run.current_record = 300;
+    t.app->run.anchor_record = 300;
+    t.host.press_while_busy(key::character('x'));
+    try {
+        t.app->db.next_match();
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(301, t.app->run.current_record) << "paused on the first record examined";
+    EXPECT_EQ("Name 301", t.app->store.work.slot[1].str());
+    EXPECT_EQ("First", t.app->store.work.slot[2].str());
+    EXPECT_EQ("301  ", t.row_text(15, 48, 52)) << t.screen_dump();
+}
+
 TEST(Search, UseKeywordsOffersTheChosenKeyword)
 {
     TestApp t;

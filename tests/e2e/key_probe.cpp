@@ -6,11 +6,16 @@
 //   P <state>          a button press (the button-state word)
 //   HANGUP             the hang-up handler ran (SIGHUP, SIGTERM, terminal gone)
 //   RAN <status>       Ctrl-\ (28) ran "stty -a > LOGFILE.run" with the terminal handed over
+//   FLUSHED <c> <s>    Ctrl-^ (30) kept the probe busy for a second without looking at the
+//                      keyboard, then dropped the keys typed while busy: the last one dropped,
+//                      or "FLUSHED none"
 // Ctrl-] (29) ends it normally.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/host.h"
 #include "platform/terminal_host.h"
@@ -112,6 +117,7 @@ int main(int argc, char** argv)
             }
             while (host->key_waiting()) {
                 const auto key = host->take_key();
+                host->mark_ready();
                 log_line(log, "K " + std::to_string(key.code) + " " + std::to_string(key.scan));
                 put_text(video, 3, 8,
                          "last key " + std::to_string(key.code) + " " + std::to_string(key.scan) +
@@ -119,6 +125,13 @@ int main(int argc, char** argv)
                          0x07);
                 if (key.code == 29) {
                     throw torvela::platform::ProgramExit(0);
+                }
+                if (key.code == 30) {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    const auto dropped = host->discard_keys_typed_while_busy(100);
+                    log_line(log, dropped ? "FLUSHED " + std::to_string(dropped->code) + " " +
+                                                std::to_string(dropped->scan)
+                                          : std::string("FLUSHED none"));
                 }
                 if (key.code == 28) {
                     const int status = host->run_program(

@@ -3,10 +3,12 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/demo_session.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hang_up_e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lock_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printing_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reader_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/records_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tour_e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/typing_e2e_test.cpp
 )

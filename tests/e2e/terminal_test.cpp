@@ -320,6 +320,56 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     EXPECT_EQ(after.find("KEY PROBE"), std::string::npos) << "the alternate screen is left";
 }
 
+TEST(TerminalEndToEnd, KeysThatArriveTogetherAllComeThroughAndOnlyKeysTypedDuringWorkAreDropped)
+{
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    Tmux tmux;
+    const fs::path log = tmux.dir / "keys.log";
+    tmux.start(std::string(TORVELA_KEY_PROBE) + " " + log.string() + "; sleep 60");
+    ASSERT_EQ(wait_for_lines(log, 1).size(), 1U) << "the probe did not start";
+
+    // One write: 300 Down keys, then Home and a letter at once.
+    std::string burst = "-H";
+    for (int i = 0; i < 300; ++i) {
+        burst += " 1b 5b 42";
+    }
+    burst += " 1b 5b 48 61";
+    tmux.send(burst);
+    std::size_t expected = 1 + 302;
+    auto lines = wait_for_lines(log, expected);
+    ASSERT_EQ(lines.size(), expected);
+    for (std::size_t i = 1; i <= 300; ++i) {
+        ASSERT_EQ(lines[i], "K 0 80") << "key " << i;
+    }
+    EXPECT_EQ(lines[301], "K 0 71");
+    EXPECT_EQ(lines[302], "K 97 0");
+
+    // Keys that came in the same write as the key that starts the work are kept.
+    tmux.send("-H 1e 78");
+    expected += 3;
+    lines = wait_for_lines(log, expected);
+    ASSERT_EQ(lines.size(), expected);
+    EXPECT_EQ(lines[expected - 3], "K 30 0");
+    EXPECT_EQ(lines[expected - 2], "FLUSHED none");
+    EXPECT_EQ(lines[expected - 1], "K 120 0");
+
+    // A key typed while the probe works (200 ms into its second) is dropped.
+    tmux.send("-H 1e");
+    std::this_thread::sleep_for(200ms);
+    tmux.send("-H 79");
+    expected += 2;
+    lines = wait_for_lines(log, expected);
+    ASSERT_EQ(lines.size(), expected);
+    EXPECT_EQ(lines[expected - 2], "K 30 0");
+    EXPECT_EQ(lines[expected - 1], "FLUSHED 121 0");
+    tmux.send("C-]");
+    lines = wait_for_lines(log, expected + 1);
+    ASSERT_EQ(lines.size(), expected + 1);
+    EXPECT_EQ(lines[expected], "K 29 0") << "the dropped key never comes";
+}
+
 struct SignalCase {
     const char* signal;
     int exit_status;

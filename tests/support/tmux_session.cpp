@@ -89,6 +89,12 @@ void TmuxSession::type(const std::string& text)
     (void)tmux("send-keys -t 0 -l " + shell_quoted(text));
 }
 
+void TmuxSession::paste(const std::string& text, bool bracketed)
+{
+    (void)tmux("set-buffer -- " + shell_quoted(text));
+    (void)tmux(std::string("paste-buffer -t 0") + (bracketed ? " -p" : ""));
+}
+
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t 0"); }
 
 std::string TmuxSession::pane_format(const std::string& format)

@@ -33,6 +33,9 @@ public:
     void keys(const std::string& names);
     // Literal text, typed character by character.
     void type(const std::string& text);
+    // Pastes the text as a terminal does (line ends sent as CR), inside bracketed-paste marks
+    // when bracketed and the program asked for them.
+    void paste(const std::string& text, bool bracketed);
     [[nodiscard]] std::string screen();          // the pane's text
     [[nodiscard]] std::string screen_escapes();  // with colours (capture-pane -e)
     // Polls the screen until it shows the text; false after the limit.

@@ -39,9 +39,10 @@ TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
     const std::string command =
         "cmake --install " TORVELA_BINARY_DIR " --prefix " + prefix.str() + " >/dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
-    for (const char* file : {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
-                             "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
-                             "share/torvela/demo/files/WELCOME.TXT"}) {
+    for (const char* file :
+         {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
+          "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
+          "share/torvela/demo/files/WELCOME.TXT", "share/doc/torvela/database-format.md"}) {
         EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
     }
 }

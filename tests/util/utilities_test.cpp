@@ -2,6 +2,7 @@
 // directory browser, the exit menu and the change of database.
 #include <gtest/gtest.h>
 
+#include "platform/host_files.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 
@@ -269,6 +270,55 @@ TEST_F(UtilitiesTest, FunctionKeyTextIsWrittenBackToTheMenuFile)
     EXPECT_EQ("Best wishes", t.app->store.settings[3].slot[8].str());
     const auto image = testing::read_database(t.host.root(), "FIRST");
     EXPECT_EQ("Best wishes", std::string(image.menu[3].field(8)));
+}
+
+}  // namespace
+}  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// Another program holding a database: a lock on its .DTA from outside this application.
+struct LockedDatabaseTest : ::testing::Test {
+    TestApp t;
+    platform::FileLock other_program;
+
+    void SetUp() override
+    {
+        testing::build_database(t.host.root(), database_text("FIRST", "First heading"));
+        testing::build_database(t.host.root(), database_text("SECOND", "Second heading"));
+        ASSERT_EQ(platform::FileLock::Result::locked,
+                  other_program.lock((t.host.root() / "SECOND.DTA").string()));
+    }
+};
+
+TEST_F(LockedDatabaseTest, ChangingToItSaysInUseAndStaysOnTheCurrentOne)
+{
+    t.app->start_up({"FIRST.MDF"});
+    t.app->run.target_path = "C:\\SECOND.MDF";
+    t.host.press(key::escape);
+    t.app->utilities.change_database();
+    EXPECT_TRUE(t.screen_contains("C:\\SECOND.MDF in use")) << t.screen_dump();
+    EXPECT_EQ("C:\\FIRST.MDF", t.app->store.database_name.str());
+    EXPECT_EQ("First heading", t.app->store.settings[0].slot[1].str());
+
+    other_program.release();
+    t.app->run.target_path = "C:\\SECOND.MDF";
+    t.app->utilities.change_database();
+    EXPECT_EQ("Second heading", t.app->store.settings[0].slot[1].str()) << "free again";
+}
+
+TEST_F(LockedDatabaseTest, StartingOnItEndsWithOneLineNamingIt)
+{
+    try {
+        t.app->start_up({"SECOND.MDF"});
+        FAIL() << "the program goes on";
+    } catch (const platform::ProgramExit& exit) {
+        EXPECT_EQ(1, exit.code());
+        EXPECT_EQ("the database " + (t.host.root() / "SECOND.MDF").string() +
+                      " is in use by another program",
+                  exit.message());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,939 @@
+// Benchmark of the real program through a pseudo-terminal of 80 x 25: the program is started as
+// a user starts it, keys are written to it, and the time runs from the last key written to the
+// last byte of its answer; the bytes of the answer are counted. Each figure stands beside the
+// tool a user would take instead (grep, less, vim), measured in the same run, the two taken in
+// turn, and the medians are compared.
+//
+//   torvela_bench_pty [--program PATH] [--demo DIR] [--work DIR] [--repeats N] [--quick]
+//                     [--only records|reader|files|start|page|typing]
+//
+// The data (a database of 65,535 records, a text file of 1 GiB, a directory of 3,000 files) is
+// written under the work directory (a fresh one in /tmp by default) and removed at the end.
+// --quick uses small data and one repeat: a check that every step still reaches its answer.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/record.h"
+
+#ifndef TORVELA_PROGRAM
+#define TORVELA_PROGRAM "torvela"
+#endif
+#ifndef TORVELA_DEMO
+#define TORVELA_DEMO "demo"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using torvela::StoredRecord;
+
+constexpr const char* missing_word = "QUIZZICAL";
+constexpr int screen_columns = 80;
+constexpr int screen_rows = 25;
+// An answer is complete when its text is on the screen and nothing more has come for this long:
+// longer than the program's pause between screen updates during a long search.
+constexpr auto quiet_time = std::chrono::milliseconds(300);
+constexpr auto answer_limit = std::chrono::seconds(120);
+
+namespace keys {
+constexpr const char* enter = "\r";
+constexpr const char* f3 = "\x1bOR";
+constexpr const char* f4 = "\x1bOS";
+constexpr const char* alt_e =
+    "\x1b"
+    "e";
+constexpr const char* f5 = "\x1b[15~";
+constexpr const char* page_down = "\x1b[6~";
+constexpr const char* home = "\x1b[H";
+constexpr const char* right = "\x1b[C";
+}  // namespace keys
+
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "torvela_bench_pty: %s\n", why.c_str());
+    std::exit(1);
+}
+
+double ms_between(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Enough of a terminal to read the text on its screen: cursor moves, erases, inserts and
+// deletes, line feeds that scroll; colours and modes are read and dropped.
+class ScreenModel {
+public:
+    ScreenModel() { clear(); }
+
+    void clear() { cells_.assign(screen_rows, std::u32string(screen_columns, U' ')); }
+
+    void play(const char* bytes, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i) {
+            feed(static_cast<unsigned char>(bytes[i]));
+        }
+    }
+
+    [[nodiscard]] bool contains(const std::string& text) const
+    {
+        for (const auto& row : cells_) {
+            if (utf8(row).find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    [[nodiscard]] std::string text() const
+    {
+        std::string all;
+        for (const auto& row : cells_) {
+            all += utf8(row) + "\n";
+        }
+        return all;
+    }
+
+private:
+    enum class State { ground, escape, csi, osc, charset };
+
+    static std::string utf8(const std::u32string& row)
+    {
+        std::string out;
+        for (char32_t c : row) {
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+
+    void put(char32_t c)
+    {
+        if (column_ >= screen_columns) {
+            column_ = screen_columns - 1;
+        }
+        cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_)] = c;
+        if (column_ < screen_columns - 1) {
+            ++column_;
+        }
+    }
+
+    void line_feed()
+    {
+        if (row_ == bottom_) {
+            cells_.erase(cells_.begin() + top_);
+            cells_.insert(cells_.begin() + bottom_, std::u32string(screen_columns, U' '));
+        } else if (row_ < screen_rows - 1) {
+            ++row_;
+        }
+    }
+
+    void feed(unsigned char b)
+    {
+        switch (state_) {
+        case State::ground: ground(b); break;
+        case State::escape:
+            if (b == '[') {
+                state_ = State::csi;
+                params_.clear();
+            } else if (b == ']') {
+                state_ = State::osc;
+            } else if (b == '(' || b == ')') {
+                state_ = State::charset;
+            } else {
+                state_ = State::ground;
+            }
+            break;
+        case State::charset: state_ = State::ground; break;
+        case State::osc:
+            if (b == 7 || b == '\\') {
+                state_ = State::ground;
+            }
+            break;
+        case State::csi:
+            if (b >= 0x40 && b <= 0x7E) {
+                control(static_cast<char>(b));
+                state_ = State::ground;
+            } else {
+                params_ += static_cast<char>(b);
+            }
+            break;
+        }
+    }
+
+    void ground(unsigned char b)
+    {
+        if (pending_ > 0) {
+            code_ = (code_ << 6) | (b & 0x3F);
+            if (--pending_ == 0) {
+                put(code_);
+            }
+            return;
+        }
+        if (b == 0x1B) {
+            state_ = State::escape;
+        } else if (b == '\r') {
+            column_ = 0;
+        } else if (b == '\n') {
+            line_feed();
+        } else if (b == '\b') {
+            column_ = std::max(0, column_ - 1);
+        } else if (b >= 0xF0) {
+            code_ = b & 0x07;
+            pending_ = 3;
+        } else if (b >= 0xE0) {
+            code_ = b & 0x0F;
+            pending_ = 2;
+        } else if (b >= 0xC0) {
+            code_ = b & 0x1F;
+            pending_ = 1;
+        } else if (b >= 0x20 && b != 0x7F) {
+            put(b);
+        }
+    }
+
+    [[nodiscard]] std::vector<int> numbers() const
+    {
+        std::vector<int> n{0};
+        for (char c : params_) {
+            if (c == ';') {
+                n.push_back(0);
+            } else if (c >= '0' && c <= '9') {
+                n.back() = n.back() * 10 + (c - '0');
+            }
+        }
+        return n;
+    }
+
+    void control(char final_byte)
+    {
+        if (!params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '=')) {
+            return;
+        }
+        const std::vector<int> n = numbers();
+        auto arg = [&n](std::size_t k, int fallback) {
+            return k < n.size() && n[k] != 0 ? n[k] : fallback;
+        };
+        auto& row = cells_[static_cast<std::size_t>(row_)];
+        const auto column = static_cast<std::size_t>(std::min(column_, screen_columns - 1));
+        switch (final_byte) {
+        case 'H':
+        case 'f':
+            row_ = std::clamp(arg(0, 1) - 1, 0, screen_rows - 1);
+            column_ = std::clamp(arg(1, 1) - 1, 0, screen_columns - 1);
+            break;
+        case 'G': column_ = std::clamp(arg(0, 1) - 1, 0, screen_columns - 1); break;
+        case 'd': row_ = std::clamp(arg(0, 1) - 1, 0, screen_rows - 1); break;
+        case 'A': row_ = std::max(0, row_ - arg(0, 1)); break;
+        case 'B': row_ = std::min(screen_rows - 1, row_ + arg(0, 1)); break;
+        case 'C': column_ = std::min(screen_columns - 1, column_ + arg(0, 1)); break;
+        case 'D': column_ = std::max(0, column_ - arg(0, 1)); break;
+        case 'J':
+            if (n[0] == 2 || n[0] == 3) {
+                clear();
+            } else if (n[0] == 0) {
+                std::fill(row.begin() + static_cast<std::ptrdiff_t>(column), row.end(), U' ');
+                for (auto r = static_cast<std::size_t>(row_ + 1); r < cells_.size(); ++r) {
+                    cells_[r].assign(screen_columns, U' ');
+                }
+            }
+            break;
+        case 'K':
+            if (n[0] == 0) {
+                std::fill(row.begin() + static_cast<std::ptrdiff_t>(column), row.end(), U' ');
+            } else if (n[0] == 2) {
+                row.assign(screen_columns, U' ');
+            } else {
+                std::fill(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(column) + 1, U' ');
+            }
+            break;
+        case 'X':
+            for (std::size_t k = column;
+                 k < row.size() && k < column + static_cast<std::size_t>(arg(0, 1)); ++k) {
+                row[k] = U' ';
+            }
+            break;
+        case '@': {
+            const auto count =
+                std::min<std::size_t>(static_cast<std::size_t>(arg(0, 1)), row.size() - column);
+            row.insert(column, count, U' ');
+            row.resize(screen_columns);
+            break;
+        }
+        case 'P': {
+            const auto count =
+                std::min<std::size_t>(static_cast<std::size_t>(arg(0, 1)), row.size() - column);
+            row.erase(column, count);
+            row.resize(screen_columns, U' ');
+            break;
+        }
+        case 'r':
+            top_ = std::clamp(arg(0, 1) - 1, 0, screen_rows - 1);
+            bottom_ = std::clamp(arg(1, screen_rows) - 1, top_, screen_rows - 1);
+            row_ = 0;
+            column_ = 0;
+            break;
+        default: break;
+        }
+    }
+
+    std::vector<std::u32string> cells_;
+    int row_ = 0;
+    int column_ = 0;
+    int top_ = 0;
+    int bottom_ = screen_rows - 1;
+    State state_ = State::ground;
+    std::string params_;
+    char32_t code_ = 0;
+    int pending_ = 0;
+};
+
+// What came back for the keys written: the time to its last byte and the bytes.
+struct Answer {
+    double ms = 0;
+    std::size_t bytes = 0;
+};
+
+// One program in a pseudo-terminal of 80 x 25.
+class PtySession {
+public:
+    PtySession(const std::vector<std::string>& argv, const fs::path& directory)
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            fail("no pseudo-terminal");
+        }
+        const std::string slave_name = ptsname(master_);
+        winsize size{};
+        size.ws_row = screen_rows;
+        size.ws_col = screen_columns;
+        started_ = Clock::now();
+        pid_ = fork();
+        if (pid_ < 0) {
+            fail("fork failed");
+        }
+        if (pid_ == 0) {
+            setsid();
+            const int slave = open(slave_name.c_str(), O_RDWR);
+            if (slave < 0) {
+                _exit(126);
+            }
+            ioctl(slave, TIOCSCTTY, 0);
+            ioctl(slave, TIOCSWINSZ, &size);
+            dup2(slave, 0);
+            dup2(slave, 1);
+            dup2(slave, 2);
+            if (slave > 2) {
+                close(slave);
+            }
+            close(master_);
+            if (chdir(directory.c_str()) != 0) {
+                _exit(126);
+            }
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            unsetenv("LC_ALL");
+            unsetenv("TMUX");
+            setenv("LESS", "", 1);
+            setenv("TORVELA_MOUSE", "0", 1);
+            std::vector<char*> args;
+            for (const auto& a : argv) {
+                args.push_back(const_cast<char*>(a.c_str()));
+            }
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+
+    ~PtySession() { end(); }
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // The time from the start of the program to the last byte of its first screen.
+    Answer first_screen(const std::string& text) { return wait_answer(started_, text); }
+
+    // Writes the keys and waits for the text; the time runs from the write.
+    Answer answer(const std::string& keys, const std::string& text)
+    {
+        settle();
+        const auto start = Clock::now();
+        write_all(keys);
+        return wait_answer(start, text);
+    }
+
+    // Keys on the way to a measurement: written, and their answer waited for.
+    void step(const std::string& keys, const std::string& text)
+    {
+        write_all(keys);
+        wait_answer(Clock::now(), text);
+    }
+
+    // The largest resident size the program reached, in kB.
+    [[nodiscard]] long peak_kb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) {
+                return std::atol(line.c_str() + 6);
+            }
+        }
+        return 0;
+    }
+
+    void end()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (master_ >= 0) {
+            close(master_);
+            master_ = -1;
+        }
+    }
+
+private:
+    void write_all(const std::string& bytes)
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (errno != EAGAIN && errno != EINTR) {
+                fail("the program's terminal cannot be written");
+            }
+        }
+    }
+
+    // Reads what is there; returns the bytes read (0 when nothing came within the wait).
+    std::size_t read_some(int wait_ms)
+    {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) <= 0) {
+            return 0;
+        }
+        char buffer[65536];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) {
+            fail("the program ended:\n" + model_.text());
+        }
+        model_.play(buffer, static_cast<std::size_t>(n));
+        return static_cast<std::size_t>(n);
+    }
+
+    void settle()
+    {
+        auto last = Clock::now();
+        while (Clock::now() - last < quiet_time) {
+            if (read_some(20) > 0) {
+                last = Clock::now();
+            }
+        }
+    }
+
+    Answer wait_answer(Clock::time_point start, const std::string& text)
+    {
+        Answer answer;
+        auto last = start;
+        for (;;) {
+            const std::size_t n = read_some(10);
+            const auto now = Clock::now();
+            if (n > 0) {
+                answer.bytes += n;
+                last = now;
+            } else if (now - last >= quiet_time && model_.contains(text)) {
+                answer.ms = ms_between(start, last);
+                return answer;
+            }
+            if (now - start > answer_limit) {
+                fail("no \"" + text + "\" on the screen:\n" + model_.text());
+            }
+        }
+    }
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    Clock::time_point started_;
+    ScreenModel model_;
+};
+
+// The time a command takes from its start to its exit, its output dropped.
+double time_command(const std::vector<std::string>& argv)
+{
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        std::vector<char*> args;
+        for (const auto& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        fail(argv[0] + " could not be run");
+    }
+    return ms_between(start, Clock::now());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// ---- The data ----
+
+const std::vector<std::string> first_names = {"Anna",  "Bert",  "Carla", "Dieter", "Eva",
+                                              "Frank", "Greta", "Hans",  "Ilse",   "Jonas"};
+const std::vector<std::string> surnames = {"Smith",  "Jones", "Meyer", "Novak",    "Rossi",
+                                           "Garcia", "Berg",  "Olsen", "Kowalski", "Dubois"};
+const std::vector<std::string> towns = {"Leeds",  "York",   "Bremen", "Lyon", "Turin",
+                                        "Krakow", "Bergen", "Porto",  "Graz", "Ghent"};
+
+std::string pick(const std::vector<std::string>& words, unsigned n)
+{
+    return words[n % words.size()];
+}
+
+void write_at(std::fstream& file, std::size_t offset, const std::uint8_t* bytes, std::size_t n)
+{
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+}
+
+// The demo database with its data records replaced by `count` records, every eighth with two
+// extra lines.
+void write_records(const fs::path& directory, unsigned count)
+{
+    std::fstream data(directory / "TORVELA.DTA",
+                      std::ios::binary | std::ios::out | std::ios::trunc | std::ios::in);
+    std::fstream lines(directory / "TORVELA.LIN",
+                       std::ios::binary | std::ios::out | std::ios::trunc | std::ios::in);
+    std::uint16_t next_line = 0;
+    for (unsigned n = 1; n <= count; ++n) {
+        StoredRecord record;
+        record.set_field(
+            1, pick(surnames, n) + ", " + pick(first_names, n / 10) + " " + std::to_string(n));
+        record.set_field(2, pick(surnames, n / 7) + " Trading Ltd");
+        record.set_field(3, std::to_string(n % 90 + 1) + " Market Street");
+        record.set_field(4, pick(towns, n / 3));
+        record.set_field(5, "555 " + std::to_string(100000 + n));
+        record.set_field(6, "customer, supplier, " + pick(towns, n));
+        record.set_field(7, std::string(1, static_cast<char>('A' + n % 26)));
+        record.set_field(8, "K" + std::to_string(n % 1000));
+        record.set_field(9, "met at the fair of " + std::to_string(1990 + n % 30));
+        record.set_added_word(static_cast<std::uint16_t>(35000 + n % 300));
+        record.set_modified_word(static_cast<std::uint16_t>(35000 + n % 300));
+        if (n % 8 == 0 && next_line < 60000) {
+            const torvela::LineRecord first{
+                static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(next_line + 2),
+                torvela::ShortString<70>("Called about the order of " + pick(towns, n))};
+            const torvela::LineRecord second{
+                static_cast<std::uint16_t>(n), 0,
+                torvela::ShortString<70>("Sent the catalogue and the price list")};
+            write_at(lines, (next_line + 1u) * torvela::line_record_size,
+                     torvela::encode_line_record(first).data(), torvela::line_record_size);
+            write_at(lines, (next_line + 2u) * torvela::line_record_size,
+                     torvela::encode_line_record(second).data(), torvela::line_record_size);
+            record.set_link_word(static_cast<std::uint16_t>(next_line + 1));
+            next_line = static_cast<std::uint16_t>(next_line + 2);
+        }
+        write_at(data, n * torvela::stored_record_size, record.bytes.data(),
+                 torvela::stored_record_size);
+    }
+    StoredRecord header;
+    header.set_link_word(static_cast<std::uint16_t>(count));
+    write_at(data, 0, header.bytes.data(), torvela::stored_record_size);
+    const torvela::LineRecord line_header{0, next_line, {}};
+    write_at(lines, 0, torvela::encode_line_record(line_header).data(), torvela::line_record_size);
+}
+
+// Lines of 40 to 79 characters of ordinary words, CR LF ended, up to the size.
+void write_text(const fs::path& path, std::uint64_t size)
+{
+    static const char* words[] = {"the",  "reader", "shows",     "a",        "text",
+                                  "file", "page",   "by",        "line",     "window",
+                                  "of",   "any",    "size",      "with",     "titles",
+                                  "and",  "links",  "searching", "printing", "hypertext"};
+    std::string chunk;
+    unsigned n = 0;
+    while (chunk.size() < (1u << 20) && chunk.size() < size) {
+        std::string line;
+        const std::size_t length = 40 + (n * 7) % 40;
+        while (line.size() < length) {
+            line += words[(n++ * 13) % 20];
+            line += ' ';
+        }
+        line.resize(length);
+        chunk += line + "\r\n";
+    }
+    std::ofstream out(path, std::ios::binary);
+    std::uint64_t written = 0;
+    while (written < size) {
+        const auto n_bytes = std::min<std::uint64_t>(chunk.size(), size - written);
+        out.write(chunk.data(), static_cast<std::streamsize>(n_bytes));
+        written += n_bytes;
+    }
+}
+
+void copy_demo(const fs::path& demo, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(demo)) {
+        if (entry.is_regular_file()) {
+            fs::copy_file(entry.path(), to / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+// ---- The measurements ----
+
+struct Settings {
+    std::string program = TORVELA_PROGRAM;
+    fs::path demo = TORVELA_DEMO;
+    fs::path work;
+    int repeats = 7;
+    bool quick = false;
+    std::string only;  // one measurement: records, reader, files, start, page, typing
+    unsigned records = 65535;
+    std::uint64_t big_size = 1ull << 30;
+    int files = 3000;
+};
+
+struct Row {
+    std::string work;
+    std::string ours;
+    std::string peer;
+    std::string ratio;
+    std::string goal;
+    bool met = true;
+};
+
+std::string fixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// Runs ours and the peer in turn, `repeats` times each, and compares the medians.
+Row compare(const Settings& s, const std::string& work, const std::function<double()>& ours,
+            const std::string& peer_name, const std::function<double()>& peer, double goal)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int i = 0; i < s.repeats; ++i) {
+        a.push_back(ours());
+        b.push_back(peer());
+    }
+    const double ratio = median(a) / median(b);
+    Row row;
+    row.work = work;
+    row.ours = fixed(median(a), 1) + " ms";
+    row.peer = peer_name + ": " + fixed(median(b), 1) + " ms";
+    row.ratio = fixed(ratio, 2);
+    row.goal = "<= " + fixed(goal, 1);
+    row.met = ratio <= goal;
+    return row;
+}
+
+Row record_search(const Settings& s)
+{
+    const fs::path dir = s.work / "records";
+    copy_demo(s.demo, dir);
+    write_records(dir, s.records);
+    const std::string data = (dir / "TORVELA.DTA").string();
+    auto ours = [&] {
+        PtySession t({s.program}, dir);
+        t.first_screen("Read the welcome page first? (Y/N)");
+        t.step("n", "<A> Welcome to TORVELA");
+        t.step(keys::f3, "View Database");
+        t.step(keys::f5, "Search Menu");
+        t.step(keys::f5, "Use keywords? (Y/N)");
+        t.step("n", "Search word(s):");
+        t.step(missing_word, missing_word);
+        t.step(keys::enter, "Start with which record?");
+        return t.answer(keys::enter, std::string(missing_word) + " not found!").ms;
+    };
+    auto grep = [&] { return time_command({"grep", "-c", "-i", "-F", missing_word, data}); };
+    return compare(s, "All-fields search, " + std::to_string(s.records) + " records, no hit", ours,
+                   "`grep -c -i -F`", grep, 1.0);
+}
+
+Row reader_search(const Settings& s)
+{
+    const fs::path dir = s.work / "big";
+    copy_demo(s.demo, dir);
+    const fs::path file = dir / "BIG.TXT";
+    write_text(file, s.big_size);
+    auto ours = [&] {
+        PtySession t({s.program, file.string()}, dir);
+        t.first_screen("(File 1)");
+        t.step(keys::f5, "Search word(s):");
+        t.step(missing_word, missing_word);
+        return t.answer(keys::enter, std::string(missing_word) + " not found!").ms;
+    };
+    auto grep = [&] { return time_command({"grep", "-F", "-c", missing_word, file.string()}); };
+    const std::string size = s.big_size >= (1ull << 30) ? std::to_string(s.big_size >> 30) + " GiB"
+                                                        : std::to_string(s.big_size >> 20) + " MiB";
+    Row row = compare(s, "Reader word search, " + size + " file, no hit", ours, "`grep -F -c`",
+                      grep, 1.5);
+    fs::remove(file);
+    return row;
+}
+
+void write_small_files(const fs::path& dir, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.TXT", i);
+        write_text(dir / name, 1024);
+    }
+}
+
+Row all_files_search(const Settings& s)
+{
+    const fs::path dir = s.work / "files";
+    copy_demo(s.demo, dir);
+    write_small_files(dir, s.files);
+    auto ours = [&] {
+        PtySession t({s.program}, dir);
+        t.first_screen("Read the welcome page first? (Y/N)");
+        t.step("n", "<A> Welcome to TORVELA");
+        t.step(keys::f5, "Search Menu");
+        t.step(keys::f4, "Search word(s):");
+        t.step(missing_word, missing_word);
+        return t.answer(keys::enter, "<A> Welcome to TORVELA").ms;
+    };
+    auto grep = [&] {
+        const std::string command =
+            "cd '" + dir.string() + "' && exec grep -rliF " + missing_word + " .";
+        return time_command({"sh", "-c", command});
+    };
+    return compare(s,
+                   "All-files search of a directory, " + std::to_string(s.files) + " files of 1 KB",
+                   ours, "`grep -rliF`", grep, 2.0);
+}
+
+std::vector<Row> start_up(const Settings& s)
+{
+    const fs::path dir = s.work / "files";
+    std::vector<double> ours;
+    std::vector<double> less;
+    std::vector<double> kb;
+    for (int i = 0; i < s.repeats; ++i) {
+        {
+            PtySession t({s.program}, dir);
+            ours.push_back(t.first_screen("Read the welcome page first? (Y/N)").ms);
+            kb.push_back(static_cast<double>(t.peak_kb()));
+        }
+        PtySession t({"less", "HELP.TXT"}, dir);
+        less.push_back(t.first_screen("TORVELA").ms);
+    }
+    Row time;
+    time.work = "Start-up in a directory of " + std::to_string(s.files) + " files";
+    time.ours = fixed(median(ours), 1) + " ms";
+    time.peer = "less: " + fixed(median(less), 1) + " ms";
+    time.goal = "<= 5 ms";
+    time.met = median(ours) <= 5.0;
+    Row memory;
+    memory.work = "Peak memory at start-up there";
+    memory.ours = fixed(median(kb), 0) + " kB";
+    memory.goal = "<= 4,000 kB";
+    memory.met = median(kb) <= 4000;
+    return {time, memory};
+}
+
+Row page_down_bytes(const Settings& s)
+{
+    const fs::path dir = s.work / "page";
+    copy_demo(s.demo, dir);
+    const fs::path file = dir / "PAGES.TXT";
+    write_text(file, 64 * 1024);
+    PtySession ours({s.program, file.string()}, dir);
+    ours.first_screen("(File 1)");
+    ours.answer(keys::page_down, "(File 1)");
+    const Answer mine = ours.answer(keys::page_down, "(File 1)");
+    PtySession less({"less", file.string()}, dir);
+    less.first_screen("reader");
+    less.answer(keys::page_down, "reader");
+    const Answer theirs = less.answer(keys::page_down, "reader");
+    Row row;
+    row.work = "Page forward in the reader: bytes written";
+    row.ours = std::to_string(mine.bytes) + " B";
+    row.peer = "less: " + std::to_string(theirs.bytes) + " B";
+    row.goal = "<= 1,200 B";
+    row.met = mine.bytes <= 1200;
+    return row;
+}
+
+Row typing_bytes(const Settings& s)
+{
+    const fs::path dir = s.work / "typing";
+    copy_demo(s.demo, dir);
+    const std::string line = "The quick brown fox jumps over the lazy dog near the river.";
+    {
+        std::ofstream out(dir / "LINE.TXT", std::ios::binary);
+        out << line << "\r\n"
+            << "A second line.\r\n";
+    }
+    PtySession ours({s.program, (dir / "LINE.TXT").string()}, dir);
+    ours.first_screen("(File 1)");
+    ours.step(keys::alt_e, "The quick brown fox");
+    ours.step(keys::home, "The quick brown fox");
+    for (int column = 2; column <= 31; ++column) {
+        ours.step(keys::right, "Col: " + std::to_string(column) + " ");
+    }
+    const Answer mine = ours.answer("x", "overx the");
+    PtySession vim({"vim", "-u", "NONE", "-i", "NONE", "-N", "-n", "LINE.TXT"}, dir);
+    vim.first_screen("The quick brown fox");
+    vim.step("030li", "INSERT");
+    const Answer theirs = vim.answer("x", "overx the");
+    Row row;
+    row.work = "One character typed in the middle of a 60-character line";
+    row.ours = std::to_string(mine.bytes) + " B";
+    row.peer = "vim: " + std::to_string(theirs.bytes) + " B";
+    row.goal = "<= 64 B";
+    row.met = mine.bytes <= 64;
+    return row;
+}
+
+Settings parse(int argc, char** argv)
+{
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                fail(a + " needs a value");
+            }
+            return argv[++i];
+        };
+        if (a == "--program") {
+            s.program = value();
+        } else if (a == "--demo") {
+            s.demo = value();
+        } else if (a == "--work") {
+            s.work = value();
+        } else if (a == "--repeats") {
+            s.repeats = std::max(1, std::atoi(value().c_str()));
+        } else if (a == "--only") {
+            s.only = value();
+        } else if (a == "--quick") {
+            s.quick = true;
+        } else {
+            fail("unknown argument " + a);
+        }
+    }
+    if (s.quick) {
+        s.repeats = 1;
+        s.records = 2000;
+        s.big_size = 4u << 20;
+        s.files = 100;
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    Settings s = parse(argc, argv);
+    s.program = fs::absolute(s.program).string();
+    s.demo = fs::absolute(s.demo);
+    bool own_work = false;
+    if (s.work.empty()) {
+        char pattern[] = "/tmp/torvela-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            fail("no work directory in /tmp");
+        }
+        s.work = pattern;
+        own_work = true;
+    }
+    if (!fs::exists(s.demo / "TORVELA.MDF")) {
+        fail("no demo database in " + s.demo.string());
+    }
+
+    std::vector<Row> rows;
+    auto wanted = [&s](const char* name) { return s.only.empty() || s.only == name; };
+    if (wanted("records")) {
+        std::fprintf(stderr, "record search...\n");
+        rows.push_back(record_search(s));
+    }
+    if (wanted("reader")) {
+        std::fprintf(stderr, "reader search...\n");
+        rows.push_back(reader_search(s));
+    }
+    if (wanted("files") || wanted("start")) {
+        std::fprintf(stderr, "all-files search and start-up...\n");
+        const Row files = all_files_search(s);
+        if (wanted("files")) {
+            rows.push_back(files);
+        }
+        if (wanted("start")) {
+            for (const Row& r : start_up(s)) {
+                rows.push_back(r);
+            }
+        }
+    }
+    if (wanted("page")) {
+        rows.push_back(page_down_bytes(s));
+    }
+    if (wanted("typing")) {
+        rows.push_back(typing_bytes(s));
+    }
+    if (own_work) {
+        fs::remove_all(s.work);
+    }
+
+    std::printf("| Work | TORVELA | Peer | Ratio | Goal | Met |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    bool all_met = true;
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", r.work.c_str(), r.ours.c_str(),
+                    r.peer.c_str(), r.ratio.c_str(), r.goal.c_str(), r.met ? "yes" : "no");
+        all_met = all_met && r.met;
+    }
+    std::printf("\nMedians of %d runs each, ours and the peer taken in turn.\n", s.repeats);
+    return all_met ? 0 : 2;
+}
