@@ -114,6 +114,19 @@ void MainMenu::pass(bool first)
     record_screen_request_ = {};
     shown_file_ = false;
 
+    if (run.link_pending) {
+        // A chain runs without keys; a hang-up or termination still ends it at once.
+        (void)app_.host.key_waiting();
+        // A chain that comes back to an item it has run would run for ever: it stops there.
+        if (std::find(chain_run_.begin(), chain_run_.end(), linked_record_) != chain_run_.end()) {
+            run.link_pending = false;
+            app_.files.beep();
+        } else {
+            chain_run_.push_back(linked_record_);
+        }
+    } else {
+        chain_run_.clear();
+    }
     const bool following_link = run.link_pending;
     int chosen = 0;
     if (following_link) {

@@ -178,14 +178,17 @@ bool Editor::editor_pass()
         input.enter_pressed = false;
     }
 
+    // Taken before the join moves the cursor up: a join on row 4 must not count as a
+    // Backspace on row 3, whose changed line would then be stored over the joined one.
     const bool backspace_at_start = line_input.backspace_at_start;
+    const bool row3_backspace = backspace_at_start && cursor_row == first_row;
     if (backspace_at_start && cursor_row > first_row) {
         join_with_line_above();
     }
     line_input.backspace_at_start = false;
     line_input.text_length = static_cast<std::int16_t>(line_input.line_buffer.size());
 
-    act_on_line_end(backspace_at_start && cursor_row == first_row);
+    act_on_line_end(row3_backspace);
     request_movement();
 
     const std::int16_t command = input.command_code;

@@ -221,6 +221,10 @@ void Editor::import_record()
 {
     auto& run = app_.run;
     auto& store = app_.store;
+    // The chooser previews the records and counts them: the data files are opened first, as
+    // for the quick letter, even when no database screen has opened them in this session.
+    store.close_data_files();
+    store.open_data_files();
     app_.prompt.ask("Import", 13, prompt_kind::record);
     load_choice = 5;
     if (run.escape_pending) {
@@ -228,8 +232,6 @@ void Editor::import_record()
     }
     app_.line_input.editor_active = true;
     store.clear_record();
-    store.close_data_files();
-    store.open_data_files();
     store.read_data_record();
     store.load_lines();
     for (std::size_t n = 1; n <= 19; ++n) {

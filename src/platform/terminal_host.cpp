@@ -437,6 +437,11 @@ bool TerminalHost::key_waiting()
     if (in_hang_up_handler_) {
         return !keys_.empty();
     }
+    // Every long loop asks here; a hang-up or termination ends the program even while keys
+    // typed ahead are waiting.
+    if (const int sig = terminal_signals::pending_hang_up()) {
+        hang_up(sig);
+    }
     if (keys_.empty()) {
         pump(0);
     }

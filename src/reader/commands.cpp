@@ -62,8 +62,10 @@ void Reader::carry_out_command()
         break;
     default: break;
     }
-    if (run.print_mode > 98) {
-        input.choice_code = command::f10;  // printing pages on, whatever key was read
+    // Printing goes on page by page, whatever key was read: for ever (99, 100) or for the
+    // count of pages still to print (1 to 97).
+    if (run.print_mode > 98 || (run.print_mode >= 1 && run.print_mode <= last_page_count)) {
+        input.choice_code = command::f10;
     }
     switch (input.choice_code) {
     case command::f1:

@@ -357,6 +357,10 @@ void Reader::print_page_hook()
     }
     if (run.print_mode > 0) {
         app_.print.copy_screen_rows(w.indent, first_text_row, w.last_row);
+        // A count of pages ends the print once that many are out.
+        if (run.print_mode <= last_page_count && --run.print_mode == 0) {
+            app_.files.close_output();
+        }
     }
 }
 

@@ -33,6 +33,8 @@ using ReadAt =
 
 inline constexpr int first_text_row = 4;
 inline constexpr int last_text_row = 22;
+// The print modes 1 to 97 are a count of pages still to print.
+inline constexpr std::uint16_t last_page_count = 97;
 
 enum class RowKind : std::uint8_t { blank = 0, heading = 1, text = 2 };
 

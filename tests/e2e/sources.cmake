@@ -4,6 +4,7 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/editor_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hang_up_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lock_e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/loop_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printing_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reader_e2e_test.cpp
