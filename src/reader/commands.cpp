@@ -248,10 +248,9 @@ void Reader::print_popup()
         again = false;
         app_.screen.restore_screen();
         app_.popup.clear_item_list();
-        popup.item_list[1] = "Current page";
-        popup.item_list[2] = "Entire file";
         popup.popup_highlight = static_cast<std::int16_t>(start_item > 1 ? 100 + start_item : 0);
-        const int chosen = popup.popup_menu("", "", "", 7, 7);
+        const int chosen =
+            popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
         case 1:
             app_.print.prepare_print();
