@@ -74,6 +74,8 @@ public:
     [[nodiscard]] bool is_dot_line(std::uint16_t line) const;
     // The line one screen step higher, or the first of the dot lines of a page in between.
     [[nodiscard]] std::uint16_t back_one_screen(std::uint16_t current) const;
+    // The line that holds the 1-based file offset: the last one starting at or before it.
+    [[nodiscard]] std::uint16_t line_at_offset(std::int64_t offset) const;
     // The first line from `from` (below the line count) whose text, in upper case, contains the
     // upper-case pattern; 0 when none.
     [[nodiscard]] std::uint16_t find(std::uint16_t from, std::string_view pattern) const;
