@@ -21,7 +21,10 @@ void App::send_form_feed()
     run.last_io_result = delivered ? 0 : platform::dos_error::disk_write_error;
 }
 
-void App::show_io_error(std::string_view message, int row) { prompt.ask(message, row, 13); }
+void App::show_io_error(std::string_view message, int row)
+{
+    prompt.ask(message, row, prompt_kind::message);
+}
 
 void App::poll_command() { input.poll_command(); }
 

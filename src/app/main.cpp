@@ -1,5 +1,6 @@
 // torvela [DATABASE.MDF | FILE]: the program's entry point on the terminal host.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -26,6 +27,14 @@ void print_usage()
         "COMSPEC; see torvela(1).");
 }
 
+// A terminal that cannot place the cursor (TERM=dumb, or no TERM at all, as under some editors
+// and job runners) would show the full-screen codes as text.
+bool terminal_shows_a_screen()
+{
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -38,6 +47,13 @@ int main(int argc, char** argv)
     if (!arguments.empty() && arguments.front() == "--version") {
         std::puts(version_text);
         return 0;
+    }
+    if (!terminal_shows_a_screen()) {
+        std::fprintf(stderr,
+                     "torvela: this terminal cannot show a full screen (TERM is %s); "
+                     "start it in an xterm-class terminal, tmux or the Linux console\n",
+                     std::getenv("TERM") == nullptr ? "not set" : std::getenv("TERM"));
+        return 2;
     }
     auto host = torvela::platform::make_terminal_host();
     if (!host) {

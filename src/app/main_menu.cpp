@@ -114,6 +114,19 @@ void MainMenu::pass(bool first)
     record_screen_request_ = {};
     shown_file_ = false;
 
+    if (run.link_pending) {
+        // A chain runs without keys; a hang-up or termination still ends it at once.
+        (void)app_.host.key_waiting();
+        // A chain that comes back to an item it has run would run for ever: it stops there.
+        if (std::find(chain_run_.begin(), chain_run_.end(), linked_record_) != chain_run_.end()) {
+            run.link_pending = false;
+            app_.files.beep();
+        } else {
+            chain_run_.push_back(linked_record_);
+        }
+    } else {
+        chain_run_.clear();
+    }
     const bool following_link = run.link_pending;
     int chosen = 0;
     if (following_link) {
@@ -122,7 +135,7 @@ void MainMenu::pass(bool first)
         linked_buffer_ = store.stored;
         chosen = linked_item;
     } else {
-        chosen = app_.popup.popup_menu("", "", "", 1000, 5);
+        chosen = app_.popup.popup_menu("", "", "", popup_mode::main_menu, 5);
         if (chosen > 0) {
             selected_item = static_cast<std::uint8_t>(chosen);
         }
@@ -203,10 +216,12 @@ void MainMenu::run_action(int chosen)
     case 64: program_action(); break;
     case 7: app_.input.choice_code = '7'; break;
     case 8:
-        request_record_screen(10, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
+        request_record_screen(record_mode::resume,
+                              static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
         break;
     case 9:
-        request_record_screen(6, static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
+        request_record_screen(record_mode::modify,
+                              static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
         break;
     case 10: app_.input.choice_code = command::f9; break;
     case 62: command_code_action(); break;
@@ -286,7 +301,7 @@ void MainMenu::search_database_action()
     }
     run.search_kind = static_cast<std::int16_t>(kind);
     run.read_request = false;
-    request_record_screen(1005, 1);
+    request_record_screen(record_mode::prepared_search, 1);
 }
 
 void MainMenu::command_action()
@@ -378,7 +393,7 @@ void MainMenu::act_on_choice()
     case 'P': input.command_code = command::print_file; break;
     case command::f3:
         if (input.key_code != 3) {
-            request_record_screen(3, app_.run.current_record);
+            request_record_screen(record_mode::view, app_.run.current_record);
         }
         break;
     case command::f4: app_.editor.run_editor(); break;
@@ -393,9 +408,9 @@ void MainMenu::act_on_choice()
     case command::f10:
     case command::escape: input.command_code = command::quit; break;
     case '7':
-    case command::alt_a: request_record_screen(7, 0); break;
-    case 'M': request_record_screen(6, 0); break;
-    case 'V': request_record_screen(3, 0); break;
+    case command::alt_a: request_record_screen(record_mode::add, 0); break;
+    case 'M': request_record_screen(record_mode::modify, 0); break;
+    case 'V': request_record_screen(record_mode::view, 0); break;
     case 'T':
     case command::alt_r:
         app_.run.history_level = 1;
@@ -407,7 +422,7 @@ void MainMenu::act_on_choice()
     case command::ctrl_home:
         store.show_menu_page(static_cast<std::int16_t>(store.page_start - 10));
         break;
-    case command::alt_f5: request_record_screen(5005, 0); break;
+    case command::alt_f5: request_record_screen(record_mode::all_fields, 0); break;
     default: break;
     }
 }
@@ -436,17 +451,15 @@ void MainMenu::search()
         choice = 1;
     } else {
         app_.popup.clear_item_list();
-        popup.item_list[1] = "menu system";
-        popup.item_list[2] = "all files in menu system";
-        popup.item_list[3] = "the database";
-        popup.item_list[4] = "all files in directory";
-        choice = popup.popup_menu("Search", "", "Search Menu", 10, 7);
+        choice = popup.popup_menu(
+            {"menu system", "all files in menu system", "the database", "all files in directory"},
+            "Search", "", "Search Menu", popup_mode::search, 7);
     }
     switch (choice) {
     case 1: menu_search(repeating); break;
     case 3:
         app_.screen.restore_screen();
-        request_record_screen(5, 0);
+        request_record_screen(record_mode::search, 0);
         break;
     case 2:
     case 4: app_.reader.search_all_files(choice); break;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "store/record.h"
 
@@ -55,6 +56,8 @@ private:
     bool main_redraw_ = true;
     bool redraw_requested_ = false;  // the pass asks main_menu for another pass
     std::uint16_t linked_record_ = 0;
+    // The menu records a chain of linked items has run, so that one coming back stops it.
+    std::vector<std::uint16_t> chain_run_;
     StoredRecord linked_buffer_;
     RecordScreenRequest record_screen_request_;
     bool shown_file_ = false;

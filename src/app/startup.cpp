@@ -89,7 +89,7 @@ void App::start_up(const std::vector<std::string>& arguments)
         title.show_title();
         run.current_title = store.settings[0].slot[3];
         if (compare_text(run.current_title.view(), " ") > 0) {
-            prompt.ask(run.current_title.view(), 24, 1);
+            prompt.ask(run.current_title.view(), 24, prompt_kind::yes_no_or_no);
         } else {
             prompt.press_enter();
         }

@@ -15,6 +15,26 @@ namespace torvela {
 
 struct Subsystems;
 
+namespace record_mode {
+
+// How record_screen starts. A command inside the screen runs as its mode plus `inside`, and
+// the screen then goes on in mode `inside` (after a command) or 0 (after a start). Unscoped,
+// since the mode is kept as a plain number that this arithmetic works on.
+enum RecordMode : std::uint16_t {
+    browse = 0,
+    print = 2,
+    view = 3,
+    search = 5,
+    modify = 6,
+    add = 7,
+    resume = 10,
+    prepared_search = 1005,  // the main menu's database search, its words already asked
+    all_fields = 5005,       // Alt-F5: a search in every field
+};
+inline constexpr int inside = 100;
+
+}  // namespace record_mode
+
 class DatabaseScreens {
 public:
     explicit DatabaseScreens(Subsystems& app);

@@ -41,7 +41,7 @@ void DatabaseScreens::modify_record()
     edit_escaped_ = false;
     run.anchor_record = run.current_record;
     if (!single_view) {
-        app_.prompt.ask("Modify", 13, 21);
+        app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
             edit_escaped_ = true;
             input.reset_command();
@@ -89,7 +89,7 @@ void DatabaseScreens::modify_record()
     copy_buffer_to_slots();
     bool save = input.fkey_ended && !run.escape_pending;
     if (run.escape_pending) {
-        app_.prompt.ask("Save changes", 14, 6);
+        app_.prompt.ask("Save changes", 14, prompt_kind::yes_no);
         save = app_.prompt.answer_yes;
         // After Esc an add series asks again whether to go on, even after X.
         stop_asking_ = false;
@@ -255,9 +255,8 @@ void DatabaseScreens::attach_hyperlink()
     PopupMenus& popup = app_.popup;
     app_.input.reset_command();
     app_.popup.clear_item_list();
-    popup.item_list[1] = "Text File";
-    popup.item_list[2] = "Program";
-    const int kind = popup.popup_menu("Attach a", "", "HyperLink a File", 31, 7);
+    const int kind = popup.popup_menu({"Text File", "Program"}, "Attach a", "", "HyperLink a File",
+                                      popup_mode::hyperlink_file, 7);
     if (kind == 1 || kind == 2) {
         app_.browser.browse_directory("HyperLink", " Link");
         if (!run.escape_pending) {
@@ -332,7 +331,8 @@ void DatabaseScreens::add_records()
                 } else if (stop_asking_) {
                     more = true;
                 } else {
-                    app_.prompt.ask("Add a record (X = stop asking)", 16, 1);
+                    app_.prompt.ask("Add a record (X = stop asking)", 16,
+                                    prompt_kind::yes_no_or_no);
                     if (input.key_char == 'X' || input.key_char == 'x') {
                         stop_asking_ = true;
                     }

@@ -12,16 +12,6 @@ namespace torvela {
 
 namespace {
 
-// Modes of the record screen; a command inside the screen uses the mode plus 100.
-constexpr int mode_print = 2;
-constexpr int mode_view = 3;
-constexpr int mode_search = 5;
-constexpr int mode_modify = 6;
-constexpr int mode_add = 7;
-constexpr int mode_resume = 10;
-constexpr int mode_prepared_search = 1005;
-constexpr int mode_all_fields = 5005;
-
 // Alt-R and "T": back to the top of the main menu.
 constexpr std::int16_t leave_screen = command::alt_r;
 
@@ -85,16 +75,16 @@ void DatabaseScreens::screen_pass()
     app_.screen.save_screen();
 
     run_mode();
-    if (mode_ > mode_resume) {
-        mode_ = 100;
-    } else if (mode_ < mode_resume) {
-        mode_ = 0;
+    if (mode_ > record_mode::resume) {
+        mode_ = record_mode::inside;
+    } else if (mode_ < record_mode::resume) {
+        mode_ = record_mode::browse;
     }
 
     const bool command_kept_match = search_done_;
     if (!search_done_ && run.search_kind != 0) {
         const bool redraw = run.redraw_needed;
-        app_.prompt.ask("Searching Record:     ", 15, 15);
+        app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
         run.redraw_needed = redraw;
         next_match();
         run.search_direction = 1;
@@ -103,7 +93,7 @@ void DatabaseScreens::screen_pass()
 
     if (print_carry_ != 0) {
         run.print_mode = print_carry_;
-        mode_ = 0;
+        mode_ = record_mode::browse;
     }
 
     if (!single_view) {
@@ -132,18 +122,18 @@ void DatabaseScreens::screen_pass()
 void DatabaseScreens::run_mode()
 {
     switch (mode_) {
-    case mode_print:
-    case mode_print + 100: print_menu(); break;
-    case mode_view:
-    case mode_view + 100: view_command(); break;
-    case mode_search:
-    case mode_search + 100:
-    case mode_prepared_search:
-    case mode_all_fields: start_search(mode_); break;
-    case mode_modify:
-    case mode_modify + 100: modify_record(); break;
-    case mode_add:
-    case mode_add + 100: add_records(); break;
+    case record_mode::print:
+    case record_mode::print + record_mode::inside: print_menu(); break;
+    case record_mode::view:
+    case record_mode::view + record_mode::inside: view_command(); break;
+    case record_mode::search:
+    case record_mode::search + record_mode::inside:
+    case record_mode::prepared_search:
+    case record_mode::all_fields: start_search(mode_); break;
+    case record_mode::modify:
+    case record_mode::modify + record_mode::inside: modify_record(); break;
+    case record_mode::add:
+    case record_mode::add + record_mode::inside: add_records(); break;
     default: break;
     }
 }
@@ -151,8 +141,8 @@ void DatabaseScreens::run_mode()
 void DatabaseScreens::view_command()
 {
     single_view = true;
-    if (mode_ != mode_view || !record_given_) {
-        app_.prompt.ask("View", 12, 21);
+    if (mode_ != record_mode::view || !record_given_) {
+        app_.prompt.ask("View", 12, prompt_kind::record);
         if (app_.run.escape_pending) {
             app_.input.reset_command();
         }
@@ -246,19 +236,19 @@ void DatabaseScreens::handle_choice()
         back_to_match();
         break;
     case command::f2:
-    case 'P': mode_ = mode_print + 100; break;
+    case 'P': mode_ = record_mode::print + record_mode::inside; break;
     case command::f3:
         if (single_view) {
             single_view = false;
         } else {
             single_view = true;
-            mode_ = mode_view + 100;
+            mode_ = record_mode::view + record_mode::inside;
         }
         redraw_from = -3;
         break;
     case 'V':
         single_view = true;
-        mode_ = mode_view + 100;
+        mode_ = record_mode::view + record_mode::inside;
         break;
     case 'B':
         single_view = false;
@@ -270,23 +260,23 @@ void DatabaseScreens::handle_choice()
         run.redraw_needed = true;
         back_to_match();
         break;
-    case command::f5: mode_ = mode_search + 100; break;
+    case command::f5: mode_ = record_mode::search + record_mode::inside; break;
     case 'S':
         if (run.search_kind == 0) {
-            mode_ = mode_search + 100;
+            mode_ = record_mode::search + record_mode::inside;
         }
         break;
-    case command::alt_f5: mode_ = mode_all_fields; break;
+    case command::alt_f5: mode_ = record_mode::all_fields; break;
     case command::f6:
     case 'E':
-        mode_ = mode_modify + 100;
+        mode_ = record_mode::modify + record_mode::inside;
         if (single_view) {
             run.redraw_needed = false;
         }
         back_to_match();
         break;
     case command::f7:
-    case 'A': mode_ = mode_add + 100; break;
+    case 'A': mode_ = record_mode::add + record_mode::inside; break;
     case command::f8: input.command_code = command::alt_d; break;
     default: handle_record_command(); break;
     }
@@ -366,12 +356,12 @@ void DatabaseScreens::start_search(int mode)
 {
     RunState& run = app_.run;
     run.search_repeatable = false;
-    if (mode < mode_prepared_search) {
+    if (mode < record_mode::prepared_search) {
         run.search_kind = 0;
         run.print_mode = 0;
         app_.input.reset_command();
         search_menu();
-    } else if (mode == mode_all_fields) {
+    } else if (mode == record_mode::all_fields) {
         run.search_kind = 5;
         ask_search_words();
         run.current_record = 1;
@@ -385,7 +375,7 @@ void DatabaseScreens::start_search(int mode)
         run.redraw_needed = true;
         return;
     }
-    if (mode < mode_prepared_search) {
+    if (mode < record_mode::prepared_search) {
         single_view = false;
         redraw_from = -3;
         show_record();
@@ -393,8 +383,8 @@ void DatabaseScreens::start_search(int mode)
     single_view = true;
     app_.prompt.number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
     run.search_direction = 1;
-    if (mode < mode_prepared_search) {
-        app_.prompt.ask("", 12, 7);
+    if (mode < record_mode::prepared_search) {
+        app_.prompt.ask("", 12, prompt_kind::first_record);
         if (run.escape_pending) {
             // Esc at the start record abandons the search like Esc in its menu.
             app_.input.reset_command();
@@ -418,10 +408,8 @@ void DatabaseScreens::print_menu()
     do {
         app_.screen.restore_screen();
         print_again_ = true;
-        popup.item_list[1] = "a record";
-        popup.item_list[2] = "a range";
-        popup.item_list[3] = "a search";
-        const int choice = popup.popup_menu("", "", " Database", 7, 7);
+        const int choice = popup.popup_menu({"a record", "a range", "a search"}, "", "",
+                                            " Database", popup_mode::print, 7);
         // After Setup the menu offers Setup first.
         popup.popup_highlight = static_cast<std::int16_t>(choice == 4 ? 104 : 0);
         app_.screen.save_screen();
@@ -431,7 +419,7 @@ void DatabaseScreens::print_menu()
         }
         switch (choice) {
         case 1:
-            app_.prompt.ask("Print", 13, 21);
+            app_.prompt.ask("Print", 13, prompt_kind::record);
             if (!run.escape_pending) {
                 run.print_mode = 1;
                 app_.print.prepare_print();
@@ -450,7 +438,7 @@ void DatabaseScreens::print_menu()
             print_again_ = false;
             break;
         case 3:
-            start_search(mode_print);
+            start_search(record_mode::print);
             search_chosen = true;
             run.print_mode = static_cast<std::uint16_t>(run.search_kind * 10);
             print_again_ = false;
@@ -476,13 +464,13 @@ void DatabaseScreens::print_range()
 {
     RunState& run = app_.run;
     run.anchor_record = run.current_record;
-    app_.prompt.ask("", 12, 7);
+    app_.prompt.ask("", 12, prompt_kind::first_record);
     if (run.escape_pending) {
         return;
     }
     range_start_ = std::max<std::uint16_t>(run.current_record, 1);
     app_.prompt.chosen_number = run.record_count;
-    app_.prompt.ask("Finish with", 16, 11);
+    app_.prompt.ask("Finish with", 16, prompt_kind::last_record);
     if (run.escape_pending) {
         return;
     }
@@ -513,7 +501,7 @@ void DatabaseScreens::copy_command()
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     const std::uint16_t target = run.current_record;
-    app_.prompt.ask("Copy", 12, 21);
+    app_.prompt.ask("Copy", 12, prompt_kind::record);
     if (run.escape_pending) {
         app_.input.reset_command();
         return;
@@ -549,7 +537,7 @@ void DatabaseScreens::mark_command()
     RecordStore& store = app_.store;
     back_to_match();
     if (!single_view) {
-        app_.prompt.ask("Mark", 12, 21);
+        app_.prompt.ask("Mark", 12, prompt_kind::record);
         if (run.escape_pending) {
             app_.input.reset_command();
             return;
@@ -563,7 +551,7 @@ void DatabaseScreens::mark_command()
     }
     store.read_data_record();
     const bool marked = store.work.type != 0;
-    app_.prompt.ask(marked ? "Un-Mark this record" : "Mark this record", 16, 6);
+    app_.prompt.ask(marked ? "Un-Mark this record" : "Mark this record", 16, prompt_kind::yes_no);
     if (!app_.prompt.answer_yes) {
         if (run.escape_pending) {
             app_.input.reset_command();
@@ -582,7 +570,7 @@ void DatabaseScreens::delete_command()
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     if (!single_view) {
-        app_.prompt.ask("Delete", 12, 21);
+        app_.prompt.ask("Delete", 12, prompt_kind::record);
         if (!run.escape_pending) {
             show_record();
         }
@@ -592,7 +580,7 @@ void DatabaseScreens::delete_command()
         return;
     }
     if (!run.escape_pending) {
-        app_.prompt.ask("DELETE record", 14, 6);
+        app_.prompt.ask("DELETE record", 14, prompt_kind::yes_no);
         store.clear_record();
         if (app_.prompt.answer_yes) {
             if (run.current_record < first_changeable_record()) {

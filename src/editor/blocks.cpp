@@ -37,6 +37,9 @@ void Editor::block_prompt(int cursor)
                         "B = beginning  K = end  Y = delete  V = move  C = copy  P = Print");
     input.scan_code = block_prompt_scan;
     input.read_command();
+    // Text typed on the cursor's line is in the line input until the line is stored; the
+    // marks and the operation must see it, so the line is stored first.
+    keep_line_in_edit();
 
     // A cursor beyond the end of a short line marks the line's end, not the next line.
     const std::uint16_t start = line_starts[static_cast<std::size_t>(cursor_row)];

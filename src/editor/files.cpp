@@ -20,7 +20,7 @@ constexpr std::int16_t reader_load_command = command::alt_e;
 
 void Editor::ask_file_name()
 {
-    app_.prompt.ask("Filename:", 21, 8);
+    app_.prompt.ask("Filename:", 21, prompt_kind::file_name);
     app_.run.current_file = app_.line_input.line_buffer;
 }
 
@@ -39,7 +39,7 @@ void Editor::load_file()
     }
     files.open_text_input();
     if (!run.escape_pending && run.io_ok && is_filled(run.current_file.view())) {
-        app_.prompt.ask("Loading " + run.current_file.str(), 18, 15);
+        app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
         if (text_end < 3) {
             document_name = run.current_file;
         }
@@ -94,10 +94,9 @@ void Editor::save_named()
         } else {
             auto& popup = app_.popup;
             app_.screen.save_screen();
-            popup.item_list[1] = "Choose another name";
-            popup.item_list[2] = "Replace file";
-            popup.item_list[3] = "Append to file";
-            const int choice = popup.popup_menu("", "", "File exists", 12, 10);
+            const int choice =
+                popup.popup_menu({"Choose another name", "Replace file", "Append to file"}, "", "",
+                                 "File exists", popup_mode::file_exists, 10);
             app_.screen.restore_screen();
             if (run.escape_pending || choice < 1 || choice > 3) {
                 return;
@@ -109,7 +108,7 @@ void Editor::save_named()
             replace_file = choice == 2;
         }
     }
-    app_.prompt.ask("Saving " + run.current_file.str(), 18, 15);
+    app_.prompt.ask("Saving " + run.current_file.str(), 18, prompt_kind::notice);
     line_input.remember_input(run.current_file.view(), 2);
     next_line_start = 1;
     app_.files.close_text_input();
@@ -178,7 +177,7 @@ void Editor::build_quick_letter()
         if (letter_from_record) {
             store.read_data_record();
         } else {
-            app_.prompt.ask("Address to", 13, 21);
+            app_.prompt.ask("Address to", 13, prompt_kind::record);
             // The chooser leaves the number in current_record, while the WorkRecord still holds
             // the record it previewed before the last number was typed: read the chosen one.
             if (!run.escape_pending) {
@@ -204,7 +203,7 @@ void Editor::build_quick_letter()
             }
             insert_blank_line();
         }
-        app_.prompt.ask("Import form letter", 16, 6);
+        app_.prompt.ask("Import form letter", 16, prompt_kind::yes_no);
         if (app_.prompt.answer_yes) {
             run.current_file = "LETTER";
             ask_file_name();
@@ -222,15 +221,17 @@ void Editor::import_record()
 {
     auto& run = app_.run;
     auto& store = app_.store;
-    app_.prompt.ask("Import", 13, 21);
+    // The chooser previews the records and counts them: the data files are opened first, as
+    // for the quick letter, even when no database screen has opened them in this session.
+    store.close_data_files();
+    store.open_data_files();
+    app_.prompt.ask("Import", 13, prompt_kind::record);
     load_choice = 5;
     if (run.escape_pending) {
         return;
     }
     app_.line_input.editor_active = true;
     store.clear_record();
-    store.close_data_files();
-    store.open_data_files();
     store.read_data_record();
     store.load_lines();
     for (std::size_t n = 1; n <= 19; ++n) {

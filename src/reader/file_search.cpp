@@ -116,7 +116,7 @@ bool Reader::search_one_file(std::string_view name, std::string_view title)
 bool Reader::ask_abort()
 {
     app_.screen.save_screen();
-    app_.prompt.ask("Abort search", 21, 1);
+    app_.prompt.ask("Abort search", 21, prompt_kind::yes_no_or_no);
     app_.screen.restore_screen();
     const bool abort = app_.prompt.answer_yes;
     app_.input.reset_command();

@@ -29,6 +29,7 @@ void Reader::read_file(std::string_view name)
     app_.input.reset_command();
     run.jump_pending = false;
     framed_ = false;
+    shown_level_ = 0;
     level_ = 1;
     stack_[1] = FileLevel{};
     stack_[1].file_name = file_name.view();
@@ -56,7 +57,8 @@ void Reader::read_file(std::string_view name)
                 if (level_ < max_levels) {
                     entry.start_line = current_line_;
                     entry.window_start = window_->window_start();
-                    entry.title_left = run.current_title.view();
+                    // The jump has put the link's description in current_title already.
+                    entry.title_left = title_before_jump_.view();
                     ++level_;
                 }
                 FileLevel& top = stack_[static_cast<std::size_t>(level_)];
@@ -120,7 +122,7 @@ void Reader::reader_loop()
         open_window();
     } else {
         if (run.file_search_index == 0) {
-            app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, 13);
+            app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, prompt_kind::message);
         }
         run.escape_pending = true;
         run.full_redraw = true;
@@ -215,7 +217,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
         app_.input.reset_command();  // the notice is on the screen already, from the last window
     } else {
         const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
-        app_.prompt.ask(verb + run.current_file.str(), 18, 15);
+        app_.prompt.ask(verb + run.current_file.str(), 18, prompt_kind::notice);
     }
     run.search_repeatable = false;
     window_->load(
@@ -272,6 +274,11 @@ void Reader::layout_page(bool show)
     PageDots dots;
     current_line_ = window_->compose_page(current_line_, run.all_files_search, dots);
     apply_dots(dots);
+    if (show && shown_level_ != level_) {
+        // Another level is shown: the top box is drawn again, whatever cleared the redraw.
+        run.redraw_needed = true;
+        shown_level_ = level_;
+    }
 
     if (run.full_redraw || (run.redraw_needed && show)) {
         run.full_redraw = false;
@@ -357,6 +364,10 @@ void Reader::print_page_hook()
     }
     if (run.print_mode > 0) {
         app_.print.copy_screen_rows(w.indent, first_text_row, w.last_row);
+        // A count of pages ends the print once that many are out.
+        if (run.print_mode <= last_page_count && --run.print_mode == 0) {
+            app_.files.close_output();
+        }
     }
 }
 

@@ -75,6 +75,9 @@ public:
     bool pass_over_windows(std::string_view wanted, PollTimer& poll);
 
 private:
+    // Shows the page of a search hit at the current line as paging back from it would, with
+    // the window loaded again around the hit when it sits too near one of the window's ends.
+    void place_hit();
     void reader_loop();
     void locate_file();
     void restore_start_line();
@@ -115,6 +118,8 @@ private:
     bool notice_shown_ = false;    // the window notice is still on the screen  // the search across
                                    // files left a file without a hit
     std::int64_t restore_start_ = 1;
+    ShortString<50> title_before_jump_;  // the title in effect when a link or help was chosen
+    int shown_level_ = 0;                // the level number the top box shows
 };
 
 }  // namespace torvela

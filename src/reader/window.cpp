@@ -628,6 +628,15 @@ std::uint16_t ReaderWindow::back_one_screen(std::uint16_t current) const
     return static_cast<std::uint16_t>(line + 1);
 }
 
+std::uint16_t ReaderWindow::line_at_offset(std::int64_t offset) const
+{
+    std::uint16_t line = 1;
+    while (line + 1 < line_count && file_offset_of(line_start(line + 1)) <= offset) {
+        ++line;
+    }
+    return line;
+}
+
 // A case-blind search over the raw bytes of the window: places where the first and the last
 // character of the words fit are found sixteen at a time, then checked whole; a place counts
 // only where it lies inside one line's text.

@@ -33,6 +33,8 @@ using ReadAt =
 
 inline constexpr int first_text_row = 4;
 inline constexpr int last_text_row = 22;
+// The print modes 1 to 97 are a count of pages still to print.
+inline constexpr std::uint16_t last_page_count = 97;
 
 enum class RowKind : std::uint8_t { blank = 0, heading = 1, text = 2 };
 
@@ -79,6 +81,8 @@ public:
     [[nodiscard]] bool is_dot_line(std::uint16_t line) const;
     // The line one screen step higher, or the first of the dot lines of a page in between.
     [[nodiscard]] std::uint16_t back_one_screen(std::uint16_t current) const;
+    // The line that holds the 1-based file offset: the last one starting at or before it.
+    [[nodiscard]] std::uint16_t line_at_offset(std::int64_t offset) const;
     // The first line from `from` (below the line count) whose text, in upper case, contains the
     // upper-case pattern; 0 when none.
     [[nodiscard]] std::uint16_t find(std::uint16_t from, std::string_view pattern) const;

@@ -124,6 +124,9 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
     wrap_carry.clear();
     in.input_done = false;
     line_wrapped = false;
+    // A Backspace belongs to the field it was typed in: one in a dialog opened from the editor
+    // (a name, search words, a margin) must not join the editor's lines on its next pass.
+    backspace_at_start = false;
 
     Field field;
     field.mode = mode;

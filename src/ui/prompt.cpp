@@ -12,14 +12,25 @@ namespace torvela {
 
 namespace {
 
+// Kinds from here on stand on the bottom rows without a box of their own.
+constexpr int first_bottom_kind = 100;
+
 bool is_band_kind(int kind)
 {
-    return kind == 7 || kind == 11 || kind == 21 || kind == 131 || kind == 133;
+    return kind == prompt_kind::first_record || kind == prompt_kind::last_record ||
+           kind == prompt_kind::record || kind == prompt_kind::long_text ||
+           kind == prompt_kind::command;
 }
-bool is_record_kind(int kind) { return kind == 7 || kind == 11 || kind == 21; }
+bool is_record_kind(int kind)
+{
+    return kind == prompt_kind::first_record || kind == prompt_kind::last_record ||
+           kind == prompt_kind::record;
+}
 bool is_text_kind(int kind)
 {
-    return kind == 8 || kind == 9 || kind == 10 || kind == 99 || kind == 131 || kind == 133;
+    return kind == prompt_kind::file_name || kind == prompt_kind::text_field ||
+           kind == prompt_kind::search_words || kind == prompt_kind::text ||
+           kind == prompt_kind::long_text || kind == prompt_kind::command;
 }
 
 // The number a field holds: digits with blanks around them; anything else is 0.
@@ -47,7 +58,7 @@ void Prompt::ask(std::string_view message, int row, int kind)
     }
 
     app_.input.reset_command();
-    if (kind < 100) {
+    if (kind < first_bottom_kind) {
         run.redraw_needed = true;
     }
     line.insert_mode = true;
@@ -69,48 +80,65 @@ void Prompt::ask(std::string_view message, int row, int kind)
     screen.frame_style = 1;
 }
 
+std::uint16_t Prompt::ask_number(std::string_view message, int row, int kind,
+                                 const NumberQuestion& question)
+{
+    const std::int16_t kept_min = number_min;
+    const std::int16_t kept_max = number_max;
+    const bool kept_tab_pages = app_.line_input.tab_pages;
+    number_min = question.min;
+    number_max = question.max;
+    chosen_number = question.offered;
+    app_.line_input.tab_pages = question.tab_pages;
+    ask(message, row, kind);
+    number_min = kept_min;
+    number_max = kept_max;
+    app_.line_input.tab_pages = kept_tab_pages;
+    return chosen_number;
+}
+
 Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
 {
     auto& run = app_.run;
-    if (kind == 7) {
+    if (kind == prompt_kind::first_record) {
         text = "Start with";
     }
     Layout layout;
     layout.row = row;
     layout.width = static_cast<int>(text.size());
     switch (kind) {
-    case 1:
-    case 6:
+    case prompt_kind::yes_no_or_no:
+    case prompt_kind::yes_no:
         text += "? (Y/N) ";
-        if (kind == 1) {
+        if (kind == prompt_kind::yes_no_or_no) {
             text += "N";
         }
         layout.width += 7;
         answer_yes = false;
         break;
-    case 8:
-    case 9:
-    case 10:
-    case 99:
+    case prompt_kind::file_name:
+    case prompt_kind::text_field:
+    case prompt_kind::search_words:
+    case prompt_kind::text:
         layout.width += 28;
-        if (kind == 10) {
+        if (kind == prompt_kind::search_words) {
             prompt_text = run.search_text;
-        } else if (kind == 8) {
+        } else if (kind == prompt_kind::file_name) {
             prompt_text = run.current_file;
         }
         break;
-    case 131:
-    case 133: layout.width += 50; break;
-    case 7:
-    case 11:
-    case 21:
-    case 108:
-    case 114: {
+    case prompt_kind::long_text:
+    case prompt_kind::command: layout.width += 50; break;
+    case prompt_kind::first_record:
+    case prompt_kind::last_record:
+    case prompt_kind::record:
+    case prompt_kind::file_number:
+    case prompt_kind::keyword_number: {
         std::string_view noun = "record?";
-        if (kind == 108) {
+        if (kind == prompt_kind::file_number) {
             noun = "file?";
             layout.field = 12;
-        } else if (kind == 114) {
+        } else if (kind == prompt_kind::keyword_number) {
             noun = "keyword?";
             layout.field = 3;
         }
@@ -126,11 +154,11 @@ Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
         }
         break;
     }
-    case 12:
+    case prompt_kind::number_field:
         text += ":";
         layout.width += 7;
         break;
-    case 15: layout.style = 11; break;
+    case prompt_kind::notice: layout.style = 11; break;
     default: break;
     }
     layout.left = 40 - (layout.width + layout.field) / 2;
@@ -148,7 +176,7 @@ void Prompt::draw_box(int kind, const Layout& layout)
                 screen.put_message(" \x18 \x19 PgUp and PgDn to change", 26, 24);
             }
         }
-    } else if (kind < 100 && layout.row < 25) {
+    } else if (kind < first_bottom_kind && layout.row < 25) {
         screen.frame_style = layout.style;
         screen.draw_frame(layout.left - 1, layout.row - 1,
                           layout.left + layout.width + layout.field, layout.row + 1, 0);
@@ -158,16 +186,18 @@ void Prompt::draw_box(int kind, const Layout& layout)
 void Prompt::collect_answer(int kind, const Layout& layout, int text_length)
 {
     switch (kind) {
-    case 1:
-    case 6: ask_yes_no(kind, static_cast<std::uint8_t>(layout.left + layout.width + 3)); break;
-    case 2:
-    case 12:
-    case 108:
-    case 114: enter_number(); break;
-    case 7:
-    case 11:
-    case 21: choose_record(kind); break;
-    case 13:
+    case prompt_kind::yes_no_or_no:
+    case prompt_kind::yes_no:
+        ask_yes_no(kind, static_cast<std::uint8_t>(layout.left + layout.width + 3));
+        break;
+    case prompt_kind::number:
+    case prompt_kind::number_field:
+    case prompt_kind::file_number:
+    case prompt_kind::keyword_number: enter_number(); break;
+    case prompt_kind::first_record:
+    case prompt_kind::last_record:
+    case prompt_kind::record: choose_record(kind); break;
+    case prompt_kind::message:
         if (layout.row < 23) {
             press_enter();
         } else {
@@ -193,7 +223,7 @@ void Prompt::ask_yes_no(int kind, std::uint8_t echo_column)
             answer_yes = true;
             break;
         }
-        if (c == 'N' || c == 'M' || kind == 1 || app_.run.escape_pending) {
+        if (c == 'N' || c == 'M' || kind == prompt_kind::yes_no_or_no || app_.run.escape_pending) {
             break;
         }
         app_.files.beep();
@@ -210,7 +240,7 @@ void Prompt::ask_text(int kind, int column)
     trim_right(offered, ' ');
     prompt_text = offered;
     int width = 30;
-    if (kind < 100) {
+    if (kind < first_bottom_kind) {
         show_esc_hint(answer_row_ + 2);
     } else {
         width = 50;
@@ -219,21 +249,22 @@ void Prompt::ask_text(int kind, int column)
         }
     }
     int start = 1;
-    if (kind == 133) {
+    if (kind == prompt_kind::command) {
         start = std::clamp<int>(command_cursor, 1, static_cast<int>(offered.size()) + 1);
         command_cursor = 1;
     }
     // A Linux shell is case-sensitive, so the command prompt keeps the case that is typed.
-    app_.line_input.edit_line(3, offered, column, answer_row_, width, kind != 133, start);
+    app_.line_input.edit_line(3, offered, column, answer_row_, width, kind != prompt_kind::command,
+                              start);
 }
 
 void Prompt::choose_record(int kind)
 {
     auto& run = app_.run;
     auto& screen = app_.screen;
-    if (kind == 7) {
+    if (kind == prompt_kind::first_record) {
         run.current_record = 1;
-    } else if (kind == 11) {
+    } else if (kind == prompt_kind::last_record) {
         run.current_record = run.record_count;
     }
     if (run.search_kind != 0) {
@@ -312,7 +343,7 @@ void Prompt::ask_with_history(std::string_view message, int kind)
             index = 10;
         }
         info_line.clear();
-        if (kind == 131) {
+        if (kind == prompt_kind::long_text) {
             if (pass == 1) {
                 prompt_text = default_path;
             } else {

@@ -11,21 +11,67 @@ namespace torvela {
 
 struct UiLayer;
 
+namespace prompt_kind {
+
+// What ask asks for. Kinds from 100 on stand on the bottom rows without a box of their own. A
+// negative kind works as its absolute value with the message in colour 6. Unscoped so that the
+// sign can be put in front.
+enum PromptKind : int {
+    yes_no_or_no = 1,      // "? (Y/N) N": every key but Y answers no
+    number = 2,            // a number between number_min and number_max
+    yes_no = 6,            // "? (Y/N) ": asks again until Y or N
+    first_record = 7,      // "Start with which record?", from record 1
+    file_name = 8,         // a text, offering current_file
+    text_field = 9,        // a text, offering prompt_text
+    search_words = 10,     // a text, offering search_text
+    last_record = 11,      // "... which record?", from the last record
+    number_field = 12,     // "message:" and a number
+    message = 13,          // waits for Enter (for a key on rows 23 and below)
+    notice = 15,           // a message in a double frame; nothing is asked
+    record = 21,           // "... which record?", from current_record
+    text = 99,             // a text, offering prompt_text
+    file_number = 108,     // "... which file?" on row 24
+    keyword_number = 114,  // "... which keyword?" on row 24
+    long_text = 131,       // a text of up to 50 in the band of rows 19 to 25
+    command = 133,         // a long text keeping its case, the cursor at command_cursor
+};
+
+}  // namespace prompt_kind
+
+// One number question: its range, the number offered, and whether Tab and Shift-Tab end the
+// input as paging commands (the directory browser's list).
+struct NumberQuestion {
+    std::int16_t min = 1;
+    std::int16_t max = 0;
+    std::uint16_t offered = 0;
+    bool tab_pages = false;
+};
+
 class Prompt {
 public:
     explicit Prompt(UiLayer& app);
 
     // A negative kind works as its absolute value with the message in colour 6.
     void ask(std::string_view message, int row, int kind);
+    // ask for a number kind with the question's range and offered number, which hold for this
+    // call only. Returns the number chosen (also left in chosen_number).
+    std::uint16_t ask_number(std::string_view message, int row, int kind,
+                             const NumberQuestion& question);
     void press_enter();
     void enter_number();
     void show_esc_hint(int row);
     void ask_with_history(std::string_view message, int kind);
 
+    // The answers of the last question.
     bool answer_yes = false;
     std::uint16_t chosen_number = 0;
+    // The range of the number being asked: ask_number sets it for its call, the record choosers
+    // set the largest record themselves; between calls it is 1 and the last largest.
     std::int16_t number_min = 1;
     std::int16_t number_max = 0;
+    // Kept across calls on purpose: the text a text prompt offers (set by the caller or left by
+    // the last prompt), the line above the record chooser, the path the file prompts offer
+    // first, and where the command prompt puts its cursor next.
     ShortString<80> prompt_text;
     ShortString<80> info_line;
     ShortString<50> default_path;

@@ -43,7 +43,7 @@ DirectoryBrowser::DirectoryBrowser(Subsystems& app) : app_(app) {}
 void DirectoryBrowser::browse_directory(std::string_view title, std::string_view verb)
 {
     for (;;) {
-        app_.prompt.ask_with_history(title, 131);
+        app_.prompt.ask_with_history(title, prompt_kind::long_text);
         std::string entry(app_.line_input.line_buffer.view());
         bool escaped = app_.run.escape_pending;
         const bool ended_with_enter = !escaped;
@@ -123,7 +123,7 @@ void DirectoryBrowser::list_directory(const std::string& entry)
     heading += (!listed_directory_.empty() && listed_directory_.back() == '\\') ? " " : "\\";
     heading += mask_;
     app_.screen.put_centered(heading, 1, 1, 80);
-    app_.prompt.ask("Reading directory", 21, 15);
+    app_.prompt.ask("Reading directory", 21, prompt_kind::notice);
 
     names_.assign(1, "NO FILES");
     const auto found = app_.host.drives().find(mask_, platform::dos_attribute::any_file);
@@ -210,12 +210,11 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
     auto& prompt = app_.prompt;
     auto& input = app_.input;
     for (;;) {
-        prompt.number_min = 0;
-        prompt.number_max = static_cast<std::int16_t>(count);
-        prompt.chosen_number = static_cast<std::uint16_t>(current);
-        app_.line_input.tab_pages = true;
-        prompt.ask(verb, 24, 108);
-        app_.line_input.tab_pages = false;
+        (void)prompt.ask_number(verb, 24, prompt_kind::file_number,
+                                {.min = 0,
+                                 .max = static_cast<std::int16_t>(count),
+                                 .offered = static_cast<std::uint16_t>(current),
+                                 .tab_pages = true});
         if (app_.run.escape_pending) {
             return false;
         }

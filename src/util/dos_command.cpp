@@ -105,7 +105,7 @@ std::string DosCommand::clean_command_line(std::string_view line)
 bool DosCommand::ask_for_command(std::string& line)
 {
     app_.input.reset_command();
-    app_.prompt.ask_with_history("DOS Command", 133);
+    app_.prompt.ask_with_history("DOS Command", prompt_kind::command);
     const bool escaped = app_.run.escape_pending;
     if (!escaped) {
         line = clean_command_line(app_.line_input.line_buffer.view());
@@ -131,7 +131,7 @@ void DosCommand::dos_command(std::string_view command_line)
             run_once(line);
             repeat = false;
             if (!app_.run.link_pending && !append_parameters) {
-                app_.prompt.ask(return_prompt, 25, -13);
+                app_.prompt.ask(return_prompt, 25, -prompt_kind::message);
                 repeat = app_.input.key_char == 'R' || app_.input.key_char == 'r';
             }
         } while (!app_.run.link_pending && repeat);

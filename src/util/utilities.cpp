@@ -90,7 +90,7 @@ void Utilities::file_command(std::int16_t code)
     app_.run.current_title.clear();
     app_.run.read_request = true;
     if (code == command::alt_h) {
-        app_.prompt.ask("DELETE " + app_.run.target_path.str(), 18, 6);
+        app_.prompt.ask("DELETE " + app_.run.target_path.str(), 18, prompt_kind::yes_no);
         if (app_.prompt.answer_yes) {
             app_.files.delete_file(app_.run.target_path.view());
         }
@@ -127,7 +127,7 @@ void Utilities::snapshot()
         app_.print.print_to_file = true;
         files.open_output();
     }
-    app_.prompt.ask("Snapping to " + files.output_file_name.str(), 21, 15);
+    app_.prompt.ask("Snapping to " + files.output_file_name.str(), 21, prompt_kind::notice);
     app_.print.copy_screen_rows(0, 1, 22);
     files.close_output();
     files.output_file_name.clear();
@@ -157,7 +157,7 @@ void Utilities::exit_menu()
     int chosen = 0;
     if (listed > 0) {
         app_.input.reset_command();
-        chosen = app_.popup.popup_menu("", "", "Exit Menu", 2000, 7);
+        chosen = app_.popup.popup_menu("", "", "Exit Menu", popup_mode::exit_menu, 7);
     }
     if (chosen >= 1 && chosen <= listed && !app_.run.escape_pending) {
         int seen = 0;
@@ -219,7 +219,7 @@ void Utilities::change_database()
     if (!app_.run.escape_pending && app_.files.file_exists(app_.run.target_path.view())) {
         // A database that another program has open stays with it; this one stays open.
         if (app_.store.database_in_use(app_.run.target_path.view())) {
-            app_.prompt.ask(app_.run.target_path.str() + " in use", 21, 13);
+            app_.prompt.ask(app_.run.target_path.str() + " in use", 21, prompt_kind::message);
             app_.line_input.last_file_name.clear();
             app_.popup.clear_item_list();
             return;
@@ -228,7 +228,7 @@ void Utilities::change_database()
         app_.line_input.remember_input(app_.run.target_path.view(), 2);
         app_.store.database_name = app_.run.target_path;
         app_.menu_calls.select_first_item();
-        app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, 15);
+        app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, prompt_kind::notice);
         app_.store.open_database();
     }
     app_.line_input.last_file_name.clear();

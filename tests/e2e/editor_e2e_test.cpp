@@ -74,6 +74,26 @@ TEST(EditorEndToEnd, F4OpensTheEditorTextWrapsAndF2SavesItUnderATypedName)
     EXPECT_EQ(std::string::npos, s.screen().find("Filename:")) << s.screen();
 }
 
+TEST(EditorEndToEnd, BackspaceAtTheStartOfAFreshSecondLineJoinsItToTheFirst)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(to_editor(s)) << s.screen();
+    s.type("first line");
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("Line: 2")) << s.screen();
+    s.type("second");
+    s.keys("Home BSpace");
+    ASSERT_TRUE(s.wait_for("first line second")) << s.screen();
+    s.keys("F2");
+    ASSERT_TRUE(s.wait_for("Filename:")) << s.screen();
+    s.type("JOIN.TXT");
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for_file("JOIN.TXT", "second")) << s.screen();
+    EXPECT_EQ("first line second\r\n", s.file("JOIN.TXT"));
+}
+
 TEST(EditorEndToEnd, TodaysJournalOpensTheFileNamedFromTodayWithItsHeading)
 {
     TORVELA_REQUIRE_TMUX();

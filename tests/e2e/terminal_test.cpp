@@ -476,6 +476,7 @@ TEST(TerminalEndToEnd, WithoutATerminalTheProgramSaysSoAndEndsWithCode2)
         dup2(null_fd, 1);
         dup2(err[1], 2);
         close(err[0]);
+        setenv("TERM", "xterm", 1);  // a terminal type that could show the screen, but no tty
         execl(TORVELA_PROGRAM, "torvela", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -493,6 +494,28 @@ TEST(TerminalEndToEnd, WithoutATerminalTheProgramSaysSoAndEndsWithCode2)
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(lines_of(message).size(), 1U) << message;
     EXPECT_NE(message.find("not on a terminal"), std::string::npos) << message;
+}
+
+TEST(TerminalEndToEnd, DumbOrNoTermEndsWithOneLineAndExitCodeTwo)
+{
+    if (!tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    for (const char* term : {"TERM=dumb", "-u TERM", "TERM="}) {
+        Tmux tmux;
+        const fs::path err = tmux.dir / "err.txt";
+        tmux.start("env " + std::string(term) + " " + shell_quoted(TORVELA_PROGRAM) + " 2>" +
+                   shell_quoted(err.string()) + "; echo exit=$?; sleep 60");
+        std::string screen;
+        for (int i = 0; i < 500 && screen.find("exit=") == std::string::npos; ++i) {
+            screen = tmux.capture(true);
+            usleep(10000);
+        }
+        EXPECT_NE(std::string::npos, screen.find("exit=2")) << term << "\n" << screen;
+        const std::string message = read_file(err);
+        EXPECT_EQ(1u, lines_of(message).size()) << message;
+        EXPECT_NE(std::string::npos, message.find("cannot show a full screen")) << message;
+    }
 }
 
 TEST(TerminalEndToEnd, HelpAndVersion)

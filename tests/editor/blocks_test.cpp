@@ -172,5 +172,23 @@ TEST_F(Blocks, DeleteWithAnEndMarkLeftBehindTheTextStopsAtTheEnd)
     EXPECT_EQ("alpha beta\rgamma\r", text_of(editor));
 }
 
+TEST(BlocksOnFreshText, MarksOnALineJustTypedTakeItsTextAsEdited)
+{
+    // "hello" stored; "abc def" typed on the next line and marked there before it is stored;
+    // then copied in front of the first line.
+    TestApp t;
+    t.app->run.right_margin = 60;
+    t.app->store.read_current_directory();
+    Editor& editor = t.app->editor;
+    editor.insert_text("hello\r");
+    t.host.press(key::down).type("abc def");
+    t.host.press(key::home).press(key::ctrl('k')).press(key::character('b'));
+    t.host.press(key::end).press(key::ctrl('k')).press(key::character('k'));
+    t.host.press(key::up).press(key::ctrl('k')).press(key::character('c'));
+    t.host.press(key::escape);
+    editor.run_editor();
+    EXPECT_EQ("abc defhello\rabc def\r", text_of(editor));
+}
+
 }  // namespace
 }  // namespace torvela

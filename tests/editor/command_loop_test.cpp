@@ -121,6 +121,25 @@ TEST_F(EditorSession, JoinAfterASplitFirstRemovesTheBlankThenJoins)
     EXPECT_EQ("one two\rthree\r", text_of(editor));
 }
 
+TEST_F(EditorSession, BackspaceInColumnOneOfAChangedLineOnRowFourJoinsIt)
+{
+    // The second line is typed and not yet stored when Backspace joins it.
+    type("first line").keys({key::enter}).type("second").keys({key::home, key::backspace}).run();
+    EXPECT_EQ("first line second\r", text_of(editor));
+}
+
+TEST_F(EditorSession, ABackspaceInADialogNeverJoinsTheEditorsLines)
+{
+    // F2's offered name cleared with Backspaces (some too many), a new name typed; then Up.
+    type("first line").keys({key::enter}).type("second line").keys({key::f(2)});
+    for (int i = 0; i < 14; ++i) {
+        t.host.press(key::backspace);
+    }
+    type("X.TXT").keys({key::enter, key::up}).run();
+    EXPECT_EQ("first line\rsecond line\r", text_of(editor));
+    EXPECT_EQ("first line\r\nsecond line\r\n", file("X.TXT"));
+}
+
 TEST_F(EditorSession, BackspaceInColumnOneOfTheTopRowDoesNothing)
 {
     editor.insert_text("hello\rworld\r");

@@ -228,5 +228,22 @@ TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
     EXPECT_EQ(std::string::npos, text_of(editor).find(offered)) << text_of(editor);
 }
 
+TEST_F(WithContacts, LoadAnyRecordOpensTheDataFilesBeforeAskingForTheRecord)
+{
+    // Given a session in which no database screen has opened the data files, when F4, F5
+    // (Load any record), record 2 and Enter are chosen, then record 2 is imported.
+    auto& run = t.app->run;
+    ASSERT_FALSE(t.app->store.data_files_open);
+    t.host.press(key::f(4)).press(key::f(5)).type("2").press(key::enter).press(key::escape);
+    editor.run_editor();
+    EXPECT_EQ(2, run.current_record);
+    const std::string imported = text_of(editor);
+    run.current_record = 2;
+    t.app->store.read_data_record();
+    const std::string name = t.app->store.work.slot[1].str();
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(0u, imported.rfind(name + "\r", 0)) << imported;
+}
+
 }  // namespace
 }  // namespace torvela
