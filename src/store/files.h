@@ -29,7 +29,6 @@ public:
     // Returns the first failure of the output since it was opened (0 when all reached the file).
     std::uint16_t close_output();
     void beep();
-    void clear_listing_state();
 
     ShortString<50> split_directory;
     ShortString<15> split_name;
