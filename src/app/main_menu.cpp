@@ -135,7 +135,7 @@ void MainMenu::pass(bool first)
         linked_buffer_ = store.stored;
         chosen = linked_item;
     } else {
-        chosen = app_.popup.popup_menu("", "", "", 1000, 5);
+        chosen = app_.popup.popup_menu("", "", "", popup_mode::main_menu, 5);
         if (chosen > 0) {
             selected_item = static_cast<std::uint8_t>(chosen);
         }
@@ -451,11 +451,9 @@ void MainMenu::search()
         choice = 1;
     } else {
         app_.popup.clear_item_list();
-        popup.item_list[1] = "menu system";
-        popup.item_list[2] = "all files in menu system";
-        popup.item_list[3] = "the database";
-        popup.item_list[4] = "all files in directory";
-        choice = popup.popup_menu("Search", "", "Search Menu", 10, 7);
+        choice = popup.popup_menu(
+            {"menu system", "all files in menu system", "the database", "all files in directory"},
+            "Search", "", "Search Menu", popup_mode::search, 7);
     }
     switch (choice) {
     case 1: menu_search(repeating); break;

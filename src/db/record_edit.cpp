@@ -255,9 +255,8 @@ void DatabaseScreens::attach_hyperlink()
     PopupMenus& popup = app_.popup;
     app_.input.reset_command();
     app_.popup.clear_item_list();
-    popup.item_list[1] = "Text File";
-    popup.item_list[2] = "Program";
-    const int kind = popup.popup_menu("Attach a", "", "HyperLink a File", 31, 7);
+    const int kind = popup.popup_menu({"Text File", "Program"}, "Attach a", "", "HyperLink a File",
+                                      popup_mode::hyperlink_file, 7);
     if (kind == 1 || kind == 2) {
         app_.browser.browse_directory("HyperLink", " Link");
         if (!run.escape_pending) {

@@ -408,10 +408,8 @@ void DatabaseScreens::print_menu()
     do {
         app_.screen.restore_screen();
         print_again_ = true;
-        popup.item_list[1] = "a record";
-        popup.item_list[2] = "a range";
-        popup.item_list[3] = "a search";
-        const int choice = popup.popup_menu("", "", " Database", 7, 7);
+        const int choice = popup.popup_menu({"a record", "a range", "a search"}, "", "",
+                                            " Database", popup_mode::print, 7);
         // After Setup the menu offers Setup first.
         popup.popup_highlight = static_cast<std::int16_t>(choice == 4 ? 104 : 0);
         app_.screen.save_screen();

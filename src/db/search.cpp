@@ -123,14 +123,16 @@ void DatabaseScreens::keyword_list(std::string_view message)
     if (!app_.run.keywords_loaded || !(keywords_file_ == app_.store.keyword_file_name)) {
         load_keywords();
     }
-    prompt.number_max = static_cast<std::int16_t>(keyword_count);
-    prompt.chosen_number = last_keyword;
+    const NumberQuestion question{.min = 1, .max = static_cast<std::int16_t>(keyword_count)};
+    std::uint16_t offered = last_keyword;
     app_.screen.draw_list_frame();
     app_.screen.put_centered("KEYWORDS", 1, 1, 79);
     do {
         show_keywords();
         run.redraw_needed = true;
-        prompt.ask(message, 25, prompt_kind::keyword_number);
+        NumberQuestion this_time = question;
+        this_time.offered = offered;
+        offered = prompt.ask_number(message, 25, prompt_kind::keyword_number, this_time);
         last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
     } while (!run.escape_pending && !app_.input.enter_pressed);
     last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
@@ -141,13 +143,10 @@ void DatabaseScreens::search_menu()
 {
     RunState& run = app_.run;
     PopupMenus& popup = app_.popup;
-    popup.item_list[1] = "a field";
-    popup.item_list[2] = "for marked records";
-    popup.item_list[3] = "for HyperText records";
-    popup.item_list[4] = "for today's changes";
-    popup.item_list[5] = "all fields";
-    run.search_kind =
-        static_cast<std::int16_t>(popup.popup_menu("Search", "", "Search Menu", 10, 7));
+    run.search_kind = static_cast<std::int16_t>(
+        popup.popup_menu({"a field", "for marked records", "for HyperText records",
+                          "for today's changes", "all fields"},
+                         "Search", "", "Search Menu", popup_mode::search, 7));
     if (run.search_kind < 0 || run.search_kind > 5) {
         run.search_kind = 0;
     }
@@ -158,7 +157,8 @@ void DatabaseScreens::search_menu()
         for (int position = 1; position <= 10; ++position) {
             popup.item_list[static_cast<std::size_t>(position)] = position_label(position);
         }
-        const int field = popup.popup_menu("Search", "Field", "Search A Field", 10, 7);
+        const int field =
+            popup.popup_menu("Search", "Field", "Search A Field", popup_mode::search, 7);
         if (field < 1 || field > 10) {
             run.search_kind = 0;
         } else {

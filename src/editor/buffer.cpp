@@ -405,7 +405,8 @@ void Editor::write_text()
             break;
         }
     }
-    if (const auto closed = files.close_output(); closed != 0 && !write_failed) {
+    if (const auto closed = files.close_output(FileHelpers::Failure::left_to_caller);
+        closed != 0 && !write_failed) {
         write_failed = true;
         write_error = closed;
     }
@@ -468,6 +469,8 @@ void Editor::end_after_save()
 
 std::string Editor::save_on_hangup()
 {
+    // No question may wait for a key now: an output left open is closed without one.
+    app_.files.close_output(FileHelpers::Failure::left_to_caller);
     keep_line_in_edit();
     if (text_end <= 2) {
         return {};

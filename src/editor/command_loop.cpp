@@ -389,9 +389,8 @@ void Editor::print_menu()
     auto& popup = app_.popup;
     while (!run.escape_pending) {
         app_.screen.save_screen();
-        popup.item_list[1] = "Editor";
-        popup.item_list[2] = "Paragraph";
-        const int choice = popup.popup_menu("", "", " Editor", 7, 8);
+        const int choice =
+            popup.popup_menu({"Editor", "Paragraph"}, "", "", " Editor", popup_mode::print, 8);
         if (choice == 1) {
             print_text();
             run.escape_pending = true;
@@ -414,13 +413,11 @@ void Editor::load_menu()
 {
     auto& run = app_.run;
     auto& popup = app_.popup;
-    popup.item_list[1] = run.reader_active ? run.current_file : document_name;
+    const ShortString<50> first = run.reader_active ? run.current_file : document_name;
     run.reader_active = false;
-    popup.item_list[2] = "Quick Letter";
-    popup.item_list[3] = "Today's Journal";
-    popup.item_list[4] = "Load any file";
-    popup.item_list[5] = "Load any record";
-    load_choice = popup.popup_menu("", "", "Load Text", 44, 3);
+    load_choice = popup.popup_menu(
+        {first.view(), "Quick Letter", "Today's Journal", "Load any file", "Load any record"}, "",
+        "", "Load Text", popup_mode::keep_list, 3);
     switch (load_choice) {
     case 1: run.current_file = popup.item_list[1]; break;
     case 2: build_quick_letter(); break;
@@ -591,13 +588,13 @@ void Editor::set_right_margin()
     auto& run = app_.run;
     auto& prompt = app_.prompt;
     auto& input = app_.input;
-    prompt.chosen_number = run.right_margin;
     // The field takes any number it can show, so that one out of range reaches the check below
     // and leaves the margin as it was, instead of arriving cut to the largest margin.
-    prompt.number_max = largest_typed_margin;
+    std::uint16_t offered = run.right_margin;
     store_line(cursor_row);
     do {
-        prompt.ask("Right margin", 12, prompt_kind::number_field);
+        offered = prompt.ask_number("Right margin", 12, prompt_kind::number_field,
+                                    {.min = 1, .max = largest_typed_margin, .offered = offered});
     } while (!input.enter_pressed && !run.escape_pending);
     if (!input.enter_pressed || prompt.chosen_number < 20 || prompt.chosen_number > 80) {
         return;

@@ -94,10 +94,9 @@ void Editor::save_named()
         } else {
             auto& popup = app_.popup;
             app_.screen.save_screen();
-            popup.item_list[1] = "Choose another name";
-            popup.item_list[2] = "Replace file";
-            popup.item_list[3] = "Append to file";
-            const int choice = popup.popup_menu("", "", "File exists", 12, 10);
+            const int choice =
+                popup.popup_menu({"Choose another name", "Replace file", "Append to file"}, "", "",
+                                 "File exists", popup_mode::file_exists, 10);
             app_.screen.restore_screen();
             if (run.escape_pending || choice < 1 || choice > 3) {
                 return;

@@ -100,6 +100,9 @@ public:
     [[nodiscard]] virtual std::uint8_t printer_status() = 0;
     // The program's print has ended: a job handed to a spooler is closed.
     virtual void printer_end_job() = 0;
+    // The host path of the file that printing goes to when no printer was chosen and none is
+    // installed (LPT1.PRN in the start directory); empty when a printer was chosen or found.
+    [[nodiscard]] virtual std::string printer_fallback_file() { return {}; }
 
     // Programs: runs a host program with its arguments in a host directory and waits for it,
     // handing the terminal over and taking it back. Returns the exit status, or -1 when it

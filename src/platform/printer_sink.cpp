@@ -112,7 +112,7 @@ PrinterSink::Target PrinterSink::choose(const char* torvela_printer, const char*
         file.push_back('/');
     }
     file.append("LPT1.PRN");
-    return Target{Target::Kind::file, file};
+    return Target{Target::Kind::file, file, true};
 }
 
 PrinterSink::PrinterSink(Target target) : target_(std::move(target)) {}

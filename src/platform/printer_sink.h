@@ -23,7 +23,8 @@ public:
     struct Target {
         enum class Kind { file, command };
         Kind kind = Kind::file;
-        std::string where;  // the path, or the shell command
+        std::string where;      // the path, or the shell command
+        bool fallback = false;  // the file used when no printer was chosen or found
     };
 
     // From TORVELA_PRINTER: a path, or "|command". Unset or empty: "|lp -o raw" when lp is on

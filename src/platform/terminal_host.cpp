@@ -138,6 +138,10 @@ public:
     [[nodiscard]] bool printer_write(std::string_view bytes) override;
     [[nodiscard]] std::uint8_t printer_status() override { return printer_.status(); }
     void printer_end_job() override { printer_.end_job(); }
+    [[nodiscard]] std::string printer_fallback_file() override
+    {
+        return printer_.target().fallback ? printer_.target().where : std::string();
+    }
     int run_program(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& directory) override;
     [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;

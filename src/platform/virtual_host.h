@@ -74,6 +74,7 @@ public:
     Date date{2026, 12, 23};
     bool printer_fails = false;
     bool printer_configured = true;
+    std::string printer_fallback;  // what printer_fallback_file reports
     // When set, the status byte the printer service reports, whatever the settings above say.
     std::optional<std::uint8_t> printer_status_report;
     int program_status = 0;
@@ -101,6 +102,7 @@ public:
     [[nodiscard]] bool printer_write(std::string_view bytes) override;
     [[nodiscard]] std::uint8_t printer_status() override;
     void printer_end_job() override { ++printer_jobs_ended; }
+    [[nodiscard]] std::string printer_fallback_file() override { return printer_fallback; }
     int run_program(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& directory) override;
     [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;

@@ -25,6 +25,7 @@ Printing::Printing(Subsystems& app) : app_(app) {}
 void Printing::write_printer(std::string_view bytes)
 {
     const bool delivered = app_.host.printer_write(bytes);
+    printed_in_job_ = printed_in_job_ || delivered;
     app_.run.last_io_result =
         delivered ? platform::dos_error::none : platform::dos_error::disk_write_error;
     app_.store.check_io();
@@ -214,7 +215,34 @@ void Printing::end_print_job()
 {
     if (app_.run.print_mode == 0) {
         app_.host.printer_end_job();
+        tell_fallback_file();
     }
+}
+
+// Without a printer, printing goes to a file: the first print of a run says where, since
+// nothing comes out of a printer.
+void Printing::tell_fallback_file()
+{
+    const bool printed = printed_in_job_;
+    printed_in_job_ = false;
+    if (!printed || fallback_told_) {
+        return;
+    }
+    const std::string file = app_.host.printer_fallback_file();
+    if (file.empty()) {
+        return;
+    }
+    fallback_told_ = true;
+    const std::size_t slash = file.find_last_of('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? "." : file.substr(0, std::max<std::size_t>(slash, 1));
+    std::string text = "Printed to " + name + " in " + folder;
+    if (text.size() > max_status_text) {
+        text = text.substr(0, max_status_text - 3) + "...";
+    }
+    app_.prompt.ask(text, 21, prompt_kind::message);
+    app_.input.reset_command();
 }
 
 }  // namespace torvela

@@ -109,13 +109,9 @@ bool Printing::printer_ready()
 void Printing::left_margin_dialog()
 {
     auto& prompt = app_.prompt;
-    // No margin at all must stay possible, whatever lowest number the last dialog left.
-    const std::int16_t kept_min = prompt.number_min;
-    prompt.number_min = 0;
-    prompt.number_max = 40;
-    prompt.chosen_number = left_margin;
-    prompt.ask("Left margin", 21, prompt_kind::number_field);
-    prompt.number_min = kept_min;
+    // No margin at all must stay possible.
+    (void)prompt.ask_number("Left margin", 21, prompt_kind::number_field,
+                            {.min = 0, .max = 40, .offered = left_margin});
     if (!app_.run.escape_pending) {
         left_margin_text = std::string(std::min<std::size_t>(prompt.chosen_number, 50), ' ');
     }

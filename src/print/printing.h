@@ -60,9 +60,15 @@ private:
     void margin_job();
     // Writes bytes to the printer and records the result as the last I/O result.
     void write_printer(std::string_view bytes);
+    // After the first print of the run that went to the fallback file: says where it is.
+    void tell_fallback_file();
+
+    static constexpr std::size_t max_status_text = 70;
 
     Subsystems& app_;
-    int setup_choice_ = 1;  // the Print Setup item chosen last time
+    int setup_choice_ = 1;         // the Print Setup item chosen last time
+    bool printed_in_job_ = false;  // bytes reached the printer since the last print ended
+    bool fallback_told_ = false;
 };
 
 }  // namespace torvela

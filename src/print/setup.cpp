@@ -39,7 +39,7 @@ void Printing::print_setup()
             popup.item_list[i + 1] = setup_items[i];
         }
         popup.popup_highlight = static_cast<std::int16_t>(setup_choice_ + 100);
-        chosen = popup.popup_menu("", "", "Print Setup", 44, setup_row);
+        chosen = popup.popup_menu("", "", "Print Setup", popup_mode::keep_list, setup_row);
         if (chosen >= 1 && chosen <= static_cast<int>(setup_items.size()) &&
             !app_.run.escape_pending) {
             setup_choice_ = chosen;
@@ -56,9 +56,9 @@ void Printing::carry_out_setup_item(int item)
     const std::string_view text = setup_items[static_cast<std::size_t>(item - 1)];
     switch (item) {
     case page_length_item:
-        prompt.number_max = longest_page;
-        prompt.chosen_number = page_length;
-        prompt.ask(text, question_row, prompt_kind::number_field);
+        (void)prompt.ask_number(
+            text, question_row, prompt_kind::number_field,
+            {.min = 1, .max = static_cast<std::int16_t>(longest_page), .offered = page_length});
         // A page holds at least one line, whatever the lowest number of the dialog is.
         page_length = std::clamp<std::uint16_t>(prompt.chosen_number, 1, longest_page);
         break;

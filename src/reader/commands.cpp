@@ -7,6 +7,7 @@
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/poll_timer.h"
 
 namespace torvela {
 
@@ -117,7 +118,9 @@ void Reader::last_screen()
 {
     auto& run = app_.run;
     if (window_->big_file_mode() || window_->more_after() || !window_->at_file_start()) {
-        const std::int64_t start = window_->file_size - window_->limits().fill_limit;
+        // A window holds at least fill_limit bytes from its start: one that starts that many
+        // bytes less one before the end reaches the file's last byte.
+        const std::int64_t start = window_->file_size - window_->limits().fill_limit + 1;
         previous_window(std::max<std::int64_t>(start, 1));
         // A last stretch with more lines than one window holds goes on to its end.
         while (window_->more_after() && run.io_ok && !run.escape_pending) {
@@ -181,9 +184,31 @@ void Reader::forward()
     }
 }
 
+void Reader::place_hit()
+{
+    const ReaderWindow& w = *window_;
+    const WindowLimits& limits = w.limits();
+    const int page_rows = last_text_row - first_text_row + 1;
+    const bool room_above = w.at_file_start() || current_line_ > limits.screen_step;
+    const bool room_below = !w.more_after() || current_line_ + page_rows < w.line_count;
+    if (!room_above || !room_below) {
+        // Some way before the hit: more than a screen step of the longest lines (80 characters
+        // and a line end), less than half a window, so that the page around it fits in.
+        constexpr std::int64_t longest_line_bytes = 82;
+        const std::int64_t lead =
+            std::min<std::int64_t>(limits.screen_step * longest_line_bytes * 2,
+                                   static_cast<std::int64_t>(limits.fill_limit / 2));
+        const std::int64_t hit = w.file_offset_of(w.line_start(current_line_));
+        previous_window(std::max<std::int64_t>(hit - lead, 1));
+        current_line_ = window_->line_at_offset(hit);
+    }
+    back_one_screen();
+}
+
 void Reader::hypertext_popup()
 {
     auto& run = app_.run;
+    title_before_jump_ = run.current_title.view();
     app_.screen.draw_rule(3);
     const bool request = run.read_request;
     run.read_request = false;
@@ -200,6 +225,7 @@ void Reader::hypertext_popup()
 void Reader::help_jump()
 {
     auto& run = app_.run;
+    title_before_jump_ = run.current_title.view();
     const bool request = run.read_request;
     run.read_request = false;
     app_.popup.help_action();
@@ -223,10 +249,9 @@ void Reader::print_popup()
         again = false;
         app_.screen.restore_screen();
         app_.popup.clear_item_list();
-        popup.item_list[1] = "Current page";
-        popup.item_list[2] = "Entire file";
         popup.popup_highlight = static_cast<std::int16_t>(start_item > 1 ? 100 + start_item : 0);
-        const int chosen = popup.popup_menu("", "", "", 7, 7);
+        const int chosen =
+            popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
         case 1:
             app_.print.prepare_print();
@@ -256,6 +281,33 @@ void Reader::print_popup()
     app_.input.reset_command();
 }
 
+bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
+{
+    if (!file_.is_open()) {
+        return false;
+    }
+    const ReadAt read = [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
+        return file_.read(offset, buffer, length);
+    };
+    std::int64_t start = window_->file_position;
+    while (window_->pass_over(start, read, wanted)) {
+        if (poll.due()) {
+            app_.input.poll_command();
+            if (app_.run.escape_pending) {
+                // The search stops on the window reached, as it stops on a window it searched.
+                app_.run.search_repeatable = false;
+                window_->load(start, read);
+                current_line_ = 1;
+                app_.run.end_of_file_flag = false;
+                app_.run.redraw_needed = true;
+                return true;
+            }
+        }
+        start = window_->file_position;
+    }
+    return false;
+}
+
 void Reader::find_text()
 {
     auto& run = app_.run;
@@ -269,7 +321,8 @@ void Reader::find_text()
     }
     if (!run.escape_pending) {
         const std::string wanted = upper_case(run.search_text.view());
-        for (std::uint32_t windows = 0;; ++windows) {
+        PollTimer poll;
+        for (;;) {
             const std::uint16_t hit = window_->find(current_line_, wanted);
             if (hit > 0) {
                 current_line_ = hit;
@@ -280,19 +333,27 @@ void Reader::find_text()
             if (!window_->more_after() || !run.io_ok) {
                 break;
             }
-            // Esc stops the search; a look every few windows is often enough for that.
-            if (windows % 8 == 0) {
+            // Esc stops the search: the keyboard is looked at every few milliseconds.
+            if (poll.due()) {
                 input.poll_command();
                 if (run.escape_pending) {
                     stopped = true;
                     break;
                 }
             }
-            next_window();
             notice_shown_ = true;  // the "Searching" notice stays up while the search goes on
+            if (pass_over_windows(wanted, poll)) {
+                stopped = true;
+                break;
+            }
+            next_window();
+        }
+        if (found) {
+            place_hit();
+        } else {
+            back_one_screen();
         }
         notice_shown_ = false;
-        back_one_screen();
         run.search_repeatable = found;
         if (!found && !stopped && !run.all_files_search) {
             app_.db.report_not_found();

@@ -29,6 +29,7 @@ void Reader::read_file(std::string_view name)
     app_.input.reset_command();
     run.jump_pending = false;
     framed_ = false;
+    shown_level_ = 0;
     level_ = 1;
     stack_[1] = FileLevel{};
     stack_[1].file_name = file_name.view();
@@ -56,7 +57,8 @@ void Reader::read_file(std::string_view name)
                 if (level_ < max_levels) {
                     entry.start_line = current_line_;
                     entry.window_start = window_->window_start();
-                    entry.title_left = run.current_title.view();
+                    // The jump has put the link's description in current_title already.
+                    entry.title_left = title_before_jump_.view();
                     ++level_;
                 }
                 FileLevel& top = stack_[static_cast<std::size_t>(level_)];
@@ -272,6 +274,11 @@ void Reader::layout_page(bool show)
     PageDots dots;
     current_line_ = window_->compose_page(current_line_, run.all_files_search, dots);
     apply_dots(dots);
+    if (show && shown_level_ != level_) {
+        // Another level is shown: the top box is drawn again, whatever cleared the redraw.
+        run.redraw_needed = true;
+        shown_level_ = level_;
+    }
 
     if (run.full_redraw || (run.redraw_needed && show)) {
         run.full_redraw = false;
@@ -292,7 +299,11 @@ void Reader::layout_page(bool show)
     } else {
         screen.draw_rule(3);
     }
-    app_.input.flush_keys();
+    // While pages print, no key moves the page, so no key repeat can overshoot: the keys are
+    // kept, so that the Esc that stops the print is never thrown away with them.
+    if (run.print_mode == 0) {
+        app_.input.flush_keys();
+    }
     if (show) {
         draw_page();
         print_page_hook();

@@ -16,6 +16,8 @@
 
 namespace torvela {
 
+class PollTimer;
+
 struct Subsystems;
 
 // One level of the file stack.
@@ -68,8 +70,14 @@ public:
     // find_text: with `command_code` 5 asks for new words first; otherwise searches on after
     // the page shown.
     void find_text();
+    // Steps over the windows after the one shown that cannot hold the words, looking for Esc
+    // as it goes; returns true when Esc stopped it, on the window then loaded.
+    bool pass_over_windows(std::string_view wanted, PollTimer& poll);
 
 private:
+    // Shows the page of a search hit at the current line as paging back from it would, with
+    // the window loaded again around the hit when it sits too near one of the window's ends.
+    void place_hit();
     void reader_loop();
     void locate_file();
     void restore_start_line();
@@ -110,6 +118,8 @@ private:
     bool notice_shown_ = false;    // the window notice is still on the screen  // the search across
                                    // files left a file without a hit
     std::int64_t restore_start_ = 1;
+    ShortString<50> title_before_jump_;  // the title in effect when a link or help was chosen
+    int shown_level_ = 0;                // the level number the top box shows
 };
 
 }  // namespace torvela

@@ -63,6 +63,13 @@ public:
     void load(std::int64_t start, const ReadAt& read, bool drop_first = false,
               std::int64_t end = 0);
 
+    // The search's step over a window that cannot hold the pattern: reads the window that
+    // begins at start and, when it is not the last one, cannot make the longest line longer and
+    // holds the (upper-case) pattern nowhere, sets file_position to where the next window
+    // begins, as load would, without indexing it all, and returns true. Otherwise returns false
+    // with file_position at start. Either way the window's lines are not valid: load comes next.
+    [[nodiscard]] bool pass_over(std::int64_t start, const ReadAt& read, std::string_view pattern);
+
     // Lines: 1 to line_count, the last one the end position (an empty line).
     [[nodiscard]] std::uint32_t line_start(std::uint16_t line) const;
     [[nodiscard]] std::uint32_t line_length(std::uint16_t line) const;
@@ -74,6 +81,8 @@ public:
     [[nodiscard]] bool is_dot_line(std::uint16_t line) const;
     // The line one screen step higher, or the first of the dot lines of a page in between.
     [[nodiscard]] std::uint16_t back_one_screen(std::uint16_t current) const;
+    // The line that holds the 1-based file offset: the last one starting at or before it.
+    [[nodiscard]] std::uint16_t line_at_offset(std::int64_t offset) const;
     // The first line from `from` (below the line count) whose text, in upper case, contains the
     // upper-case pattern; 0 when none.
     [[nodiscard]] std::uint16_t find(std::uint16_t from, std::string_view pattern) const;
@@ -119,7 +128,8 @@ public:
 private:
     std::uint32_t read_blocks(std::int64_t start, const ReadAt& read, std::int64_t end);
     void index_lines();
-    void drop_cut_last_line();
+    [[nodiscard]] bool drop_cut_last_line();                   // false: a window of a single line
+    [[nodiscard]] bool holds(std::string_view pattern) const;  // anywhere in the bytes
     void fill_table_end();
     void remove_first_line();
     void map_breaks();

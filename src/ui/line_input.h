@@ -35,6 +35,7 @@ public:
     std::int16_t end_position = 0;
     std::int16_t text_length = 0;
     bool editor_active = false;
+    // Tab ends the input as a paging command; set by Prompt::ask_number for one question.
     bool tab_pages = false;
     ShortString<15> last_file_name;
 

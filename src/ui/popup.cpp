@@ -12,9 +12,9 @@ namespace torvela {
 
 namespace {
 
-constexpr int main_menu_mode = 1000;
-constexpr int keep_list_mode = 44;
-constexpr int print_mode_menu = 7;
+constexpr int main_menu_mode = popup_mode::main_menu;
+constexpr int keep_list_mode = popup_mode::keep_list;
+constexpr int print_mode_menu = popup_mode::print;
 constexpr std::string_view exit_item = " Exit";
 
 std::string cut80(std::string text)
@@ -78,6 +78,18 @@ int PopupMenus::count_items(int mode, int& width) const
         }
     }
     return count;
+}
+
+int PopupMenus::popup_menu(std::initializer_list<std::string_view> items, std::string_view prefix,
+                           std::string_view suffix, std::string_view title, int mode, int top_row)
+{
+    std::size_t entry = 1;
+    for (const std::string_view item : items) {
+        if (entry < item_list.size()) {
+            item_list[entry++] = item;
+        }
+    }
+    return popup_menu(prefix, suffix, title, mode, top_row);
 }
 
 int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix_text,
@@ -343,7 +355,7 @@ int PopupMenus::show_info_menu(int kind)
         chosen_item = 1;
         return 1;
     }
-    return popup_menu("", "", title, 1, 6);
+    return popup_menu("", "", title, popup_mode::help, 6);
 }
 
 void PopupMenus::help_action()

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,36 @@ struct Hyperlink {
     ShortString<50> target;
 };
 
+namespace popup_mode {
+
+// How popup_menu shows its list. Modes below 1000 get an Exit item; modes below 100 show the
+// " <Esc> to exit " notice when the list is full.
+enum PopupMode : int {
+    plain = 0,
+    help = 1,             // the Help and Snapshot lists
+    print = 7,            // "Print" before every item, a Setup item, "Print" before the title
+    search = 10,          // the search menus
+    file_exists = 12,     // the editor's choice when a file to save exists
+    hyperlink_file = 31,  // what kind of link to attach
+    keep_list = 44,       // the ItemList survives the call
+    main_menu = 1000,     // no frame, letters choose at once, the menu record described
+    exit_menu = 2000,     // no Exit item
+};
+
+}  // namespace popup_mode
+
 class PopupMenus {
 public:
     explicit PopupMenus(UiLayer& app);
 
-    // Returns the chosen item (0 for none). Modes: 1000 main menu, 2000 exit menu, 7 print
-    // menus, 44 keeps the ItemList, others (0, 1, 10, 12, 31) ordinary lists.
+    // Shows the ItemList as a list; returns the chosen item (0 for none). The mode is a
+    // popup_mode.
     int popup_menu(std::string_view prefix, std::string_view suffix, std::string_view title,
                    int mode, int top_row);
+    // The same with ItemList entries 1 to n set to the items first; entries after them stay as
+    // they are.
+    int popup_menu(std::initializer_list<std::string_view> items, std::string_view prefix,
+                   std::string_view suffix, std::string_view title, int mode, int top_row);
     void collect_hyperlinks();
     void show_hypertext_menu();
     int show_info_menu(int kind);

@@ -80,6 +80,23 @@ void Prompt::ask(std::string_view message, int row, int kind)
     screen.frame_style = 1;
 }
 
+std::uint16_t Prompt::ask_number(std::string_view message, int row, int kind,
+                                 const NumberQuestion& question)
+{
+    const std::int16_t kept_min = number_min;
+    const std::int16_t kept_max = number_max;
+    const bool kept_tab_pages = app_.line_input.tab_pages;
+    number_min = question.min;
+    number_max = question.max;
+    chosen_number = question.offered;
+    app_.line_input.tab_pages = question.tab_pages;
+    ask(message, row, kind);
+    number_min = kept_min;
+    number_max = kept_max;
+    app_.line_input.tab_pages = kept_tab_pages;
+    return chosen_number;
+}
+
 Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
 {
     auto& run = app_.run;

@@ -38,21 +38,40 @@ enum PromptKind : int {
 
 }  // namespace prompt_kind
 
+// One number question: its range, the number offered, and whether Tab and Shift-Tab end the
+// input as paging commands (the directory browser's list).
+struct NumberQuestion {
+    std::int16_t min = 1;
+    std::int16_t max = 0;
+    std::uint16_t offered = 0;
+    bool tab_pages = false;
+};
+
 class Prompt {
 public:
     explicit Prompt(UiLayer& app);
 
     // A negative kind works as its absolute value with the message in colour 6.
     void ask(std::string_view message, int row, int kind);
+    // ask for a number kind with the question's range and offered number, which hold for this
+    // call only. Returns the number chosen (also left in chosen_number).
+    std::uint16_t ask_number(std::string_view message, int row, int kind,
+                             const NumberQuestion& question);
     void press_enter();
     void enter_number();
     void show_esc_hint(int row);
     void ask_with_history(std::string_view message, int kind);
 
+    // The answers of the last question.
     bool answer_yes = false;
     std::uint16_t chosen_number = 0;
+    // The range of the number being asked: ask_number sets it for its call, the record choosers
+    // set the largest record themselves; between calls it is 1 and the last largest.
     std::int16_t number_min = 1;
     std::int16_t number_max = 0;
+    // Kept across calls on purpose: the text a text prompt offers (set by the caller or left by
+    // the last prompt), the line above the record chooser, the path the file prompts offer
+    // first, and where the command prompt puts its cursor next.
     ShortString<80> prompt_text;
     ShortString<80> info_line;
     ShortString<50> default_path;

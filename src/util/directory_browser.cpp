@@ -210,12 +210,11 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
     auto& prompt = app_.prompt;
     auto& input = app_.input;
     for (;;) {
-        prompt.number_min = 0;
-        prompt.number_max = static_cast<std::int16_t>(count);
-        prompt.chosen_number = static_cast<std::uint16_t>(current);
-        app_.line_input.tab_pages = true;
-        prompt.ask(verb, 24, prompt_kind::file_number);
-        app_.line_input.tab_pages = false;
+        (void)prompt.ask_number(verb, 24, prompt_kind::file_number,
+                                {.min = 0,
+                                 .max = static_cast<std::int16_t>(count),
+                                 .offered = static_cast<std::uint16_t>(current),
+                                 .tab_pages = true});
         if (app_.run.escape_pending) {
             return false;
         }

@@ -157,7 +157,7 @@ void Utilities::exit_menu()
     int chosen = 0;
     if (listed > 0) {
         app_.input.reset_command();
-        chosen = app_.popup.popup_menu("", "", "Exit Menu", 2000, 7);
+        chosen = app_.popup.popup_menu("", "", "Exit Menu", popup_mode::exit_menu, 7);
     }
     if (chosen >= 1 && chosen <= listed && !app_.run.escape_pending) {
         int seen = 0;

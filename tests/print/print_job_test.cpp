@@ -218,3 +218,39 @@ TEST(RepeatCodes, RangesOfN)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// Without a printer, printing goes to a file: the first print of the run says where, the later
+// ones do not ask again.
+TEST(PrintJob, FirstPrintToTheFallbackFileSaysWhereItWent)
+{
+    testing::TestApp t;
+    t.host.printer_fallback = "/home/ann/work/LPT1.PRN";
+    t.app->run.action_parameter = "Dear Sir";
+    try {
+        t.app->print.print_job(1000);
+        FAIL() << "the print did not wait for the message";
+    } catch (const platform::ScriptExhausted&) {
+        EXPECT_NE(std::string::npos, t.screen_dump().find("Printed to LPT1.PRN in /home/ann/work"))
+            << t.screen_dump();
+    }
+
+    testing::TestApp twice;  // Enter answers the message; the second print goes on without a word
+    twice.host.printer_fallback = "/home/ann/work/LPT1.PRN";
+    twice.host.press(platform::key::enter);
+    twice.app->run.action_parameter = "Dear Sir";
+    twice.app->print.print_job(1000);
+    twice.app->print.print_job(1000);
+    EXPECT_EQ(0u, twice.host.script_left());
+    EXPECT_EQ("Dear Sir\r\nDear Sir\r\n", twice.host.printer_bytes);
+
+    testing::TestApp chosen;  // a printer that was chosen or found: nothing to say
+    chosen.app->run.action_parameter = "Dear Sir";
+    chosen.app->print.print_job(1000);
+    EXPECT_EQ("Dear Sir\r\n", chosen.host.printer_bytes);
+}
+
+}  // namespace
+}  // namespace torvela

@@ -2,6 +2,7 @@
 // stack, printing, the editor hand-over, big files in small windows and the search across files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -572,6 +573,142 @@ type = 1
     EXPECT_FALSE(s.read("A.TXT"));
     EXPECT_EQ("A.TXT       ", s.entry_name()) << "no change of database while a file is shown";
     EXPECT_FALSE(s.t.screen_contains("Change")) << s.t.screen_dump();
+}
+
+// A file of 15,000 lines "big 00001" ... with a dot line in place of line 9000, read in the
+// program's own windows of 40,000 bytes and 3,000 lines.
+std::string fifteen_thousand_lines()
+{
+    std::string text;
+    for (int n = 1; n <= 15000; ++n) {
+        char line[16];
+        std::snprintf(line, sizeof line, "big %05d\r\n", n);
+        text += n == 9000 ? std::string(".Chapter nine thousand\r\n") : std::string(line);
+    }
+    return text;
+}
+
+// A search hit is shown as paging back from it shows it: 17 lines higher, or from the dot lines
+// that begin its page, wherever the windows of the file happen to end.
+TEST(ReaderBigFile, ASearchHitIsPlacedTheSameInEveryWindow)
+{
+    struct HitCase {
+        const char* words;
+        std::string row4;
+        std::string row5;
+    };
+    const HitCase cases[] = {
+        {"big 02000", "big 01983", "big 01984"}, {"big 06000", "big 05983", "big 05984"},
+        {"big 06001", "big 05984", "big 05985"}, {"chapter", "", "big 09001"},
+        {"big 14999", "big 14982", "big 14983"},
+    };
+    const std::string text = fifteen_thousand_lines();
+    for (const HitCase& c : cases) {
+        ReaderScenario s;
+        s.file("BIG.TXT", text);
+        s.press(key::f(5));
+        s.t.host.type(c.words);
+        s.press(key::enter);
+        EXPECT_FALSE(s.read("BIG.TXT"));
+        EXPECT_TRUE(s.t.app->reader.window().big_file_mode());
+        if (c.row4.empty()) {
+            EXPECT_NE(std::string::npos, s.t.row_text(4).find("Chapter nine thousand"))
+                << c.words << "\n"
+                << s.t.screen_dump();
+        } else {
+            EXPECT_EQ(c.row4, s.text_row(4, 9)) << c.words << "\n" << s.t.screen_dump();
+        }
+        EXPECT_EQ(c.row5, s.text_row(5, 9)) << c.words;
+        EXPECT_TRUE(s.t.screen_contains("<S> to repeat search")) << c.words;
+    }
+}
+
+TEST(ReaderBigFile, EscAfterALinkFromALaterWindowShowsTheFirstFilesTitle)
+{
+    std::string text = "..Big title\r\n" + numbered_lines(6000) + ".!B.TXT;Bee file\r\n" +
+                       numbered_lines(200, 6001);
+    ReaderScenario s;
+    s.file("BIG.TXT", text);
+    s.file("B.TXT", "in b\r\n");
+    s.press(key::f(5));
+    s.t.host.type("bee file");
+    s.press(key::enter).press(key::character(' ')).press(key::enter).press(key::escape);
+    EXPECT_FALSE(s.read("BIG.TXT"));
+    EXPECT_EQ(1, s.t.app->reader.level());
+    EXPECT_GT(s.t.app->reader.window().window_start(), 1);
+    EXPECT_NE(std::string::npos, s.t.row_text(2, 16, 65).find("Big title")) << s.t.screen_dump();
+    EXPECT_EQ(std::string::npos, s.t.row_text(2).find("Bee file"));
+}
+
+TEST(ReaderLinks, ReturningToALevelLeftBelowItsFirstLineRedrawsTheTopBox)
+{
+    ReaderScenario s;
+    for (int n = 1; n <= 10; ++n) {
+        s.file("F" + std::to_string(n) + ".TXT", numbered_lines(19) + ".!F" +
+                                                     std::to_string(n + 1) + ".TXT;Next\r\n" +
+                                                     numbered_lines(5, 20));
+    }
+    for (int jump = 1; jump <= 9; ++jump) {
+        s.press(key::page_down).press(key::character(' ')).press(key::enter);
+    }
+    s.press(key::escape);
+    EXPECT_FALSE(s.read("F1.TXT"));
+    EXPECT_EQ(9, s.t.app->reader.level());
+    EXPECT_EQ("(File 9) ", s.t.row_text(2, 3, 11)) << s.t.screen_dump();
+}
+
+// 512 lines of 80 bytes and a final "Z": 40,961 bytes, one byte more than ten blocks.
+TEST(ReaderBigFile, EndShowsAFullLastScreenWhateverTheFileSize)
+{
+    for (const int extra_blocks : {0, 1, 3}) {
+        std::string text;
+        const int lines = 512 + extra_blocks * 4096 / 80;
+        for (int n = 1; n <= lines; ++n) {
+            char line[16];
+            std::snprintf(line, sizeof line, "row %05d", n);
+            text += std::string(line) + std::string(69, '.') + "\r\n";
+        }
+        text.resize(40961 + static_cast<std::size_t>(extra_blocks) * 4096 - 1, '-');
+        text += "Z";
+        ReaderScenario s;
+        s.file("BIG.TXT", text);
+        s.press(key::end);
+        EXPECT_FALSE(s.read("BIG.TXT"));
+        EXPECT_TRUE(s.t.app->reader.window().big_file_mode());
+        int filled = 0;
+        for (int row = 4; row <= 22; ++row) {
+            if (s.t.row_text(row).find_first_not_of(" \0", 0, 2) != std::string::npos) {
+                ++filled;
+            }
+        }
+        // Seventeen lines, the last the end position, as on the last screen of a small file.
+        EXPECT_EQ(16, filled) << text.size() << "\n" << s.t.screen_dump();
+        EXPECT_TRUE(s.t.screen_contains(" End of File ")) << text.size();
+    }
+}
+
+TEST(ReaderBigFile, EndShowsAFullLastScreenWhenTheLastWindowIsCutByTheLineLimit)
+{
+    // Lines of three bytes: 40,000 bytes hold more lines than a window indexes.
+    for (const int lines : {20000, 20010, 21000}) {
+        std::string text;
+        for (int n = 1; n <= lines; ++n) {
+            text += static_cast<char>('a' + n % 26);
+            text += "\r\n";
+        }
+        ReaderScenario s;
+        s.file("BIG.TXT", text);
+        s.press(key::end);
+        EXPECT_FALSE(s.read("BIG.TXT"));
+        int filled = 0;
+        for (int row = 4; row <= 22; ++row) {
+            if (s.t.row_text(row).find_first_not_of(" \0", 0, 2) != std::string::npos) {
+                ++filled;
+            }
+        }
+        EXPECT_EQ(16, filled) << lines << "\n" << s.t.screen_dump();
+        EXPECT_TRUE(s.t.screen_contains(" End of File ")) << lines;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # Tests of tools/.
 list(APPEND TORVELA_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/check_command_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/csv_transfer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/description_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_test.cpp

@@ -1,0 +1,93 @@
+// torvela-db on bad files, demo over an existing database, and check with its repaired copy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/database_builder.h"
+#include "support/temporary_directory.h"
+#include "support/tmux_session.h"
+
+namespace torvela {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::shell_quoted;
+
+std::string tool(const std::string& arguments)
+{
+    return testing::command_output(shell_quoted(std::string(TORVELA_BINARY_DIR) + "/torvela-db") +
+                                   " " + arguments + " 2>&1; echo exit $?");
+}
+
+TEST(ToolFiles, ADirectoryOrAMissingFileIsOneLineAndExitOne)
+{
+    testing::TemporaryDirectory dir;
+    const std::string d = dir.str();
+    ASSERT_EQ("exit 0\n", tool("demo " + shell_quoted(d)));
+    fs::remove(dir.path() / "TORVELA.LIN");
+    fs::create_directory(dir.path() / "TORVELA.LIN");
+    const std::string menu = shell_quoted(d + "/TORVELA.MDF");
+    for (const std::string command : {"dump ", "export ", "check "}) {
+        EXPECT_EQ("torvela-db: " + d + "/TORVELA.LIN: is a directory\nexit 1\n",
+                  tool(command + menu))
+            << command;
+    }
+    EXPECT_EQ("torvela-db: " + d + "/NONE.MDF: No such file or directory\nexit 1\n",
+              tool("dump " + shell_quoted(d + "/NONE.MDF")));
+}
+
+TEST(ToolFiles, DemoRefusesToWriteOverADatabaseUnlessForced)
+{
+    testing::TemporaryDirectory dir;
+    const std::string d = shell_quoted(dir.str());
+    ASSERT_EQ("exit 0\n", tool("demo " + d));
+    testing::write_host_file(dir.path() / "TORVELA.KEY", "mine\r\n");
+    const std::string refused = tool("demo " + d);
+    EXPECT_NE(std::string::npos, refused.find("is there already; nothing written")) << refused;
+    EXPECT_NE(std::string::npos, refused.find("exit 1")) << refused;
+    EXPECT_EQ("mine\r\n", testing::read_host_file(dir.path() / "TORVELA.KEY"));
+    EXPECT_EQ("exit 0\n", tool("demo --force " + d));
+    EXPECT_NE("mine\r\n", testing::read_host_file(dir.path() / "TORVELA.KEY"));
+}
+
+TEST(ToolCheck, EveryInconsistencyIsALineAndRepairWritesAMendedCopyBeside)
+{
+    testing::TemporaryDirectory dir;
+    testing::build_database(dir.path(), R"(
+[database]
+name = BAD
+[record 1]
+field1 = one
+line = first of one
+line = second of one
+[record 2]
+field1 = two
+line = only of two
+)");
+    // Record 2's chain is pointed at record 1's second LineRecord, the count is raised past
+    // the file, and half a record is left at the end of the data file.
+    std::string data = testing::read_host_file(dir.path() / "BAD.DTA");
+    const std::size_t record = 302;
+    data[2 * record + 294] = 2;
+    data[294] = 5;
+    data += std::string(151, 'x');
+    testing::write_host_file(dir.path() / "BAD.DTA", data);
+    const std::string before = data;
+    const std::string menu = shell_quoted((dir.path() / "BAD.MDF").string());
+    EXPECT_EQ(
+        "BAD.DTA: 151 bytes after the last whole record of 302 bytes\n"
+        "BAD.DTA: the header counts 5 records, the file holds 2\n"
+        "BAD.DTA record 2: LineRecord 2 is also in the lines of record 1\n"
+        "exit 1\n",
+        tool("check " + menu));
+    const std::string repaired = tool("check --repair " + menu);
+    EXPECT_NE(std::string::npos, repaired.find("repaired copy written as")) << repaired;
+    EXPECT_EQ(before, testing::read_host_file(dir.path() / "BAD.DTA")) << "never in place";
+    const std::string again =
+        tool("check " + shell_quoted((dir.path() / "BAD-REPAIRED.MDF").string()));
+    EXPECT_NE(std::string::npos, again.find("sound\nexit 0")) << again;
+}
+
+}  // namespace
+}  // namespace torvela
