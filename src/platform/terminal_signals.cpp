@@ -140,7 +140,8 @@ bool install(int tty_fd, const termios& saved, std::string_view reset_sequence, 
         set_handler(hang_up_signals[i], on_hang_up, SA_RESTART, &previous_hang_up[i]);
     }
     for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
-        set_handler(fatal_signals[i], on_fatal, SA_RESETHAND | SA_NODEFER, &previous_fatal[i]);
+        set_handler(fatal_signals[i], on_fatal, static_cast<int>(SA_RESETHAND | SA_NODEFER),
+                    &previous_fatal[i]);
     }
     set_handler(SIGWINCH, on_resize, SA_RESTART, &previous_winch);
     set_handler(SIGTSTP, on_stop, SA_RESTART, &previous_tstp);
