@@ -2,9 +2,11 @@
 #include "app/title.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "app/app.h"
+#include "app/version.h"
 
 namespace torvela {
 
@@ -39,7 +41,7 @@ void TitleScreen::show_title()
         }
         base_row = 15;
     }
-    screen.put_centered("Version 6.2", 24, 13, 33);
+    screen.put_centered("Version " + std::string(program_version), 24, 13, 33);
     screen.put_centered("Torvela", 25, base_row, 30);
     for (int i = 0; i < 4; ++i) {
         screen.put_centered(about_lines[static_cast<std::size_t>(i)], 25, base_row + 1 + i, 30);
@@ -72,13 +74,19 @@ void TitleScreen::quit_dialog()
         }
     }
     if (last == yes_key || last == yes_key_too || last == escape_key) {
+        // The editor's text goes to EDITOR.TMP first. When it cannot be written whole, the
+        // error has been shown and the program goes on with the text, never ending without it.
+        if (!app_.editor.save_editor_on_exit()) {
+            // The key that answered the error is no key for the screen below.
+            app_.input.reset_command();
+            app_.input.enter_pressed = false;
+            screen.restore_screen();
+            return;
+        }
         app_.reset_screen_state();
         screen.set_cursor(1, 24);
         show_title();
-        app_.editor.save_editor_on_exit();
-        // save_editor_on_exit ends the program itself; this is the same way out should it
-        // ever return.
-        throw platform::ProgramExit(0);
+        app_.editor.end_after_save();
     }
     screen.restore_screen();
 }

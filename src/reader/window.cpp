@@ -323,8 +323,10 @@ std::uint32_t ReaderWindow::read_blocks(std::int64_t start, const ReadAt& read, 
     base_ = s - 1;
     file_position = s + data;
     // Every position after the data reads as CR.
-    std::fill(buffer_.begin() + data + 1,
-              buffer_.begin() + std::min<std::size_t>(buffer_.size(), data + 1 + padding), cr);
+    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(data + 1),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(
+                                    std::min<std::size_t>(buffer_.size(), data + 1 + padding)),
+              cr);
     return data;
 }
 
@@ -615,26 +617,26 @@ bool ReaderWindow::is_dot_line(std::uint16_t n) const
 std::uint16_t ReaderWindow::back_one_screen(std::uint16_t current) const
 {
     const int target = static_cast<int>(current) - limits_.screen_step;
-    int line = 0;
+    int shown = 0;
     if (target >= 1) {
-        line = current;
-        while (line > target && line > 0 && !is_dot_line(static_cast<std::uint16_t>(line))) {
-            --line;
+        shown = current;
+        while (shown > target && shown > 0 && !is_dot_line(static_cast<std::uint16_t>(shown))) {
+            --shown;
         }
-        while (line > 0 && is_dot_line(static_cast<std::uint16_t>(line))) {
-            --line;
+        while (shown > 0 && is_dot_line(static_cast<std::uint16_t>(shown))) {
+            --shown;
         }
     }
-    return static_cast<std::uint16_t>(line + 1);
+    return static_cast<std::uint16_t>(shown + 1);
 }
 
 std::uint16_t ReaderWindow::line_at_offset(std::int64_t offset) const
 {
-    std::uint16_t line = 1;
-    while (line + 1 < line_count && file_offset_of(line_start(line + 1)) <= offset) {
-        ++line;
+    std::uint16_t number = 1;
+    while (number + 1 < line_count && file_offset_of(line_start(number + 1)) <= offset) {
+        ++number;
     }
-    return line;
+    return number;
 }
 
 // A case-blind search over the raw bytes of the window: places where the first and the last

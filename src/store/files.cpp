@@ -151,10 +151,4 @@ void FileHelpers::beep()
     }
 }
 
-void FileHelpers::clear_listing_state()
-{
-    app_.run.search_kind = 0;
-    app_.run.print_mode = 0;
-}
-
 }  // namespace torvela

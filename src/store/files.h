@@ -31,7 +31,6 @@ public:
     enum class Failure { shown, left_to_caller };
     std::uint16_t close_output(Failure failure = Failure::shown);
     void beep();
-    void clear_listing_state();
 
     ShortString<50> split_directory;
     ShortString<15> split_name;

@@ -34,7 +34,7 @@ struct SafeWrites : ::testing::Test {
         file_faults::arm(file_faults::Fault::disk_full, n);
         std::uint16_t first = dos_error::none;
         for (int i = 0; i < lines; ++i) {
-            const auto result = out.write_line(std::string(100, 'a' + i % 26));
+            const auto result = out.write_line(std::string(100, static_cast<char>('a' + i % 26)));
             first = first != dos_error::none ? first : result;
         }
         const auto closed = out.close();

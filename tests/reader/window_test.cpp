@@ -44,7 +44,8 @@ std::vector<std::string> lines_of(ReaderWindow& w)
 std::string shown(const std::string& text)
 {
     std::string out;
-    for (unsigned char c : text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 32) {
             out += "<" + std::to_string(c) + ">";
         } else {
