@@ -155,7 +155,7 @@ int edit(const std::string& menu_file)
         return exit_invalid;
     }
     close(fd);
-    if (std::string error; !torvela::platform::host_file::replace_whole(path, original, error)) {
+    if (!torvela::platform::host_file::replace_whole(path, original, error)) {
         std::fprintf(stderr, "torvela-db: %s; nothing written\n", error.c_str());
         std::remove(path.c_str());
         return exit_invalid;
