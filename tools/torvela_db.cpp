@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
 #include "check_command.h"
 #include "database_files.h"
 #include "description_text.h"
@@ -292,7 +293,7 @@ int run(const std::vector<std::string>& arguments)
         return 0;
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::puts("torvela-db 6.2");
+        std::puts(("torvela-db " + std::string(torvela::program_version)).c_str());
         return 0;
     }
     if (arguments.size() == 3 && arguments[0] == "build") {

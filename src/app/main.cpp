@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/version.h"
 #include "platform/terminal_host.h"
 
 namespace {
-
-constexpr const char* version_text = "torvela 6.2";
 
 void print_usage()
 {
@@ -45,7 +44,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!arguments.empty() && arguments.front() == "--version") {
-        std::puts(version_text);
+        std::puts(("torvela " + std::string(torvela::program_version)).c_str());
         return 0;
     }
     if (!terminal_shows_a_screen()) {

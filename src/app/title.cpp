@@ -2,9 +2,11 @@
 #include "app/title.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "app/app.h"
+#include "app/version.h"
 
 namespace torvela {
 
@@ -39,7 +41,7 @@ void TitleScreen::show_title()
         }
         base_row = 15;
     }
-    screen.put_centered("Version 6.2", 24, 13, 33);
+    screen.put_centered("Version " + std::string(program_version), 24, 13, 33);
     screen.put_centered("Torvela", 25, base_row, 30);
     for (int i = 0; i < 4; ++i) {
         screen.put_centered(about_lines[static_cast<std::size_t>(i)], 25, base_row + 1 + i, 30);

@@ -53,7 +53,6 @@ public:
     void keyword_list(std::string_view message);
     void search_menu();
     void ask_search_words();
-    void match_field();
     void next_match();
     void report_not_found();
 

@@ -234,8 +234,6 @@ bool DatabaseScreens::match_slot()
     return false;
 }
 
-void DatabaseScreens::match_field() { static_cast<void>(match_slot()); }
-
 bool DatabaseScreens::record_matches()
 {
     RunState& run = app_.run;

@@ -393,7 +393,8 @@ void Editor::write_text()
             break;
         }
     }
-    if (const auto closed = files.close_output(); closed != 0 && !write_failed) {
+    if (const auto closed = files.close_output(FileHelpers::Failure::left_to_caller);
+        closed != 0 && !write_failed) {
         write_failed = true;
         write_error = closed;
     }
@@ -437,6 +438,8 @@ void Editor::save_editor_on_exit()
 
 void Editor::save_on_hangup()
 {
+    // No question may wait for a key now: an output left open is closed without one.
+    app_.files.close_output(FileHelpers::Failure::left_to_caller);
     keep_line_in_edit();
     if (text_end > 2) {
         write_temporary_file();

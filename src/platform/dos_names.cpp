@@ -298,7 +298,9 @@ std::vector<std::string> ShortNameTable::give_plain_names(const std::vector<std:
             by_short_[plain] = claimants.front();
             first_loser = 1;
         }
-        need_alias.insert(need_alias.end(), claimants.begin() + first_loser, claimants.end());
+        need_alias.insert(need_alias.end(),
+                          claimants.begin() + static_cast<std::ptrdiff_t>(first_loser),
+                          claimants.end());
     }
     return need_alias;
 }

@@ -34,7 +34,7 @@ int run_process(const std::string& program, const std::vector<std::string>& argu
     if (pid == 0) {
         // The program starts with the signal actions and mask of a fresh process, whatever
         // the caller ignores or blocks for itself.
-        for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM}) {
+        for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM, SIGXFSZ}) {
             signal(sig, SIG_DFL);
         }
         sigset_t none;

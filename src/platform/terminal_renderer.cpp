@@ -312,7 +312,10 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
                 for (int c = cursor_.column; c < column && gap_cost < 8; ++c) {
                     const std::uint16_t cell = cell_at(row, c);
                     const CellStyle s = style_of(static_cast<std::uint8_t>(cell >> 8));
-                    gap_cost = drawn(s) == style_ ? gap_cost + glyph_bytes(cell & 0xFF, s) : 8;
+                    gap_cost =
+                        drawn(s) == style_
+                            ? gap_cost + glyph_bytes(static_cast<std::uint8_t>(cell & 0xFF), s)
+                            : 8;
                 }
                 std::string move;
                 const Cursor saved = cursor_;
@@ -321,7 +324,7 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
                 if (gap_cost < static_cast<int>(move.size())) {
                     for (int c = cursor_.column; c < column; ++c) {
                         const std::uint16_t cell = cell_at(row, c);
-                        append_glyph(body, cell & 0xFF,
+                        append_glyph(body, static_cast<std::uint8_t>(cell & 0xFF),
                                      style_of(static_cast<std::uint8_t>(cell >> 8)));
                     }
                     cursor_.column = column;
@@ -333,7 +336,7 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
             body += sgr_change(style_, style, style_known_);
             style_ = drawn(style);
             style_known_ = true;
-            append_glyph(body, cell & 0xFF, style);
+            append_glyph(body, static_cast<std::uint8_t>(cell & 0xFF), style);
             shown_[static_cast<std::size_t>(row * screen_columns + column)] = cell;
             // Writing the terminal's last column leaves the cursor there or in a pending wrap.
             cursor_.column = column + 1 < settings_.columns ? column + 1 : -1;

@@ -39,6 +39,7 @@ struct sigaction previous_fatal[7];
 struct sigaction previous_winch;
 struct sigaction previous_tstp;
 struct sigaction previous_cont;
+struct sigaction previous_file_size;
 
 void wake(char what)
 {
@@ -138,11 +139,15 @@ bool install(int tty_fd, const termios& saved, std::string_view reset_sequence, 
         set_handler(hang_up_signals[i], on_hang_up, SA_RESTART, &previous_hang_up[i]);
     }
     for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
-        set_handler(fatal_signals[i], on_fatal, SA_RESETHAND | SA_NODEFER, &previous_fatal[i]);
+        set_handler(fatal_signals[i], on_fatal, static_cast<int>(SA_RESETHAND | SA_NODEFER),
+                    &previous_fatal[i]);
     }
     set_handler(SIGWINCH, on_resize, SA_RESTART, &previous_winch);
     set_handler(SIGTSTP, on_stop, SA_RESTART, &previous_tstp);
     set_handler(SIGCONT, on_continue, SA_RESTART, &previous_cont);
+    // A write past the file size limit fails (EFBIG) and is reported like a full disk, instead
+    // of ending the program with the text unsaved.
+    set_handler(SIGXFSZ, SIG_IGN, 0, &previous_file_size);
     if (!state.exit_hook) {
         // exit() from anywhere (a library, a failed allocation's handler) also restores.
         state.exit_hook = std::atexit(restore_at_exit) == 0;
@@ -165,6 +170,7 @@ void uninstall()
     sigaction(SIGWINCH, &previous_winch, nullptr);
     sigaction(SIGTSTP, &previous_tstp, nullptr);
     sigaction(SIGCONT, &previous_cont, nullptr);
+    sigaction(SIGXFSZ, &previous_file_size, nullptr);
     state.wake_fd = -1;
     state.tty_fd = -1;
     state.installed = false;

@@ -7,6 +7,7 @@
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/poll_timer.h"
 
 namespace torvela {
 
@@ -280,6 +281,33 @@ void Reader::print_popup()
     app_.input.reset_command();
 }
 
+bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
+{
+    if (!file_.is_open()) {
+        return false;
+    }
+    const ReadAt read = [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
+        return file_.read(offset, buffer, length);
+    };
+    std::int64_t start = window_->file_position;
+    while (window_->pass_over(start, read, wanted)) {
+        if (poll.due()) {
+            app_.input.poll_command();
+            if (app_.run.escape_pending) {
+                // The search stops on the window reached, as it stops on a window it searched.
+                app_.run.search_repeatable = false;
+                window_->load(start, read);
+                current_line_ = 1;
+                app_.run.end_of_file_flag = false;
+                app_.run.redraw_needed = true;
+                return true;
+            }
+        }
+        start = window_->file_position;
+    }
+    return false;
+}
+
 void Reader::find_text()
 {
     auto& run = app_.run;
@@ -293,7 +321,8 @@ void Reader::find_text()
     }
     if (!run.escape_pending) {
         const std::string wanted = upper_case(run.search_text.view());
-        for (std::uint32_t windows = 0;; ++windows) {
+        PollTimer poll;
+        for (;;) {
             const std::uint16_t hit = window_->find(current_line_, wanted);
             if (hit > 0) {
                 current_line_ = hit;
@@ -304,16 +333,20 @@ void Reader::find_text()
             if (!window_->more_after() || !run.io_ok) {
                 break;
             }
-            // Esc stops the search; a look every few windows is often enough for that.
-            if (windows % 8 == 0) {
+            // Esc stops the search: the keyboard is looked at every few milliseconds.
+            if (poll.due()) {
                 input.poll_command();
                 if (run.escape_pending) {
                     stopped = true;
                     break;
                 }
             }
-            next_window();
             notice_shown_ = true;  // the "Searching" notice stays up while the search goes on
+            if (pass_over_windows(wanted, poll)) {
+                stopped = true;
+                break;
+            }
+            next_window();
         }
         if (found) {
             place_hit();

@@ -299,7 +299,11 @@ void Reader::layout_page(bool show)
     } else {
         screen.draw_rule(3);
     }
-    app_.input.flush_keys();
+    // While pages print, no key moves the page, so no key repeat can overshoot: the keys are
+    // kept, so that the Esc that stops the print is never thrown away with them.
+    if (run.print_mode == 0) {
+        app_.input.flush_keys();
+    }
     if (show) {
         draw_page();
         print_page_hook();

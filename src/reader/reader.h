@@ -16,6 +16,8 @@
 
 namespace torvela {
 
+class PollTimer;
+
 struct Subsystems;
 
 // One level of the file stack.
@@ -68,6 +70,9 @@ public:
     // find_text: with `command_code` 5 asks for new words first; otherwise searches on after
     // the page shown.
     void find_text();
+    // Steps over the windows after the one shown that cannot hold the words, looking for Esc
+    // as it goes; returns true when Esc stopped it, on the window then loaded.
+    bool pass_over_windows(std::string_view wanted, PollTimer& poll);
 
 private:
     // Shows the page of a search hit at the current line as paging back from it would, with

@@ -156,6 +156,76 @@ bool has_avx2()
 }
 #endif
 
+// The number of bytes up to CR among bytes[from] to bytes[to - 1].
+std::uint32_t count_break_bytes(const std::uint8_t* bytes, std::uint32_t from, std::uint32_t to)
+{
+    std::uint32_t count = 0;
+    std::uint32_t i = from;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(last_break_byte));
+    for (; i + 16 <= to; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        count += static_cast<std::uint32_t>(std::popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)))));
+    }
+#endif
+    for (; i < to; ++i) {
+        count += bytes[i] <= last_break_byte ? 1 : 0;
+    }
+    return count;
+}
+
+#if defined(TORVELA_AVX2)
+__attribute__((target("avx2"))) std::uint32_t count_break_bytes_avx2(const std::uint8_t* bytes,
+                                                                     std::uint32_t from,
+                                                                     std::uint32_t to)
+{
+    std::uint32_t count = 0;
+    std::uint32_t i = from;
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(last_break_byte));
+    for (; i + 32 <= to; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        count += static_cast<std::uint32_t>(std::popcount(static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v)))));
+    }
+    return count + count_break_bytes(bytes, i, to);
+}
+#endif
+
+std::uint32_t break_bytes_between(const std::uint8_t* bytes, std::uint32_t from, std::uint32_t to)
+{
+#if defined(TORVELA_AVX2)
+    if (has_avx2()) {
+        return count_break_bytes_avx2(bytes, from, to);
+    }
+#endif
+    return count_break_bytes(bytes, from, to);
+}
+
+// The two bytes that every hit of the folded words begins and ends with, either case.
+Candidates candidates_of(std::string_view wanted)
+{
+    auto letter = [](std::uint8_t c) { return c >= 'A' && c <= 'Z'; };
+    const auto m = static_cast<std::uint32_t>(wanted.size());
+    Candidates c;
+    c.length = m;
+    c.head_letter = letter(static_cast<std::uint8_t>(wanted[0]));
+    c.tail_letter = letter(static_cast<std::uint8_t>(wanted[m - 1]));
+    c.head = static_cast<std::uint8_t>(wanted[0] | (c.head_letter ? 0x20 : 0));
+    c.tail = static_cast<std::uint8_t>(wanted[m - 1] | (c.tail_letter ? 0x20 : 0));
+    return c;
+}
+
+std::uint32_t candidate_from(const Candidates& c, const std::uint8_t* bytes, std::uint32_t h,
+                             std::uint32_t stop)
+{
+#if defined(TORVELA_AVX2)
+    return has_avx2() ? next_candidate_avx2(c, bytes, h, stop) : next_candidate(c, bytes, h, stop);
+#else
+    return next_candidate(c, bytes, h, stop);
+#endif
+}
+
 }  // namespace
 
 ReaderWindow::ReaderWindow(WindowLimits limits)
@@ -253,8 +323,10 @@ std::uint32_t ReaderWindow::read_blocks(std::int64_t start, const ReadAt& read, 
     base_ = s - 1;
     file_position = s + data;
     // Every position after the data reads as CR.
-    std::fill(buffer_.begin() + data + 1,
-              buffer_.begin() + std::min<std::size_t>(buffer_.size(), data + 1 + padding), cr);
+    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(data + 1),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(
+                                    std::min<std::size_t>(buffer_.size(), data + 1 + padding)),
+              cr);
     return data;
 }
 
@@ -277,7 +349,7 @@ void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first,
         file_position = file_offset_of(line_table_[line_count]);
         reaches_end_ = false;
     } else if (!reaches_end_ && end == 0) {
-        drop_cut_last_line();
+        static_cast<void>(drop_cut_last_line());
     } else if (!reaches_end_) {
         // A window that ends where the next one begins ends with a whole line: only the empty
         // line after it goes, so that the end position follows that line at once.
@@ -297,14 +369,92 @@ void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first,
 // per window, so that the scan finds each line's end without looking at its bytes again.
 void ReaderWindow::map_breaks()
 {
-    const std::uint32_t words = (fill + 2) / 64 + 3;  // the scan reads a word or two ahead
+    const std::uint32_t words = (fill + 2) / 64 + 3;       // the scan reads a word or two ahead
+    const std::uint32_t first = (scan_position + 1) / 64;  // the first word the scan reads
+    const std::uint8_t* bytes = buffer_.data() + std::size_t{64} * first;
+    std::uint64_t* map = break_map_.data() + first;
 #if defined(TORVELA_AVX2)
     if (has_avx2()) {
-        map_break_bytes_avx2(buffer_.data(), break_map_.data(), words);
+        map_break_bytes_avx2(bytes, map, words - first);
         return;
     }
 #endif
-    map_break_bytes(buffer_.data(), break_map_.data(), words);
+    map_break_bytes(bytes, map, words - first);
+}
+
+bool ReaderWindow::pass_over(std::int64_t start, const ReadAt& read, std::string_view pattern)
+{
+    line_count = 1;
+    scan_position = 1;
+    stopped_by_limit_ = false;
+    fill = read_blocks(start, read, 0);
+    file_position = start;
+    // The last window is shown; a window may still make the longest line longer; words that are
+    // in its bytes may be a hit.
+    if (reaches_end_ || longest_line < line_width || pattern.empty() || holds(pattern)) {
+        return false;
+    }
+    // The window's lines, each ended by a break byte or cut after 80 characters, are at most
+    // that many: so many that the window stops at its line limit is left to the full scan.
+    const std::uint32_t most_lines =
+        break_bytes_between(buffer_.data(), 1, fill + 2) + fill / line_width + 2;
+    if (most_lines >= limits_.line_limit) {
+        return false;
+    }
+    // A CR that does not follow an LF, or an LF that does not follow a CR, always ends its
+    // line, whatever came before it: the scan of the window's last lines can begin after it.
+    // The second such line end from the end is taken, so that the scan sees a whole line
+    // before the last one, which the window's end may have cut.
+    const std::uint32_t lowest = fill > limits_.block_size ? fill - limits_.block_size : 1;
+    auto certain_end = [this](std::uint32_t p) {
+        return (buffer_[p] == cr && buffer_[p - 1] != lf) ||
+               (buffer_[p] == lf && buffer_[p - 1] != cr);
+    };
+    std::uint32_t q = fill;
+    for (int ends = 0; ends < 2 && q > lowest; --q) {
+        if (certain_end(q) && ++ends == 2) {
+            break;
+        }
+    }
+    if (q <= lowest || !certain_end(q)) {
+        return false;
+    }
+    const std::uint8_t partner = buffer_[q] == cr ? lf : cr;
+    scan_position = q + 1 + (buffer_[q + 1] == partner ? 1 : 0);
+    index_lines();
+    const bool dropped = drop_cut_last_line();
+    if (!dropped) {
+        file_position = start;
+    }
+    return dropped;
+}
+
+bool ReaderWindow::holds(std::string_view pattern) const
+{
+    const auto m = static_cast<std::uint32_t>(pattern.size());
+    if (fill < m) {
+        return false;
+    }
+    std::string wanted(pattern);
+    for (char& c : wanted) {
+        c = static_cast<char>(fold(static_cast<std::uint8_t>(c)));
+    }
+    const Candidates c = candidates_of(wanted);
+    const std::uint32_t stop = fill + 1 - m;  // the last place a hit may start
+    for (std::uint32_t h = 1; h <= stop; ++h) {
+        h = candidate_from(c, buffer_.data(), h, stop);
+        if (h > stop) {
+            break;
+        }
+        std::uint32_t j = 0;
+        while (j < m && fold(buffer_[h + j]) == static_cast<std::uint8_t>(wanted[j])) {
+            ++j;
+        }
+        if (j == m) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The line scan. A control byte that ends one line begins the next, and is not examined again;
@@ -395,7 +545,7 @@ void ReaderWindow::index_lines()
 
 // A window that stops before the end of the file may have cut its last line short: that line
 // is dropped, and the next window begins with it.
-void ReaderWindow::drop_cut_last_line()
+bool ReaderWindow::drop_cut_last_line()
 {
     bool dropped = false;
     while (line_count > 2 && !dropped) {
@@ -411,6 +561,7 @@ void ReaderWindow::drop_cut_last_line()
         line_table_[line_count] = std::min(line_table_[line_count], fill + 1);
     }
     file_position = file_offset_of(line_table_[line_count]);
+    return dropped;
 }
 
 void ReaderWindow::fill_table_end()
@@ -466,26 +617,26 @@ bool ReaderWindow::is_dot_line(std::uint16_t n) const
 std::uint16_t ReaderWindow::back_one_screen(std::uint16_t current) const
 {
     const int target = static_cast<int>(current) - limits_.screen_step;
-    int line = 0;
+    int shown = 0;
     if (target >= 1) {
-        line = current;
-        while (line > target && line > 0 && !is_dot_line(static_cast<std::uint16_t>(line))) {
-            --line;
+        shown = current;
+        while (shown > target && shown > 0 && !is_dot_line(static_cast<std::uint16_t>(shown))) {
+            --shown;
         }
-        while (line > 0 && is_dot_line(static_cast<std::uint16_t>(line))) {
-            --line;
+        while (shown > 0 && is_dot_line(static_cast<std::uint16_t>(shown))) {
+            --shown;
         }
     }
-    return static_cast<std::uint16_t>(line + 1);
+    return static_cast<std::uint16_t>(shown + 1);
 }
 
 std::uint16_t ReaderWindow::line_at_offset(std::int64_t offset) const
 {
-    std::uint16_t line = 1;
-    while (line + 1 < line_count && file_offset_of(line_start(line + 1)) <= offset) {
-        ++line;
+    std::uint16_t number = 1;
+    while (number + 1 < line_count && file_offset_of(line_start(number + 1)) <= offset) {
+        ++number;
     }
-    return line;
+    return number;
 }
 
 // A case-blind search over the raw bytes of the window: places where the first and the last
@@ -537,21 +688,10 @@ std::uint16_t ReaderWindow::find(std::uint16_t from, std::string_view pattern) c
         return 0;
     }
     // A letter matches in either case: the blank bit (0x20) is set on both sides.
-    auto letter = [](std::uint8_t c) { return c >= 'A' && c <= 'Z'; };
-    Candidates c;
-    c.length = m;
-    c.head_letter = letter(static_cast<std::uint8_t>(wanted[0]));
-    c.tail_letter = letter(static_cast<std::uint8_t>(wanted[m - 1]));
-    c.head = static_cast<std::uint8_t>(wanted[0] | (c.head_letter ? 0x20 : 0));
-    c.tail = static_cast<std::uint8_t>(wanted[m - 1] | (c.tail_letter ? 0x20 : 0));
+    const Candidates c = candidates_of(wanted);
     const std::uint32_t stop = end - m;  // the last place a hit may start
     for (std::uint32_t h = begin; h <= stop; ++h) {
-#if defined(TORVELA_AVX2)
-        h = has_avx2() ? next_candidate_avx2(c, buffer_.data(), h, stop)
-                       : next_candidate(c, buffer_.data(), h, stop);
-#else
-        h = next_candidate(c, buffer_.data(), h, stop);
-#endif
+        h = candidate_from(c, buffer_.data(), h, stop);
         if (h > stop) {
             break;
         }

@@ -63,6 +63,13 @@ public:
     void load(std::int64_t start, const ReadAt& read, bool drop_first = false,
               std::int64_t end = 0);
 
+    // The search's step over a window that cannot hold the pattern: reads the window that
+    // begins at start and, when it is not the last one, cannot make the longest line longer and
+    // holds the (upper-case) pattern nowhere, sets file_position to where the next window
+    // begins, as load would, without indexing it all, and returns true. Otherwise returns false
+    // with file_position at start. Either way the window's lines are not valid: load comes next.
+    [[nodiscard]] bool pass_over(std::int64_t start, const ReadAt& read, std::string_view pattern);
+
     // Lines: 1 to line_count, the last one the end position (an empty line).
     [[nodiscard]] std::uint32_t line_start(std::uint16_t line) const;
     [[nodiscard]] std::uint32_t line_length(std::uint16_t line) const;
@@ -121,7 +128,8 @@ public:
 private:
     std::uint32_t read_blocks(std::int64_t start, const ReadAt& read, std::int64_t end);
     void index_lines();
-    void drop_cut_last_line();
+    [[nodiscard]] bool drop_cut_last_line();                   // false: a window of a single line
+    [[nodiscard]] bool holds(std::string_view pattern) const;  // anywhere in the bytes
     void fill_table_end();
     void remove_first_line();
     void map_breaks();

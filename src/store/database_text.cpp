@@ -165,7 +165,7 @@ std::optional<std::vector<std::uint16_t>> clean_chain(
 // Writes the sections of a description one after the other.
 class Describer {
 public:
-    explicit Describer(const DatabaseImage& image) : image(image) {}
+    explicit Describer(const DatabaseImage& described) : image(described) {}
 
     std::string run()
     {

@@ -126,11 +126,17 @@ void FileHelpers::write_output_line(std::string_view text)
     app_.store.check_io();
 }
 
-std::uint16_t FileHelpers::close_output()
+std::uint16_t FileHelpers::close_output(Failure failure)
 {
     const std::uint16_t result = output_file.close();
     app_.store.check_io();
     output_open = false;
+    // Lines that did not reach the file (a full disk, a file size limit) are never passed
+    // over in silence: the old file is as it was, and the user is told.
+    if (result != platform::dos_error::none && failure == Failure::shown) {
+        app_.run.last_io_result = result;
+        app_.store.report_io_error(output_file_name.view());
+    }
     app_.run.io_ok = true;
     // With nothing printing any more, the print has ended for the printer too.
     app_.store_calls.end_print_job();
@@ -143,12 +149,6 @@ void FileHelpers::beep()
         app_.host.tone(300, 100);
         app_.host.tone(350, 50);
     }
-}
-
-void FileHelpers::clear_listing_state()
-{
-    app_.run.search_kind = 0;
-    app_.run.print_mode = 0;
 }
 
 }  // namespace torvela

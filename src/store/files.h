@@ -27,9 +27,10 @@ public:
     void open_output(bool replace = false);
     void write_output_line(std::string_view text);
     // Returns the first failure of the output since it was opened (0 when all reached the file).
-    std::uint16_t close_output();
+    // A failure is shown as "NAME (I/O Error)" unless the caller reports it itself.
+    enum class Failure { shown, left_to_caller };
+    std::uint16_t close_output(Failure failure = Failure::shown);
     void beep();
-    void clear_listing_state();
 
     ShortString<50> split_directory;
     ShortString<15> split_name;

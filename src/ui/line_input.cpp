@@ -42,12 +42,12 @@ void LineInput::remember_input(std::string_view text, int kind)
     // left empty afterwards.
     auto& scratch = app_.popup.item_list;
     auto copy_in = [&scratch](const auto& list) {
-        for (int i = 1; i <= 10; ++i) {
+        for (std::size_t i = 1; i <= 10; ++i) {
             scratch[i] = list[i].view().substr(0, std::min<std::size_t>(list[i].size(), 50));
         }
     };
     auto copy_out = [&scratch](auto& list) {
-        for (int i = 1; i <= 10; ++i) {
+        for (std::size_t i = 1; i <= 10; ++i) {
             list[i] = scratch[i].view();
         }
     };
@@ -63,7 +63,7 @@ void LineInput::remember_input(std::string_view text, int kind)
     const std::string_view newest =
         std::string_view(entry).substr(0, std::min<std::size_t>(entry.size(), 50));
     if (!app_.run.escape_pending && scratch[10].view() != newest) {
-        for (int i = 1; i < 10; ++i) {
+        for (std::size_t i = 1; i < 10; ++i) {
             scratch[i] = scratch[i + 1];
         }
         scratch[10] = newest;

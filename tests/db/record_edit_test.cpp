@@ -78,7 +78,7 @@ TEST(ModifyRecord, AfterSavingTheLastRecordItsRuleIsWholeAroundEndOfFile)
 {
     // F2 on the last record, and the end of an add series.
     struct SaveCase {
-        int mode;
+        std::uint16_t mode;
         std::uint16_t record;
         std::vector<platform::KeyPress> keys;
     };

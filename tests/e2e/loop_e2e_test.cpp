@@ -43,14 +43,17 @@ field1 = Print two pages
 field3 = LONG.TXT
 field6 = 2
 type = 1
+
+[menu 14]
+field1 = Print every page
+field3 = HUGE.TXT
+field6 = 99
+type = 1
 )";
 
-TEST(LoopEndToEnd, AChainBackToItselfStopsAndACountOfPagesPrintsThatMany)
+// The loop database in a session's directory, with the two texts, and the program started.
+bool start_loops(testing::TmuxSession& t)
 {
-    if (!testing::tmux_available()) {
-        GTEST_SKIP() << "tmux is not installed";
-    }
-    testing::TmuxSession t;
     const fs::path dir = t.directory();
     testing::build_database(dir, loop_database);
     std::string text;
@@ -58,20 +61,44 @@ TEST(LoopEndToEnd, AChainBackToItselfStopsAndACountOfPagesPrintsThatMany)
         text += "line " + std::to_string(n) + " of a long text\r\n";
     }
     testing::write_host_file(dir / "LONG.TXT", text);
-    const fs::path printer = dir / "printer.out";
-    ASSERT_TRUE(t.start("cd " + shell_quoted(dir.string()) +
-                        " && TORVELA_PRINTER=" + shell_quoted(printer.string()) + " " +
-                        shell_quoted(TORVELA_PROGRAM) + " LOOPS.MDF"));
+    std::string huge;
+    for (int n = 1; n <= 200000; ++n) {
+        huge += "line " + std::to_string(n) + " of a text that takes long to print\r\n";
+    }
+    testing::write_host_file(dir / "HUGE.TXT", huge);
+    return t.start("cd " + shell_quoted(dir.string()) +
+                   " && TORVELA_PRINTER=" + shell_quoted((dir / "printer.out").string()) + " " +
+                   shell_quoted(TORVELA_PROGRAM) + " LOOPS.MDF");
+}
+
+bool start_printing(testing::TmuxSession& t, const char* item)
+{
+    t.keys(item);
+    if (!t.wait_for("Left margin")) {
+        return false;
+    }
+    t.keys("Enter");
+    if (!t.wait_for("Align paper")) {
+        return false;
+    }
+    t.keys("Enter");
+    return true;
+}
+
+TEST(LoopEndToEnd, AChainBackToItselfStopsAndACountOfPagesPrintsThatMany)
+{
+    if (!testing::tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    testing::TmuxSession t;
+    ASSERT_TRUE(start_loops(t));
+    const fs::path printer = t.directory() / "printer.out";
     ASSERT_TRUE(t.wait_for("<A> Go round")) << t.screen();
 
     t.keys("A");
     std::this_thread::sleep_for(300ms);
     // The menu answers again: the print item runs.
-    t.keys("C");
-    ASSERT_TRUE(t.wait_for("Left margin")) << t.screen();
-    t.keys("Enter");
-    ASSERT_TRUE(t.wait_for("Align paper")) << t.screen();
-    t.keys("Enter");
+    ASSERT_TRUE(start_printing(t, "C")) << t.screen();
     ASSERT_TRUE(testing::wait_for_file(printer, "line 1 of a long text")) << t.screen();
     std::this_thread::sleep_for(500ms);
     const auto printed = testing::read_host_file(printer);
@@ -81,6 +108,38 @@ TEST(LoopEndToEnd, AChainBackToItselfStopsAndACountOfPagesPrintsThatMany)
     EXPECT_EQ(std::string::npos, printed.find("line 100 of a long text")) << printed.size();
     t.keys("Escape");
     EXPECT_TRUE(t.wait_for("<A> Go round")) << t.screen();
+}
+
+TEST(LoopEndToEnd, EscStopsALongPrintAndTerminationEndsOneWithinASecond)
+{
+    if (!testing::tmux_available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    for (const bool by_signal : {false, true}) {
+        testing::TmuxSession t;
+        ASSERT_TRUE(start_loops(t));
+        const fs::path printer = t.directory() / "printer.out";
+        ASSERT_TRUE(t.wait_for("<D> Print every page")) << t.screen();
+        ASSERT_TRUE(start_printing(t, "D")) << t.screen();
+        ASSERT_TRUE(testing::wait_for_file(printer, "line 100 of")) << t.screen();
+        if (by_signal) {
+            ASSERT_TRUE(t.signal_program("TERM"));
+            EXPECT_NE(-1, t.exit_status(std::chrono::seconds(1))) << "ended within a second";
+            continue;
+        }
+        t.keys("Escape");
+        // The printer file stops growing long before the end of the text.
+        std::size_t before = 0;
+        std::size_t now = testing::read_host_file(printer).size();
+        for (int tries = 0; tries < 20 && now != before; ++tries) {
+            std::this_thread::sleep_for(200ms);
+            before = now;
+            now = testing::read_host_file(printer).size();
+        }
+        EXPECT_EQ(before, now) << "the printing goes on";
+        EXPECT_EQ(std::string::npos, testing::read_host_file(printer).find("line 199999 of"))
+            << "printed to the end";
+    }
 }
 
 }  // namespace

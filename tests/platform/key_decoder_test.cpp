@@ -16,7 +16,8 @@ namespace {
 std::string shown(std::string_view bytes)
 {
     std::ostringstream s;
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == 0x1B) {
             s << "ESC";
         } else if (c < 32 || c >= 127) {

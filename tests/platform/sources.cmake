@@ -3,6 +3,7 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dos_drives_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_names_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/key_decoder_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mouse_driver_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer_sink_test.cpp

@@ -44,7 +44,8 @@ std::vector<std::string> lines_of(ReaderWindow& w)
 std::string shown(const std::string& text)
 {
     std::string out;
-    for (unsigned char c : text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 32) {
             out += "<" + std::to_string(c) + ">";
         } else {
@@ -207,6 +208,89 @@ TEST(Windows, PagingForwardShowsEveryLineOnceAcrossWindows)
         const auto expected = text_lines(lines_of(whole));
         EXPECT_EQ(joined(expected), joined(text_lines(page_through(c.bytes, c.limits)))) << c.what;
     }
+}
+
+// Text of every kind of line end, empty lines, control bytes and lines longer than 80, in a
+// repeatable order.
+std::string mixed_text(unsigned seed, std::size_t size)
+{
+    static const char* const pieces[] = {"word ", "Reader ",  "\r\n", "\n", "\r",
+                                         "\n\r",  "\r\n\r\n", "\t",   "\f", "x",
+                                         "  ",    "\r\r",     "\n\n", "."};
+    std::string text(100, 'L');  // a long line first: the longest line is 80 from then on
+    text += "\r\n";
+    unsigned state = seed;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        const unsigned pick = (state >> 16) % 40;
+        if (pick < 14) {
+            text += pieces[pick];
+        } else if (pick < 16) {
+            text += std::string(60 + (state >> 8) % 130, 'm');  // cut into lines of 80
+        } else {
+            text += pieces[pick % 2];
+        }
+    }
+    return text;
+}
+
+// Stepping over a window that cannot hold the words leads to the window that a full load
+// leads to, with every kind of line end and cut line at the window's end.
+TEST(Windows, PassingOverAWindowEndsWhereLoadingItEnds)
+{
+    const WindowLimits limit_sets[] = {{4096, 40000, 40960, 3000, 18},
+                                       {64, 1000, 1024, 3000, 18},
+                                       {64, 1000, 1024, 40, 18},
+                                       {7, 300, 320, 3000, 18}};
+    int passed = 0;
+    for (const WindowLimits& limits : limit_sets) {
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            const std::string text = mixed_text(seed, 20 * limits.fill_limit);
+            const ReadAt read = memory_source(text);
+            ReaderWindow loaded(limits);
+            loaded.clear(text.size());
+            loaded.load(1, read);
+            ReaderWindow passing(limits);
+            passing.clear(text.size());
+            passing.load(1, read);
+            while (loaded.more_after()) {
+                const std::int64_t start = loaded.file_position;
+                const bool passed_over = passing.pass_over(start, read, "QUIZZICAL");
+                loaded.load(start, read);
+                if (passed_over) {
+                    ++passed;
+                    ASSERT_EQ(loaded.file_position, passing.file_position)
+                        << "seed " << seed << " window at " << start;
+                } else {
+                    ASSERT_EQ(start, passing.file_position);
+                }
+                passing.load(start, read);
+                ASSERT_EQ(loaded.file_position, passing.file_position);
+                ASSERT_EQ(loaded.longest_line, passing.longest_line);
+            }
+        }
+    }
+    EXPECT_GT(passed, 150) << "windows were passed over";
+
+    // Words that are in the window, and the last window, are never passed over.
+    const std::string text = mixed_text(3, 200000) + "quizzical" + mixed_text(4, 100000);
+    const ReadAt read = memory_source(text);
+    ReaderWindow w;
+    w.clear(text.size());
+    w.load(1, read);
+    std::int64_t start = w.file_position;
+    while (w.pass_over(start, read, "QUIZZICAL")) {
+        start = w.file_position;
+    }
+    w.load(start, read);
+    EXPECT_GT(w.find(1, "QUIZZICAL"), 0) << "the window at " << start << " holds the words";
+    ReaderWindow last;
+    last.clear(text.size());
+    last.load(1, read);
+    const std::int64_t end_start = static_cast<std::int64_t>(text.size()) - 30000;
+    last.load(end_start, read, true);
+    EXPECT_FALSE(last.more_after());
+    EXPECT_FALSE(last.pass_over(end_start, read, "NOWHERE"));
 }
 
 TEST(Windows, AWindowFromTheMiddleDropsItsFirstLineAndCanEndWhereAnotherBegins)

@@ -1,0 +1,124 @@
+// Safe writes in the file layer, through the fault seam: a file written whole keeps the old one
+// until it is on disk (its permissions and a symbolic link to it too), a failed append is cut
+// back to the length it had when opened, a record that fails past the end leaves no part of it.
+#include "platform/host_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_drives.h"
+#include "support/database_builder.h"
+#include "support/temporary_directory.h"
+
+namespace torvela::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_host_file;
+using testing::write_host_file;
+
+struct SafeWrites : ::testing::Test {
+    testing::TemporaryDirectory dir;
+    DosDrives drives{{{'C', dir.str()}}, 'C', false};
+
+    void TearDown() override { file_faults::disarm(); }
+
+    // Writes the lines through TextOutput with change n failing; returns the first failure.
+    std::uint16_t write_lines(const std::string& name, bool append, int lines, std::uint64_t n)
+    {
+        TextOutput out;
+        EXPECT_EQ(dos_error::none, out.open(drives, name, append));
+        file_faults::arm(file_faults::Fault::disk_full, n);
+        std::uint16_t first = dos_error::none;
+        for (int i = 0; i < lines; ++i) {
+            const auto result = out.write_line(std::string(100, static_cast<char>('a' + i % 26)));
+            first = first != dos_error::none ? first : result;
+        }
+        const auto closed = out.close();
+        file_faults::disarm();
+        return first != dos_error::none ? first : closed;
+    }
+};
+
+TEST_F(SafeWrites, AReplacementThatFailsAnywhereLeavesTheOldFileAndNothingBeside)
+{
+    const std::string old_text = "the old text\r\n";
+    // 200 lines of 102 bytes are five buffers: five writes, the flush to disk, the rename.
+    for (std::uint64_t n = 1; n <= 7; ++n) {
+        write_host_file(dir.path() / "OLD.TXT", old_text);
+        EXPECT_EQ(dos_error::disk_write_error, write_lines("OLD.TXT", false, 200, n)) << n;
+        EXPECT_EQ(old_text, read_host_file(dir.path() / "OLD.TXT")) << n;
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}))
+            << "no new file left at change " << n;
+    }
+    EXPECT_EQ(dos_error::none, write_lines("OLD.TXT", false, 200, 8));
+    EXPECT_EQ(200u * 102u, read_host_file(dir.path() / "OLD.TXT").size());
+}
+
+TEST_F(SafeWrites, AFailedAppendIsCutBackToTheLengthItHadWhenOpened)
+{
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        write_host_file(dir.path() / "LOG.TXT", "kept\r\n\x1a");
+        EXPECT_EQ(dos_error::disk_write_error, write_lines("LOG.TXT", true, 100, n)) << n;
+        EXPECT_EQ("kept\r\n", read_host_file(dir.path() / "LOG.TXT")) << n;
+    }
+}
+
+TEST_F(SafeWrites, AReplacedFileKeepsItsPermissionsAndALinkToItStaysALink)
+{
+    write_host_file(dir.path() / "real.txt", "old\r\n");
+    fs::permissions(dir.path() / "real.txt", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.txt", dir.path() / "LINK.TXT");
+    TextOutput out;
+    ASSERT_EQ(dos_error::none, out.open(drives, "LINK.TXT", false));
+    ASSERT_EQ(dos_error::none, out.write_line("new"));
+    ASSERT_EQ(dos_error::none, out.close());
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "LINK.TXT"));
+    EXPECT_EQ("new\r\n", read_host_file(dir.path() / "real.txt"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(dir.path() / "real.txt").permissions() & fs::perms::all);
+}
+
+TEST_F(SafeWrites, ARecordThatFailsPastTheEndLeavesNoPartOfItAndAFailedReplacementKeepsThemAll)
+{
+    write_host_file(dir.path() / "DATA.DTA", std::string(8, 'r'));
+    RecordFile file;
+    ASSERT_EQ(dos_error::none, file.open(drives, "DATA.DTA", 4));
+    file_faults::arm(file_faults::Fault::disk_full, 1);
+    EXPECT_EQ(dos_error::disk_write_error, file.write(2, "abcd"));
+    EXPECT_EQ(std::string(8, 'r'), read_host_file(dir.path() / "DATA.DTA"));
+    file_faults::arm(file_faults::Fault::disk_full, 1);
+    EXPECT_EQ(dos_error::disk_write_error, file.write(5, "abcd")) << "past a gap";
+    EXPECT_EQ(std::string(8, 'r'), read_host_file(dir.path() / "DATA.DTA"));
+    file_faults::disarm();
+
+    // Writing a record by replacing the file: a failure keeps every record as it was.
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        file_faults::arm(file_faults::Fault::disk_full, n);
+        EXPECT_EQ(dos_error::disk_write_error, file.replace_record(1, "abcd")) << n;
+        EXPECT_EQ(std::string(8, 'r'), read_host_file(dir.path() / "DATA.DTA")) << n;
+    }
+    file_faults::disarm();
+    EXPECT_EQ(dos_error::none, file.replace_record(1, "abcd"));
+    EXPECT_EQ("rrrrabcd", read_host_file(dir.path() / "DATA.DTA"));
+    EXPECT_EQ(dos_error::none, file.write(0, "wxyz")) << "the file opened is the new one";
+    EXPECT_EQ("wxyzabcd", read_host_file(dir.path() / "DATA.DTA"));
+}
+
+TEST_F(SafeWrites, AFileThatMayNotBeWrittenIsNotReplacedEither)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write anything";
+    }
+    write_host_file(dir.path() / "RO.TXT", "read only\r\n");
+    fs::permissions(dir.path() / "RO.TXT", fs::perms::owner_read);
+    TextOutput out;
+    EXPECT_EQ(dos_error::access_denied, out.open(drives, "RO.TXT", false));
+    EXPECT_EQ("read only\r\n", read_host_file(dir.path() / "RO.TXT"));
+}
+
+}  // namespace
+}  // namespace torvela::platform
