@@ -7,7 +7,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_names.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_drives.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/dos_files.cpp)
+    ${PROJECT_SOURCE_DIR}/src/platform/dos_files.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/host_files.cpp)
   target_include_directories(fuzz_dos_names PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(fuzz_dos_names PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(fuzz_dos_names PRIVATE -fsanitize=fuzzer,address,undefined)

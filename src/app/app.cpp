@@ -9,8 +9,8 @@ App::App(platform::Host& host_services)
     : Subsystems(host_services, *this, *this, *this), title(*this), menu(*this)
 {
     // A hang-up or termination saves the editor's text before the program ends.
-    host.set_hang_up_handler([](void* app) { static_cast<App*>(app)->editor.save_on_hangup(); },
-                             this);
+    host.set_hang_up_handler(
+        [](void* app) { return static_cast<App*>(app)->editor.save_on_hangup(); }, this);
 }
 
 App::~App() { host.set_hang_up_handler(nullptr, nullptr); }

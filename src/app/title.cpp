@@ -74,13 +74,19 @@ void TitleScreen::quit_dialog()
         }
     }
     if (last == yes_key || last == yes_key_too || last == escape_key) {
+        // The editor's text goes to EDITOR.TMP first. When it cannot be written whole, the
+        // error has been shown and the program goes on with the text, never ending without it.
+        if (!app_.editor.save_editor_on_exit()) {
+            // The key that answered the error is no key for the screen below.
+            app_.input.reset_command();
+            app_.input.enter_pressed = false;
+            screen.restore_screen();
+            return;
+        }
         app_.reset_screen_state();
         screen.set_cursor(1, 24);
         show_title();
-        app_.editor.save_editor_on_exit();
-        // save_editor_on_exit ends the program itself; this is the same way out should it
-        // ever return.
-        throw platform::ProgramExit(0);
+        app_.editor.end_after_save();
     }
     screen.restore_screen();
 }

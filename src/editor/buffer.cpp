@@ -17,6 +17,18 @@ constexpr int last_row = 22;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
+// A failed write's DOS result in words, for the line on standard error.
+std::string write_failure_text(std::uint16_t code)
+{
+    switch (code) {
+    case platform::dos_error::path_not_found: return "path not found";
+    case platform::dos_error::too_many_open_files: return "too many open files";
+    case platform::dos_error::access_denied: return "access denied";
+    case platform::dos_error::disk_write_error: return "disk full or write error";
+    default: return "DOS error " + std::to_string(code);
+    }
+}
+
 }  // namespace
 
 Editor::Editor(Subsystems& app) : app_(app) { clear_editor(); }
@@ -406,9 +418,17 @@ void Editor::write_text()
 // edited; its changes go into the text first so that EDITOR.TMP holds them.
 void Editor::keep_line_in_edit()
 {
-    if (line_in_edit_ && !(app_.line_input.line_buffer == old_line_)) {
-        store_line(cursor_row);
-        old_line_ = app_.line_input.line_buffer;
+    if (!line_in_edit_ || app_.line_input.line_buffer == old_line_) {
+        return;
+    }
+    const std::uint16_t end_before = text_end;
+    store_line(cursor_row);
+    old_line_ = app_.line_input.line_buffer;
+    // The rows below moved with the stored line. The edit goes on (a quit that could not save,
+    // a block mark): when the line is stored again it must replace itself, not come twice.
+    const int shift = text_end - end_before;
+    for (std::size_t r = static_cast<std::size_t>(cursor_row) + 1; r < line_starts.size(); ++r) {
+        line_starts[r] = static_cast<std::uint16_t>(line_starts[r] + shift);
     }
 }
 
@@ -421,12 +441,23 @@ void Editor::write_temporary_file()
     write_text();
 }
 
-void Editor::save_editor_on_exit()
+bool Editor::save_editor_on_exit()
 {
     keep_line_in_edit();
     if (text_end > 2) {
-        app_.screen.put_centered("Saving editor to EDITOR.TMP", 1, 21, 80);
         write_temporary_file();
+        if (write_failed) {
+            report_write_failure();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Editor::end_after_save()
+{
+    if (text_end > 2) {
+        app_.screen.put_centered("Saving editor to EDITOR.TMP", 1, 21, 80);
     }
     app_.screen.set_cursor(1, 22);
     app_.files.close_output();
@@ -436,15 +467,21 @@ void Editor::save_editor_on_exit()
     throw platform::ProgramExit(0);
 }
 
-void Editor::save_on_hangup()
+std::string Editor::save_on_hangup()
 {
     // No question may wait for a key now: an output left open is closed without one.
     app_.files.close_output(FileHelpers::Failure::left_to_caller);
     keep_line_in_edit();
-    if (text_end > 2) {
-        write_temporary_file();
+    if (text_end <= 2) {
+        return {};
     }
+    write_temporary_file();
     app_.files.close_output();
+    if (!write_failed) {
+        return {};
+    }
+    return "the editor's text is not saved: EDITOR.TMP could not be written (" +
+           write_failure_text(write_error) + ")";
 }
 
 }  // namespace torvela

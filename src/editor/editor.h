@@ -39,11 +39,14 @@ public:
     void insert_blank_line();
     void refresh_editor();
     void write_text();
-    // The quit dialog's last step: EDITOR.TMP when there is text, then the end of the program.
-    [[noreturn]] void save_editor_on_exit();
+    // The quit dialog's answer yes: EDITOR.TMP when there is text. False when it could not be
+    // written whole: the I/O error has been shown and the program goes on with the text.
+    [[nodiscard]] bool save_editor_on_exit();
+    // The quit dialog's last step, after the title: the notice of the save, the end.
+    [[noreturn]] void end_after_save();
     // The terminal host's hang-up and terminate hook: EDITOR.TMP when there is text, nothing
-    // drawn and nothing ended.
-    void save_on_hangup();
+    // drawn and nothing ended. Returns the line for standard error when it failed.
+    [[nodiscard]] std::string save_on_hangup();
     // Whether the editor holds no text worth keeping (at most one character).
     [[nodiscard]] bool empty() const;
     // A screen row copied into the editor (the snapshot): the row's 80 characters and a

@@ -126,11 +126,13 @@ public:
     // The DOS drives over the host file system.
     [[nodiscard]] virtual DosDrives& drives() = 0;
 
-    // Hang-up and termination (SIGHUP, SIGTERM, the terminal gone) end the program from the
-    // next wait for input or key test, by ProgramExit. Just before, the host calls this
-    // handler once, so the application can save what it holds. The terminal may already be
-    // gone: the handler must not wait for keys. Hosts without such signals ignore it.
-    using HangUpHandler = void (*)(void* context);
+    // Hang-up and termination (SIGHUP, SIGTERM, SIGINT and SIGQUIT from outside, the terminal
+    // gone) end the program from the next wait for input or key test, by ProgramExit. Just
+    // before, the host calls this handler once, so the application can save what it holds.
+    // The terminal may already be gone: the handler must not wait for keys. It returns one
+    // line naming what could not be saved (empty when all was), which goes to standard error.
+    // Hosts without such signals ignore it.
+    using HangUpHandler = std::string (*)(void* context);
     virtual void set_hang_up_handler(HangUpHandler /*handler*/, void* /*context*/) {}
 };
 

@@ -435,13 +435,14 @@ void TerminalHost::hang_up(int sig)
     // wait for input (a message it could not help showing) is answered at once with Esc.
     HangUpHandler handler = hang_up_handler_;
     hang_up_handler_ = nullptr;
+    std::string failure;
     if (handler != nullptr) {
         in_hang_up_handler_ = true;
         keys_.clear();
-        handler(hang_up_context_);
+        failure = handler(hang_up_context_);
         in_hang_up_handler_ = false;
     }
-    throw ProgramExit(128 + sig);
+    throw ProgramExit(128 + sig, failure);
 }
 
 bool TerminalHost::key_waiting()

@@ -29,13 +29,14 @@ struct SignalState {
 
 SignalState state;
 
-// Hang-up and termination go to the main loop, so the application can save its work.
-constexpr int hang_up_signals[] = {SIGHUP, SIGTERM};
+// Hang-up, termination and the interrupt and quit signals sent from outside (the keys send
+// none in raw mode) go to the main loop, so the application can save its work.
+constexpr int hang_up_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 // These end the program at once: the terminal is restored and the signal raised again.
-constexpr int fatal_signals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-struct sigaction previous_hang_up[2];
-struct sigaction previous_fatal[7];
+struct sigaction previous_hang_up[std::size(hang_up_signals)];
+struct sigaction previous_fatal[std::size(fatal_signals)];
 struct sigaction previous_winch;
 struct sigaction previous_tstp;
 struct sigaction previous_cont;

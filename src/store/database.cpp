@@ -146,6 +146,17 @@ bool RecordStore::database_in_use(std::string_view menu_file_name_to_open)
     return probe.lock(*data) == platform::FileLock::Result::in_use;
 }
 
+std::string RecordStore::menu_file_of(std::string_view name)
+{
+    return std::string(base_of(name)) + ".MDF";
+}
+
+std::uint16_t RecordStore::menu_file_result(std::string_view name)
+{
+    platform::RecordFile probe;
+    return probe.open(app_.host.drives(), menu_file_of(name), stored_record_size);
+}
+
 void RecordStore::open_database()
 {
     RunState& run = app_.run;

@@ -31,6 +31,10 @@ public:
     void open_database();
     // Whether another program holds the database of this menu file name.
     [[nodiscard]] bool database_in_use(std::string_view menu_file_name_to_open);
+    // The menu file that a database name stands for (its base name with .MDF), and whether
+    // it can be opened: 0, or the DOS result of the failed open.
+    [[nodiscard]] static std::string menu_file_of(std::string_view name);
+    [[nodiscard]] std::uint16_t menu_file_result(std::string_view name);
     void read_current_directory();
     void enter_current_directory();
 

@@ -210,22 +210,38 @@ void Utilities::remember_database_left()
     list[1].record_position = std::max<std::uint16_t>(app_.run.current_record, 1);
 }
 
+// The database stays: the reason is shown and the change ends.
+void Utilities::refuse_database_change(const std::string& reason)
+{
+    app_.prompt.ask(reason, 21, prompt_kind::message);
+    app_.line_input.last_file_name.clear();
+    app_.popup.clear_item_list();
+}
+
 void Utilities::change_database()
 {
     app_.line_input.last_file_name = ".MDF";
     if (!is_filled(app_.run.target_path.view())) {
         app_.browser.browse_directory("CHANGE DATABASE", "Change to");
     }
-    if (!app_.run.escape_pending && app_.files.file_exists(app_.run.target_path.view())) {
+    const std::string_view target = app_.run.target_path.view();
+    if (!app_.run.escape_pending && app_.files.file_exists(target)) {
+        // A file that names no database (a text picked in the browser) never ends the
+        // program: it is said, and the current database stays open.
+        if (const std::uint16_t result = app_.store.menu_file_result(target); result != 0) {
+            const bool missing = result == platform::dos_error::file_not_found ||
+                                 result == platform::dos_error::path_not_found;
+            refuse_database_change(RecordStore::menu_file_of(target) +
+                                   (missing ? " not found" : " (I/O Error)"));
+            return;
+        }
         // A database that another program has open stays with it; this one stays open.
-        if (app_.store.database_in_use(app_.run.target_path.view())) {
-            app_.prompt.ask(app_.run.target_path.str() + " in use", 21, prompt_kind::message);
-            app_.line_input.last_file_name.clear();
-            app_.popup.clear_item_list();
+        if (app_.store.database_in_use(target)) {
+            refuse_database_change(std::string(target) + " in use");
             return;
         }
         remember_database_left();
-        app_.line_input.remember_input(app_.run.target_path.view(), 2);
+        app_.line_input.remember_input(target, 2);
         app_.store.database_name = app_.run.target_path;
         app_.menu_calls.select_first_item();
         app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, prompt_kind::notice);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "store/short_string.h"
 
@@ -32,6 +33,7 @@ public:
 
 private:
     void utilities_menu();
+    void refuse_database_change(const std::string& reason);
     void file_command(std::int16_t code);
     void snapshot();
     void configuration_program();

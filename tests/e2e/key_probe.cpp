@@ -77,7 +77,11 @@ void log_line(std::FILE* log, const std::string& line)
     std::fflush(log);
 }
 
-void on_hang_up(void* context) { log_line(static_cast<std::FILE*>(context), "HANGUP"); }
+std::string on_hang_up(void* context)
+{
+    log_line(static_cast<std::FILE*>(context), "HANGUP");
+    return {};
+}
 
 }  // namespace
 

@@ -92,6 +92,34 @@ TEST(MenuEndToEnd, ChangingDatabaseAndBackListsTheFirstInTheExitMenu)
     EXPECT_EQ(0, s.exit_status());
 }
 
+TEST(MenuEndToEnd, ChangingToAFileThatIsNoDatabaseSaysSoAndKeepsTheEditorsText)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_main_menu()) << s.screen();
+    s.keys("F4");
+    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    s.type("Words to keep");
+    s.keys("Escape");
+    ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
+
+    s.keys("F9");
+    ASSERT_TRUE(s.wait_for("CHANGE DATABASE:")) << s.screen();
+    s.type("NOTES.TXT");
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("NOTES.MDF not found")) << s.screen();
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
+    EXPECT_EQ(-1, s.exit_status(std::chrono::milliseconds(200))) << "the program goes on";
+
+    s.keys("q");
+    ASSERT_TRUE(s.wait_for("Quit TORVELA? (Y/N)")) << s.screen();
+    s.keys("y");
+    EXPECT_EQ(0, s.exit_status());
+    EXPECT_EQ("Words to keep\r\n", s.file("EDITOR.TMP"));
+}
+
 TEST(MenuEndToEnd, HyperLinkedItemRunsItsChain)
 {
     TORVELA_REQUIRE_TMUX();

@@ -383,7 +383,8 @@ TEST(TerminalEndToEnd, TerminalIsGivenBackOnSignals)
     }
     const SignalCase cases[] = {{"TERM", 128 + 15, true},
                                 {"HUP", 128 + 1, true},
-                                {"INT", 128 + 2, false},
+                                {"INT", 128 + 2, true},
+                                {"QUIT", 128 + 3, true},
                                 {"SEGV", 128 + 11, false}};
     for (const SignalCase& c : cases) {
         Tmux tmux;

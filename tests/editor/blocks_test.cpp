@@ -183,11 +183,11 @@ TEST(BlocksOnFreshText, MarksOnALineJustTypedTakeItsTextAsEdited)
     editor.insert_text("hello\r");
     t.host.press(key::down).type("abc def");
     t.host.press(key::home).press(key::ctrl('k')).press(key::character('b'));
-    t.host.press(key::end).press(key::ctrl('k')).press(key::character('k'));
+    t.host.press(key::end).type(" g").press(key::ctrl('k')).press(key::character('k'));
     t.host.press(key::up).press(key::ctrl('k')).press(key::character('c'));
     t.host.press(key::escape);
     editor.run_editor();
-    EXPECT_EQ("abc defhello\rabc def\r", text_of(editor));
+    EXPECT_EQ("abc def ghello\rabc def g\r", text_of(editor));
 }
 
 }  // namespace

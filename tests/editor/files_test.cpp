@@ -6,11 +6,13 @@
 #include <string>
 
 #include "editor/editor_fixture.h"
+#include "platform/host_files.h"
 #include "support/database_builder.h"
 
 namespace torvela {
 namespace {
 
+using platform::KeyPress;
 using testing::TestApp;
 namespace key = platform::key;
 
@@ -50,16 +52,33 @@ TEST_F(EditorFiles, WriteAppendsToAnExistingFileUnlessReplacing)
     EXPECT_EQ("new\r\n", file("OUT.TXT"));
 }
 
+// The quit dialog answered with the keys; the exit code, or -1 when it returned.
+int quit_with(TestApp& t, std::initializer_list<KeyPress> keys)
+{
+    for (KeyPress k : keys) {
+        t.host.press(k);
+    }
+    try {
+        t.app->title.quit_dialog();
+    } catch (const platform::ProgramExit& exit) {
+        return exit.code();
+    }
+    return -1;
+}
+
+// Makes the next change to a file fail as on a full disk, for the length of a test.
+struct FullDisk {
+    FullDisk() { platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1); }
+    ~FullDisk() { platform::file_faults::disarm(); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
+
 TEST_F(EditorFiles, QuitWritesEditorTmpOverAnEarlierOne)
 {
     write_host_file(t.host.root() / "EDITOR.TMP", "an older text\r\n");
     editor.insert_text("ab");
-    try {
-        editor.save_editor_on_exit();
-        FAIL() << "the program goes on";
-    } catch (const platform::ProgramExit& exit) {
-        EXPECT_EQ(0, exit.code());
-    }
+    EXPECT_EQ(0, quit_with(t, {key::character('y')}));
     EXPECT_EQ("ab\r\n", file("EDITOR.TMP"));
     EXPECT_TRUE(t.screen_contains("Saving editor to EDITOR.TMP"));
 }
@@ -67,8 +86,56 @@ TEST_F(EditorFiles, QuitWritesEditorTmpOverAnEarlierOne)
 TEST_F(EditorFiles, QuitWithOneCharacterWritesNoEditorTmp)
 {
     editor.insert_text("a");
-    EXPECT_THROW(editor.save_editor_on_exit(), platform::ProgramExit);
+    EXPECT_EQ(0, quit_with(t, {key::character('y')}));
     EXPECT_FALSE(has_file("EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, QuitShowsTheErrorWhenEditorTmpCannotBeWrittenWhole)
+{
+    editor.insert_text("typed text\r");
+    {
+        FullDisk full;
+        try {
+            static_cast<void>(quit_with(t, {key::character('y')}));
+            FAIL() << "the error waits for a key";
+        } catch (const platform::ScriptExhausted&) {
+        }
+    }
+    EXPECT_TRUE(t.screen_contains("EDITOR.TMP (I/O Error)")) << t.screen_dump();
+    EXPECT_FALSE(has_file("EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, QuitThatCannotWriteEditorTmpGoesBackToTheProgramWithTheText)
+{
+    write_host_file(t.host.root() / "EDITOR.TMP", "an older text\r\n");
+    editor.insert_text("typed text\r");
+    {
+        FullDisk full;
+        EXPECT_EQ(-1, quit_with(t, {key::character('y'), key::enter}));
+    }
+    EXPECT_EQ("typed text\r", text_of(editor));
+    EXPECT_EQ("an older text\r\n", file("EDITOR.TMP")) << "the earlier one is kept whole";
+    // With room again, quitting saves the text and ends.
+    EXPECT_EQ(0, quit_with(t, {key::character('y')}));
+    EXPECT_EQ("typed text\r\n", file("EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, TypingGoesOnInTheLineAfterAQuitThatCouldNotSave)
+{
+    // Ctrl-C and yes while a fresh line is typed; EDITOR.TMP cannot be written; Enter at the
+    // error; the line is typed on and the next quit saves it once.
+    platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1);
+    t.host.type("Hello there").press(key::ctrl('c')).press(key::character('y'));
+    t.host.press(key::enter).type(" more").press(key::ctrl('c')).press(key::character('y'));
+    bool saved = false;
+    try {
+        editor.run_editor();
+    } catch (const platform::ProgramExit& exit) {
+        saved = exit.code() == 0;
+    }
+    platform::file_faults::disarm();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ("Hello there more\r\n", file("EDITOR.TMP"));
 }
 
 TEST_F(EditorFiles, HangUpSavesEditorTmpAndGoesOn)
@@ -76,8 +143,19 @@ TEST_F(EditorFiles, HangUpSavesEditorTmpAndGoesOn)
     editor.insert_text("kept\rtext\r");
     editor.block_operation = 5;  // a block write left pending must not cut the copy short
     editor.block_end = 2;
-    editor.save_on_hangup();
+    EXPECT_EQ("", editor.save_on_hangup());
     EXPECT_EQ("kept\r\ntext\r\n", file("EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, HangUpThatCannotWriteEditorTmpNamesTheFailure)
+{
+    editor.insert_text("kept\r");
+    FullDisk full;
+    EXPECT_EQ(
+        "the editor's text is not saved: EDITOR.TMP could not be written (disk full or "
+        "write error)",
+        editor.save_on_hangup());
+    EXPECT_FALSE(has_file("EDITOR.TMP"));
 }
 
 TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)

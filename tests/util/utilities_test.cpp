@@ -252,6 +252,28 @@ TEST_F(UtilitiesTest, ExitMenuListsTheDatabasesLeft)
     EXPECT_EQ("C:\\SECOND.MDF", t.app->utilities.database_list[1].name.str());
 }
 
+TEST_F(UtilitiesTest, ChangingToAFileThatIsNoDatabaseSaysSoAndStays)
+{
+    // NOTES.TXT exists and has no NOTES.MDF beside it; NOTES.MDF is a directory here.
+    testing::write_host_file(t.host.root() / "NOTES.TXT", "just text\r\n");
+    std::filesystem::create_directory(t.host.root() / "ODD");
+    std::filesystem::create_directory(t.host.root() / "ODD" / "PLAN.MDF");
+    testing::write_host_file(t.host.root() / "ODD" / "PLAN.TXT", "x");
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\NOTES.TXT", "C:\\NOTES.MDF not found"},
+        {"C:\\ODD\\PLAN.TXT", "C:\\ODD\\PLAN.MDF (I/O Error)"},
+    };
+    for (const auto& [target, message] : cases) {
+        t.app->run.target_path = target;
+        t.host.press(key::enter);
+        t.app->utilities.change_database();
+        EXPECT_TRUE(t.screen_contains(message)) << target << t.screen_dump();
+        EXPECT_EQ("C:\\FIRST.MDF", t.app->store.database_name.str()) << target;
+        EXPECT_EQ("First heading", t.app->store.settings[0].slot[1].str()) << target;
+        EXPECT_EQ(0, t.app->utilities.database_list[1].record_position) << "nothing was left";
+    }
+}
+
 TEST_F(UtilitiesTest, LeavingTheSameDatabaseTwiceRecordsItOnce)
 {
     t.app->run.target_path = "C:\\FIRST.MDF";
