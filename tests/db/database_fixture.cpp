@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/dos_drives.h"
+#include "support/database_builder.h"
 
 namespace torvela::testing {
 
@@ -20,20 +21,74 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void put_bytes(std::vector<std::uint8_t>& file, std::size_t offset, const std::uint8_t* bytes,
-               std::size_t size)
+// A value of the description format that reads back as exactly these bytes, cut to the
+// capacity as the record fields cut what is stored in them.
+std::string value(std::string_view text, std::size_t capacity)
 {
-    if (file.size() < offset + size) {
-        file.resize(offset + size, 0);
+    text = text.substr(0, std::min(text.size(), capacity));
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 32 || byte >= 127) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0F];
+        } else {
+            out += c;
+        }
     }
-    std::copy_n(bytes, size, file.begin() + static_cast<std::ptrdiff_t>(offset));
+    return out + "\"";
 }
 
-void save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+std::string field(int k, std::string_view text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    return "field" + std::to_string(k) + " = " +
+           value(text, field_capacity[static_cast<std::size_t>(k)]) + "\n";
+}
+
+std::string word(const char* name, std::uint16_t number)
+{
+    return std::string(name) + " = " + std::to_string(number) + "\n";
+}
+
+// The description of the spec in the text format that torvela-db builds from.
+std::string description(const DatabaseSpec& spec)
+{
+    std::string text = "[database]\nname = " + spec.name + "\n";
+    text += "[settings 0]\n" + field(1, "TEST DATABASE") + word("menu_start", 11) +
+            word("record_limit", spec.record_limit) +
+            word("protected_below", spec.first_changeable);
+    for (int k = 1; k <= 10; ++k) {
+        const auto index = static_cast<std::size_t>(k);
+        text += "[settings " + std::to_string(k) + "]\n" + field(6, spec.labels[index]) +
+                word("type", spec.map[index]);
+        if (k == 1) {
+            text += word("heading_date", spec.heading_date) + field(9, spec.help_title) +
+                    field(7, spec.help_file);
+        }
+    }
+    text += "[menu 11]\n" + field(1, "Records");
+    text += "[data]\n" + word("count", static_cast<std::uint16_t>(spec.records.size()));
+    for (const DataRecordSpec& r : spec.records) {
+        text += "[record]\n";
+        for (int k = 1; k <= 9; ++k) {
+            text += field(k, r.fields[static_cast<std::size_t>(k)]);
+        }
+        text += word("mark", r.type) + word("added", r.added) + word("modified", r.modified);
+        for (const std::string& line : r.lines) {
+            text += "line = " + value(line, 70) + "\n";
+        }
+    }
+    if (spec.keyword_file || !spec.keyword_lines.empty()) {
+        text += "[keywords]\n";
+        for (const std::string& line : spec.keyword_lines) {
+            text += "word = " + value(line, 200) + "\n";
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -49,73 +104,7 @@ DataRecordSpec record_with(std::string f1, std::string f2, std::string f3)
 
 void write_database_files(TestApp& t, const DatabaseSpec& spec)
 {
-    std::vector<std::uint8_t> menu;
-    StoredRecord settings0;
-    settings0.set_field(1, "TEST DATABASE");
-    settings0.set_link_word(11);
-    settings0.set_type_word(spec.record_limit);
-    settings0.set_added_word(spec.first_changeable);
-    put_bytes(menu, 0, settings0.bytes.data(), stored_record_size);
-    for (int k = 1; k <= 10; ++k) {
-        StoredRecord settings;
-        settings.set_field(6, spec.labels[static_cast<std::size_t>(k)]);
-        settings.set_type_word(spec.map[static_cast<std::size_t>(k)]);
-        if (k == 1) {
-            settings.set_modified_word(spec.heading_date);
-            settings.set_field(9, spec.help_title);
-            settings.set_field(7, spec.help_file);
-        }
-        put_bytes(menu, stored_record_size * static_cast<std::size_t>(k), settings.bytes.data(),
-                  stored_record_size);
-    }
-    StoredRecord item;
-    item.set_field(1, "Records");
-    put_bytes(menu, stored_record_size * 11, item.bytes.data(), stored_record_size);
-    save(host_file(t, spec.name, ".MDF"), menu);
-
-    std::vector<std::uint8_t> data;
-    std::vector<std::uint8_t> lines;
-    std::uint16_t last_line = 0;
-    StoredRecord header;
-    header.set_link_word(static_cast<std::uint16_t>(spec.records.size()));
-    put_bytes(data, 0, header.bytes.data(), stored_record_size);
-    for (std::size_t i = 0; i < spec.records.size(); ++i) {
-        const DataRecordSpec& r = spec.records[i];
-        const auto n = static_cast<std::uint16_t>(i + 1);
-        StoredRecord record;
-        for (int k = 1; k <= 9; ++k) {
-            record.set_field(k, r.fields[static_cast<std::size_t>(k)]);
-        }
-        record.set_type_word(r.type);
-        record.set_added_word(r.added);
-        record.set_modified_word(r.modified);
-        if (!r.lines.empty()) {
-            record.set_link_word(static_cast<std::uint16_t>(last_line + 1));
-            for (std::size_t j = 0; j < r.lines.size(); ++j) {
-                ++last_line;
-                LineRecord line;
-                line.owner = n;
-                line.next = j + 1 < r.lines.size() ? static_cast<std::uint16_t>(last_line + 1) : 0;
-                line.text = r.lines[j];
-                const auto bytes = encode_line_record(line);
-                put_bytes(lines, line_record_size * last_line, bytes.data(), line_record_size);
-            }
-        }
-        put_bytes(data, stored_record_size * n, record.bytes.data(), stored_record_size);
-    }
-    LineRecord line_header;
-    line_header.next = last_line;
-    const auto header_bytes = encode_line_record(line_header);
-    put_bytes(lines, 0, header_bytes.data(), line_record_size);
-    save(host_file(t, spec.name, ".DTA"), data);
-    save(host_file(t, spec.name, ".LIN"), lines);
-
-    if (spec.keyword_file || !spec.keyword_lines.empty()) {
-        std::ofstream out(host_file(t, spec.name, ".KEY"), std::ios::binary | std::ios::trunc);
-        for (const std::string& line : spec.keyword_lines) {
-            out << line << "\r\n";
-        }
-    }
+    build_database(t.host.root(), description(spec));
 }
 
 void write_database(TestApp& t, const DatabaseSpec& spec)
