@@ -145,6 +145,14 @@ void VirtualHost::deliver_next(bool waited)
 void VirtualHost::wait_input(const VideoMemory& video)
 {
     present(video);
+    std::string text;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            text += static_cast<char>(video.character_at(column, row));
+        }
+        text += '\n';
+    }
+    waited_screens.push_back(std::move(text));
     if (!waiting_keys_.empty() || pending_press_ != 0) {
         return;
     }

@@ -71,6 +71,9 @@ public:
     int beeps = 0;
     std::vector<int> tones;
     int presents = 0;
+    // The text of the screen at each wait for a key (rows joined by "\n"), newest last: what
+    // the user was shown, also when a later screen covers it.
+    std::vector<std::string> waited_screens;
     std::vector<ProgramRun> program_runs;
 
     // Settings a test may change.
