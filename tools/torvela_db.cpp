@@ -14,6 +14,7 @@
 #include "check_command.h"
 #include "database_files.h"
 #include "description_text.h"
+#include "platform/host_files.h"
 #include "store/database_image.h"
 #include "transfer_commands.h"
 
@@ -154,9 +155,10 @@ int edit(const std::string& menu_file)
         return exit_invalid;
     }
     close(fd);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << original;
+    if (!torvela::platform::host_file::replace_whole(path, original, error)) {
+        std::fprintf(stderr, "torvela-db: %s; nothing written\n", error.c_str());
+        std::remove(path.c_str());
+        return exit_invalid;
     }
     int status = exit_invalid;
     for (;;) {

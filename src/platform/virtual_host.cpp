@@ -75,6 +75,21 @@ VirtualHost& VirtualHost::click(std::uint16_t buttons)
     return *this;
 }
 
+VirtualHost& VirtualHost::click_at(int column, int row)
+{
+    ScriptEvent event{ScriptEvent::Kind::mouse_button, {}, 0, mouse_left, false};
+    event.cell = ScreenCell{column, row};
+    script_.push_back(event);
+    return *this;
+}
+
+std::optional<ScreenCell> VirtualHost::take_left_press_cell()
+{
+    auto cell = press_cell_;
+    press_cell_.reset();
+    return cell;
+}
+
 void VirtualHost::present(const VideoMemory& /*video*/) { ++presents; }
 
 void VirtualHost::deliver_while_busy()
@@ -120,13 +135,24 @@ void VirtualHost::deliver_next(bool waited)
         }
         break;
     case ScriptEvent::Kind::mouse_move: mouse_rows_ += event.rows; break;
-    case ScriptEvent::Kind::mouse_button: pending_press_ = event.buttons; break;
+    case ScriptEvent::Kind::mouse_button:
+        pending_press_ = event.buttons;
+        press_cell_ = event.cell;
+        break;
     }
 }
 
 void VirtualHost::wait_input(const VideoMemory& video)
 {
     present(video);
+    std::string text;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            text += static_cast<char>(video.character_at(column, row));
+        }
+        text += '\n';
+    }
+    waited_screens.push_back(std::move(text));
     if (!waiting_keys_.empty() || pending_press_ != 0) {
         return;
     }

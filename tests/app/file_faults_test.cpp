@@ -52,6 +52,8 @@ struct FaultScenario {
     std::function<void(TestApp&)> act;
     std::vector<std::string> whole_files;
     std::string database;
+    // Whether the run told the user that the save failed (unset: not looked at).
+    std::function<bool(TestApp&)> reported;
 };
 
 void run_quietly(const std::function<void()>& act)
@@ -67,6 +69,7 @@ struct Outcome {
     Files before;
     Files after;
     std::uint64_t changes = 0;
+    bool reported = false;
 };
 
 // One run of the scenario in this process, with a fault armed (or none).
@@ -80,6 +83,7 @@ Outcome run_here(const FaultScenario& scenario, faults::Fault fault, std::uint64
     run_quietly([&] { scenario.act(t); });
     outcome.changes = faults::changes_seen();
     faults::disarm();
+    outcome.reported = scenario.reported && scenario.reported(t);
     outcome.after = files_in(t.host.root());
     return outcome;
 }
@@ -163,12 +167,16 @@ std::uint64_t prove(const FaultScenario& scenario)
     const Files& old_files = clean.before;
     EXPECT_GT(clean.changes, 0u) << scenario.name;
     EXPECT_NE(old_files, clean.after) << scenario.name << ": the save changes nothing";
+    EXPECT_FALSE(clean.reported) << scenario.name << ": a failure shown without one";
     expect_whole_and_sound(scenario, old_files, clean.after, clean.after,
                            std::string(scenario.name) + " without faults");
     for (std::uint64_t n = 1; n <= clean.changes; ++n) {
         const Outcome full = run_here(scenario, faults::Fault::disk_full, n);
         const std::string run = std::string(scenario.name) + ", change " + std::to_string(n);
         expect_whole_and_sound(scenario, old_files, clean.after, full.after, run + " disk full");
+        if (scenario.reported) {
+            EXPECT_TRUE(full.reported) << run << ": the failure was not shown";
+        }
         for (const auto& [name, bytes] : full.after) {
             EXPECT_EQ(std::string::npos, name.find(".new-")) << run << ": left " << name;
         }
@@ -198,6 +206,17 @@ testing::DatabaseSpec contacts()
     }
     spec.records[1].lines = {"old line one", "old line two"};
     return spec;
+}
+
+bool shows_record_error(TestApp& t)
+{
+    for (const std::string& screen : t.host.waited_screens) {
+        if (screen.find("(I/O Error)") != std::string::npos ||
+            screen.find("Error writing record") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void open_contacts(TestApp& t) { testing::write_database_files(t, contacts()); }
@@ -230,29 +249,31 @@ TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
              t.app->editor.save_text();
          },
          {"NOTES.TXT"},
-         ""},
+         "",
+         [](TestApp& t) { return t.screen_contains("NOTES.TXT (I/O Error)"); }},
         {"record modify with extra lines",
          open_contacts,
          [](TestApp& t) {
              record_screen(t, 3, 2, [](platform::VirtualHost& host) {
                  host.press(key::character('e')).press(key::end).type(" changed");
                  host.press(key::page_down).type("a third line, and").press(key::enter);
-                 host.type("a fourth").press(key::f(2)).press(key::escape);
+                 host.type("a fourth").press(key::f(2));
              });
          },
          {},
-         "TEST"},
+         "TEST",
+         shows_record_error},
         {"record add",
          open_contacts,
          [](TestApp& t) {
              record_screen(t, 7, 0, [](platform::VirtualHost& host) {
                  host.type("New Name").press(key::enter).type("New First").press(key::page_down);
                  host.type("a line of the new record").press(key::f(2));
-                 host.press(key::character('n')).press(key::escape);
              });
          },
          {},
-         "TEST"},
+         "TEST",
+         shows_record_error},
         {"Ctrl-F text rewrite",
          open_contacts,
          [](TestApp& t) {
@@ -263,7 +284,8 @@ TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
              t.app->utilities.run_utility_command();
          },
          {"TEST.MDF"},
-         "TEST"},
+         "TEST",
+         [](TestApp& t) { return t.screen_contains("TEST.MDF (I/O Error)"); }},
         {"torvela-db import",
          [](TestApp& t) {
              for (const auto& entry : fs::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
@@ -274,11 +296,15 @@ TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
                  csv_transfer::export_csv(testing::read_database(t.host.root(), "CONTACTS")));
          },
          [](TestApp& t) {
-             (void)transfer_commands::import_records((t.host.root() / "CONTACTS.MDF").string(),
-                                                     (t.host.root() / "NEW.CSV").string());
+             // The tool's exit code is shown where the test can see it.
+             if (transfer_commands::import_records((t.host.root() / "CONTACTS.MDF").string(),
+                                                   (t.host.root() / "NEW.CSV").string()) != 0) {
+                 t.app->screen.put_text(1, 1, 7, "import failed");
+             }
          },
          {"CONTACTS.MDF", "CONTACTS.DTA", "CONTACTS.LIN", "CONTACTS.KEY"},
-         "CONTACTS"},
+         "CONTACTS",
+         [](TestApp& t) { return t.screen_contains("import failed"); }},
     };
     std::uint64_t points = 0;
     for (const FaultScenario& scenario : scenarios) {
@@ -288,6 +314,78 @@ TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
     }
     std::printf("injection points: %llu, each as a full disk and as a crash\n",
                 static_cast<unsigned long long>(points));
+}
+
+}  // namespace
+}  // namespace torvela
+
+namespace torvela {
+namespace {
+
+void add_with_lines(TestApp& t, const std::string& name)
+{
+    record_screen(t, 7, 0, [&](platform::VirtualHost& host) {
+        host.type(name).press(key::page_down).type("first line of " + name).press(key::enter);
+        host.type("second line of " + name).press(key::f(2));
+        host.press(key::character('n')).press(key::escape);
+    });
+}
+
+// A crash between a save's LineRecords and the line header leaves LineRecords that the header
+// does not count; the next save must not hand them out again.
+TEST(FileFaults, ASaveAfterACrashedOneNeverHandsOutALineRecordThatAChainHolds)
+{
+    const FaultScenario crashed = {
+        "add", open_contacts, [](TestApp& t) { add_with_lines(t, "Crashed"); },
+        {},    "TEST",        nullptr};
+    for (std::uint64_t n = 1; n <= 6; ++n) {
+        int status = 0;
+        const Files left = run_and_end(crashed, n, status);
+        TestApp t;
+        for (const auto& [name, bytes] : left) {
+            testing::write_host_file(t.host.root() / name, bytes);
+        }
+        run_quietly([&] { add_with_lines(t, "Later"); });
+        database_text::FileContents contents;
+        contents.menu = testing::read_host_file(t.host.root() / "TEST.MDF");
+        contents.data = testing::read_host_file(t.host.root() / "TEST.DTA");
+        contents.lines = testing::read_host_file(t.host.root() / "TEST.LIN");
+        for (const std::string& problem : database_check::check("TEST", contents).problems) {
+            ADD_FAILURE() << "crashed after change " << n << ": " << problem;
+        }
+        const auto image = testing::read_database(t.host.root(), "TEST");
+        const std::uint16_t count = image.data[0].link_word();
+        ASSERT_GE(count, 5) << n;
+        EXPECT_EQ("Later", image.data[count].field(1)) << n;
+    }
+}
+
+}  // namespace
+}  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// A line header left behind by a write that failed (it counts none of the LineRecords that
+// record 2's chain holds): a save hands out numbers after the last LineRecord in the file.
+TEST(FileFaults, ALineHeaderLeftBehindNeverHandsOutALineRecordAgain)
+{
+    TestApp t;
+    open_contacts(t);
+    std::string lines = testing::read_host_file(t.host.root() / "TEST.LIN");
+    lines[2] = 0;
+    lines[3] = 0;
+    testing::write_host_file(t.host.root() / "TEST.LIN", lines);
+    run_quietly([&] { add_with_lines(t, "Later"); });
+    database_text::FileContents contents;
+    contents.menu = testing::read_host_file(t.host.root() / "TEST.MDF");
+    contents.data = testing::read_host_file(t.host.root() / "TEST.DTA");
+    contents.lines = testing::read_host_file(t.host.root() / "TEST.LIN");
+    for (const std::string& problem : database_check::check("TEST", contents).problems) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_EQ((std::vector<std::string>{"old line one", "old line two"}),
+              testing::line_chain_on_disk(t, "TEST", 1));
 }
 
 }  // namespace
