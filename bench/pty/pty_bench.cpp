@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/record.h"
@@ -735,6 +736,10 @@ Row all_files_search(const Settings& s)
     const fs::path dir = s.work / "files";
     copy_demo(s.demo, dir);
     write_small_files(dir, s.files);
+    // A directory changed in the last two seconds has its listing read again at every look
+    // (its time stamp may not show a second change yet); the files are searched as a user
+    // finds them, written some time before.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     auto ours = [&] {
         PtySession t({s.program}, dir);
         t.first_screen("Read the welcome page first? (Y/N)");

@@ -179,6 +179,13 @@ std::pair<std::string, std::string> split_pattern(std::string_view dos_pattern)
     return {directory_part, mask};
 }
 
+// A mask in the form of a short name, without wildcards: it matches that name only.
+bool names_one_file(const std::string& mask)
+{
+    return mask.find_first_of("?*") == std::string::npos && !mask.empty() &&
+           canonical_name(mask) == mask;
+}
+
 }  // namespace
 
 struct DosDrives::State {
@@ -187,6 +194,7 @@ struct DosDrives::State {
     std::map<char, std::vector<std::string>> directories;  // per drive, below its root
     bool follow_host_directory = true;
     std::map<std::pair<dev_t, ino_t>, Listing> listings;
+    HostEntry exact_;  // the entry exact_entry found last
 
     struct Parsed {
         char drive = 'C';
@@ -226,6 +234,12 @@ struct DosDrives::State {
         if (::stat(host_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             return nullptr;
         }
+        return listing_of(host_directory, info);
+    }
+
+    // The listing of a host directory as it was found by stat just now.
+    Listing* listing_of(const std::string& host_directory, const struct stat& info)
+    {
         auto& listing = listings[{info.st_dev, info.st_ino}];
         const auto mtime = nanoseconds(info.st_mtim);
         if (listing.loaded && listing.mtime_ns == mtime &&
@@ -316,9 +330,51 @@ struct DosDrives::State {
         return shown;
     }
 
-    const HostEntry* entry_in(const std::string& host_directory, const std::string& short_name)
+    const HostEntry* exact_entry(const std::string& host_directory, const std::string& short_name)
     {
-        const Listing* found = listing(host_directory);
+        const bool plain_ascii =
+            std::all_of(short_name.begin(), short_name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            plain_short_name(short_name) == short_name;
+        struct stat info {};
+        if (!plain_ascii || ::stat(host_join(host_directory, short_name).c_str(), &info) != 0) {
+            return nullptr;
+        }
+        exact_ = HostEntry{short_name, short_name,
+                           S_ISDIR(info.st_mode) ? dos_attribute::directory : std::uint8_t{0}};
+        return &exact_;
+    }
+
+    // The entry of a short name in a host directory; valid until the next lookup. readable
+    // tells whether the directory could be looked in at all.
+    //
+    // A host file whose name is the short name itself always has that short name: a valid 8.3
+    // name in upper case keeps its plain name. In a directory whose listing has not been read
+    // in this run (no alias has been given there yet), such a file is found without reading
+    // the listing.
+    const HostEntry* entry_in(const std::string& host_directory, const std::string& short_name,
+                              bool* readable = nullptr)
+    {
+        struct stat info {};
+        const bool is_directory =
+            ::stat(host_directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        const bool listed = is_directory && listings.count({info.st_dev, info.st_ino}) > 0;
+        if (is_directory && !listed) {
+            const bool may_read = ::access(host_directory.c_str(), R_OK) == 0;
+            if (readable != nullptr) {
+                *readable = may_read;
+            }
+            if (!may_read) {
+                return nullptr;
+            }
+            if (const HostEntry* exact = exact_entry(host_directory, short_name)) {
+                return exact;
+            }
+        }
+        const Listing* found = is_directory ? listing_of(host_directory, info) : nullptr;
+        if (readable != nullptr) {
+            *readable = found != nullptr;
+        }
         if (found == nullptr) {
             return nullptr;
         }
@@ -663,9 +719,12 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
     if (state_->resolve_directory(parsed, parsed.components.size(), host) != dos_error::none) {
         return found;
     }
-    Listing* listing = state_->listing(host);
-    if (listing == nullptr) {
-        return found;
+    const bool one_file = names_one_file(mask);
+    bool readable = true;
+    const HostEntry* one = one_file ? state_->entry_in(host, mask, &readable) : nullptr;
+    Listing* listing = one_file ? nullptr : state_->listing(host);
+    if (!readable || (!one_file && listing == nullptr)) {
+        return found;  // a directory that cannot be read
     }
     // Hidden, system and directory entries only come when the mask asks for them.
     const auto wanted = [&](std::uint8_t attributes) {
@@ -685,13 +744,24 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
             }
         }
     }
-    for (const auto& e : listing->entries) {
+    auto add = [&](const HostEntry& e) {
         if (!wildcard_match(mask, e.short_name)) {
-            continue;
+            return;
         }
         const auto shown = State::describe(host, e);
         if (shown && wanted(shown->attributes)) {
             found.push_back(*shown);
+        }
+    };
+    if (one_file) {
+        // A mask without wildcards matches one short name at most: it is looked up, not
+        // compared with every name of the directory.
+        if (one != nullptr) {
+            add(*one);
+        }
+    } else {
+        for (const auto& e : listing->entries) {
+            add(e);
         }
     }
     std::sort(found.begin(), found.end(),

@@ -32,6 +32,12 @@ struct Date {
     int day = 1;
 };
 
+// A cell of the 80 x 25 screen, 1-based.
+struct ScreenCell {
+    int column = 1;
+    int row = 1;
+};
+
 // Button-state word bits of the mouse driver.
 inline constexpr std::uint16_t mouse_left = 1;
 inline constexpr std::uint16_t mouse_right = 2;
@@ -87,6 +93,10 @@ public:
     [[nodiscard]] virtual std::uint16_t mouse_press_state() = 0;    // button-state word
     [[nodiscard]] virtual std::uint16_t mouse_release_state() = 0;  // button-state word
     virtual void mouse_reset() = 0;  // pointer back to the middle row
+    // The screen cell (1-based column and row) where the left button was last pressed, once:
+    // the terminal knows where a click landed, which the driver's motion does not say. Nothing
+    // when the host cannot tell or the press has been asked for already.
+    [[nodiscard]] virtual std::optional<ScreenCell> take_left_press_cell() { return std::nullopt; }
     virtual void mouse_hide() = 0;
 
     // Speaker: a tone of the given frequency for the given time.

@@ -25,6 +25,11 @@ bool MouseDriver::apply(const MouseReport& report)
     if (report.kind == MouseReport::Kind::press) {
         buttons_down_ |= report.button;
         pressed_since_query_ |= report.button;
+        if (report.button == mouse_left) {
+            left_press_cell_ = std::make_pair(report.column, report.row);
+        } else {
+            left_press_cell_.reset();  // the last press was another button's
+        }
     } else if (report.kind == MouseReport::Kind::release) {
         // The X10 form does not say which button was let go: all of them.
         buttons_down_ = report.button == 0 ? 0 : buttons_down_ & ~report.button;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "platform/key_decoder.h"
 
@@ -23,6 +25,13 @@ public:
     [[nodiscard]] std::uint16_t release_state() const { return buttons_down_; }
     // Puts the pointer back in the middle row.
     void reset() { pointer_row_ = middle_row; }
+    // The terminal cell of the last left-button press, once.
+    [[nodiscard]] std::optional<std::pair<int, int>> take_left_press_cell()
+    {
+        auto cell = left_press_cell_;
+        left_press_cell_.reset();
+        return cell;
+    }
 
 private:
     static constexpr int rows = 25;
@@ -32,6 +41,7 @@ private:
     int last_report_row_ = -1;      // terminal row of the last report; -1 before the first
     std::uint16_t buttons_down_ = 0;
     std::uint16_t pressed_since_query_ = 0;
+    std::optional<std::pair<int, int>> left_press_cell_;  // column, row
 };
 
 }  // namespace torvela::platform

@@ -132,6 +132,14 @@ public:
     [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
     [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }
     void mouse_reset() override { mouse_.reset(); }
+    [[nodiscard]] std::optional<ScreenCell> take_left_press_cell() override
+    {
+        const auto cell = mouse_.take_left_press_cell();
+        if (!cell) {
+            return std::nullopt;
+        }
+        return ScreenCell{cell->first, cell->second};
+    }
     void mouse_hide() override {}
     void tone(int frequency_hz, int duration_ms) override;
     [[nodiscard]] Date today() override;

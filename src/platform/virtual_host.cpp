@@ -75,6 +75,21 @@ VirtualHost& VirtualHost::click(std::uint16_t buttons)
     return *this;
 }
 
+VirtualHost& VirtualHost::click_at(int column, int row)
+{
+    ScriptEvent event{ScriptEvent::Kind::mouse_button, {}, 0, mouse_left, false};
+    event.cell = ScreenCell{column, row};
+    script_.push_back(event);
+    return *this;
+}
+
+std::optional<ScreenCell> VirtualHost::take_left_press_cell()
+{
+    auto cell = press_cell_;
+    press_cell_.reset();
+    return cell;
+}
+
 void VirtualHost::present(const VideoMemory& /*video*/) { ++presents; }
 
 void VirtualHost::deliver_while_busy()
@@ -120,7 +135,10 @@ void VirtualHost::deliver_next(bool waited)
         }
         break;
     case ScriptEvent::Kind::mouse_move: mouse_rows_ += event.rows; break;
-    case ScriptEvent::Kind::mouse_button: pending_press_ = event.buttons; break;
+    case ScriptEvent::Kind::mouse_button:
+        pending_press_ = event.buttons;
+        press_cell_ = event.cell;
+        break;
     }
 }
 

@@ -32,6 +32,7 @@ struct ScriptEvent {
     bool with_previous = false;  // delivered together with the event before (type-ahead)
     bool while_busy = false;     // arrives while the program works, seen by key_waiting()
     int busy_ms = 0;             // while_busy: how long the program has worked by then
+    std::optional<ScreenCell> cell = std::nullopt;  // mouse_button: where a left press landed
 };
 
 struct ProgramRun {
@@ -60,6 +61,8 @@ public:
     VirtualHost& press_while_busy(KeyPress key, int busy_ms = 0);
     VirtualHost& move_mouse(int rows);
     VirtualHost& click(std::uint16_t buttons);
+    // A left-button press on the screen cell (1-based), as a terminal reports it.
+    VirtualHost& click_at(int column, int row);
     [[nodiscard]] std::size_t script_left() const { return script_.size(); }
 
     // What the run did.
@@ -99,6 +102,7 @@ public:
     [[nodiscard]] std::uint16_t mouse_press_state() override;
     [[nodiscard]] std::uint16_t mouse_release_state() override;
     void mouse_reset() override;
+    [[nodiscard]] std::optional<ScreenCell> take_left_press_cell() override;
     void mouse_hide() override {}
     void tone(int frequency_hz, int duration_ms) override;
     [[nodiscard]] Date today() override { return date; }
@@ -120,6 +124,7 @@ private:
     std::deque<ScriptEvent> script_;
     KeyQueue waiting_keys_;
     std::int64_t clock_ms_ = 0;
+    std::optional<ScreenCell> press_cell_;
     int mouse_rows_ = 12;  // pointer row, 0-based; reset puts it in the middle
     std::uint16_t pending_press_ = 0;
 };

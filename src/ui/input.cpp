@@ -31,6 +31,7 @@ void Input::wait_for_key_or_mouse(int start_row, int& button)
             case platform::mouse_left:
                 button = 13;
                 enter_pressed = true;
+                clicked_cell = app_.host.take_left_press_cell();
                 break;
             case platform::mouse_middle: button = 32; break;
             case platform::mouse_right: button = 27; break;
@@ -74,6 +75,7 @@ void Input::read_key()
 bool Input::read_one_key()
 {
     enter_pressed = false;
+    clicked_cell.reset();
     if (extended_key) {
         clear_key_flags();
     }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "platform/host.h"
 #include "ui/command_codes.h"
 
 namespace torvela {
@@ -38,6 +40,9 @@ public:
     bool extended_key = false;
     bool fkey_ended = false;
     bool input_done = false;
+    // Where the left click that gave this Enter landed, when the terminal said so: a screen
+    // that shows items there chooses the one clicked rather than the highlighted one.
+    std::optional<platform::ScreenCell> clicked_cell;
 
 private:
     // One key or mouse action; false when the key was a character to refuse.

@@ -156,7 +156,11 @@ void PopupMenus::draw_list(std::string_view prefix, std::string_view suffix, std
     screen.frame_style = 13;
     if (mode == main_menu_mode) {
         screen.draw_frame(11, 6, 69, 18, 0);
+        frame_left_ = 11;
+        frame_right_ = 69;
     } else {
+        frame_left_ = 40 - w - 1;
+        frame_right_ = 40 + w + 1;
         screen.draw_frame(40 - w - 1, row, 40 + w + 1, row + count + 4, 0);
         screen.frame_style = 6;
         screen.draw_frame(40 - w, row, 40 + w, row + count + 3, static_cast<std::int16_t>(row + 2));
@@ -206,6 +210,11 @@ void PopupMenus::pick_item(int mode)
         }
         in.read_command();
         show_line(chosen_item, plain_colour_);
+        if (const int clicked = clicked_item(); clicked > 0) {
+            chosen_item = static_cast<std::int16_t>(clicked);
+            popup_highlight = chosen_item;
+            return;
+        }
 
         int chosen = chosen_item;
         if (in.command_code == command::up) {
@@ -235,6 +244,20 @@ void PopupMenus::pick_item(int mode)
             return;
         }
     }
+}
+
+int PopupMenus::clicked_item() const
+{
+    const auto& in = app_.input;
+    if (!in.enter_pressed || !in.clicked_cell) {
+        return 0;
+    }
+    const int item = in.clicked_cell->row - first_row_;
+    if (item < 1 || item > shown_count_ || in.clicked_cell->column < frame_left_ ||
+        in.clicked_cell->column > frame_right_) {
+        return 0;
+    }
+    return item;
 }
 
 int PopupMenus::finish_choice(int mode)

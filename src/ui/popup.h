@@ -75,6 +75,8 @@ private:
     [[nodiscard]] int finish_choice(int mode);
     void show_line(int item, std::uint8_t attribute);
     void describe_menu_record(int item);
+    // The item under the left click that gave this Enter, 0 when it landed on none.
+    [[nodiscard]] int clicked_item() const;
 
     UiLayer& app_;
     // The composed text of each shown item, entries 1 to 10, and where they stand.
@@ -82,6 +84,8 @@ private:
     int line_column_ = 1;
     int first_row_ = 1;
     int shown_count_ = 0;
+    int frame_left_ = 1;  // the columns of the list's frame
+    int frame_right_ = 80;
     std::uint8_t plain_colour_ = 0;
 };
 

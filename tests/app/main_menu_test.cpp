@@ -298,3 +298,84 @@ type = 1
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+int row_showing(const testing::TestApp& t, const std::string& text)
+{
+    for (int row = 1; row <= 25; ++row) {
+        if (t.row_text(row).find(text) != std::string::npos) {
+            return row;
+        }
+    }
+    return 0;
+}
+
+// A terminal says where a click landed: a left click on an item chooses that item; elsewhere it
+// is Enter on the highlighted one, and the right button is Esc.
+TEST_F(MenuTest, LeftClickOnAnItemChoosesItElsewhereItIsEnter)
+{
+    run_menu();  // the menu as it waits for the first key
+    const int row = row_showing(t, "<C> A sub-menu");
+    ASSERT_GT(row, 0) << t.screen_dump();
+    t.host.click_at(30, row);
+    run_menu();
+    EXPECT_EQ(2, t.app->run.history_level) << "the clicked item C ran, not the highlighted A";
+    t.host.click(platform::mouse_right);
+    run_menu();
+    EXPECT_EQ(1, t.app->run.history_level) << "the right button is Esc";
+
+    // On the heading, away from the items: Enter on the highlighted item, B once Up has moved
+    // the highlight there from C.
+    t.host.press(key::up).click_at(40, 2);
+    run_menu();
+    EXPECT_EQ(1u, t.host.program_runs.size());
+}
+
+TEST(PopupClick, LeftClickOnAPopupItemChoosesIt)
+{
+    auto open_utilities = [&](TestApp& t) {
+        testing::build_database(t.host.root(), menu_database);
+        t.app->start_up({"TEST.MDF"});
+        t.host.press(platform::key::f(6));
+    };
+    TestApp look;
+    open_utilities(look);
+    try {
+        for (;;) {
+            look.app->main_loop_pass();
+        }
+    } catch (const platform::ScriptExhausted&) {
+    }
+    const int first_row = row_showing(look, "List the files");
+    const int exit_row = row_showing(look, "Exit");
+    ASSERT_GT(first_row, 0) << look.screen_dump();
+    ASSERT_EQ(first_row + 1, exit_row) << look.screen_dump();
+
+    // A click on Exit leaves the list, where Enter would run the highlighted first item.
+    TestApp out;
+    open_utilities(out);
+    out.host.click_at(40, exit_row);
+    try {
+        for (;;) {
+            out.app->main_loop_pass();
+        }
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_TRUE(out.host.program_runs.empty()) << out.screen_dump();
+
+    TestApp t;
+    open_utilities(t);
+    t.host.press(key::down).click_at(40, first_row);
+    try {
+        for (;;) {
+            t.app->main_loop_pass();
+        }
+    } catch (const platform::ScriptExhausted&) {
+    }
+    ASSERT_EQ(1u, t.host.program_runs.size()) << t.screen_dump();
+}
+
+}  // namespace
+}  // namespace torvela

@@ -7,6 +7,7 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/lock_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/loop_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mouse_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printing_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reader_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/records_e2e_test.cpp

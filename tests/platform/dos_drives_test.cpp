@@ -424,6 +424,52 @@ TEST_F(DosDrivesTest, CaseTwinsInADirectoryEachHaveTheirOwnName)
     EXPECT_EQ(dir_.str() + "/readme.txt", drives_.existing_host_path("README~2.TXT"));
 }
 
+// A name is found the same way whether the directory has been listed before or not, and a
+// mask without wildcards finds exactly the entry that the whole listing shows under that name.
+TEST(DosLookupOrder, NamesResolveAlikeBeforeAndAfterTheDirectoryIsListed)
+{
+    TemporaryDirectory dir;
+    dir.write("README.TXT", "upper");
+    dir.write("readme.txt", "lower");
+    dir.write("ReadMe.txt", "mixed");
+    dir.write("a long file name.txt", "long");
+    dir.write("ALONGF~1.TXT", "a real file with an alias's name");
+    dir.write("notes.txt", "n");
+    dir.make_directory("SUB");
+    dir.write("SUB/INNER.TXT", "i");
+    const std::vector<std::string> names = {"README.TXT",   "README~1.TXT",   "README~2.TXT",
+                                            "ALONGF~1.TXT", "ALONGF~2.TXT",   "NOTES.TXT",
+                                            "SUB",          "SUB\\INNER.TXT", "NONE.TXT"};
+    auto resolve_all = [&](DosDrives& drives) {
+        std::vector<std::string> paths;
+        for (const auto& name : names) {
+            paths.push_back(drives.existing_host_path("C:\\" + name).value_or("-"));
+        }
+        return paths;
+    };
+    DosDrives unlisted({{'C', dir.str()}}, 'C', false);
+    const auto found_first = resolve_all(unlisted);
+    DosDrives listed({{'C', dir.str()}}, 'C', false);
+    const auto everything = listed.find("*.*", dos_attribute::directory);
+    const auto found_after = resolve_all(listed);
+    EXPECT_EQ(found_after, found_first);
+    EXPECT_EQ(dir.str() + "/README.TXT", found_first[0]);
+    EXPECT_EQ(dir.str() + "/ALONGF~1.TXT", found_first[3]);
+    EXPECT_EQ(resolve_all(unlisted), found_first) << "and again, now that it has been listed";
+
+    for (const char* name : {"README.TXT", "ALONGF~2.TXT", "NOTES.TXT", "SUB", "NONE.TXT"}) {
+        DosDrives fresh({{'C', dir.str()}}, 'C', false);
+        const auto one = fresh.find(name, dos_attribute::directory);
+        const DirEntry* listed_entry = entry_named(everything, name);
+        ASSERT_EQ(listed_entry == nullptr ? 0u : 1u, one.size()) << name;
+        if (listed_entry != nullptr) {
+            EXPECT_EQ(listed_entry->host_name, one[0].host_name) << name;
+            EXPECT_EQ(listed_entry->attributes, one[0].attributes) << name;
+            EXPECT_EQ(listed_entry->size, one[0].size) << name;
+        }
+    }
+}
+
 TEST_F(DosDrivesTest, RemoveFileReportsDosCodes)
 {
     EXPECT_EQ(dos_error::none, drives_.remove_file("C:\\work\\alongf~1.txt"));
