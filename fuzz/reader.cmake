@@ -5,6 +5,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(fuzz_reader
     ${CMAKE_CURRENT_LIST_DIR}/reader_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/reader/window.cpp
+    ${PROJECT_SOURCE_DIR}/src/reader/byte_scan.cpp
     ${PROJECT_SOURCE_DIR}/src/store/text.cpp
     ${PROJECT_SOURCE_DIR}/src/store/short_string.cpp)
   target_include_directories(fuzz_reader PRIVATE ${PROJECT_SOURCE_DIR}/src)

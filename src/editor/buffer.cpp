@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "editor/editor_keys.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 
@@ -12,8 +13,8 @@ namespace torvela {
 
 namespace {
 
-constexpr int first_row = 3;
-constexpr int last_row = 22;
+using editor_keys::first_row;
+using editor_keys::last_row;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 

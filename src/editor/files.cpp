@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "editor/editor_keys.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
@@ -13,8 +14,8 @@ namespace torvela {
 
 namespace {
 
-constexpr std::int16_t save_replace_command = command::alt_f10;
-constexpr std::int16_t reader_load_command = command::alt_e;
+using editor_keys::reader_load_command;
+using editor_keys::save_replace_command;
 
 }  // namespace
 
