@@ -1,6 +1,6 @@
 // The database screens: record screen and commands, record view, keywords and search, record
-// editing. The operations are spread over record_screen.cpp, record_view.cpp, search.cpp and
-// record_edit.cpp; the state they share lives here.
+// editing. The operations are spread over record_screen.cpp, record_commands.cpp,
+// record_view.cpp, search.cpp and record_edit.cpp; the state they share lives here.
 #pragma once
 
 #include <array>
@@ -94,6 +94,8 @@ private:
     static constexpr int list_last_row = 22;
     void back_to_match();
     void view_command();
+
+    // record_commands.cpp
     void print_menu();
     void print_range();
     void copy_command();

@@ -1,0 +1,228 @@
+// The record screen's commands on records: the print menu and a printed range, Copy, Mark,
+// Delete and the HyperText popup.
+#include <algorithm>
+
+#include "db/database_screens.h"
+#include "store/text.h"
+#include "subsystems/subsystems.h"
+#include "ui/command_codes.h"
+
+namespace torvela {
+
+void DatabaseScreens::print_menu()
+{
+    RunState& run = app_.run;
+    PopupMenus& popup = app_.popup;
+    bool search_chosen = false;
+    do {
+        app_.screen.restore_screen();
+        print_again_ = true;
+        const int choice = popup.popup_menu({"a record", "a range", "a search"}, "", "",
+                                            " Database", popup_mode::print, 7);
+        // After Setup the menu offers Setup first.
+        popup.popup_highlight = static_cast<std::int16_t>(choice == 4 ? 104 : 0);
+        app_.screen.save_screen();
+        run.page_number = 1;
+        if (run.escape_pending) {
+            break;
+        }
+        switch (choice) {
+        case 1:
+            app_.prompt.ask("Print", 13, prompt_kind::record);
+            if (!run.escape_pending) {
+                run.print_mode = 1;
+                app_.print.prepare_print();
+                if (!run.escape_pending) {
+                    single_view = true;
+                    run.redraw_needed = true;
+                    show_record();
+                }
+                run.print_mode = 0;
+                app_.files.close_output();
+            }
+            print_again_ = false;
+            break;
+        case 2:
+            print_range();
+            print_again_ = false;
+            break;
+        case 3:
+            start_search(record_mode::print);
+            search_chosen = true;
+            run.print_mode = static_cast<std::uint16_t>(run.search_kind * 10);
+            print_again_ = false;
+            break;
+        case 4: app_.print.print_setup(); break;
+        default: print_again_ = false; break;
+        }
+    } while (print_again_ && !run.escape_pending);
+    if (run.print_mode != 0) {
+        app_.print.prepare_print();
+    }
+    if (run.escape_pending) {
+        app_.input.reset_command();
+        run.print_mode = 0;
+        if (search_chosen) {
+            run.search_kind = 0;
+        }
+    }
+    print_carry_ = run.print_mode;
+}
+
+void DatabaseScreens::print_range()
+{
+    RunState& run = app_.run;
+    run.anchor_record = run.current_record;
+    app_.prompt.ask("", 12, prompt_kind::first_record);
+    if (run.escape_pending) {
+        return;
+    }
+    range_start_ = std::max<std::uint16_t>(run.current_record, 1);
+    app_.prompt.chosen_number = run.record_count;
+    app_.prompt.ask("Finish with", 16, prompt_kind::last_record);
+    if (run.escape_pending) {
+        return;
+    }
+    range_end_ = std::min(run.current_record, run.record_count);
+    run.redraw_needed = true;
+    show_record();
+    run.print_mode = 1;
+    app_.print.prepare_print();
+    int record = range_start_;
+    while (!run.escape_pending) {
+        run.current_record = static_cast<std::uint16_t>(record);
+        run.print_mode = 1;
+        app_.store.read_data_record();
+        app_.store.load_lines();
+        single_view = true;
+        show_record();
+        ++record;
+        if (record > range_end_) {
+            break;
+        }
+    }
+    run.print_mode = 0;
+    app_.files.close_output();
+}
+
+void DatabaseScreens::copy_command()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    const std::uint16_t target = run.current_record;
+    app_.prompt.ask("Copy", 12, prompt_kind::record);
+    if (run.escape_pending) {
+        app_.input.reset_command();
+        return;
+    }
+    if (!current_record_exists()) {
+        return;
+    }
+    store.read_data_record();
+    store.load_lines();
+    for (int i = 1; i <= 19; ++i) {
+        buffer_[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
+    }
+    if (target < first_changeable_record() || target < 1 || target > run.record_count) {
+        return;
+    }
+    run.current_record = target;
+    store.read_data_record();
+    store.load_lines();
+    for (int i = 1; i <= 19; ++i) {
+        auto& slot = store.work.slot[static_cast<std::size_t>(i)];
+        if (!is_filled(slot.view())) {
+            slot = buffer_[static_cast<std::size_t>(i)];
+        }
+    }
+    store.save_lines();
+    run.redraw_needed = true;
+    show_record();
+}
+
+void DatabaseScreens::mark_command()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    back_to_match();
+    if (!single_view) {
+        app_.prompt.ask("Mark", 12, prompt_kind::record);
+        if (run.escape_pending) {
+            app_.input.reset_command();
+            return;
+        }
+        show_record();
+    }
+    if (!current_record_exists()) {
+        // An empty data file has no record to mark; a write here would lie past its count.
+        app_.files.beep();
+        return;
+    }
+    store.read_data_record();
+    const bool marked = store.work.type != 0;
+    app_.prompt.ask(marked ? "Un-Mark this record" : "Mark this record", 16, prompt_kind::yes_no);
+    if (!app_.prompt.answer_yes) {
+        if (run.escape_pending) {
+            app_.input.reset_command();
+            back_to_match();
+        }
+        return;
+    }
+    store.work.type = marked ? 0 : 10000;
+    store.work.link = store.work.stored_link;
+    store.encode_record();
+    store.write_data_record(run.current_record);
+}
+
+void DatabaseScreens::delete_command()
+{
+    RunState& run = app_.run;
+    RecordStore& store = app_.store;
+    if (!single_view) {
+        app_.prompt.ask("Delete", 12, prompt_kind::record);
+        if (!run.escape_pending) {
+            show_record();
+        }
+    }
+    if (!run.escape_pending && !current_record_exists()) {
+        app_.files.beep();
+        return;
+    }
+    if (!run.escape_pending) {
+        app_.prompt.ask("DELETE record", 14, prompt_kind::yes_no);
+        store.clear_record();
+        if (app_.prompt.answer_yes) {
+            if (run.current_record < first_changeable_record()) {
+                store.report_refused();
+            } else {
+                store.write_data_record(run.current_record);
+            }
+        }
+    }
+    if (run.escape_pending) {
+        // A refusal or Esc abandons the command; the screen stays.
+        app_.input.reset_command();
+    }
+    if (run.search_kind != 0) {
+        search_done_ = true;
+        remembered_record_ = run.current_record;
+    }
+}
+
+void DatabaseScreens::hypertext_command()
+{
+    RunState& run = app_.run;
+    app_.popup.clear_item_list();
+    PopupMenus& popup = app_.popup;
+    popup.show_hypertext_menu();
+    const int chosen = popup.chosen_item;
+    if (!run.read_request && chosen >= 1 && chosen <= popup.hyperlink_count &&
+        popup.hyperlinks[static_cast<std::size_t>(chosen)].kind == 2) {
+        // A program link runs through the DOS command with the target in target_path.
+        app_.input.command_code = 2000;
+    }
+    run_pending();
+    back_to_match();
+}
+
+}  // namespace torvela
