@@ -77,6 +77,8 @@ private:
     void append_move(std::string& out, int row, int column);
     void append_cursor(std::string& out, const VideoMemory& video);
     int append_changed_cells(std::string& body, const ScreenPage& page, bool full);
+    template <typename WriteCell>
+    bool shift_row(std::string& body, const ScreenPage& page, int row, const WriteCell& write_cell);
     [[nodiscard]] int glyph_bytes(std::uint8_t character, const CellStyle& style) const;
 
     RenderSettings settings_;

@@ -183,6 +183,17 @@ TEST_F(UtilitiesTest, BrowserGridShowsEntriesAndTheHeading)
     EXPECT_EQ("[2]   B.TXT", t.row_text(4, 3, 13));
 }
 
+TEST_F(UtilitiesTest, BrowserTakesTheEntryALeftClickLandsOn)
+{
+    for (const char* name : {"B.TXT", "A.TXT", "C.TXT"}) {
+        testing::write_host_file(t.host.root() / name, "x");
+    }
+    // [1] A.TXT on row 3 is the current entry; the click on row 5 takes [3] C.TXT.
+    t.host.type("*.TXT").press(key::enter).click_at(8, 5);
+    t.app->browser.browse_directory("READ A FILE", "READ");
+    EXPECT_EQ("C:\\C.TXT", t.app->run.current_file.str()) << t.screen_dump();
+}
+
 TEST_F(UtilitiesTest, BrowserShowsNoFilesForAnEmptyList)
 {
     t.host.type("*.XYZ").press(key::enter);
