@@ -59,6 +59,8 @@ public:
     [[nodiscard]] std::string render(const VideoMemory& video);
 
     [[nodiscard]] const RenderSettings& settings() const { return settings_; }
+    // The terminal is smaller than the screen: render shows the size notice instead.
+    [[nodiscard]] bool too_small() const;
 
     // The glyphs of one row (0-based) of the active page as plain text, without colours and
     // without the blanks at its end: for a line written below a program's output.
@@ -70,7 +72,6 @@ private:
         int column = -1;
     };
 
-    [[nodiscard]] bool too_small() const;
     [[nodiscard]] std::string render_notice();
     [[nodiscard]] CellStyle style_of(std::uint8_t attribute) const;
     void append_glyph(std::string& out, std::uint8_t character, const CellStyle& style) const;

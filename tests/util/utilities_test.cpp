@@ -128,6 +128,19 @@ TEST_F(UtilitiesTest, ConfigurationCommandRunsTheDatabaseToolAndReloads)
     EXPECT_TRUE(t.app->run.reload_menu);
 }
 
+TEST_F(UtilitiesTest, TheConfigurationProgramMayTakeTheDatabaseWhichIsHeldAgainOnReload)
+{
+    const std::string data = (t.host.root() / "FIRST.DTA").string();
+    platform::FileLock probe;
+    ASSERT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held while open";
+    t.host.press(key::enter);
+    t.app->dos.dos_command("CONFIG.EXE C:\\FIRST.MDF 11");
+    EXPECT_EQ(platform::FileLock::Result::locked, probe.lock(data)) << "let go for the tool";
+    probe.release();
+    t.app->store.open_database();
+    EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held again";
+}
+
 TEST_F(UtilitiesTest, ABatchFileOfAnotherCaseIsTheOneRun)
 {
     testing::write_host_file(t.host.root() / "temp.bat", "old");
