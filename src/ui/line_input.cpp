@@ -19,9 +19,10 @@ constexpr int wrap_mode = 21;
 // Characters below "0" separate words; everything from "0" upward is a word character.
 bool is_word_character(unsigned char c) { return c >= '0'; }
 
-// The characters a field takes as text: the printable ASCII characters with "~", and the code
-// page's characters from 128 to 254. Codes below 32 and 127 are commands.
-bool is_typed_character(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
+// The characters a field takes as text: the printable ASCII characters with "~", and every code
+// page character from 128 up, the no-break space (255) included, so that a pasted one is kept.
+// Codes below 32 and 127 are commands.
+bool is_typed_character(std::uint8_t c) { return c >= 32 && c != 127; }
 
 std::uint8_t upper_case_char(std::uint8_t c)
 {
