@@ -88,6 +88,10 @@ private:
     void handle_command();
     void handle_choice();
     void handle_record_command();
+    // In the list view, a left click on a record's row shows that record: true when it did.
+    [[nodiscard]] bool open_clicked_row();
+    static constexpr int list_first_row = 3;  // the list view's rows, one record each
+    static constexpr int list_last_row = 22;
     void back_to_match();
     void view_command();
 

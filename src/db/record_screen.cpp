@@ -107,7 +107,9 @@ void DatabaseScreens::screen_pass()
 
     if (run.print_mode == 0) {
         app_.input.read_command();
-        handle_command();
+        if (!open_clicked_row()) {
+            handle_command();
+        }
     }
     if (run.escape_pending && run.search_kind != 0) {
         // The first Esc ends the search, the second leaves the screen. S no longer repeats it.
@@ -161,7 +163,8 @@ void DatabaseScreens::show_list_page()
     app_.input.flush_keys();
     screen.clear_area(2);
     int current = run.current_record;
-    for (int row = 3; row <= 22 && current <= run.record_count; ++row, ++current) {
+    for (int row = list_first_row; row <= list_last_row && current <= run.record_count;
+         ++row, ++current) {
         run.current_record = static_cast<std::uint16_t>(current);
         app_.store.read_data_record();
         const WorkRecord& work = app_.store.work;
@@ -181,6 +184,28 @@ void DatabaseScreens::show_list_page()
         screen.draw_rule(23);
     }
     run.current_record = run.anchor_record;
+}
+
+bool DatabaseScreens::open_clicked_row()
+{
+    RunState& run = app_.run;
+    Input& input = app_.input;
+    if (single_view || !input.enter_pressed || !input.clicked_cell || run.search_kind != 0) {
+        return false;
+    }
+    const int row = input.clicked_cell->row;
+    const int record = run.current_record + row - list_first_row;
+    if (row < list_first_row || row > list_last_row || record > run.record_count) {
+        return false;
+    }
+    run.current_record = static_cast<std::uint16_t>(record);
+    run.anchor_record = run.current_record;
+    remembered_record_ = run.current_record;
+    input.reset_command();
+    single_view = true;  // the next pass shows it, as B and V switch the views
+    redraw_from = -3;
+    run.redraw_needed = true;
+    return true;
 }
 
 void DatabaseScreens::move_current(int step)

@@ -207,13 +207,21 @@ int ReplacingFile::open(const std::string& target)
     if (fd_ < 0) {
         const int error = errno;
         temporary_.clear();
+        const bool directory_closed = error == EACCES || error == EPERM || error == EROFS;
+        if (directory_closed && ::access(target_.c_str(), W_OK) == 0) {
+            over_target_ = true;
+            kept_.clear();
+            return 0;
+        }
         return error;
     }
-    // The new file keeps the old one's permissions; a new name gets the usual ones.
+    // The new file keeps the old one's permissions and, where the user may give them, its
+    // owner and group; a new name gets the usual ones.
     struct stat info {};
     mode_t mode = 0666;
     if (::stat(target_.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
+        (void)!::fchown(fd_, info.st_uid, info.st_gid);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -223,18 +231,46 @@ int ReplacingFile::open(const std::string& target)
     return 0;
 }
 
-bool ReplacingFile::is_open() const { return fd_ >= 0; }
+bool ReplacingFile::is_open() const { return fd_ >= 0 || over_target_; }
 
 int ReplacingFile::write(std::string_view bytes)
 {
+    if (over_target_) {
+        kept_.append(bytes);
+        return 0;
+    }
     if (fd_ < 0) {
         return EBADF;
     }
     return host_file::write_all(fd_, bytes.data(), bytes.size(), std::nullopt);
 }
 
+// The whole text at once from the start, then the file cut to its length: the old text is
+// never cut away before the new one is there.
+int ReplacingFile::write_over_target()
+{
+    over_target_ = false;
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int result = host_file::write_all(fd, kept_.data(), kept_.size(), std::uint64_t{0});
+    if (result == 0) {
+        result = host_file::truncate(fd, kept_.size());
+    }
+    if (result == 0) {
+        result = host_file::sync(fd);
+    }
+    ::close(fd);
+    kept_.clear();
+    return result;
+}
+
 int ReplacingFile::commit()
 {
+    if (over_target_) {
+        return write_over_target();
+    }
     if (fd_ < 0) {
         return EBADF;
     }
@@ -255,6 +291,8 @@ int ReplacingFile::commit()
 
 void ReplacingFile::abandon()
 {
+    over_target_ = false;
+    kept_.clear();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -54,6 +54,8 @@ namespace host_file {
 // A file being written whole: its bytes go to a hidden new file beside the target, which
 // commit() flushes to disk and renames over the target. Destroyed without commit(), or after a
 // failed write, the new file is removed and the target is as it was.
+// A file that may be written in a directory that may not (no new file can stand beside it) is
+// still written, as before: its bytes are kept until commit() and then written over it.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -69,9 +71,13 @@ public:
     void abandon();
 
 private:
+    int write_over_target();
+
     int fd_ = -1;
     std::string target_;
     std::string temporary_;
+    bool over_target_ = false;
+    std::string kept_;  // the bytes for the target, when written over it
 };
 
 // An advisory lock on an open file, held until release or the end of the process (a crashed

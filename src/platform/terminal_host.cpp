@@ -404,7 +404,8 @@ void TerminalHost::deliver(std::vector<DecodedInput>& inputs)
                 keys_.push_busy(in.key, now_ms());
             }
             input_arrived_ = true;
-        } else if (mouse_.apply(in.mouse)) {
+        } else if (!renderer_.too_small() && mouse_.apply(in.mouse)) {
+            // A click on a screen that cannot be seen (the size notice shows) is dropped.
             input_arrived_ = true;
         }
     }
@@ -461,7 +462,9 @@ bool TerminalHost::key_waiting()
     if (last_video_ != nullptr && Clock::now() - last_present_ >= poll_present_interval) {
         present(*last_video_);
     }
-    return !keys_.empty();
+    // While the terminal is too small for the screen, only its size notice shows: keys wait
+    // until the screen they act on can be seen.
+    return !keys_.empty() && !renderer_.too_small();
 }
 
 KeyPress TerminalHost::take_key()
@@ -489,8 +492,8 @@ void TerminalHost::wait_input(const VideoMemory& video)
     }
     waiting_ = true;
     try {
-        while (keys_.empty()) {
-            if (pump(-1)) {
+        while (keys_.empty() || renderer_.too_small()) {
+            if (pump(-1) && !renderer_.too_small()) {
                 break;
             }
         }

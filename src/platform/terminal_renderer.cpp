@@ -287,6 +287,55 @@ void TerminalRenderer::append_cursor(std::string& out, const VideoMemory& video)
 
 // Writes the cells that differ from what the terminal shows (all of them when full) and
 // records them as shown. Returns the number of rows that had changes.
+// A character typed or deleted in the middle of a row moves the rest of the row by one cell:
+// the terminal moves it itself (insert or delete one character) and only the new cell is
+// written. Returns whether the row was changed so.
+template <typename WriteCell>
+bool TerminalRenderer::shift_row(std::string& body, const ScreenPage& page, int row,
+                                 const WriteCell& write_cell)
+{
+    if (settings_.columns != screen_columns) {
+        return false;  // on a wider terminal the row's end is not the terminal line's end
+    }
+    auto cell_at = [&page, row](int column) {
+        const std::size_t offset = VideoMemory::cell_offset(column + 1, row + 1);
+        return static_cast<std::uint16_t>(page[offset] | (page[offset + 1] << 8));
+    };
+    std::uint16_t* shown = &shown_[static_cast<std::size_t>(row * screen_columns)];
+    int first = 0;
+    while (first < screen_columns && shown[first] == cell_at(first)) {
+        ++first;
+    }
+    int last = screen_columns - 1;
+    while (last > first && shown[last] == cell_at(last)) {
+        --last;
+    }
+    constexpr int shortest_shift = 5;  // fewer changed cells are cheaper to write again
+    if (first >= screen_columns || last - first + 1 < shortest_shift) {
+        return false;
+    }
+    bool inserted = true;
+    bool deleted = true;
+    for (int c = first; c < screen_columns; ++c) {
+        inserted = inserted && (c == first || cell_at(c) == shown[c - 1]);
+        deleted = deleted && (c == screen_columns - 1 || cell_at(c) == shown[c + 1]);
+    }
+    if (!inserted && !deleted) {
+        return false;
+    }
+    append_move(body, row, first);
+    if (inserted) {
+        body += "\x1b[@";
+        std::copy_backward(shown + first, shown + screen_columns - 1, shown + screen_columns);
+        write_cell(row, first);
+    } else {
+        body += "\x1b[P";
+        std::copy(shown + first + 1, shown + screen_columns, shown + first);
+        write_cell(row, screen_columns - 1);  // the cell that came in at the end
+    }
+    return true;
+}
+
 int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& page, bool full)
 {
     auto cell_at = [&page](int row, int column) {
@@ -298,12 +347,64 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
                            cell_at(row, column);
     };
 
+    auto shown_at = [this](int row, int column) -> std::uint16_t& {
+        return shown_[static_cast<std::size_t>(row * screen_columns + column)];
+    };
+    // Sets the style of a cell, as the next glyph is written in it.
+    auto set_style = [&](std::uint16_t cell) {
+        const CellStyle style = style_of(static_cast<std::uint8_t>(cell >> 8));
+        body += sgr_change(style_, style, style_known_);
+        style_ = drawn(style);
+        style_known_ = true;
+        return style;
+    };
+    auto write_cell = [&](int row, int column) {
+        const std::uint16_t cell = cell_at(row, column);
+        append_move(body, row, column);
+        append_glyph(body, static_cast<std::uint8_t>(cell & 0xFF), set_style(cell));
+        shown_at(row, column) = cell;
+        cursor_.column = column + 1 < settings_.columns ? column + 1 : -1;
+    };
+    // A blank in a colour that erasing can paint: the terminal erases with the background of
+    // the current colours and without underline or reverse.
+    auto erasable_blank = [&](std::uint16_t cell) {
+        const auto character = static_cast<std::uint8_t>(cell & 0xFF);
+        const CellStyle style = style_of(static_cast<std::uint8_t>(cell >> 8));
+        return (character == ' ' || character == 0) && !style.underline && !style.reverse;
+    };
+    constexpr int erase_saving = 4;  // changed cells that make erasing cheaper than writing
+
     int rows_touched = 0;
     for (int row = 0; row < screen_rows; ++row) {
         bool touched = false;
+        if (!full) {
+            touched = shift_row(body, page, row, write_cell);
+        }
         for (int column = 0; column < screen_columns; ++column) {
             if (!changed(row, column)) {
                 continue;
+            }
+            // The rest of the row blank in one colour, with several of its cells changed: it
+            // is erased to the end of the line instead of written.
+            if (erasable_blank(cell_at(row, column))) {
+                const std::uint16_t blank = cell_at(row, column);
+                int changed_cells = 0;
+                int end = column;
+                while (end < screen_columns && cell_at(row, end) == blank) {
+                    changed_cells += changed(row, end) ? 1 : 0;
+                    ++end;
+                }
+                if (end == screen_columns && changed_cells >= erase_saving &&
+                    settings_.columns == screen_columns) {
+                    append_move(body, row, column);
+                    set_style(blank);
+                    body += "\x1b[K";
+                    for (int c = column; c < screen_columns; ++c) {
+                        shown_at(row, c) = blank;
+                    }
+                    touched = true;
+                    break;
+                }
             }
             // A short gap of unchanged cells in the current style is cheaper to write again
             // than to move over.

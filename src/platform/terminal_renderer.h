@@ -59,6 +59,8 @@ public:
     [[nodiscard]] std::string render(const VideoMemory& video);
 
     [[nodiscard]] const RenderSettings& settings() const { return settings_; }
+    // The terminal is smaller than the screen: render shows the size notice instead.
+    [[nodiscard]] bool too_small() const;
 
     // The glyphs of one row (0-based) of the active page as plain text, without colours and
     // without the blanks at its end: for a line written below a program's output.
@@ -70,13 +72,14 @@ private:
         int column = -1;
     };
 
-    [[nodiscard]] bool too_small() const;
     [[nodiscard]] std::string render_notice();
     [[nodiscard]] CellStyle style_of(std::uint8_t attribute) const;
     void append_glyph(std::string& out, std::uint8_t character, const CellStyle& style) const;
     void append_move(std::string& out, int row, int column);
     void append_cursor(std::string& out, const VideoMemory& video);
     int append_changed_cells(std::string& body, const ScreenPage& page, bool full);
+    template <typename WriteCell>
+    bool shift_row(std::string& body, const ScreenPage& page, int row, const WriteCell& write_cell);
     [[nodiscard]] int glyph_bytes(std::uint8_t character, const CellStyle& style) const;
 
     RenderSettings settings_;

@@ -159,6 +159,9 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
                                  int_text(static_cast<std::uint16_t>(field.cursor)) + "  ");
         }
         in.read_key();
+        if (place_cursor_at_click(field)) {
+            continue;
+        }
         if (upper_case) {
             in.key_char = upper_case_char(in.key_char);
         }
@@ -178,6 +181,23 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
     in.input_done = false;
     end_position = static_cast<std::int16_t>(field.cursor);
     draw_field(field, app_.screen.colour[1], ' ');
+}
+
+bool LineInput::place_cursor_at_click(Field& field)
+{
+    auto& in = app_.input;
+    if (!in.enter_pressed || !in.clicked_cell || in.clicked_cell->row != field.row) {
+        return false;
+    }
+    const int position = in.clicked_cell->column - field.column + 1;
+    if (position < 1 || position > field.max_length) {
+        return false;
+    }
+    const int after_text = static_cast<int>(line_buffer.view().size()) + 1;
+    field.cursor = std::min(position, after_text);
+    field.replace_first = false;
+    in.reset_command();
+    return true;
 }
 
 void LineInput::act_on_command(Field& field)

@@ -62,6 +62,9 @@ private:
     void clear_field(Field& field);
     void act_on_command(Field& field);
     void act_on_key(Field& field);
+    // A left click on the field moves the cursor there (up to just after the text) instead of
+    // ending the input: true when it did.
+    [[nodiscard]] bool place_cursor_at_click(Field& field);
     void insert_text(Field& field, std::string_view text);
     [[nodiscard]] bool wrap_line(Field& field, const std::string& kept, std::string_view text);
     void word_left(Field& field);

@@ -14,6 +14,8 @@ namespace {
 constexpr std::array<int, 4> grid_columns = {3, 22, 41, 60};
 constexpr int grid_rows = 20;
 constexpr int grid_slots = 80;
+constexpr int grid_first_row = 3;
+constexpr int entry_width = 19;  // the columns of one entry, up to the next column's
 
 // The value of a text that reads as a decimal number, else 0.
 int number_value(std::string_view text) { return static_cast<int>(number_in(text).value_or(0)); }
@@ -170,6 +172,24 @@ int DirectoryBrowser::slot_of(int n) const
     return n - first_shown_;
 }
 
+int DirectoryBrowser::clicked_entry() const
+{
+    const auto& in = app_.input;
+    if (!in.enter_pressed || !in.clicked_cell) {
+        return 0;
+    }
+    const int row = in.clicked_cell->row - grid_first_row;
+    const int column = in.clicked_cell->column;
+    for (std::size_t c = 0; c < grid_columns.size(); ++c) {
+        if (column >= grid_columns[c] && column < grid_columns[c] + entry_width && row >= 0 &&
+            row < grid_rows) {
+            const int n = first_shown_ + static_cast<int>(c) * grid_rows + row;
+            return n <= last_shown_ ? n : 0;
+        }
+    }
+    return 0;
+}
+
 void DirectoryBrowser::show_entry(int n, bool current)
 {
     const int slot = slot_of(n);
@@ -229,6 +249,10 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
         case command::ctrl_end: next = browse_step(BrowseKey::last, current, count); break;
         case command::tab: next = browse_step(BrowseKey::tab, current, count); break;
         default:
+            if (const int clicked = clicked_entry(); clicked > 0) {
+                entry = names_[static_cast<std::size_t>(clicked)];
+                return true;
+            }
             if (input.enter_pressed || input.key_code == 13) {
                 const std::string typed = trim_left(app_.line_input.line_buffer.view());
                 if (number_value(typed) > 0) {

@@ -34,6 +34,8 @@ private:
     void draw_page(int first);
     void show_entry(int n, bool current);
     [[nodiscard]] int slot_of(int n) const;
+    // The entry under the left click that gave this Enter, 0 when it landed on none.
+    [[nodiscard]] int clicked_entry() const;
     [[nodiscard]] bool marked(int n) const;
 
     Subsystems& app_;

@@ -147,6 +147,9 @@ void DosCommand::run_once(std::string line)
     line += ' ';
     if (contains(upper_case(line), "CONFIG.")) {
         app_.run.reload_menu = true;
+        // The configuration program writes the database, which is read again afterwards: it
+        // is let go meanwhile, so that the program may take it.
+        app_.store.database_lock.release();
     }
     if (append_parameters) {
         line += app_.store.work.slot[5].view();

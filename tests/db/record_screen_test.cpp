@@ -540,3 +540,28 @@ TEST(RecordScreen, EndReachesTheLastOfMoreThan32767RecordsInOnePress)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// A left click on a row of the list view shows that record; elsewhere it is Enter, which pages.
+TEST(RecordScreen, LeftClickOnAListRowShowsThatRecord)
+{
+    testing::TestApp t;
+    testing::write_database(t, numbered_records(45));
+    t.host.click_at(10, 7).press(platform::key::escape);
+    testing::run_record_screen(t, 0, 0);
+    EXPECT_EQ(5, t.app->run.current_record) << t.screen_dump();
+    EXPECT_TRUE(t.app->db.single_view);
+    EXPECT_TRUE(t.screen_contains("Name 5")) << t.screen_dump();
+    EXPECT_FALSE(t.screen_contains("[6] Name 6"));
+
+    testing::TestApp below;  // on the rule below the rows: Enter, the next page
+    testing::write_database(below, numbered_records(45));
+    below.host.click_at(10, 23).press(platform::key::escape);
+    testing::run_record_screen(below, 0, 0);
+    EXPECT_EQ("[20] Name 20", below.row_text(3, 2, 13)) << below.screen_dump();
+}
+
+}  // namespace
+}  // namespace torvela

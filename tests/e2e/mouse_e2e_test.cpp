@@ -57,5 +57,20 @@ TEST(MouseEndToEnd, ClicksChooseTheItemUnderThemAndTheWheelMovesTheHighlight)
     ASSERT_TRUE(s.wait_for("Write to a contact (form letter)")) << s.screen();
 }
 
+TEST(MouseEndToEnd, ClickOnAListViewRowShowsThatRecord)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_main_menu()) << s.screen();
+    s.keys("b");
+    ASSERT_TRUE(s.wait_for("Abernethy Ceramics")) << s.screen();
+    s.keys("F3");  // the list view: record 1 on row 3
+    ASSERT_TRUE(s.wait_for("[3] Castellano, Ines")) << s.screen();
+    click(s, left_button, 20, 5);
+    ASSERT_TRUE(s.wait_for("Flat 3, 9 Mill Street")) << s.screen();
+    EXPECT_EQ(std::string::npos, s.screen().find("[4] Dunmore")) << s.screen();
+}
+
 }  // namespace
 }  // namespace torvela

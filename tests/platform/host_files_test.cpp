@@ -120,5 +120,20 @@ TEST_F(SafeWrites, AFileThatMayNotBeWrittenIsNotReplacedEither)
     EXPECT_EQ("read only\r\n", read_host_file(dir.path() / "RO.TXT"));
 }
 
+TEST_F(SafeWrites, AFileInADirectoryThatMayNotBeWrittenIsStillSaved)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write anything";
+    }
+    write_host_file(dir.path() / "KEPT.TXT", "an old text that is longer\r\n");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    TextOutput out;
+    ASSERT_EQ(dos_error::none, out.open(drives, "KEPT.TXT", false));
+    ASSERT_EQ(dos_error::none, out.write_line("new"));
+    EXPECT_EQ(dos_error::none, out.close());
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ("new\r\n", read_host_file(dir.path() / "KEPT.TXT"));
+}
+
 }  // namespace
 }  // namespace torvela::platform

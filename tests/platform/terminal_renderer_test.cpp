@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,10 +119,34 @@ private:
                 apply_sgr(p);
             }
             break;
+        case 'K':  // erase to the end of the line, in the current background
+            for (int c = column_; c < columns_; ++c) {
+                at(row_, c) = erased();
+            }
+            break;
+        case '@':  // insert blanks; the row's last cells fall off its end
+            for (int c = columns_ - 1; c >= column_; --c) {
+                at(row_, c) = c - arg(0, 1) >= column_ ? at(row_, c - arg(0, 1)) : erased();
+            }
+            break;
+        case 'P':  // delete characters; blanks come in at the end
+            for (int c = column_; c < columns_; ++c) {
+                at(row_, c) = c + arg(0, 1) < columns_ ? at(row_, c + arg(0, 1)) : erased();
+            }
+            break;
         case 'q': break;  // cursor shape
         default: ADD_FAILURE() << "unexpected final " << final_byte;
         }
         return j + 1;
+    }
+
+    // A cell that erasing leaves: a blank in the current background, the terminal's own
+    // foreground, no other attribute.
+    [[nodiscard]] Cell erased() const
+    {
+        CellStyle blank;
+        blank.background = style_.background;
+        return Cell{" ", blank};
     }
 
     void apply_sgr(int p)
@@ -200,7 +225,14 @@ void expect_model_shows(TerminalModel& model, const VideoMemory& video, bool col
             const auto& cell = model.at(row - 1, column - 1);
             ASSERT_EQ(cell.glyph, style.invisible ? " " : glyph_of(c))
                 << context << " at " << column << "," << row << " byte " << int(c);
-            ASSERT_EQ(cell.style, without_invisible(style))
+            // A blank shows its background only: its foreground, bold and blink are not seen.
+            CellStyle seen = without_invisible(style);
+            CellStyle shown = cell.style;
+            if (cell.glyph == " " && !seen.underline && !seen.reverse) {
+                seen = CellStyle{-1, seen.background};
+                shown = CellStyle{-1, shown.background, false, shown.underline, shown.reverse};
+            }
+            ASSERT_EQ(shown, seen)
                 << context << " at " << column << "," << row << " attribute " << int(a);
         }
     }
@@ -445,6 +477,55 @@ TEST(TerminalRenderer, OnlyChangedCellsAreWritten)
     EXPECT_EQ(model.sync_depth, 0);
 }
 
+void put_text(VideoMemory& video, int column, int row, std::string_view text,
+              std::uint8_t attribute)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        put(video, column + static_cast<int>(i), row, static_cast<std::uint8_t>(text[i]),
+            attribute);
+    }
+}
+
+// Blank row ends are erased, not written; a character typed into or deleted from the middle
+// of a row moves the rest of the row on the terminal itself.
+TEST(TerminalRenderer, RowEndsAreErasedAndRowsShiftForATypedOrDeletedCharacter)
+{
+    const std::string line = "The quick brown fox jumps over the lazy dog near the river.";
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+        const char* sequence;  // expected in the output
+        std::size_t at_most;   // bytes
+    };
+    const Case cases[] = {
+        {"typed in the middle", line, line.substr(0, 30) + "x" + line.substr(30), "\x1b[@", 16},
+        {"deleted in the middle", line, line.substr(0, 30) + line.substr(31), "\x1b[P", 20},
+        {"typed at the start", line, "x" + line, "\x1b[@", 16},
+        {"a shorter text over a long one", line, "Short", "\x1b[K", 24},
+        {"a blank row over text", line, "", "\x1b[K", 16},
+    };
+    for (const Case& c : cases) {
+        VideoMemory video;
+        for (int row = 1; row <= 25; ++row) {
+            put_text(video, 1, row, std::string(80, ' '), 0x17);
+        }
+        put_text(video, 1, 3, c.before, 0x17);
+        put_text(video, 1, 4, "unchanged row below", 0x1E);
+        video.cursor_start = 32;  // hidden
+        TerminalRenderer renderer;
+        TerminalModel model;
+        model.play(renderer.render(video));
+        put_text(video, 1, 3, std::string(80, ' '), 0x17);
+        put_text(video, 1, 3, c.after, 0x17);
+        const std::string out = renderer.render(video);
+        model.play(out);
+        expect_model_shows(model, video, true, c.what);
+        EXPECT_NE(out.find(c.sequence), std::string::npos) << c.what << ": " << out;
+        EXPECT_LE(out.size(), c.at_most) << c.what << ": " << out;
+    }
+}
+
 TEST(TerminalRenderer, RandomChangesKeepTheTerminalEqualToThePage)
 {
     std::mt19937 random(2026);
@@ -454,6 +535,29 @@ TEST(TerminalRenderer, RandomChangesKeepTheTerminalEqualToThePage)
     model.play(renderer.render(video));
     for (int round = 0; round < 300; ++round) {
         const int changes = static_cast<int>(random() % 40);
+        // Now and then a row moves by one cell or ends in blanks of one colour.
+        const int moved_row = 1 + static_cast<int>(random() % 25);
+        const int from = 1 + static_cast<int>(random() % 70);
+        auto& page = video.active_page();
+        const auto offset = [moved_row](int column) {
+            return VideoMemory::cell_offset(column, moved_row);
+        };
+        switch (random() % 4) {
+        case 0:
+            std::memmove(&page[offset(from + 1)], &page[offset(from)],
+                         static_cast<std::size_t>(2 * (80 - from)));
+            break;
+        case 1:
+            std::memmove(&page[offset(from)], &page[offset(from + 1)],
+                         static_cast<std::size_t>(2 * (80 - from)));
+            break;
+        case 2:
+            for (int column = from; column <= 80; ++column) {
+                put(video, column, moved_row, ' ', 0x1E);
+            }
+            break;
+        default: break;
+        }
         for (int k = 0; k < changes; ++k) {
             const int column = 1 + static_cast<int>(random() % 80);
             const int row = 1 + static_cast<int>(random() % 25);

@@ -628,3 +628,38 @@ TEST(RememberInput, NothingIsAddedWhileEscapeIsPending)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// A left click on the field being edited places the cursor where it landed (no further than
+// just after the text); a click elsewhere is Enter and ends the input.
+TEST(EditLine, LeftClickOnTheFieldPlacesTheCursor)
+{
+    struct Case {
+        int column;
+        const char* result;
+    };
+    // The field starts in column 10 of row 5 with "ABCDEF", the cursor after it.
+    const Case cases[] = {
+        {12, "ABxCDEF"},  // on the C
+        {10, "xABCDEF"},  // on the first character
+        {30, "ABCDEFx"},  // beyond the text: just after it
+    };
+    for (const Case& c : cases) {
+        testing::TestApp t;
+        auto& line = t.app->line_input;
+        t.host.click_at(c.column, 5).type("x").press(platform::key::enter);
+        line.edit_line(1, "ABCDEF", 10, 5, 30, false, 7);
+        EXPECT_EQ(c.result, line.line_buffer.view()) << c.column;
+    }
+    testing::TestApp away;
+    auto& line = away.app->line_input;
+    away.host.click_at(12, 6).type("x");
+    line.edit_line(1, "ABCDEF", 10, 5, 30, false, 7);
+    EXPECT_EQ("ABCDEF", line.line_buffer.view()) << "the click on another row ended the input";
+    EXPECT_EQ(1u, away.host.script_left());
+}
+
+}  // namespace
+}  // namespace torvela

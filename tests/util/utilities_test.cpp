@@ -128,6 +128,19 @@ TEST_F(UtilitiesTest, ConfigurationCommandRunsTheDatabaseToolAndReloads)
     EXPECT_TRUE(t.app->run.reload_menu);
 }
 
+TEST_F(UtilitiesTest, TheConfigurationProgramMayTakeTheDatabaseWhichIsHeldAgainOnReload)
+{
+    const std::string data = (t.host.root() / "FIRST.DTA").string();
+    platform::FileLock probe;
+    ASSERT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held while open";
+    t.host.press(key::enter);
+    t.app->dos.dos_command("CONFIG.EXE C:\\FIRST.MDF 11");
+    EXPECT_EQ(platform::FileLock::Result::locked, probe.lock(data)) << "let go for the tool";
+    probe.release();
+    t.app->store.open_database();
+    EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held again";
+}
+
 TEST_F(UtilitiesTest, ABatchFileOfAnotherCaseIsTheOneRun)
 {
     testing::write_host_file(t.host.root() / "temp.bat", "old");
@@ -181,6 +194,17 @@ TEST_F(UtilitiesTest, BrowserGridShowsEntriesAndTheHeading)
     EXPECT_EQ("[1]   A.TXT", t.row_text(3, 3, 13));
     EXPECT_EQ(120, t.attr_at(3, 3)) << "the current entry is highlighted";
     EXPECT_EQ("[2]   B.TXT", t.row_text(4, 3, 13));
+}
+
+TEST_F(UtilitiesTest, BrowserTakesTheEntryALeftClickLandsOn)
+{
+    for (const char* name : {"B.TXT", "A.TXT", "C.TXT"}) {
+        testing::write_host_file(t.host.root() / name, "x");
+    }
+    // [1] A.TXT on row 3 is the current entry; the click on row 5 takes [3] C.TXT.
+    t.host.type("*.TXT").press(key::enter).click_at(8, 5);
+    t.app->browser.browse_directory("READ A FILE", "READ");
+    EXPECT_EQ("C:\\C.TXT", t.app->run.current_file.str()) << t.screen_dump();
 }
 
 TEST_F(UtilitiesTest, BrowserShowsNoFilesForAnEmptyList)
