@@ -1,17 +1,23 @@
 // Program start-up and the main loop: the run state's start values, the command line, the
 // database, the title screen and the welcome question, then the main menu over and over.
 #include "app/app.h"
+#include "platform/dos_names.h"
 #include "store/text.h"
 
 namespace torvela {
 
 namespace {
 
-// The command-line argument as a DOS name: a host path is written as a DOS path on the drive
-// whose root holds it; a name that is no host path is taken as typed.
+// The command-line argument as a DOS name. It comes from a Linux shell: a host path (with a
+// folder, or a name that is no DOS name, longer than 8.3 or in UTF-8) is written as a DOS path
+// on the drive whose root holds it, under the file's short name; a DOS name or path is taken
+// as typed.
 std::string dos_argument(platform::DosDrives& drives, const std::string& argument)
 {
-    if (argument.find('/') != std::string::npos) {
+    const bool dos_form = argument.find('\\') != std::string::npos ||
+                          argument.find(':') != std::string::npos ||
+                          platform::is_valid_dos_name(argument);
+    if (argument.find('/') != std::string::npos || !dos_form) {
         if (auto dos = drives.dos_path_of_host(argument)) {
             return *dos;
         }

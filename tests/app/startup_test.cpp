@@ -146,6 +146,36 @@ TEST(StartUp, ADotInTheDirectoryNameKeepsTheFileNames)
     }
 }
 
+TEST(StartUp, ALinuxFileNameOfAnyLengthOpensUnderItsDosName)
+{
+    struct Case {
+        const char* host_name;  // in the start directory, where the shell gave the bare name
+        const char* argument;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"my-long-notes.txt", "my-long-notes.txt", "C:\\MY-LON~1.TXT"},
+        {"Meeting Notes.text", "Meeting Notes.text", "C:\\MEETIN~1.TEX"},
+        {"notes/my-long-notes.txt", "notes/my-long-notes.txt", "C:\\NOTES\\MY-LON~1.TXT"},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        testing::build_database(t.host.root(), welcome_database("Never asked"));
+        std::filesystem::create_directories((t.host.root() / c.host_name).parent_path());
+        testing::write_host_file(t.host.root() / c.host_name, "Long notes\r\n");
+        const auto before = std::filesystem::current_path();
+        std::filesystem::current_path(t.host.root());  // as the shell started it there
+        t.host.press(key::escape).press(key::escape);
+        try {
+            t.app->start_up({c.argument});
+        } catch (const platform::ScriptExhausted&) {
+        }
+        std::filesystem::current_path(before);
+        EXPECT_EQ(c.shown, t.app->run.current_file) << c.argument;
+        EXPECT_FALSE(t.screen_contains("not found")) << t.screen_dump();
+    }
+}
+
 TEST(StartUp, OtherArgumentIsReadBeforeTheDatabaseOpens)
 {
     TestApp t;
