@@ -5,6 +5,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(fuzz_keys
     ${CMAKE_CURRENT_LIST_DIR}/keys_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/key_decoder.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/key_sequences.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/key_tables.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp)
   target_include_directories(fuzz_keys PRIVATE ${PROJECT_SOURCE_DIR}/src)

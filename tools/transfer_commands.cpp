@@ -140,8 +140,11 @@ int write_demo(const std::string& directory)
             std::string error;
             if (!cp437 || !result.errors.empty() ||
                 !files::write_set(directory, result.image, error)) {
-                std::fprintf(stderr, "torvela-db: cannot write the demo database %s %s\n",
-                             std::string(file.name).c_str(), error.c_str());
+                // A file that could not be written names itself; else the description is at fault.
+                if (error.empty()) {
+                    error = "the demo description " + std::string(file.name) + " is invalid";
+                }
+                std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
                 return exit_invalid;
             }
             continue;

@@ -6,6 +6,7 @@ list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/key_sequences.cpp
     ${CMAKE_CURRENT_LIST_DIR}/key_tables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mouse_driver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer_sink.cpp

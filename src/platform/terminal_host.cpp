@@ -40,6 +40,7 @@ using std::chrono::milliseconds;
 
 // While a long loop polls for keys, the screen is brought up to date at most this often.
 constexpr milliseconds poll_present_interval{100};
+constexpr milliseconds key_poll_interval{1};
 // A paste whose end marker never comes is given up after this long without a byte.
 constexpr milliseconds paste_give_up{1000};
 // The shortest time between two bells.
@@ -170,6 +171,7 @@ private:
     // Reads and decodes what is there, acts on signals; waits up to timeout_ms (-1: no limit)
     // for something to arrive. Returns true when a key or a mouse change arrived.
     bool pump(int timeout_ms);
+    void look_for_input(Clock::time_point now);  // pump(0), at most once a millisecond
     [[nodiscard]] int next_timeout_ms(int limit_ms) const;
     void deliver(std::vector<DecodedInput>& inputs);
     void handle_wake_bytes();
@@ -187,6 +189,7 @@ private:
     int escape_delay_ms_;
     Clock::time_point last_byte_{};
     Clock::time_point last_present_{};
+    Clock::time_point last_pump_{};  // the last look for input from key_waiting
     Clock::time_point bell_quiet_until_{};
     const VideoMemory* last_video_ = nullptr;
     // After a program: its output stays on the main screen until the program's own screen
@@ -348,6 +351,16 @@ int TerminalHost::next_timeout_ms(int limit_ms) const
     return timeout;
 }
 
+void TerminalHost::look_for_input(Clock::time_point now)
+{
+    // Long loops ask many thousand times a second; the terminal is read at most once a
+    // millisecond, which no typist can tell from every time.
+    if (now - last_pump_ >= key_poll_interval) {
+        last_pump_ = now;
+        pump(0);
+    }
+}
+
 bool TerminalHost::pump(int timeout_ms)
 {
     input_arrived_ = false;
@@ -456,10 +469,11 @@ bool TerminalHost::key_waiting()
     if (const int sig = terminal_signals::pending_hang_up()) {
         hang_up(sig);
     }
+    const auto now = Clock::now();
     if (keys_.empty()) {
-        pump(0);
+        look_for_input(now);
     }
-    if (last_video_ != nullptr && Clock::now() - last_present_ >= poll_present_interval) {
+    if (last_video_ != nullptr && now - last_present_ >= poll_present_interval) {
         present(*last_video_);
     }
     // While the terminal is too small for the screen, only its size notice shows: keys wait
@@ -478,7 +492,7 @@ KeyPress TerminalHost::take_key()
 std::optional<KeyPress> TerminalHost::discard_keys_typed_while_busy(int busy_ms)
 {
     if (!in_hang_up_handler_) {
-        pump(0);  // what arrived during the work counts too
+        look_for_input(Clock::now());  // what arrived during the work counts too
     }
     return keys_.discard_typed_while_busy(busy_ms);
 }

@@ -84,6 +84,11 @@ std::uint32_t ReaderWindow::read_blocks(std::int64_t start, const ReadAt& read, 
     std::uint32_t next_free = 1;
     bool short_read = false;
     auto read_fully = [&](std::uint64_t offset, std::uint32_t at, std::uint32_t length) {
+        // Bytes past the end of the file as it was found would not count: they are not asked
+        // for, so a short file costs one read.
+        const auto known = static_cast<std::uint64_t>(std::max<std::int64_t>(file_size, 0));
+        length = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(length, known > offset ? known - offset : 0));
         std::uint32_t got = 0;
         while (got < length) {
             const std::size_t n = read(offset + got, buffer_.data() + at + got, length - got);
