@@ -744,8 +744,10 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
             }
         }
     }
+    // clang does not capture a structured binding in a lambda yet: the lambda uses a reference.
+    const std::string& entry_mask = mask;
     auto add = [&](const HostEntry& e) {
-        if (!wildcard_match(mask, e.short_name)) {
+        if (!wildcard_match(entry_mask, e.short_name)) {
             return;
         }
         const auto shown = State::describe(host, e);

@@ -15,13 +15,15 @@ constexpr int max_field = 80;
 constexpr char shade = static_cast<char>(176);
 constexpr int editor_mode = 31;
 constexpr int wrap_mode = 21;
+constexpr std::uint8_t backspace_key = 8;
 
 // Characters below "0" separate words; everything from "0" upward is a word character.
 bool is_word_character(unsigned char c) { return c >= '0'; }
 
-// The characters a field takes as text: the printable ASCII characters with "~", and the code
-// page's characters from 128 to 254. Codes below 32 and 127 are commands.
-bool is_typed_character(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
+// The characters a field takes as text: the printable ASCII characters with "~", and every code
+// page character from 128 up, the no-break space (255) included, so that a pasted one is kept.
+// Codes below 32 and 127 are commands.
+bool is_typed_character(std::uint8_t c) { return c >= 32 && c != 127; }
 
 std::uint8_t upper_case_char(std::uint8_t c)
 {
@@ -164,10 +166,17 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
         if (upper_case) {
             in.key_char = upper_case_char(in.key_char);
         }
-        if (field.replace_first && !in.extended_key && insert_mode && in.key_char > 26 &&
-            field.cursor == 1) {
-            clear_field(field);
-            in.input_done = false;
+        if (field.replace_first && !in.extended_key && insert_mode && field.cursor == 1) {
+            if (in.key_char > 26) {
+                clear_field(field);
+                in.input_done = false;
+            } else if (in.key_char == backspace_key) {
+                // The offered text stands for a choice that the first key replaces; a Backspace
+                // there clears it too, rather than doing nothing at position 1 and leaving the
+                // next letters to go in front of the old text.
+                clear_field(field);
+                in.key_char = 0;
+            }
         }
         field.replace_first = false;
         act_on_command(field);

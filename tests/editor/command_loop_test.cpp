@@ -138,6 +138,7 @@ TEST_F(EditorSession, ABackspaceInADialogNeverJoinsTheEditorsLines)
     type("X.TXT").keys({key::enter, key::up}).run();
     EXPECT_EQ("first line\rsecond line\r", text_of(editor));
     EXPECT_EQ("first line\r\nsecond line\r\n", file("X.TXT"));
+    EXPECT_EQ("X.TXT ", t.row_text(1, 1, 6)) << "row 1 names the file saved, nothing more";
 }
 
 TEST_F(EditorSession, BackspaceInColumnOneOfTheTopRowDoesNothing)

@@ -92,6 +92,22 @@ TEST(EditLine, FirstPrintableKeyOfAPromptReplacesTheOfferedText)
     EXPECT_EQ("X" + repeat(' ', 29), t.row_text(5, 10, 39));
 }
 
+TEST(EditLine, BackspaceAsTheFirstKeyOfAPromptClearsTheOfferedText)
+{
+    // Backspaces, some too many, then a shorter name: the name alone is left, nothing of the
+    // old one after it, in the field and in the result.
+    TestApp t;
+    auto& line = t.app->line_input;
+    for (int i = 0; i < 11; ++i) {
+        t.host.press(key::backspace);
+    }
+    t.host.type("x.txt").press(key::enter);
+    line.edit_line(3, "NOTES.TXT", 10, 5, 30, true, 1);
+    EXPECT_EQ("X.TXT", line.line_buffer.view());
+    EXPECT_EQ("NOTES.TXT", line.text_history[10].view()) << "the old text went to the history";
+    EXPECT_EQ("X.TXT" + repeat(' ', 25), t.row_text(5, 10, 39));
+}
+
 TEST(EditLine, FirstKeyDoesNotReplaceInOverwriteModeOrAwayFromTheStart)
 {
     {
@@ -123,6 +139,13 @@ TEST(EditLine, FirstKeyDoesNotReplaceInOverwriteModeOrAwayFromTheStart)
         t.host.type("x").press(key::enter);
         line.edit_line(1, "OLD", 10, 5, 30, false, 1);
         EXPECT_EQ("xOLD", line.line_buffer.view()) << "a plain field never replaces";
+    }
+    {
+        TestApp t;
+        auto& line = t.app->line_input;
+        t.host.press(key::backspace).press(key::enter);
+        line.edit_line(2, "OLD", 10, 5, 30, true, 2);
+        EXPECT_EQ("LD", line.line_buffer.view()) << "a Backspace within the text deletes one";
     }
 }
 
@@ -201,7 +224,8 @@ TEST(EditLine, MovesAndDeletes)
          {key::character(129), key::character(130)},
          "Z\x81\x82",
          4},
-        {"the last code page character 254 is taken", "", 1, {key::character(254)}, "\xfe", 2},
+        {"the code page character 254 is taken", "", 1, {key::character(254)}, "\xfe", 2},
+        {"the no-break space 255 is taken", "a", 2, {key::character(255)}, "a\xff", 3},
         {"Del (127) deletes, never types", "ab", 1, {key::character(127)}, "b", 1},
         {"a brace is taken", "ab", 3, {key::character('}')}, "ab}", 4},
         {"a control key is ignored", "ab", 3, {key::ctrl('n')}, "ab", 3},
