@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_drives.h"
 #include "reader/window.h"
@@ -101,7 +102,8 @@ private:
     WindowLimits limits_;
     std::unique_ptr<ReaderWindow> window_;
     platform::BlockFile file_;
-    ShortString<50> file_path_;  // the DOS path open in file_
+    std::vector<std::uint8_t> read_ahead_;  // the search's pieces of the file
+    ShortString<50> file_path_;             // the DOS path open in file_
 
     std::array<FileLevel, max_levels + 1> stack_{};  // levels 1 to 10
     int level_ = 0;
