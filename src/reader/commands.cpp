@@ -329,7 +329,7 @@ void Reader::find_text()
     bool found = false;
     bool stopped = false;
     if (input.command_code == command::f5) {
-        app_.db.ask_search_words();
+        app_.db.search.ask_search_words();
     } else {
         current_line_ = window_->next_line;
     }
@@ -375,7 +375,7 @@ void Reader::find_text()
         notice_shown_ = false;
         run.search_repeatable = found;
         if (!found && !stopped && !run.all_files_search) {
-            app_.db.report_not_found();
+            app_.db.search.report_not_found();
         }
     }
     run.last_search_hit = found;

@@ -317,5 +317,21 @@ TEST(RecordsEndToEnd, RecordBelowTheProtectedLimitCannotBeModified)
     ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
 }
 
+// "Change a contact" asks which record to change, then opens that one in modify mode.
+TEST(RecordsEndToEnd, ChangeAContactAsksWhichRecord)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_main_menu()) << s.screen();
+    s.keys("f");
+    ASSERT_TRUE(s.wait_for("Modify which record?")) << s.screen();
+    s.type("3");
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("Modify Database")) << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 1).find("Record: 3 ")) << s.screen();
+    EXPECT_NE(std::string::npos, s.screen().find("Castellano, Ines")) << s.screen();
+}
+
 }  // namespace
 }  // namespace torvela
