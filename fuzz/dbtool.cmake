@@ -4,6 +4,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(fuzz_dbtool
     ${CMAKE_CURRENT_LIST_DIR}/dbtool_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_image.cpp
+    ${PROJECT_SOURCE_DIR}/src/store/database_assemble.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_parse.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_text.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_words.cpp

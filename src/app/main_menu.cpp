@@ -289,14 +289,14 @@ void MainMenu::search_database_action()
     run.search_text = item.slot[2].view().substr(0, 30);
     const bool words_needed = kind > 99 || !is_filled(run.search_text.view());
     if (words_needed && kind != 2 && kind != 3 && kind != 4) {
-        app_.db.ask_search_words();
+        app_.db.search.ask_search_words();
     }
     if (kind > 99) {
         kind -= 100;
     }
-    app_.db.search_field = 0;
+    app_.db.search.search_field = 0;
     if (kind > 10) {
-        app_.db.search_field = static_cast<std::uint16_t>(kind - 10);
+        app_.db.search.search_field = static_cast<std::uint16_t>(kind - 10);
         kind = 1;
     }
     run.search_kind = static_cast<std::int16_t>(kind);
@@ -490,7 +490,7 @@ void MainMenu::menu_search(bool repeating)
     if (!repeating) {
         const std::string previous = upper_case(run.search_text.view());
         app_.screen.save_screen();
-        app_.db.ask_search_words();
+        app_.db.search.ask_search_words();
         app_.screen.restore_screen();
         if (run.escape_pending || !is_filled(run.search_text.view())) {
             return;
@@ -512,7 +512,7 @@ void MainMenu::menu_search(bool repeating)
     }
     search_position = 0;
     if (!run.escape_pending) {
-        app_.db.report_not_found();
+        app_.db.search.report_not_found();
     }
 }
 

@@ -286,17 +286,32 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
     if (!file_.is_open()) {
         return false;
     }
-    const ReadAt read = [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
-        return file_.read(offset, buffer, length);
-    };
+    // The file is read ahead in large pieces, and the windows are passed over where they lie in
+    // them: far fewer reads, and no copy of the bytes into the window.
+    constexpr std::size_t read_ahead = std::size_t{1} << 20;
+    read_ahead_.resize(read_ahead + 2 * window_->window_length(1));
+    ReaderWindow::FileBytes bytes{read_ahead_.data(), 0, 0};
     std::int64_t start = window_->file_position;
-    while (window_->pass_over(start, read, wanted)) {
+    for (;;) {
+        ReaderWindow::Passed passed = window_->pass_over(start, bytes, wanted);
+        if (passed == ReaderWindow::Passed::need_bytes) {
+            bytes.offset = static_cast<std::uint64_t>(start - 1);
+            bytes.size = file_.read(bytes.offset, read_ahead_.data(), read_ahead_.size());
+            passed = window_->pass_over(start, bytes, wanted);
+        }
+        if (passed != ReaderWindow::Passed::yes) {
+            window_->file_position = start;
+            return false;
+        }
         if (poll.due()) {
             app_.input.poll_command();
             if (app_.run.escape_pending) {
                 // The search stops on the window reached, as it stops on a window it searched.
                 app_.run.search_repeatable = false;
-                window_->load(start, read);
+                window_->load(
+                    start, [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
+                        return file_.read(offset, buffer, length);
+                    });
                 current_line_ = 1;
                 app_.run.end_of_file_flag = false;
                 app_.run.redraw_needed = true;
@@ -305,7 +320,6 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
         }
         start = window_->file_position;
     }
-    return false;
 }
 
 void Reader::find_text()
@@ -315,7 +329,7 @@ void Reader::find_text()
     bool found = false;
     bool stopped = false;
     if (input.command_code == command::f5) {
-        app_.db.ask_search_words();
+        app_.db.search.ask_search_words();
     } else {
         current_line_ = window_->next_line;
     }
@@ -341,7 +355,12 @@ void Reader::find_text()
                     break;
                 }
             }
-            notice_shown_ = true;  // the "Searching" notice stays up while the search goes on
+            // The notice goes up as the search leaves the first window, and stays up while
+            // the search goes on.
+            if (!notice_shown_) {
+                show_loading_notice();
+                notice_shown_ = true;
+            }
             if (pass_over_windows(wanted, poll)) {
                 stopped = true;
                 break;
@@ -356,7 +375,7 @@ void Reader::find_text()
         notice_shown_ = false;
         run.search_repeatable = found;
         if (!found && !stopped && !run.all_files_search) {
-            app_.db.report_not_found();
+            app_.db.search.report_not_found();
         }
     }
     run.last_search_hit = found;

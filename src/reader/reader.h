@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_drives.h"
 #include "reader/window.h"
@@ -70,6 +71,7 @@ public:
     // find_text: with `command_code` 5 asks for new words first; otherwise searches on after
     // the page shown.
     void find_text();
+    void show_loading_notice();  // "Reading" or "Searching" and the file's name
     // Steps over the windows after the one shown that cannot hold the words, looking for Esc
     // as it goes; returns true when Esc stopped it, on the window then loaded.
     bool pass_over_windows(std::string_view wanted, PollTimer& poll);
@@ -101,7 +103,8 @@ private:
     WindowLimits limits_;
     std::unique_ptr<ReaderWindow> window_;
     platform::BlockFile file_;
-    ShortString<50> file_path_;  // the DOS path open in file_
+    std::vector<std::uint8_t> read_ahead_;  // the search's pieces of the file
+    ShortString<50> file_path_;             // the DOS path open in file_
 
     std::array<FileLevel, max_levels + 1> stack_{};  // levels 1 to 10
     int level_ = 0;

@@ -191,23 +191,72 @@ bool ReaderWindow::pass_over(std::int64_t start, const ReadAt& read, std::string
     stopped_by_limit_ = false;
     fill = read_blocks(start, read, 0);
     file_position = start;
-    // The last window is shown; a window may still make the longest line longer; words that are
-    // in its bytes may be a hit.
-    if (reaches_end_ || longest_line < line_width || pattern.empty() || holds(pattern)) {
+    return !reaches_end_ && pass_over_bytes(start, buffer_.data(), pattern);
+}
+
+std::uint32_t ReaderWindow::window_length(std::int64_t start) const
+{
+    const std::uint32_t block = limits_.block_size;
+    const std::int64_t s = std::max<std::int64_t>(start, 1);
+    const auto within = static_cast<std::uint32_t>((s - 1) % block + 1);  // 1 .. block
+    const std::uint32_t first_part = within > 1 ? block - within + 1 : 0;
+    const std::uint32_t next_free = first_part + 1;
+    const std::uint32_t count =
+        next_free <= limits_.fill_limit ? (limits_.fill_limit - next_free) / block + 1 : 1;
+    return first_part + count * block;
+}
+
+ReaderWindow::Passed ReaderWindow::pass_over(std::int64_t start, const FileBytes& bytes,
+                                             std::string_view pattern)
+{
+    const std::int64_t s = std::max<std::int64_t>(start, 1);
+    const std::uint32_t length = window_length(s);
+    if (s - 1 + static_cast<std::int64_t>(length) >= file_size) {
+        return Passed::no;  // the last window, which is shown
+    }
+    const auto from = static_cast<std::uint64_t>(s - 1);
+    if (from < bytes.offset || from + length + padding > bytes.offset + bytes.size) {
+        return Passed::need_bytes;
+    }
+    line_count = 1;
+    scan_position = 1;
+    stopped_by_limit_ = false;
+    fill = length;
+    reaches_end_ = false;
+    base_ = s - 1;
+    file_position = s;
+    // Position 1 of the window is the byte at the window's start.
+    const std::uint8_t* window = bytes.data + (from - bytes.offset) - 1;
+    return pass_over_bytes(s, window, pattern) ? Passed::yes : Passed::no;
+}
+
+bool ReaderWindow::pass_over_bytes(std::int64_t start, const std::uint8_t* bytes,
+                                   std::string_view pattern)
+{
+    // A window may still make the longest line longer; words that are in its bytes may be a
+    // hit.
+    if (longest_line < line_width || pattern.empty() || holds(bytes, pattern)) {
         return false;
     }
     // The window's lines, each ended by a break byte or cut after 80 characters, are at most
     // that many: so many that the window stops at its line limit is left to the full scan.
     const std::uint32_t most_lines =
-        break_bytes_between(buffer_.data(), 1, fill + 2) + fill / line_width + 2;
+        break_bytes_between(bytes, 1, fill + 1) + 1 + fill / line_width + 2;
     if (most_lines >= limits_.line_limit) {
         return false;
+    }
+    // Only the window's last lines are scanned, in the window's own buffer, which ends in CR
+    // after the data as a loaded window does.
+    const std::uint32_t lowest = fill > limits_.block_size ? fill - limits_.block_size : 1;
+    if (bytes != buffer_.data()) {
+        const std::uint32_t from = lowest > 64 ? lowest - 64 : 1;
+        std::copy(bytes + from, bytes + fill + 1, buffer_.begin() + from);
+        std::fill(buffer_.begin() + fill + 1, buffer_.begin() + fill + 1 + padding, cr);
     }
     // A CR that does not follow an LF, or an LF that does not follow a CR, always ends its
     // line, whatever came before it: the scan of the window's last lines can begin after it.
     // The second such line end from the end is taken, so that the scan sees a whole line
     // before the last one, which the window's end may have cut.
-    const std::uint32_t lowest = fill > limits_.block_size ? fill - limits_.block_size : 1;
     auto certain_end = [this](std::uint32_t p) {
         return (buffer_[p] == cr && buffer_[p - 1] != lf) ||
                (buffer_[p] == lf && buffer_[p - 1] != cr);
@@ -231,7 +280,7 @@ bool ReaderWindow::pass_over(std::int64_t start, const ReadAt& read, std::string
     return dropped;
 }
 
-bool ReaderWindow::holds(std::string_view pattern) const
+bool ReaderWindow::holds(const std::uint8_t* bytes, std::string_view pattern) const
 {
     const auto m = static_cast<std::uint32_t>(pattern.size());
     if (fill < m) {
@@ -244,12 +293,12 @@ bool ReaderWindow::holds(std::string_view pattern) const
     const Candidates c = candidates_of(wanted);
     const std::uint32_t stop = fill + 1 - m;  // the last place a hit may start
     for (std::uint32_t h = 1; h <= stop; ++h) {
-        h = candidate_from(c, buffer_.data(), h, stop);
+        h = candidate_from(c, bytes, h, stop);
         if (h > stop) {
             break;
         }
         std::uint32_t j = 0;
-        while (j < m && fold(buffer_[h + j]) == static_cast<std::uint8_t>(wanted[j])) {
+        while (j < m && fold(bytes[h + j]) == static_cast<std::uint8_t>(wanted[j])) {
             ++j;
         }
         if (j == m) {

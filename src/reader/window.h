@@ -69,6 +69,18 @@ public:
     // begins, as load would, without indexing it all, and returns true. Otherwise returns false
     // with file_position at start. Either way the window's lines are not valid: load comes next.
     [[nodiscard]] bool pass_over(std::int64_t start, const ReadAt& read, std::string_view pattern);
+    // The same over bytes of the file already in memory, without copying them into the window.
+    // need_bytes: the bytes do not hold the whole window (and some bytes after it).
+    struct FileBytes {
+        const std::uint8_t* data = nullptr;
+        std::uint64_t offset = 0;  // 0-based file offset of data[0]
+        std::size_t size = 0;
+    };
+    enum class Passed { no, yes, need_bytes };
+    [[nodiscard]] Passed pass_over(std::int64_t start, const FileBytes& bytes,
+                                   std::string_view pattern);
+    // How many bytes a window that begins at start reads (less at the end of the file).
+    [[nodiscard]] std::uint32_t window_length(std::int64_t start) const;
 
     // Lines: 1 to line_count, the last one the end position (an empty line).
     [[nodiscard]] std::uint32_t line_start(std::uint16_t line) const;
@@ -128,8 +140,11 @@ public:
 private:
     std::uint32_t read_blocks(std::int64_t start, const ReadAt& read, std::int64_t end);
     void index_lines();
-    [[nodiscard]] bool drop_cut_last_line();                   // false: a window of a single line
-    [[nodiscard]] bool holds(std::string_view pattern) const;  // anywhere in the bytes
+    [[nodiscard]] bool drop_cut_last_line();  // false: a window of a single line
+    // The words anywhere in the window's bytes (bytes[1] to bytes[fill]).
+    [[nodiscard]] bool holds(const std::uint8_t* bytes, std::string_view pattern) const;
+    [[nodiscard]] bool pass_over_bytes(std::int64_t start, const std::uint8_t* bytes,
+                                       std::string_view pattern);
     void fill_table_end();
     void remove_first_line();
     void map_breaks();

@@ -1,90 +1,18 @@
-// Reading the text description of a database set into its records, with every error
-// reported by its line.
+// Reading the text description of a database set: its lines into sections and each section
+// into its records, with every error reported by its line. The records are put together into
+// the files' images in database_assemble.cpp.
 #include <algorithm>
 #include <charconv>
 #include <map>
 #include <set>
 
 #include "store/database_image.h"
+#include "store/database_parser.h"
 #include "store/database_words.h"
 
 namespace torvela::database_text {
 
 namespace {
-
-struct Entry {
-    std::string key;
-    std::optional<int> index;  // "line 17"
-    std::string value;
-    int line = 0;
-};
-
-struct Section {
-    std::string kind;
-    std::optional<int> number;
-    int line = 0;
-    std::vector<Entry> entries;
-};
-
-struct ExtraLine {
-    std::optional<int> number;
-    std::string text;
-    int line = 0;
-};
-
-struct DataRecord {
-    StoredRecord record;
-    std::vector<ExtraLine> lines;
-    bool raw_link = false;
-    int line = 0;
-};
-
-class Parser {
-public:
-    ParseResult run(std::string_view text);
-
-private:
-    void error(int line, std::string message)
-    {
-        result_.errors.push_back({line, std::move(message)});
-    }
-    void read_sections(std::string_view text);
-    void read_line(std::string_view line, int number);
-    std::optional<int> parse_number(std::string_view text, long low, long high, int line,
-                                    std::string_view what);
-    std::optional<std::string> text_value(const Entry& entry, std::size_t capacity);
-    bool record_entry(StoredRecord& record, const Entry& entry, std::string_view section,
-                      int number);
-    void database_section(const Section& section);
-    void settings_section(const Section& section);
-    void menu_section(const Section& section);
-    void data_section(const Section& section);
-    void record_section(const Section& section);
-    void lines_section(const Section& section);
-    void line_section(const Section& section);
-    void keywords_section(const Section& section);
-    void assemble();
-    void assemble_menu();
-    void assemble_lines();
-    void assemble_data();
-
-    ParseResult result_;
-    std::vector<Section> sections_;
-    std::optional<int> menu_records_, data_records_, line_records_;
-    int records_line_ = 0;  // the line of the [database] section, for the counts' errors
-    std::map<int, StoredRecord> settings_;
-    std::map<int, StoredRecord> menu_;
-    StoredRecord data_header_;
-    bool count_given_ = false;
-    std::map<int, DataRecord> records_;
-    std::optional<int> last_line_;
-    std::optional<int> line_header_owner_;
-    std::string line_header_text_;
-    std::map<int, LineBytes> raw_lines_;
-    std::set<std::string> seen_sections_;
-    bool name_given_ = false;
-    bool menu_start_given_ = false;
-};
 
 std::string_view trim(std::string_view text)
 {
@@ -106,6 +34,10 @@ std::optional<long> to_number(std::string_view text)
     }
     return value;
 }
+
+}  // namespace
+
+namespace parsing {
 
 void Parser::read_line(std::string_view raw, int number)
 {
@@ -443,120 +375,6 @@ void Parser::keywords_section(const Section& section)
     result_.image.keywords = bytes;
 }
 
-void Parser::assemble()
-{
-    assemble_menu();
-    assemble_lines();
-    assemble_data();
-}
-
-void Parser::assemble_menu()
-{
-    DatabaseImage& image = result_.image;
-    // Menu file.
-    const int menu_needed = std::max(settings_count, menu_.empty() ? 0 : menu_.rbegin()->first + 1);
-    const int menu_size = menu_records_.value_or(menu_needed);
-    if (menu_size < menu_needed && !(menu_.empty() && settings_.empty())) {
-        const int highest = menu_.empty() ? settings_.rbegin()->first : menu_.rbegin()->first;
-        if (menu_size <= highest) {
-            error(records_line_, "menu_records = " + std::to_string(menu_size) +
-                                     " leaves out record " + std::to_string(highest));
-        }
-    }
-    if (!menu_start_given_) {
-        settings_[0].set_link_word(settings_count);  // the menus start after the settings
-    }
-    image.menu.assign(static_cast<std::size_t>(menu_size), StoredRecord{});
-    for (const auto& [n, record] : settings_) {
-        if (n < menu_size) {
-            image.menu[static_cast<std::size_t>(n)] = record;
-        }
-    }
-    for (const auto& [n, record] : menu_) {
-        if (n < menu_size) {
-            image.menu[static_cast<std::size_t>(n)] = record;
-        }
-    }
-}
-
-// The records' chains in record order, then the LineRecords given one by one.
-void Parser::assemble_lines()
-{
-    DatabaseImage& image = result_.image;
-    std::map<int, LineBytes> lines = raw_lines_;
-    int cursor = 1;
-    for (auto& [n, data] : records_) {
-        std::vector<int> numbers;
-        for (const ExtraLine& line : data.lines) {
-            const int number = line.number.value_or(cursor);
-            if (number > 0xFFFF) {
-                error(line.line, "LineRecord numbers end at 65535");
-                continue;
-            }
-            if (lines.count(number) != 0) {
-                error(line.line, "LineRecord " + std::to_string(number) + " is used twice");
-                continue;
-            }
-            lines[number] = LineBytes{};
-            numbers.push_back(number);
-            cursor = number + 1;
-        }
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            LineRecord line;
-            line.owner = static_cast<std::uint16_t>(n);
-            line.next = i + 1 < numbers.size() ? static_cast<std::uint16_t>(numbers[i + 1]) : 0;
-            line.text = data.lines[i].text;
-            lines[numbers[i]] = encode_line_record(line);
-        }
-        if (!data.raw_link) {
-            data.record.set_link_word(numbers.empty() ? 0 : static_cast<std::uint16_t>(numbers[0]));
-        }
-    }
-    const int line_needed = lines.empty() ? 1 : lines.rbegin()->first + 1;
-    const int line_size = line_records_.value_or(line_needed);
-    if (line_size < line_needed && !(line_size == 0 && lines.empty())) {
-        error(records_line_, "line_records = " + std::to_string(line_size) +
-                                 " leaves out LineRecord " + std::to_string(line_needed - 1));
-    }
-    // A file of no records at all (not even the header) is described with a count of 0.
-    image.lines.assign(static_cast<std::size_t>(line_size), LineBytes{});
-    for (const auto& [n, bytes] : lines) {
-        if (n < line_size) {
-            image.lines[static_cast<std::size_t>(n)] = bytes;
-        }
-    }
-    if (!image.lines.empty()) {
-        LineRecord header;
-        header.next = static_cast<std::uint16_t>(last_line_.value_or(line_needed - 1));
-        header.owner = static_cast<std::uint16_t>(line_header_owner_.value_or(0));
-        header.text = line_header_text_;
-        image.lines[0] = encode_line_record(header);
-    }
-}
-
-void Parser::assemble_data()
-{
-    DatabaseImage& image = result_.image;
-    const int data_needed = records_.empty() ? 1 : records_.rbegin()->first + 1;
-    const int data_size = data_records_.value_or(data_needed);
-    if (data_size < data_needed && !(data_size == 0 && records_.empty())) {
-        error(records_line_, "data_records = " + std::to_string(data_size) + " leaves out record " +
-                                 std::to_string(data_needed - 1));
-    }
-    if (!count_given_) {
-        data_header_.set_link_word(static_cast<std::uint16_t>(std::max(data_size - 1, 0)));
-    }
-    image.data.assign(static_cast<std::size_t>(data_size), StoredRecord{});
-    if (!image.data.empty()) {
-        image.data[0] = data_header_;
-    }
-    for (const auto& [n, data] : records_) {
-        if (n < data_size) {
-            image.data[static_cast<std::size_t>(n)] = data.record;
-        }
-    }
-}
-
 ParseResult Parser::run(std::string_view text)
 {
     read_sections(text);
@@ -614,11 +432,11 @@ ParseResult Parser::run(std::string_view text)
     return std::move(result_);
 }
 
-}  // namespace
+}  // namespace parsing
 
 ParseResult parse(std::string_view text)
 {
-    Parser parser;
+    parsing::Parser parser;
     return parser.run(text);
 }
 

@@ -2,6 +2,7 @@
 list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/database.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/database_assemble.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_parse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_words.cpp

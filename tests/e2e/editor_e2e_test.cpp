@@ -157,8 +157,8 @@ TEST(EditorEndToEnd, QuickLetterShowsTheLetterheadTheDateTheAddressAndTheFormLet
     EXPECT_EQ("Castellano, Ines", screen_row(shown, 10)) << shown;
     EXPECT_EQ("Castellano & Hart", screen_row(shown, 11)) << shown;
     EXPECT_EQ("Flat 3, 9 Mill Street", screen_row(shown, 12)) << shown;
-    EXPECT_EQ("01632 960 377", screen_row(shown, 13)) << shown;
-    EXPECT_EQ("Eastbrook", screen_row(shown, 14)) << shown;
+    EXPECT_EQ("Eastbrook", screen_row(shown, 13)) << shown;
+    EXPECT_EQ("EB4 9MS", screen_row(shown, 14)) << shown;
     EXPECT_EQ("", screen_row(shown, 15)) << shown;
     EXPECT_EQ("Dear friend,", screen_row(shown, 16)) << shown;
 }

@@ -71,7 +71,8 @@ TEST(RecordsEndToEnd, F3ShowsARecordAndBTheList)
     std::string shown = s.screen();
     EXPECT_NE(std::string::npos, screen_row(shown, 1).find(" Record: 1 ")) << shown;
     EXPECT_EQ("│Name:        Abernethy, Moira", screen_row(shown, 3).substr(0, 32)) << shown;
-    EXPECT_NE(std::string::npos, screen_row(shown, 6).find("Phone:       01632 960 214")) << shown;
+    EXPECT_NE(std::string::npos, screen_row(shown, 6).find("Town:        Porthaven")) << shown;
+    EXPECT_NE(std::string::npos, screen_row(shown, 8).find("Phone:       01632 960 214")) << shown;
     EXPECT_NE(std::string::npos, screen_row(shown, 12).find(" <space> = HyperText ")) << shown;
     EXPECT_NE(std::string::npos, screen_row(shown, 13).find("Prefers calls before ten")) << shown;
     EXPECT_NE(std::string::npos, screen_row(shown, 24).find("F3 - Browse")) << shown;
@@ -189,8 +190,8 @@ TEST(RecordsEndToEnd, FieldSearchHighlightsGoesOnAndReportsAWordFoundNowhere)
     ASSERT_TRUE(s.wait_for("Search Menu")) << s.screen();
     s.keys("F1");
     ASSERT_TRUE(s.wait_for("Search A Field")) << s.screen();
-    ASSERT_TRUE(s.wait_for("<F5> Search Town Field")) << s.screen();
-    s.keys("F5");
+    ASSERT_TRUE(s.wait_for("<F4> Search Town Field")) << s.screen();
+    s.keys("F4");
     ASSERT_TRUE(s.wait_for("Use keywords? (Y/N)")) << s.screen();
     s.keys("n");
     ASSERT_TRUE(s.wait_for("Search word(s):")) << s.screen();
@@ -314,6 +315,22 @@ TEST(RecordsEndToEnd, RecordBelowTheProtectedLimitCannotBeModified)
     ASSERT_TRUE(s.wait_for("Save changes? (Y/N)")) << s.screen();
     s.keys("n");
     ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
+}
+
+// "Change a contact" asks which record to change, then opens that one in modify mode.
+TEST(RecordsEndToEnd, ChangeAContactAsksWhichRecord)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_main_menu()) << s.screen();
+    s.keys("f");
+    ASSERT_TRUE(s.wait_for("Modify which record?")) << s.screen();
+    s.type("3");
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("Modify Database")) << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 1).find("Record: 3 ")) << s.screen();
+    EXPECT_NE(std::string::npos, s.screen().find("Castellano, Ines")) << s.screen();
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
 
     // A search of the town field, its highlight, the next match and the end of the search.
     STEP("F5", "Search Menu");
-    STEP("F1", "<F5> Search Town Field");
-    STEP("F5", "Use keywords? (Y/N)");
+    STEP("F1", "<F4> Search Town Field");
+    STEP("F4", "Use keywords? (Y/N)");
     STEP("n", "Search word(s):");
     TYPE("eastbrook", "EASTBROOK░");
     STEP("Enter", "Start with which record?");

@@ -253,9 +253,15 @@ TEST(Windows, PassingOverAWindowEndsWhereLoadingItEnds)
             ReaderWindow passing(limits);
             passing.clear(text.size());
             passing.load(1, read);
+            ReaderWindow viewing(limits);
+            viewing.clear(text.size());
+            viewing.load(1, read);
             while (loaded.more_after()) {
                 const std::int64_t start = loaded.file_position;
                 const bool passed_over = passing.pass_over(start, read, "QUIZZICAL");
+                const ReaderWindow::FileBytes bytes{
+                    reinterpret_cast<const std::uint8_t*>(text.data()), 0, text.size()};
+                const auto in_memory = viewing.pass_over(start, bytes, "QUIZZICAL");
                 loaded.load(start, read);
                 if (passed_over) {
                     ++passed;
@@ -264,6 +270,13 @@ TEST(Windows, PassingOverAWindowEndsWhereLoadingItEnds)
                 } else {
                     ASSERT_EQ(start, passing.file_position);
                 }
+                if (in_memory == ReaderWindow::Passed::yes) {
+                    ASSERT_TRUE(passed_over) << "seed " << seed << " window at " << start;
+                    ASSERT_EQ(loaded.file_position, viewing.file_position);
+                } else if (in_memory == ReaderWindow::Passed::no) {
+                    ASSERT_FALSE(passed_over) << "seed " << seed << " window at " << start;
+                }
+                viewing.load(start, read);
                 passing.load(start, read);
                 ASSERT_EQ(loaded.file_position, passing.file_position);
                 ASSERT_EQ(loaded.longest_line, passing.longest_line);
