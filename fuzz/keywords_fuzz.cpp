@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         app.store.read_current_directory();
         app.store.open_database();
-        app.db.keyword_list("Insert");
+        app.db.search.keyword_list("Insert");
     } catch (const torvela::platform::ScriptExhausted&) {
     } catch (const torvela::platform::ProgramExit&) {
     }

@@ -117,7 +117,7 @@ double time_search(platform::VirtualHost& host, App& app)
     run.anchor_record = 1;
     host.press(platform::key::enter);  // acknowledges " not found!"
     const auto start = Clock::now();
-    app.db.next_match();
+    app.db.search.next_match();
     const double elapsed = seconds_since(start);
     if (run.search_kind != 0 || run.current_record != 1) {
         std::fprintf(stderr, "the search did not run through to its end\n");

@@ -50,9 +50,11 @@ void App::block_prompt(int cursor) { editor.block_prompt(cursor); }
 std::optional<std::string_view> App::current_keyword() const
 {
     // The "Choose your own" entry after the last keyword is no keyword.
-    if (run.keywords_loaded && db.last_keyword >= 1 && db.last_keyword < db.keyword_count &&
-        db.last_keyword < db.keywords.size()) {
-        return db.keywords[db.last_keyword].view();
+    const RecordSearch& search = db.search;
+    if (run.keywords_loaded && search.last_keyword >= 1 &&
+        search.last_keyword < search.keyword_count &&
+        search.last_keyword < search.keywords.size()) {
+        return search.keywords[search.last_keyword].view();
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
-// The database screens: record screen and commands, record view, keywords and search, record
-// editing. The operations are spread over record_screen.cpp, record_commands.cpp,
-// record_view.cpp, search.cpp and record_edit.cpp; the state they share lives here.
+// The database screens: the record screen and its commands (record_screen.cpp,
+// record_commands.cpp) and the record view (record_view.cpp), with the search (RecordSearch,
+// record_search.cpp) and the record editing (RecordEditor, record_editor.cpp) as parts; the
+// state they share lives here.
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/record_editor.h"
+#include "db/record_search.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -49,17 +52,6 @@ public:
     // Record view.
     void show_record();
 
-    // Keywords and search.
-    void keyword_list(std::string_view message);
-    void search_menu();
-    void ask_search_words();
-    void next_match();
-    void report_not_found();
-
-    // Record editing.
-    void modify_record();
-    void add_records();
-
     // The label shown for a screen position: positions 1 to 9 name a field, 10 the extra lines.
     [[nodiscard]] std::string position_label(int position) const;
     // Whether the WorkRecord holds a HyperText link line (a filled slot starting "!" or "@").
@@ -70,15 +62,25 @@ public:
     // Whether current_record names a record of the data file (1 to record_count).
     [[nodiscard]] bool current_record_exists() const;
 
-    // State shared with other screens (the main menu sets up searches).
+    // Where a screen position stands in the editor's slots: hidden (no field), and how long.
+    [[nodiscard]] bool position_hidden(int position) const;
+    [[nodiscard]] int position_capacity(int position) const;
+    // The lines of a printed page, for the record screen's print and the search's.
+    [[nodiscard]] int print_page_length() const;
+
+    // The search and the record editing of the database screens.
+    RecordSearch search;
+    RecordEditor editing;
+
+    // State shared with other screens and with the search and the record editing (the main
+    // menu sets up searches).
     bool single_view = true;
-    std::uint16_t search_field = 1;  // the slot a field search looks in
     std::int16_t hit_column = 0;
     std::int16_t hit_row = 0;
     std::int16_t redraw_from = -10;
-    std::uint16_t keyword_count = 1;
-    std::uint16_t last_keyword = 1;
-    std::array<ShortString<25>, 61> keywords{};  // entries 1 to 60
+    std::uint16_t print_carry = 0;        // records or pages a search goes on to print
+    std::uint16_t remembered_record = 1;  // where Esc from an edit returns to
+    bool has_links = false;               // the shown record has HyperText lines
 
 private:
     // record_screen.cpp
@@ -109,31 +111,6 @@ private:
     void show_single_view();
     void show_dates_line();
     void show_slot(int slot);
-    [[nodiscard]] int print_page_length() const;
-
-    // search.cpp
-    [[nodiscard]] bool match_slot();
-    [[nodiscard]] bool record_matches();
-    // The search reads the data file in blocks of records. A record whose bytes show that it
-    // cannot match (no line chain where the lines are searched, and the words nowhere in its
-    // fields) is passed over without being decoded.
-    [[nodiscard]] const std::uint8_t* block_record(std::uint16_t n);
-    [[nodiscard]] bool cannot_match(const std::uint8_t* bytes) const;
-    void show_search_number();
-    void load_record_lines();
-    void load_keywords();
-    void show_keywords();
-
-    // record_edit.cpp
-    void edit_loop();
-    void edit_slot(bool& wrapped);
-    void move_slot();
-    void edit_command();
-    void insert_keyword();
-    void attach_hyperlink();
-    void copy_buffer_to_slots();
-    [[nodiscard]] bool position_hidden(int position) const;
-    [[nodiscard]] int position_capacity(int position) const;
 
     Subsystems& app_;
 
@@ -142,29 +119,14 @@ private:
     bool record_given_ = false;
     bool search_done_ = false;
     bool print_again_ = false;
-    std::uint16_t print_carry_ = 0;
-    std::vector<std::uint8_t> search_block_;
-    std::uint32_t block_first_ = 0;  // the first record in search_block_
-    std::uint32_t block_count_ = 0;  // how many whole records it holds
-    std::uint16_t remembered_record_ = 1;
     std::int16_t remembered_hit_column_ = 0;
     std::int16_t remembered_hit_row_ = 0;
     std::uint16_t range_start_ = 1;
     std::uint16_t range_end_ = 1;
 
     // Record view.
-    bool has_links_ = false;
     ShortString<15> f3_word_;
     ShortString<50> title_;
-
-    // Copy and the record editor: the 19 slots of a record.
-    std::array<ShortString<70>, 20> buffer_{};
-    int edit_slot_ = 1;
-    bool stop_asking_ = false;
-    bool edit_escaped_ = false;
-
-    // The keyword file the entries were read from.
-    ShortString<50> keywords_file_;
 };
 
 }  // namespace torvela

@@ -66,7 +66,7 @@ void DatabaseScreens::print_menu()
             run.search_kind = 0;
         }
     }
-    print_carry_ = run.print_mode;
+    print_carry = run.print_mode;
 }
 
 void DatabaseScreens::print_range()
@@ -121,7 +121,7 @@ void DatabaseScreens::copy_command()
     store.read_data_record();
     store.load_lines();
     for (int i = 1; i <= 19; ++i) {
-        buffer_[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
+        editing.slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
     if (target < first_changeable_record() || target < 1 || target > run.record_count) {
         return;
@@ -132,7 +132,7 @@ void DatabaseScreens::copy_command()
     for (int i = 1; i <= 19; ++i) {
         auto& slot = store.work.slot[static_cast<std::size_t>(i)];
         if (!is_filled(slot.view())) {
-            slot = buffer_[static_cast<std::size_t>(i)];
+            slot = editing.slots[static_cast<std::size_t>(i)];
         }
     }
     store.save_lines();
@@ -205,7 +205,7 @@ void DatabaseScreens::delete_command()
     }
     if (run.search_kind != 0) {
         search_done_ = true;
-        remembered_record_ = run.current_record;
+        remembered_record = run.current_record;
     }
 }
 
@@ -219,7 +219,7 @@ void DatabaseScreens::hypertext_command()
     if (!run.read_request && chosen >= 1 && chosen <= popup.hyperlink_count &&
         popup.hyperlinks[static_cast<std::size_t>(chosen)].kind == 2) {
         // A program link runs through the DOS command with the target in target_path.
-        app_.input.command_code = 2000;
+        app_.input.command_code = command::dos_command;
     }
     run_pending();
     back_to_match();

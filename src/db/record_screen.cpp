@@ -17,7 +17,7 @@ constexpr std::int16_t leave_screen = command::alt_r;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(Subsystems& app) : app_(app) {}
+DatabaseScreens::DatabaseScreens(Subsystems& app) : search(app), editing(app), app_(app) {}
 
 std::uint16_t DatabaseScreens::record_limit() const
 {
@@ -56,7 +56,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     }
     const bool to_top_menu = app_.input.command_code == leave_screen;
     app_.input.reset_command();
-    print_carry_ = 0;
+    print_carry = 0;
     run.search_repeatable = false;
     if (to_top_menu) {
         // "T" and Alt-R return to the first page of the main menu.
@@ -86,13 +86,13 @@ void DatabaseScreens::screen_pass()
         const bool redraw = run.redraw_needed;
         app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
         run.redraw_needed = redraw;
-        next_match();
+        search.next_match();
         run.search_direction = 1;
     }
     search_done_ = false;
 
-    if (print_carry_ != 0) {
-        run.print_mode = print_carry_;
+    if (print_carry != 0) {
+        run.print_mode = print_carry;
         mode_ = record_mode::browse;
     }
 
@@ -100,7 +100,7 @@ void DatabaseScreens::screen_pass()
         show_list_page();
     } else {
         if (command_kept_match) {
-            run.current_record = remembered_record_;
+            run.current_record = remembered_record;
         }
         show_record();
     }
@@ -133,9 +133,9 @@ void DatabaseScreens::run_mode()
     case record_mode::prepared_search:
     case record_mode::all_fields: start_search(mode_); break;
     case record_mode::modify:
-    case record_mode::modify + record_mode::inside: modify_record(); break;
+    case record_mode::modify + record_mode::inside: editing.modify_record(); break;
     case record_mode::add:
-    case record_mode::add + record_mode::inside: add_records(); break;
+    case record_mode::add + record_mode::inside: editing.add_records(); break;
     default: break;
     }
 }
@@ -150,7 +150,7 @@ void DatabaseScreens::view_command()
         }
     }
     record_given_ = false;
-    remembered_record_ = app_.run.current_record;
+    remembered_record = app_.run.current_record;
     app_.run.redraw_needed = true;
 }
 
@@ -200,7 +200,7 @@ bool DatabaseScreens::open_clicked_row()
     }
     run.current_record = static_cast<std::uint16_t>(record);
     run.anchor_record = run.current_record;
-    remembered_record_ = run.current_record;
+    remembered_record = run.current_record;
     input.reset_command();
     single_view = true;  // the next pass shows it, as B and V switch the views
     redraw_from = -3;
@@ -242,7 +242,7 @@ void DatabaseScreens::handle_command()
     case command::page_down: move_current(19); break;
     default: break;
     }
-    remembered_record_ = app_.run.current_record;
+    remembered_record = app_.run.current_record;
     remembered_hit_column_ = hit_column;
     remembered_hit_row_ = hit_row;
     handle_choice();
@@ -328,7 +328,7 @@ void DatabaseScreens::handle_record_command()
         }
         break;
     case command::space:
-        if (single_view && has_links_) {
+        if (single_view && has_links) {
             hypertext_command();
         } else {
             move_current(1);
@@ -355,8 +355,8 @@ void DatabaseScreens::back_to_match()
     }
     run.escape_pending = false;
     search_done_ = true;
-    run.current_record = std::max<std::uint16_t>(remembered_record_, 1);
-    remembered_record_ = run.current_record;
+    run.current_record = std::max<std::uint16_t>(remembered_record, 1);
+    remembered_record = run.current_record;
     hit_column = remembered_hit_column_;
     hit_row = remembered_hit_row_;
 }
@@ -364,7 +364,7 @@ void DatabaseScreens::back_to_match()
 void DatabaseScreens::run_pending()
 {
     RunState& run = app_.run;
-    if (app_.input.command_code > 999) {
+    if (app_.input.command_code > command::none) {
         app_.utilities.run_utility_command();
     }
     if (run.read_request) {
@@ -385,10 +385,10 @@ void DatabaseScreens::start_search(int mode)
         run.search_kind = 0;
         run.print_mode = 0;
         app_.input.reset_command();
-        search_menu();
+        search.search_menu();
     } else if (mode == record_mode::all_fields) {
         run.search_kind = 5;
-        ask_search_words();
+        search.ask_search_words();
         run.current_record = 1;
     }
     if (run.print_mode != 0) {

@@ -92,7 +92,7 @@ void DatabaseScreens::show_record()
         store.read_data_record();
         store.load_lines();
         app_.popup.collect_hyperlinks();
-        has_links_ = record_has_links();
+        has_links = record_has_links();
     }
     if (redraw_from < 0) {
         redraw_from = 1;
@@ -138,7 +138,9 @@ void DatabaseScreens::show_title_row()
         title = std::string(word) + " Database";
     } else {
         switch (run.search_kind) {
-        case 1: title = position_label(search_field) + " Field for " + run.search_text.str(); break;
+        case 1:
+            title = position_label(search.search_field) + " Field for " + run.search_text.str();
+            break;
         case 2: title = "marked records"; break;
         case 3: title = "hypertext records"; break;
         case 4: title = "today's changes"; break;
@@ -227,10 +229,10 @@ void DatabaseScreens::show_dates_line()
         screen.put_normal(std::string(66, ' '), 14, 12);
         screen.put_message(" Added: " + day_text(work.added), 15, 12);
         screen.put_message(" Modified: " + day_text(work.modified), 50, 12);
-        if (has_links_) {
+        if (has_links) {
             screen.put_normal("*", 45, 12);
         }
-    } else if (has_links_) {
+    } else if (has_links) {
         screen.put_message(" <space> = HyperText ", 30, 12);
     }
 }

@@ -2,7 +2,7 @@
 list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/record_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_view.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/search.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_search.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_commands.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/record_edit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_editor.cpp
 )

@@ -152,7 +152,7 @@ void Editor::search_text_below()
 {
     auto& run = app_.run;
     run.redraw_needed = true;
-    app_.db.ask_search_words();
+    app_.db.search.ask_search_words();
     if (run.escape_pending) {
         return;
     }
@@ -175,7 +175,7 @@ void Editor::search_text_below()
         cursor_row = first_row;
         recount_line_number();
     } else {
-        app_.db.report_not_found();
+        app_.db.search.report_not_found();
     }
 }
 

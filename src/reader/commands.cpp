@@ -329,7 +329,7 @@ void Reader::find_text()
     bool found = false;
     bool stopped = false;
     if (input.command_code == command::f5) {
-        app_.db.ask_search_words();
+        app_.db.search.ask_search_words();
     } else {
         current_line_ = window_->next_line;
     }
@@ -355,7 +355,12 @@ void Reader::find_text()
                     break;
                 }
             }
-            notice_shown_ = true;  // the "Searching" notice stays up while the search goes on
+            // The notice goes up as the search leaves the first window, and stays up while
+            // the search goes on.
+            if (!notice_shown_) {
+                show_loading_notice();
+                notice_shown_ = true;
+            }
             if (pass_over_windows(wanted, poll)) {
                 stopped = true;
                 break;
@@ -370,7 +375,7 @@ void Reader::find_text()
         notice_shown_ = false;
         run.search_repeatable = found;
         if (!found && !stopped && !run.all_files_search) {
-            app_.db.report_not_found();
+            app_.db.search.report_not_found();
         }
     }
     run.last_search_hit = found;

@@ -34,7 +34,7 @@ void Reader::search_all_files(int choice)
     if (choice != 2 && choice != 4) {
         return;
     }
-    app_.db.ask_search_words();
+    app_.db.search.ask_search_words();
     if (run.escape_pending) {
         input.reset_command();
         return;

@@ -54,7 +54,7 @@ std::string word(const char* name, std::uint16_t number)
     return std::string(name) + " = " + std::to_string(number) + "\n";
 }
 
-// The description of the spec in the text format that torvela-db builds from.
+// The DatabaseSpec as a description in the text format that torvela-db builds from.
 std::string description(const DatabaseSpec& spec)
 {
     std::string text = "[database]\nname = " + spec.name + "\n";

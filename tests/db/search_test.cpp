@@ -172,7 +172,7 @@ TEST(Search, AllFieldsSearchFromAltF5)
     EXPECT_NE(std::string::npos, t.row_text(1).find("Search of all fields for ACME"))
         << t.screen_dump();
     EXPECT_EQ("ACME", t.row_text(5, 15, 18));
-    EXPECT_EQ(3, t.app->db.search_field) << "the slot of the match";
+    EXPECT_EQ(3, t.app->db.search.search_field) << "the slot of the match";
 
     const auto u = testing::run_scenario(
         people(),
@@ -262,7 +262,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     t.app->store.open_data_files();
     ASSERT_EQ(200, t.app->run.record_count);
     t.app->run.search_kind = 1;
-    t.app->db.search_field = 1;
+    t.app->db.search.search_field = 1;
     t.app->run.search_text = "NOWHERE";
     t.app->run.current_record = 0;
     t.app->run.anchor_record = 1;
@@ -270,7 +270,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     t.host.press_ahead(key::character('x'));  // waiting while the search runs
     try {
         t.app->input.read_key();  // takes the first key; the second stays waiting
-        t.app->db.next_match();
+        t.app->db.search.next_match();
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ(1, t.app->run.current_record) << "paused on the first record examined";
@@ -312,11 +312,11 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             t.app->run.search_direction = static_cast<std::int16_t>(direction);
             t.app->run.current_record = direction > 0 ? 0 : 701;
             t.app->run.anchor_record = 1;
-            t.app->db.next_match();
+            t.app->db.search.next_match();
             EXPECT_EQ(c.holder, t.app->run.current_record)
                 << "holder " << c.holder << " direction " << direction;
             EXPECT_EQ("Name " + std::to_string(c.holder), t.app->store.work.slot[1].str());
-            EXPECT_EQ(c.in_lines ? 10 : 3, t.app->db.search_field) << "holder " << c.holder;
+            EXPECT_EQ(c.in_lines ? 10 : 3, t.app->db.search.search_field) << "holder " << c.holder;
             EXPECT_TRUE(t.app->run.search_repeatable);
         }
     }
@@ -338,7 +338,7 @@ TEST(Search, AKeyWhileRecordsArePassedOverPausesOnAFullyReadRecord)
     t.app->run.anchor_record = 300;
     t.host.press_while_busy(key::character('x'));
     try {
-        t.app->db.next_match();
+        t.app->db.search.next_match();
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ(301, t.app->run.current_record) << "paused on the first record examined";
@@ -376,10 +376,10 @@ TEST(KeywordList, SeventyLinesGiveFiftyNineKeywordsAndChooseYourOwn)
     testing::write_database(t, spec);
     t.host.press(key::escape);
     try {
-        t.app->db.keyword_list("Include");
+        t.app->db.search.keyword_list("Include");
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(60, t.app->db.keyword_count);
+    EXPECT_EQ(60, t.app->db.search.keyword_count);
     EXPECT_EQ("KEYWORDS", t.row_text(1, 36, 43)) << t.screen_dump();
     EXPECT_EQ("[1] Key 1", t.row_text(3, 2, 10));
     EXPECT_EQ("[4] Key 4", t.row_text(6, 2, 10)) << "blank lines use no number";
@@ -389,7 +389,7 @@ TEST(KeywordList, SeventyLinesGiveFiftyNineKeywordsAndChooseYourOwn)
     EXPECT_EQ("[59] Key 59", t.row_text(21, 54, 64));
     EXPECT_EQ("[60] Choose your own", t.row_text(22, 54, 73));
     EXPECT_EQ(t.app->screen.colour[6], t.attr_at(54, 22)) << "the last entry is highlighted";
-    EXPECT_EQ("Key 59", t.app->db.keywords[59].str()) << "trailing blanks removed";
+    EXPECT_EQ("Key 59", t.app->db.search.keywords[59].str()) << "trailing blanks removed";
 }
 
 TEST(KeywordList, WithoutAKeywordFileOnlyTheFirstNumberShows)
@@ -398,10 +398,10 @@ TEST(KeywordList, WithoutAKeywordFileOnlyTheFirstNumberShows)
     testing::write_database(t, people());
     t.host.press(key::escape);
     try {
-        t.app->db.keyword_list("Include");
+        t.app->db.search.keyword_list("Include");
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(1, t.app->db.keyword_count);
+    EXPECT_EQ(1, t.app->db.search.keyword_count);
     EXPECT_EQ("[1] ", t.row_text(3, 2, 5)) << t.screen_dump();
     EXPECT_EQ(' ', t.char_at(6, 3));
 }
@@ -436,7 +436,7 @@ TEST(Search, ASearchSetUpByTheCallerRunsFromTheGivenRecord)
     TestApp t;
     testing::write_database(t, people());
     t.app->run.search_kind = 1;
-    t.app->db.search_field = 2;
+    t.app->db.search.search_field = 2;
     t.app->run.search_text = "SMITH";
     testing::run_record_screen(t, 1005, 1);
     EXPECT_EQ(1, t.app->run.current_record) << "the given record is examined first";

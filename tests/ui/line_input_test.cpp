@@ -335,10 +335,10 @@ TEST(EditLine, InsertsStoredTexts)
     app.run.today = day_code(2026, 12, 23);
     app.run.current_file = "C:\\NOTES.TXT";
     app.run.keywords_loaded = true;
-    app.db.keywords[2] = "GARDEN";
-    app.db.keywords[3] = "Choose your own";
-    app.db.keyword_count = 3;
-    app.db.last_keyword = 2;
+    app.db.search.keywords[2] = "GARDEN";
+    app.db.search.keywords[3] = "Choose your own";
+    app.db.search.keyword_count = 3;
+    app.db.search.last_keyword = 2;
     t.host.press(key::alt('n')).press(key::character('/'));
     t.host.press(key::alt('d')).press(key::character('/'));
     t.host.press(key::ctrl_f(3)).press(key::character('/'));
@@ -376,10 +376,10 @@ TEST(EditLine, AltKInsertsNothingWithoutAChosenKeyword)
     for (const AltKCase& c : cases) {
         TestApp t;
         t.app->run.keywords_loaded = c.loaded;
-        t.app->db.keywords[2] = "GARDEN";
-        t.app->db.keywords[3] = "Choose your own";
-        t.app->db.keyword_count = c.last == 1 ? 1 : 3;
-        t.app->db.last_keyword = c.last;
+        t.app->db.search.keywords[2] = "GARDEN";
+        t.app->db.search.keywords[3] = "Choose your own";
+        t.app->db.search.keyword_count = c.last == 1 ? 1 : 3;
+        t.app->db.search.last_keyword = c.last;
         t.host.press(key::alt('k')).press(key::enter);
         t.app->line_input.edit_line(1, "a", 1, 5, 30, false, 2);
         EXPECT_EQ("a", t.app->line_input.line_buffer.view()) << c.name;

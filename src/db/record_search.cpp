@@ -2,6 +2,8 @@
 // search words, the test of one record and the step from record to record. The inner loop of a
 // search reads one record after another into the one WorkRecord and compares without
 // allocating, so a search over a file of 65,535 records stays close to a plain file scan.
+#include "db/record_search.h"
+
 #include <algorithm>
 
 #include "db/database_screens.h"
@@ -48,16 +50,18 @@ std::size_t find_upper(std::string_view text, std::string_view needle)
 
 }  // namespace
 
+RecordSearch::RecordSearch(Subsystems& app) : app_(app) {}
+
 // load_lines walks the link word as its cursor; starting from the stored link lets a record's
 // lines be loaded again after a first load.
-void DatabaseScreens::load_record_lines()
+void RecordSearch::load_record_lines()
 {
     WorkRecord& work = app_.store.work;
     work.link = work.stored_link;
     app_.store.load_lines();
 }
 
-void DatabaseScreens::load_keywords()
+void RecordSearch::load_keywords()
 {
     RunState& run = app_.run;
     FileHelpers& files = app_.files;
@@ -91,7 +95,7 @@ void DatabaseScreens::load_keywords()
     last_keyword = keyword_count;
 }
 
-void DatabaseScreens::show_keywords()
+void RecordSearch::show_keywords()
 {
     Screen& screen = app_.screen;
     for (int i = 1; i <= keyword_count; ++i) {
@@ -116,7 +120,7 @@ void DatabaseScreens::show_keywords()
     }
 }
 
-void DatabaseScreens::keyword_list(std::string_view message)
+void RecordSearch::keyword_list(std::string_view message)
 {
     RunState& run = app_.run;
     Prompt& prompt = app_.prompt;
@@ -139,7 +143,7 @@ void DatabaseScreens::keyword_list(std::string_view message)
     run.redraw_needed = true;
 }
 
-void DatabaseScreens::search_menu()
+void RecordSearch::search_menu()
 {
     RunState& run = app_.run;
     PopupMenus& popup = app_.popup;
@@ -150,12 +154,12 @@ void DatabaseScreens::search_menu()
     if (run.search_kind < 0 || run.search_kind > 5) {
         run.search_kind = 0;
     }
-    hit_column = 0;
+    app_.db.hit_column = 0;
     if (run.search_kind == 1 && !run.escape_pending) {
         // The labels in screen order, so that the number chosen, the slot searched and the
         // title shown name the same field.
         for (int position = 1; position <= 10; ++position) {
-            popup.item_list[static_cast<std::size_t>(position)] = position_label(position);
+            popup.item_list[static_cast<std::size_t>(position)] = app_.db.position_label(position);
         }
         const int field =
             popup.popup_menu("Search", "Field", "Search A Field", popup_mode::search, 7);
@@ -185,7 +189,7 @@ void DatabaseScreens::search_menu()
     app_.popup.clear_item_list();
 }
 
-void DatabaseScreens::ask_search_words()
+void RecordSearch::ask_search_words()
 {
     RunState& run = app_.run;
     if (!run.escape_pending) {
@@ -197,19 +201,19 @@ void DatabaseScreens::ask_search_words()
     run.redraw_needed = true;
 }
 
-bool DatabaseScreens::match_slot()
+bool RecordSearch::match_slot()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     const std::string_view needle = run.search_text.view();
-    hit_column = 0;
+    app_.db.hit_column = 0;
     if (search_field >= 1 && search_field <= 9) {
         const std::size_t p =
             find_upper(store.work.slot[static_cast<std::size_t>(search_field)].view(), needle);
         if (p > 0) {
             run.search_repeatable = true;
-            hit_column = static_cast<std::int16_t>(p + 13);
-            hit_row = static_cast<std::int16_t>(search_field + 2);
+            app_.db.hit_column = static_cast<std::int16_t>(p + 13);
+            app_.db.hit_row = static_cast<std::int16_t>(search_field + 2);
             return true;
         }
         return false;
@@ -226,22 +230,22 @@ bool DatabaseScreens::match_slot()
             find_upper(store.work.slot[static_cast<std::size_t>(k)].view(), needle);
         if (p > 0) {
             run.search_repeatable = true;
-            hit_column = static_cast<std::int16_t>(p + 4);
-            hit_row = static_cast<std::int16_t>(k + 3);
+            app_.db.hit_column = static_cast<std::int16_t>(p + 4);
+            app_.db.hit_row = static_cast<std::int16_t>(k + 3);
             return true;
         }
     }
     return false;
 }
 
-bool DatabaseScreens::record_matches()
+bool RecordSearch::record_matches()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     switch (run.search_kind) {
     case 1: return match_slot();
     case 2: return store.work.type != 0;
-    case 3: load_record_lines(); return record_has_links();
+    case 3: load_record_lines(); return app_.db.record_has_links();
     case 4: return store.work.modified == run.today;
     case 5:
         for (search_field = 1; search_field <= 10; ++search_field) {
@@ -254,7 +258,7 @@ bool DatabaseScreens::record_matches()
     }
 }
 
-const std::uint8_t* DatabaseScreens::block_record(std::uint16_t n)
+const std::uint8_t* RecordSearch::block_record(std::uint16_t n)
 {
     constexpr std::uint32_t block_records = 256;
     if (n < block_first_ || n >= block_first_ + block_count_) {
@@ -273,7 +277,7 @@ const std::uint8_t* DatabaseScreens::block_record(std::uint16_t n)
     return &search_block_[std::size_t{n - block_first_} * stored_record_size];
 }
 
-bool DatabaseScreens::cannot_match(const std::uint8_t* bytes) const
+bool RecordSearch::cannot_match(const std::uint8_t* bytes) const
 {
     const RunState& run = app_.run;
     // Every field's text lies whole in the bytes before the record's words, so words that are
@@ -290,7 +294,7 @@ bool DatabaseScreens::cannot_match(const std::uint8_t* bytes) const
     }
 }
 
-void DatabaseScreens::show_search_number()
+void RecordSearch::show_search_number()
 {
     // Padded, so that a shorter number going backward leaves no digit of the one before.
     std::string number = int_text(app_.run.current_record);
@@ -298,13 +302,13 @@ void DatabaseScreens::show_search_number()
     app_.screen.put_normal(number, 48, 15);
 }
 
-void DatabaseScreens::next_match()
+void RecordSearch::next_match()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     run.search_repeatable = false;
     run.escape_pending = false;
-    hit_column = 0;
+    app_.db.hit_column = 0;
     store.clear_record();
     app_.input.hide_cursor();
 
@@ -365,7 +369,7 @@ void DatabaseScreens::next_match()
         app_.files.close_output();
         run.search_kind = 0;
         run.print_mode = 0;
-        print_carry_ = 0;
+        app_.db.print_carry = 0;
         return;
     }
     if (matched) {
@@ -378,13 +382,13 @@ void DatabaseScreens::next_match()
             }
         }
         if (!run.escape_pending && run.print_mode != 0 &&
-            run.lines_on_page + needed > print_page_length()) {
+            run.lines_on_page + needed > app_.db.print_page_length()) {
             app_.print.new_page();
         }
     }
 }
 
-void DatabaseScreens::report_not_found()
+void RecordSearch::report_not_found()
 {
     app_.run.search_repeatable = false;
     app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);

@@ -1,7 +1,9 @@
 // Record editing: modify_record types a record's nine fields and ten extra lines one after
-// another on the record view, with word wrap into the next line, keywords, attached files and
-// programs, and pulling texts up or pushing them down; add_records appends new records and
-// edits each of them.
+// another on the record view, with word wrap into the next line, app_.db.search.keywords, attached
+// files and programs, and pulling texts up or pushing them down; add_records appends new records
+// and edits each of them.
+#include "db/record_editor.h"
+
 #include <algorithm>
 
 #include "db/database_screens.h"
@@ -26,21 +28,23 @@ int wrap_slot(int slot)
 
 }  // namespace
 
-void DatabaseScreens::copy_buffer_to_slots()
+RecordEditor::RecordEditor(Subsystems& app) : app_(app) {}
+
+void RecordEditor::copy_buffer_to_slots()
 {
     for (int i = 1; i <= 19; ++i) {
-        app_.store.work.slot[static_cast<std::size_t>(i)] = buffer_[static_cast<std::size_t>(i)];
+        app_.store.work.slot[static_cast<std::size_t>(i)] = slots[static_cast<std::size_t>(i)];
     }
 }
 
-void DatabaseScreens::modify_record()
+void RecordEditor::modify_record()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     Input& input = app_.input;
     edit_escaped_ = false;
     run.anchor_record = run.current_record;
-    if (!single_view) {
+    if (!app_.db.single_view) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
             edit_escaped_ = true;
@@ -49,14 +53,14 @@ void DatabaseScreens::modify_record()
             return;
         }
     }
-    if (!run.add_mode && !current_record_exists()) {
+    if (!run.add_mode && !app_.db.current_record_exists()) {
         // An empty data file has no record to edit: what was typed would be saved past the
         // header's count and never be seen again.
         app_.files.beep();
         edit_escaped_ = true;
         return;
     }
-    if (run.current_record < first_changeable_record()) {
+    if (run.current_record < app_.db.first_changeable_record()) {
         store.report_refused();
         input.reset_command();
         input.command_code = 0;
@@ -71,18 +75,18 @@ void DatabaseScreens::modify_record()
     store.load_lines();
     store.decode_record();
     for (int i = 1; i <= 19; ++i) {
-        buffer_[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
+        slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
     edit_slot_ = 1;
-    has_links_ = false;
+    app_.db.has_links = false;
     run.search_direction = 1;
     // A hidden first position is skipped like any other.
-    while (position_hidden(edit_slot_)) {
+    while (app_.db.position_hidden(edit_slot_)) {
         ++edit_slot_;
     }
     app_.line_input.insert_mode = true;
     app_.line_input.insert_shown = false;
-    redraw_from = -2;
+    app_.db.redraw_from = -2;
 
     edit_loop();
 
@@ -106,14 +110,14 @@ void DatabaseScreens::modify_record()
     run.add_mode = false;
     run.current_record = run.anchor_record;
     run.record_date_display = false;
-    remembered_record_ = run.current_record;
+    app_.db.remembered_record = run.current_record;
     store.close_data_files();
     store.open_data_files();
     run.search_direction = 1;
-    redraw_from = -3;
+    app_.db.redraw_from = -3;
 }
 
-void DatabaseScreens::edit_loop()
+void RecordEditor::edit_loop()
 {
     RunState& run = app_.run;
     Input& input = app_.input;
@@ -121,8 +125,8 @@ void DatabaseScreens::edit_loop()
     do {
         run.modify_mode = true;
         copy_buffer_to_slots();
-        show_record();
-        redraw_from = static_cast<std::int16_t>(edit_slot_);
+        app_.db.show_record();
+        app_.db.redraw_from = static_cast<std::int16_t>(edit_slot_);
         run.modify_mode = true;
         edit_slot(wrapped);
         move_slot();
@@ -131,32 +135,32 @@ void DatabaseScreens::edit_loop()
         }
         copy_buffer_to_slots();
         edit_command();
-        run_pending();
+        app_.db.run_pending();
     } while (!run.escape_pending && !input.fkey_ended);
 }
 
-void DatabaseScreens::edit_slot(bool& wrapped)
+void RecordEditor::edit_slot(bool& wrapped)
 {
     LineInput& line = app_.line_input;
     const auto index = static_cast<std::size_t>(edit_slot_);
     if (edit_slot_ <= 9) {
-        line.edit_line(1, buffer_[index].view(), 15, edit_slot_ + 2, position_capacity(edit_slot_),
-                       false, 1);
+        line.edit_line(1, slots[index].view(), 15, edit_slot_ + 2,
+                       app_.db.position_capacity(edit_slot_), false, 1);
     } else {
-        const bool next_empty = edit_slot_ < 19 && !is_filled(buffer_[index + 1].view());
+        const bool next_empty = edit_slot_ < 19 && !is_filled(slots[index + 1].view());
         const int mode = next_empty ? 21 : 1;
-        const int start = wrapped ? static_cast<int>(buffer_[index].size()) + 1 : 1;
-        line.edit_line(mode, buffer_[index].view(), 6, edit_slot_ + 3, 70, false, start);
+        const int start = wrapped ? static_cast<int>(slots[index].size()) + 1 : 1;
+        line.edit_line(mode, slots[index].view(), 6, edit_slot_ + 3, 70, false, start);
     }
-    buffer_[index] = line.line_buffer;
+    slots[index] = line.line_buffer;
     wrapped = line.line_wrapped;
     if (wrapped && edit_slot_ < 19) {
         ++edit_slot_;
-        buffer_[static_cast<std::size_t>(edit_slot_)] = line.wrap_carry;
+        slots[static_cast<std::size_t>(edit_slot_)] = line.wrap_carry;
     }
 }
 
-void DatabaseScreens::move_slot()
+void RecordEditor::move_slot()
 {
     RunState& run = app_.run;
     const Input& input = app_.input;
@@ -166,7 +170,7 @@ void DatabaseScreens::move_slot()
         if (edit_slot_ <= 9) {
             edit_slot_ = 10;
             while (edit_slot_ < 19 &&
-                   is_filled(buffer_[static_cast<std::size_t>(edit_slot_)].view())) {
+                   is_filled(slots[static_cast<std::size_t>(edit_slot_)].view())) {
                 ++edit_slot_;
             }
         } else {
@@ -180,12 +184,12 @@ void DatabaseScreens::move_slot()
         run.search_direction = 1;
     }
     edit_slot_ = wrap_slot(edit_slot_);
-    while (position_hidden(edit_slot_)) {
+    while (app_.db.position_hidden(edit_slot_)) {
         edit_slot_ = wrap_slot(edit_slot_ + (run.search_direction < 0 ? -1 : 1));
     }
 }
 
-void DatabaseScreens::edit_command()
+void RecordEditor::edit_command()
 {
     RunState& run = app_.run;
     Input& input = app_.input;
@@ -210,16 +214,16 @@ void DatabaseScreens::edit_command()
         break;
     case command::f7:
         for (int s = edit_slot_; s <= 18; ++s) {
-            buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s + 1)];
+            slots[static_cast<std::size_t>(s)] = slots[static_cast<std::size_t>(s + 1)];
         }
-        buffer_[19].clear();
+        slots[19].clear();
         break;
     case command::f8:
-        if (!is_filled(buffer_[19].view())) {
+        if (!is_filled(slots[19].view())) {
             for (int s = 19; s > edit_slot_; --s) {
-                buffer_[static_cast<std::size_t>(s)] = buffer_[static_cast<std::size_t>(s - 1)];
+                slots[static_cast<std::size_t>(s)] = slots[static_cast<std::size_t>(s - 1)];
             }
-            buffer_[static_cast<std::size_t>(edit_slot_)].clear();
+            slots[static_cast<std::size_t>(edit_slot_)].clear();
         }
         break;
     default: break;
@@ -227,19 +231,19 @@ void DatabaseScreens::edit_command()
     copy_buffer_to_slots();
 }
 
-void DatabaseScreens::insert_keyword()
+void RecordEditor::insert_keyword()
 {
     RunState& run = app_.run;
-    keyword_list("Include");
+    app_.db.search.keyword_list("Include");
     const std::uint16_t chosen = app_.prompt.chosen_number;
-    if (!run.escape_pending && chosen >= 1 && chosen < keyword_count) {
+    if (!run.escape_pending && chosen >= 1 && chosen < app_.db.search.keyword_count) {
         int target = edit_slot_;
-        if (upper_case(position_label(8)).find("KEY") != std::string::npos) {
+        if (upper_case(app_.db.position_label(8)).find("KEY") != std::string::npos) {
             target = 8;
         }
-        auto& text = buffer_[static_cast<std::size_t>(target)];
+        auto& text = slots[static_cast<std::size_t>(target)];
         const std::string old(text.view());
-        text = keywords[chosen].str() + (is_filled(old) ? ", " : " ") + old;
+        text = app_.db.search.keywords[chosen].str() + (is_filled(old) ? ", " : " ") + old;
     }
     app_.input.reset_command();
     app_.line_input.insert_mode = true;
@@ -249,7 +253,7 @@ void DatabaseScreens::insert_keyword()
     app_.screen.clear_area(1);
 }
 
-void DatabaseScreens::attach_hyperlink()
+void RecordEditor::attach_hyperlink()
 {
     RunState& run = app_.run;
     PopupMenus& popup = app_.popup;
@@ -262,15 +266,15 @@ void DatabaseScreens::attach_hyperlink()
         if (!run.escape_pending) {
             int target = 0;
             for (int f = 1; f <= 9; ++f) {
-                const std::string label = upper_case(position_label(f));
-                const std::string_view text = buffer_[static_cast<std::size_t>(f)].view();
+                const std::string label = upper_case(app_.db.position_label(f));
+                const std::string_view text = slots[static_cast<std::size_t>(f)].view();
                 if ((label.find("FILE") != std::string::npos || label == "HYPERTEXT") &&
                     (text.empty() || text == " ")) {
                     target = f;
                 }
             }
             for (int s = 10; target == 0 && s <= 19; ++s) {
-                if (!is_filled(buffer_[static_cast<std::size_t>(s)].view())) {
+                if (!is_filled(slots[static_cast<std::size_t>(s)].view())) {
                     target = s;
                 }
             }
@@ -281,20 +285,20 @@ void DatabaseScreens::attach_hyperlink()
                 link = app_.files.split_name.str();
             }
             if (target != 0) {
-                auto& text = buffer_[static_cast<std::size_t>(target)];
+                auto& text = slots[static_cast<std::size_t>(target)];
                 text = std::string(1, kind == 1 ? '!' : '@') + link + text.str();
             }
         }
     }
     copy_buffer_to_slots();
     app_.popup.clear_item_list();
-    redraw_from = -10;
+    app_.db.redraw_from = -10;
     run.redraw_needed = true;
     app_.input.key_code = 0;
     app_.input.reset_command();
 }
 
-void DatabaseScreens::add_records()
+void RecordEditor::add_records()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
@@ -302,7 +306,7 @@ void DatabaseScreens::add_records()
     run.add_mode = true;
     // S repeats nothing on the add screen; a search's next step sets it again.
     run.search_repeatable = false;
-    if (run.record_count >= record_limit()) {
+    if (run.record_count >= app_.db.record_limit()) {
         store.report_refused();
     } else {
         stop_asking_ = false;
@@ -312,7 +316,7 @@ void DatabaseScreens::add_records()
             run.add_mode = true;
             run.anchor_record = run.record_count;
             input.reset_command();
-            single_view = true;
+            app_.db.single_view = true;
             run.record_count = static_cast<std::uint16_t>(run.record_count + 1);
             run.current_record = run.record_count;
             store.clear_record();
@@ -340,7 +344,7 @@ void DatabaseScreens::add_records()
                 }
             }
             store.read_data_header();
-        } while (!store.write_failed && more && run.record_count < record_limit());
+        } while (!store.write_failed && more && run.record_count < app_.db.record_limit());
     }
     input.reset_command();
     run.add_mode = false;

@@ -1,0 +1,39 @@
+// Record editing: Modify and Add on the record screen, one slot after another on the record
+// view, with word wrap into the next line, keywords, attached files and the editor's buffer.
+// A part of the database screens (db.editing).
+#pragma once
+
+#include <array>
+
+#include "store/short_string.h"
+
+namespace torvela {
+
+struct Subsystems;
+
+class RecordEditor {
+public:
+    explicit RecordEditor(Subsystems& app);
+
+    void modify_record();
+    void add_records();
+
+    // The 19 slots of the record being edited; Copy fills them too.
+    std::array<ShortString<70>, 20> slots{};
+
+private:
+    void edit_loop();
+    void edit_slot(bool& wrapped);
+    void move_slot();
+    void edit_command();
+    void insert_keyword();
+    void attach_hyperlink();
+    void copy_buffer_to_slots();
+
+    Subsystems& app_;
+    int edit_slot_ = 1;
+    bool stop_asking_ = false;
+    bool edit_escaped_ = false;
+};
+
+}  // namespace torvela
