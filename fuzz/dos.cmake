@@ -7,6 +7,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_names.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_drives.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/dos_paths.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_files.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/host_files.cpp)
   target_include_directories(fuzz_dos_names PRIVATE ${PROJECT_SOURCE_DIR}/src)

@@ -4,6 +4,7 @@ list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dos_drives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_paths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/key_sequences.cpp

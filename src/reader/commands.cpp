@@ -355,7 +355,12 @@ void Reader::find_text()
                     break;
                 }
             }
-            notice_shown_ = true;  // the "Searching" notice stays up while the search goes on
+            // The notice goes up as the search leaves the first window, and stays up while
+            // the search goes on.
+            if (!notice_shown_) {
+                show_loading_notice();
+                notice_shown_ = true;
+            }
             if (pass_over_windows(wanted, poll)) {
                 stopped = true;
                 break;

@@ -216,8 +216,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
     if (notice_shown_) {
         app_.input.reset_command();  // the notice is on the screen already, from the last window
     } else {
-        const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
-        app_.prompt.ask(verb + run.current_file.str(), 18, prompt_kind::notice);
+        show_loading_notice();
     }
     run.search_repeatable = false;
     window_->load(
@@ -228,6 +227,13 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
         drop_first, end);
     run.end_of_file_flag = false;
     run.redraw_needed = true;
+}
+
+void Reader::show_loading_notice()
+{
+    auto& run = app_.run;
+    const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
+    app_.prompt.ask(verb + run.current_file.str(), 18, prompt_kind::notice);
 }
 
 void Reader::next_window()

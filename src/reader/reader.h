@@ -71,6 +71,7 @@ public:
     // find_text: with `command_code` 5 asks for new words first; otherwise searches on after
     // the page shown.
     void find_text();
+    void show_loading_notice();  // "Reading" or "Searching" and the file's name
     // Steps over the windows after the one shown that cannot hold the words, looking for Esc
     // as it goes; returns true when Esc stopped it, on the window then loaded.
     bool pass_over_windows(std::string_view wanted, PollTimer& poll);

@@ -623,6 +623,38 @@ TEST(ReaderBigFile, ASearchHitIsPlacedTheSameInEveryWindow)
     }
 }
 
+// Lines of 79 characters, so that the longest line is as long as a line can be from the first
+// window on: the search then passes over the windows between the page shown and the hit.
+TEST(ReaderBigFile, ASearchPastManyWindowsOfLongLinesFindsAndPlacesTheHit)
+{
+    std::string text;
+    for (int n = 1; n <= 15000; ++n) {
+        char line[16];
+        std::snprintf(line, sizeof line, "big %05d ", n);
+        text += std::string(line) + std::string(69, n % 2 == 0 ? 'x' : 'y') + "\r\n";
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"big 06000", "big 05983"}, {"big 14999", "big 14982"}, {"big 00020", "big 00003"}};
+    for (const auto& [words, row4] : cases) {
+        ReaderScenario s;
+        s.file("LONG.TXT", text);
+        s.press(key::f(5));
+        s.t.host.type(words);
+        s.press(key::enter);
+        EXPECT_FALSE(s.read("LONG.TXT"));
+        EXPECT_EQ(row4, s.t.row_text(4, 1, 9)) << words << "\n" << s.t.screen_dump();
+        EXPECT_TRUE(s.t.screen_contains("<S> to repeat search")) << words;
+    }
+    ReaderScenario missing;
+    missing.file("LONG.TXT", text);
+    missing.press(key::f(5));
+    missing.t.host.type("nowhere");
+    missing.press(key::enter);
+    EXPECT_FALSE(missing.read("LONG.TXT"));
+    EXPECT_TRUE(missing.t.screen_contains("NOWHERE not found!")) << missing.t.screen_dump();
+    EXPECT_FALSE(missing.t.app->reader.window().more_after()) << "searched to the end";
+}
+
 TEST(ReaderBigFile, EscAfterALinkFromALaterWindowShowsTheFirstFilesTitle)
 {
     std::string text = "..Big title\r\n" + numbered_lines(6000) + ".!B.TXT;Bee file\r\n" +
