@@ -373,7 +373,7 @@ void MainMenu::command_code_action()
     const int code = number_or(item.slot[6].view(), 0);
     app_.input.choice_code = static_cast<std::int16_t>(code);
     run.home_directory = item.slot[2];
-    if (code > 999) {
+    if (code > command::none) {
         app_.input.command_code = static_cast<std::int16_t>(code);
         app_.input.choice_code = 0;
     }
