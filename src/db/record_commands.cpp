@@ -219,7 +219,7 @@ void DatabaseScreens::hypertext_command()
     if (!run.read_request && chosen >= 1 && chosen <= popup.hyperlink_count &&
         popup.hyperlinks[static_cast<std::size_t>(chosen)].kind == 2) {
         // A program link runs through the DOS command with the target in target_path.
-        app_.input.command_code = 2000;
+        app_.input.command_code = command::dos_command;
     }
     run_pending();
     back_to_match();

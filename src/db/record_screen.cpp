@@ -364,7 +364,7 @@ void DatabaseScreens::back_to_match()
 void DatabaseScreens::run_pending()
 {
     RunState& run = app_.run;
-    if (app_.input.command_code > 999) {
+    if (app_.input.command_code > command::none) {
         app_.utilities.run_utility_command();
     }
     if (run.read_request) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,7 +89,57 @@ void sync_directory(const std::string& directory)
     }
 }
 
+// The hidden new file beside a target: its name, then six letters that mkostemp picks.
+std::string new_file_prefix(const std::string& target)
+{
+    return "." + std::filesystem::path(target).filename().string() + ".new-";
+}
+constexpr std::size_t new_file_letters = 6;
+
+// A new file that is not locked has either lost its writer or was made a moment ago and is
+// about to be locked; only one this old is taken for left behind.
+constexpr auto abandoned_after = std::chrono::seconds(60);
+
+bool is_abandoned(int fd, const std::string& path)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        !S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
+        return false;
+    }
+    const auto written = std::chrono::system_clock::from_time_t(opened.st_mtim.tv_sec);
+    return std::chrono::system_clock::now() - written >= abandoned_after;
+}
+
 }  // namespace
+
+void remove_abandoned_new_files(const std::string& target)
+{
+    const std::string directory = parent_directory(target);
+    const std::string prefix = new_file_prefix(target);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + new_file_letters || name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        const std::string path = directory + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        if (is_abandoned(fd, path)) {
+            (void)::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+}
 
 int write_all(int fd, const void* bytes, std::size_t length, std::optional<std::uint64_t> offset)
 {
@@ -202,7 +253,9 @@ int ReplacingFile::open(const std::string& target)
     target_ = host_file::replace_target(target);
     const auto name = std::filesystem::path(target_).filename().string();
     // Hidden, so that no listing shows it while it is written.
-    temporary_ = host_file::parent_directory(target_) + "/." + name + ".new-XXXXXX";
+    host_file::remove_abandoned_new_files(target_);
+    temporary_ = host_file::parent_directory(target_) + "/" + host_file::new_file_prefix(target_) +
+                 std::string(host_file::new_file_letters, 'X');
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;
@@ -215,6 +268,9 @@ int ReplacingFile::open(const std::string& target)
         }
         return error;
     }
+    // Held until the new file has its name or is gone, so that no other copy takes it for one
+    // a killed writer left behind.
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
     // The new file keeps the old one's permissions and, where the user may give them, its
     // owner and group; a new name gets the usual ones.
     struct stat info {};
@@ -274,17 +330,17 @@ int ReplacingFile::commit()
     if (fd_ < 0) {
         return EBADF;
     }
+    // Renamed while still open, so its lock lasts until the hidden name is gone.
     int result = host_file::sync(fd_);
-    if (::close(fd_) != 0 && result == 0) {
-        result = errno;
-    }
-    fd_ = -1;
     if (result == 0) {
         result = host_file::rename(temporary_, target_);
     }
     if (result != 0) {
         (void)::unlink(temporary_.c_str());
     }
+    // The flush to disk has said whether the bytes are there.
+    ::close(fd_);
+    fd_ = -1;
     temporary_.clear();
     return result;
 }

@@ -49,6 +49,11 @@ namespace host_file {
 [[nodiscard]] bool replace_whole(const std::string& path, std::string_view bytes,
                                  std::string& error);
 
+// Removes the hidden new files of target (".NAME.new-XXXXXX") that a writer killed before it
+// finished left behind: those no process holds locked, last written a minute ago or longer.
+// A new file that another copy is still writing is locked and stays.
+void remove_abandoned_new_files(const std::string& target);
+
 }  // namespace host_file
 
 // A file being written whole: its bytes go to a hidden new file beside the target, which

@@ -270,7 +270,7 @@ int PopupMenus::finish_choice(int mode)
     }
     if (in.enter_pressed) {
         chosen_item = popup_highlight;
-    } else if (mode != main_menu_mode && in.choice_code > count && in.choice_code < 11) {
+    } else if (mode != main_menu_mode && in.choice_code > count && in.choice_code <= command::f10) {
         screen.force_escape();
     }
     if (app_.run.escape_pending || in.command_code > command::none) {

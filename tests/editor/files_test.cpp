@@ -158,6 +158,19 @@ TEST_F(EditorFiles, HangUpThatCannotWriteEditorTmpNamesTheFailure)
     EXPECT_FALSE(has_file("EDITOR.TMP"));
 }
 
+TEST_F(EditorFiles, ASaveUnderANewNameThatFailsKeepsTheNameOfTheFileThatHoldsTheText)
+{
+    editor.document_name = "NOTES.TXT";
+    type("typed text").keys({key::f(2)}).type("new.txt").keys({key::enter, key::enter});
+    {
+        FullDisk full;
+        run();
+    }
+    EXPECT_FALSE(has_file("NEW.TXT")) << "the second Enter answered the I/O error";
+    EXPECT_EQ("NOTES.TXT", editor.document_name.str());
+    EXPECT_EQ("NOTES.TXT ", t.row_text(1, 1, 10)) << "row 1 names no file that was not written";
+}
+
 TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
 {
     write_host_file(t.host.root() / "LOADME.TXT",

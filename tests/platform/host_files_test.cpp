@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos_drives.h"
 #include "support/database_builder.h"
@@ -133,6 +135,69 @@ TEST_F(SafeWrites, AFileInADirectoryThatMayNotBeWrittenIsStillSaved)
     EXPECT_EQ(dos_error::none, out.close());
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ("new\r\n", read_host_file(dir.path() / "KEPT.TXT"));
+}
+
+// A writer killed in the middle of a save leaves its hidden new file behind. The next save of
+// the same file removes it, but never one that another copy still holds, nor one made a moment
+// ago (a writer locks its new file just after making it), nor one of another file.
+TEST_F(SafeWrites, ASaveRemovesOnlyTheNewFilesThatAKilledWriterLeftBehind)
+{
+    struct Case {
+        const char* name;
+        bool old;
+        bool locked;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".NOTES.TXT.new-aB3xYz", true, false, true},
+        {".NOTES.TXT.new-held01", true, true, false},
+        {".NOTES.TXT.new-fresh1", false, false, false},
+        {".OTHER.TXT.new-aB3xYz", true, false, false},
+        {".NOTES.TXT.new-short", true, false, false},
+        {"NOTES.TXT.new-aB3xYz", true, false, false},
+    };
+    write_host_file(dir.path() / "NOTES.TXT", "old\r\n");
+    std::vector<FileLock> writers(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto path = dir.path() / cases[i].name;
+        write_host_file(path, "part of a save");
+        if (cases[i].old) {
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        }
+        if (cases[i].locked) {
+            ASSERT_EQ(FileLock::Result::locked, writers[i].lock(path.string()));
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(host_file::replace_whole((dir.path() / "NOTES.TXT").string(), "new\r\n", error))
+        << error;
+    EXPECT_EQ("new\r\n", read_host_file(dir.path() / "NOTES.TXT"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(!c.removed, fs::exists(dir.path() / c.name)) << c.name;
+    }
+}
+
+// A print file or a save that is still being written keeps its new file however long it takes:
+// another copy's save of the same file leaves it alone, and it then takes its place.
+TEST_F(SafeWrites, ANewFileStillBeingWrittenIsNeverTakenForALeftOne)
+{
+    write_host_file(dir.path() / "PRINT.TXT", "old\r\n");
+    TextOutput out;
+    ASSERT_EQ(dos_error::none, out.open(drives, "PRINT.TXT", false));
+    ASSERT_EQ(dos_error::none, out.write_line(std::string(5000, 'p')));
+    fs::path writing;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind(".PRINT.TXT.new-", 0) == 0) {
+            writing = entry.path();
+        }
+    }
+    ASSERT_FALSE(writing.empty());
+    fs::last_write_time(writing, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+    std::string error;
+    ASSERT_TRUE(host_file::replace_whole((dir.path() / "PRINT.TXT").string(), "other\r\n", error));
+    EXPECT_TRUE(fs::exists(writing));
+    EXPECT_EQ(dos_error::none, out.close());
+    EXPECT_EQ(5002u, read_host_file(dir.path() / "PRINT.TXT").size());
 }
 
 }  // namespace
