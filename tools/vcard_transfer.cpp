@@ -665,6 +665,10 @@ ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Ma
                            DayCode today)
 {
     ImportResult result;
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // as some programs write it
+    if (text.starts_with(byte_order_mark)) {
+        text.remove_prefix(byte_order_mark.size());
+    }
     CardReader reader(image, mapping, result);
     std::vector<RecordValues> records;
     std::vector<ContentLine> card;

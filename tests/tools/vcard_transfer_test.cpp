@@ -152,7 +152,9 @@ TEST(VcardImport, BusinessCardsOfVersion3FillTheFieldsAndKeepTheRestAsLines)
 TEST(VcardImport, Version4CardWithUriTelephonesPreferenceEscapesAndUtf8)
 {
     dt::DatabaseImage image = testing::database_image(contacts_set);
-    const auto result = import_vcards(image, card_4_0, default_mapping(image), 100);
+    // Written with a byte-order mark in front, as some programs write UTF-8.
+    const auto result =
+        import_vcards(image, std::string("\xEF\xBB\xBF") + card_4_0, default_mapping(image), 100);
     ASSERT_TRUE(result.errors.empty()) << result.errors[0].message;
     ASSERT_EQ(1u, result.notes.size());
     EXPECT_NE(std::string::npos, result.notes[0].find("PHOTO left out")) << result.notes[0];
