@@ -163,8 +163,10 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
     });
     for (const auto& [name, bytes] : files) {
         const fs::path target = sibling(directory, name);
-        // A file that already holds these bytes is left alone.
+        // A file that already holds these bytes is left alone, but not what a killed writer
+        // of it left behind.
         if (const auto old = read_file(target); old && *old == bytes) {
+            platform::host_file::remove_abandoned_new_files(target.string());
             continue;
         }
         if (!platform::host_file::replace_whole(target.string(), bytes, error)) {

@@ -88,20 +88,32 @@ void RecordEditor::modify_record()
     app_.line_input.insert_shown = false;
     app_.db.redraw_from = -2;
 
-    edit_loop();
-
-    copy_buffer_to_slots();
-    bool save = input.fkey_ended && !run.escape_pending;
-    if (run.escape_pending) {
-        app_.prompt.ask("Save changes", 14, prompt_kind::yes_no);
-        save = app_.prompt.answer_yes;
-        // After Esc an add series asks again whether to go on, even after X.
-        stop_asking_ = false;
-    }
-    if (save) {
+    for (;;) {
+        edit_loop();
+        copy_buffer_to_slots();
+        bool save = input.fkey_ended && !run.escape_pending;
+        if (run.escape_pending) {
+            app_.prompt.ask("Save changes", 14, prompt_kind::yes_no);
+            save = app_.prompt.answer_yes;
+            // After Esc an add series asks again whether to go on, even after X.
+            stop_asking_ = false;
+        }
+        if (!save) {
+            break;
+        }
         // Either way of saving stamps today as the modified date.
         run.modify_mode = true;
         store.save_lines();
+        if (!store.write_failed) {
+            break;
+        }
+        // The disk refused the save (its error is shown): what was typed stays on the screen,
+        // to be saved again once there is room, or left with Esc and no.
+        store.write_failed = false;
+        run.escape_pending = false;
+        input.fkey_ended = false;
+        input.reset_command();
+        app_.db.redraw_from = -2;
     }
     run.modify_mode = false;
     if (!run.add_mode) {

@@ -22,7 +22,8 @@ enum class Kind { plain_file, file_or_device };
 
 // Opens a host file and makes sure it is what the caller may use: a directory, a FIFO or a
 // socket is refused with code 5 (opened without blocking, so a FIFO cannot hang the program).
-std::uint16_t open_host(const std::string& path, int flags, Kind kind, int& fd)
+std::uint16_t open_host(const std::string& path, int flags, Kind kind, int& fd,
+                        struct stat* opened = nullptr)
 {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
@@ -37,9 +38,10 @@ std::uint16_t open_host(const std::string& path, int flags, Kind kind, int& fd)
         fd = -1;
         return dos_error::access_denied;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) {
-        (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    // The file status flags are those it was opened with; only O_NONBLOCK goes again.
+    (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (opened != nullptr) {
+        *opened = info;
     }
     return dos_error::none;
 }
@@ -141,7 +143,7 @@ std::uint16_t open_for_writing(DosDrives& drives, std::string_view dos_path, int
 }
 
 std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int flags, int& fd,
-                               std::string* host_path = nullptr)
+                               std::string* host_path = nullptr, struct stat* opened = nullptr)
 {
     std::string host;
     if (const auto result = drives.resolve_existing(dos_path, host); result != dos_error::none) {
@@ -150,20 +152,16 @@ std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int
     if (host_path != nullptr) {
         *host_path = host;
     }
-    return open_host(host, flags, Kind::plain_file, fd);
+    return open_host(host, flags, Kind::plain_file, fd, opened);
 }
 
-// Opens an existing file read-only and tells its size; the file is closed again on failure.
+// Opens an existing file read-only and tells its size.
 std::uint16_t open_sized(DosDrives& drives, std::string_view dos_path, int& fd, std::uint64_t& size)
 {
-    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd);
+    struct stat info {};
+    if (const auto result = open_for_reading(drives, dos_path, O_RDONLY, fd, nullptr, &info);
         result != dos_error::none) {
         return result;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        close_fd(fd);
-        return dos_error::disk_read_error;
     }
     size = static_cast<std::uint64_t>(info.st_size);
     return dos_error::none;

@@ -288,7 +288,7 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
     }
     // The file is read ahead in large pieces, and the windows are passed over where they lie in
     // them: far fewer reads, and no copy of the bytes into the window.
-    constexpr std::size_t read_ahead = std::size_t{1} << 20;
+    constexpr std::size_t read_ahead = std::size_t{1} << 17;
     read_ahead_.resize(read_ahead + 2 * window_->window_length(1));
     ReaderWindow::FileBytes bytes{read_ahead_.data(), 0, 0};
     std::int64_t start = window_->file_position;

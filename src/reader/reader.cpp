@@ -92,18 +92,19 @@ void Reader::locate_file()
     files.split_path("", run.current_file.view());
     const ShortString<50> as_named(run.target_path.view());
     const std::string name(files.split_name.view());
-    file_found_ = files.file_exists(run.target_path.view());
+    file_found_ = files.file_exists(run.target_path.view(), &located_);
     if (!file_found_) {
         files.split_path(run.current_directory.view(), name);
-        file_found_ = files.file_exists(run.target_path.view());
+        file_found_ = files.file_exists(run.target_path.view(), &located_);
     }
     if (!file_found_) {
         files.split_path(app_.store.settings_stored[0].field(9), name);
-        file_found_ = files.file_exists(run.target_path.view());
+        file_found_ = files.file_exists(run.target_path.view(), &located_);
     }
     if (!file_found_) {
         run.target_path = as_named.view();  // a file found nowhere keeps the name it was asked by
     }
+    located_now_ = file_found_;
     run.current_file = run.target_path.view();
 }
 
@@ -182,13 +183,22 @@ bool Reader::leave_turn() const
 bool Reader::open_window()
 {
     auto& run = app_.run;
-    const auto entries =
-        app_.host.drives().find(run.current_file.view(), platform::dos_attribute::any_file);
     std::uint64_t size = 0;
     window_->entry_name.clear();
-    if (!entries.empty()) {
-        size = entries.front().size;
-        window_->entry_name = entries.front().name;
+    // A name without wildcards names one entry, which locate_file has just found: it is not
+    // searched for again.
+    const std::string_view name = run.current_file.view();
+    const bool just_located = located_now_;
+    located_now_ = false;
+    if (just_located && name.find_first_of("?*") == std::string_view::npos) {
+        size = located_.size;
+        window_->entry_name = located_.name;
+    } else {
+        const auto entries = app_.host.drives().find(name, platform::dos_attribute::any_file);
+        if (!entries.empty()) {
+            size = entries.front().size;
+            window_->entry_name = entries.front().name;
+        }
     }
     window_->clear(size);
     file_.close();

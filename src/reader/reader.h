@@ -113,7 +113,9 @@ private:
     bool to_editor_ = false;
     bool leave_ = false;
     bool file_found_ = false;
-    bool framed_ = false;  // the screen was cleared once in this call of read_file
+    platform::DirEntry located_;  // the entry of the file that locate_file found
+    bool located_now_ = false;    // ... just now: open_window takes it
+    bool framed_ = false;         // the screen was cleared once in this call of read_file
     int links_on_page_ = 0;
     bool restore_window_ = false;
     bool search_miss_ = false;

@@ -21,7 +21,7 @@ std::string_view cut(std::string_view text, std::size_t n)
 
 FileHelpers::FileHelpers(StoreLayer& app) : app_(app) {}
 
-bool FileHelpers::file_exists(std::string_view name)
+bool FileHelpers::file_exists(std::string_view name, platform::DirEntry* found)
 {
     name = cut(name, name_length);
     // A name that ends in a separator ("C:\", "C:\ETC\") names a directory, never a file.
@@ -33,6 +33,9 @@ bool FileHelpers::file_exists(std::string_view name)
     // A subdirectory alone does not count as a file.
     for (const platform::DirEntry& entry : app_.host.drives().find(name, mask)) {
         if ((entry.attributes & directory) == 0) {
+            if (found != nullptr) {
+                *found = entry;
+            }
             return true;
         }
     }

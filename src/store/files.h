@@ -16,7 +16,8 @@ class FileHelpers {
 public:
     explicit FileHelpers(StoreLayer& app);
 
-    [[nodiscard]] bool file_exists(std::string_view name);
+    // found, when given, receives the file's directory entry.
+    [[nodiscard]] bool file_exists(std::string_view name, platform::DirEntry* found = nullptr);
     void delete_file(std::string_view name);
     void split_path(std::string_view directory, std::string_view name);
     void open_text_input();

@@ -296,14 +296,18 @@ void RecordStore::save_lines()
     if (count > 0) {
         // New numbers come after the highest one in use: the header's, or that of a
         // LineRecord a save wrote before it could update the header. A number some chain
-        // already holds is never handed out again.
+        // already holds is never handed out again, nor one that this chain holds from a save
+        // that failed (it may be in neither).
         const std::uint32_t in_file = line_file.record_count();
-        std::uint32_t next_free =
-            std::max<std::uint32_t>(header.next, in_file > 0 ? in_file - 1 : 0) + 1;
+        std::uint32_t highest_held = 0;
         int wanted = 0;
         for (int i = 1; i <= count; ++i) {
-            wanted += line_record_numbers[static_cast<std::size_t>(i)] == 0 ? 1 : 0;
+            const auto number = line_record_numbers[static_cast<std::size_t>(i)];
+            wanted += number == 0 ? 1 : 0;
+            highest_held = std::max<std::uint32_t>(highest_held, number);
         }
+        std::uint32_t next_free =
+            std::max({std::uint32_t{header.next}, in_file > 0 ? in_file - 1 : 0, highest_held}) + 1;
         // A LineRecord number above 65,535 cannot be stored, and handing one out would write
         // over the chain that starts at LineRecord 0.
         if (wanted > 0 &&
@@ -337,8 +341,9 @@ void RecordStore::save_lines()
             report_io_error(line_file_name.view());
             return;
         }
+        const bool header_short = header.next < next_free - 1;
         header.next = static_cast<std::uint16_t>(next_free - 1);
-        if (allocated) {
+        if (allocated || header_short) {
             // Only the next field changes; the rest of the header stays as it was read.
             auto bytes = line_header_bytes_;
             write_word(&bytes[2], header.next);

@@ -388,5 +388,85 @@ TEST(FileFaults, ALineHeaderLeftBehindNeverHandsOutALineRecordAgain)
               testing::line_chain_on_disk(t, "TEST", 1));
 }
 
+// A record save that the disk refuses keeps what was typed on the screen: once there is room,
+// F2 saves it. Each case fails one change of the first save: an add's first change is the empty
+// record it starts from, then come the LineRecords, the line header and the data record.
+TEST(FileFaults, ARecordSaveTheDiskRefusedIsSavedByTheNextF2)
+{
+    struct Saved {
+        std::uint16_t record;
+        std::string field;
+        std::vector<std::string> lines;
+    };
+    struct Case {
+        const char* name;
+        std::uint64_t failing_change;
+        bool add;
+        std::string after_failure;  // typed before the F2 that succeeds
+        Saved saved;
+    };
+    const std::string typed = "typed before the disk filled";
+    const Case cases[] = {
+        {"add, its LineRecord", 2, true, "", {5, "Full Disk", {typed}}},
+        {"add, its LineRecord, then a line more",
+         2,
+         true,
+         "one line more",
+         {5, "Full Disk", {typed, "one line more"}}},
+        {"add, its data record", 4, true, "", {5, "Full Disk", {typed}}},
+        {"modify, a LineRecord",
+         1,
+         false,
+         "",
+         {2, "Name 2 changed", {"old line one", "old line two"}}},
+        {"modify, the data record", 1, false, "", {3, "Name 3 changed", {}}},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        open_contacts(t);
+        faults::arm(faults::Fault::disk_full, c.failing_change);
+        run_quietly([&] {
+            record_screen(t, c.add ? 7 : 3, c.add ? 0 : c.saved.record,
+                          [&](platform::VirtualHost& host) {
+                              if (c.add) {
+                                  host.type("Full Disk").press(key::page_down).type(typed);
+                              } else {
+                                  host.press(key::character('e')).press(key::end).type(" changed");
+                              }
+                              host.press(key::f(2)).press(key::enter);
+                              if (!c.after_failure.empty()) {
+                                  host.press(key::enter).type(c.after_failure);
+                              }
+                              host.press(key::f(2));
+                              if (c.add) {
+                                  host.press(key::character('n'));
+                              }
+                              host.press(key::escape);
+                          });
+        });
+        faults::disarm();
+        EXPECT_TRUE(shows_record_error(t)) << c.name;
+        const auto image = testing::read_database(t.host.root(), "TEST");
+        ASSERT_GT(image.data.size(), c.saved.record) << c.name;
+        const StoredRecord& record = image.data[c.saved.record];
+        EXPECT_EQ(c.saved.field, record.field(1)) << c.name;
+        EXPECT_EQ(t.app->run.today, record.modified_word()) << c.name;
+        EXPECT_EQ(c.saved.lines, testing::line_chain_on_disk(t, "TEST", record.link_word()))
+            << c.name;
+        // Nothing is left past the counts either: the line header counts the saved chain.
+        database_text::FileContents contents;
+        contents.menu = testing::read_host_file(t.host.root() / "TEST.MDF");
+        contents.data = testing::read_host_file(t.host.root() / "TEST.DTA");
+        contents.lines = testing::read_host_file(t.host.root() / "TEST.LIN");
+        const auto report = database_check::check("TEST", contents);
+        for (const std::string& problem : report.problems) {
+            ADD_FAILURE() << c.name << ": " << problem;
+        }
+        for (const std::string& note : report.notes) {
+            ADD_FAILURE() << c.name << ": " << note;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace torvela

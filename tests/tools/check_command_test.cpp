@@ -1,6 +1,7 @@
 // torvela-db on bad files, demo over an existing database, and check with its repaired copy.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +50,24 @@ TEST(ToolFiles, DemoRefusesToWriteOverADatabaseUnlessForced)
     EXPECT_EQ("mine\r\n", testing::read_host_file(dir.path() / "TORVELA.KEY"));
     EXPECT_EQ("exit 0\n", tool("demo --force " + d));
     EXPECT_NE("mine\r\n", testing::read_host_file(dir.path() / "TORVELA.KEY"));
+}
+
+// A write of the set removes what a killed torvela-db left of each of its files, also of a
+// file whose bytes it leaves as they are (an import without extra lines keeps the line file).
+TEST(ToolFiles, AWriteOfTheSetRemovesTheNewFilesAKilledOneLeft)
+{
+    testing::TemporaryDirectory dir;
+    const std::string d = dir.str();
+    ASSERT_EQ("exit 0\n", tool("demo " + shell_quoted(d)));
+    const std::string lines = testing::read_host_file(dir.path() / "TORVELA.LIN");
+    const fs::path left = dir.path() / ".TORVELA.LIN.new-Xy12Ab";
+    testing::write_host_file(left, "part of a line file");
+    fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    testing::write_host_file(dir.path() / "ONE.CSV", "Name\r\nOne More\r\n");
+    EXPECT_EQ("exit 0\n", tool("import " + shell_quoted(d + "/TORVELA.MDF") + " " +
+                               shell_quoted(d + "/ONE.CSV")));
+    EXPECT_EQ(lines, testing::read_host_file(dir.path() / "TORVELA.LIN"));
+    EXPECT_FALSE(fs::exists(left));
 }
 
 TEST(ToolCheck, EveryInconsistencyIsALineAndRepairWritesAMendedCopyBeside)
