@@ -212,4 +212,93 @@ std::uint32_t candidate_from(const Candidates& c, const std::uint8_t* bytes, std
 #endif
 }
 
+namespace {
+
+std::uint8_t fold(std::uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
+}
+
+bool holds_at(const std::uint8_t* bytes, std::uint32_t h, std::string_view wanted)
+{
+    for (std::size_t j = 0; j < wanted.size(); ++j) {
+        if (fold(bytes[h + j]) != static_cast<std::uint8_t>(wanted[j])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(TORVELA_AVX2)
+// The two scans of a window in one pass, 32 bytes at a time.
+__attribute__((target("avx2"))) WindowScan scan_window_avx2(const Candidates& c,
+                                                            const std::uint8_t* bytes,
+                                                            std::uint32_t fill,
+                                                            std::string_view wanted)
+{
+    const auto m = static_cast<std::uint32_t>(wanted.size());
+    const std::uint32_t stop = fill + 1 - m;  // the last place a hit may start
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(last_break_byte));
+    const __m256i head_case = _mm256_set1_epi8(c.head_letter ? 0x20 : 0);
+    const __m256i tail_case = _mm256_set1_epi8(c.tail_letter ? 0x20 : 0);
+    const __m256i head = _mm256_set1_epi8(static_cast<char>(c.head));
+    const __m256i tail = _mm256_set1_epi8(static_cast<char>(c.tail));
+    WindowScan scan;
+    std::uint32_t i = 1;
+    for (; i + 31 <= stop; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        scan.breaks += static_cast<std::uint32_t>(std::popcount(static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v)))));
+        const __m256i b = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + m - 1)), tail_case);
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(v, head_case), head), _mm256_cmpeq_epi8(b, tail))));
+        while (bits != 0) {
+            if (holds_at(bytes, i + static_cast<std::uint32_t>(std::countr_zero(bits)), wanted)) {
+                scan.holds = true;
+                return scan;
+            }
+            bits &= bits - 1;
+        }
+    }
+    for (std::uint32_t h = candidate_from(c, bytes, i, stop); h <= stop;
+         h = candidate_from(c, bytes, h + 1, stop)) {
+        if (holds_at(bytes, h, wanted)) {
+            scan.holds = true;
+            return scan;
+        }
+    }
+    scan.breaks += break_bytes_between(bytes, i, fill + 1);
+    return scan;
+}
+#endif
+
+}  // namespace
+
+WindowScan scan_window(const std::uint8_t* bytes, std::uint32_t fill, std::string_view wanted)
+{
+    const auto m = static_cast<std::uint32_t>(wanted.size());
+    WindowScan scan;
+    if (m == 0 || fill < m) {
+        scan.breaks = break_bytes_between(bytes, 1, fill + 1);
+        return scan;
+    }
+    const Candidates c = candidates_of(wanted);
+#if defined(TORVELA_AVX2)
+    if (has_avx2()) {
+        return scan_window_avx2(c, bytes, fill, wanted);
+    }
+#endif
+    const std::uint32_t stop = fill + 1 - m;
+    for (std::uint32_t h = candidate_from(c, bytes, 1, stop); h <= stop;
+         h = candidate_from(c, bytes, h + 1, stop)) {
+        if (holds_at(bytes, h, wanted)) {
+            scan.holds = true;
+            return scan;
+        }
+    }
+    scan.breaks = break_bytes_between(bytes, 1, fill + 1);
+    return scan;
+}
+
 }  // namespace torvela::byte_scan

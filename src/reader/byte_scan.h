@@ -33,4 +33,14 @@ struct Candidates {
 [[nodiscard]] std::uint32_t candidate_from(const Candidates& c, const std::uint8_t* bytes,
                                            std::uint32_t h, std::uint32_t stop);
 
+// One pass over a window's bytes[1] to bytes[fill] for a search that may pass over it: whether
+// the folded words (upper case, letters a-z read as capitals) are anywhere in them, and, when
+// they are not, how many of them are break bytes.
+struct WindowScan {
+    bool holds = false;
+    std::uint32_t breaks = 0;
+};
+[[nodiscard]] WindowScan scan_window(const std::uint8_t* bytes, std::uint32_t fill,
+                                     std::string_view wanted);
+
 }  // namespace torvela::byte_scan

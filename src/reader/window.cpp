@@ -235,13 +235,21 @@ bool ReaderWindow::pass_over_bytes(std::int64_t start, const std::uint8_t* bytes
 {
     // A window may still make the longest line longer; words that are in its bytes may be a
     // hit.
-    if (longest_line < line_width || pattern.empty() || holds(bytes, pattern)) {
+    if (longest_line < line_width || pattern.empty()) {
         return false;
     }
-    // The window's lines, each ended by a break byte or cut after 80 characters, are at most
-    // that many: so many that the window stops at its line limit is left to the full scan.
-    const std::uint32_t most_lines =
-        break_bytes_between(bytes, 1, fill + 1) + 1 + fill / line_width + 2;
+    std::string wanted(pattern);
+    for (char& c : wanted) {
+        c = static_cast<char>(fold(static_cast<std::uint8_t>(c)));
+    }
+    const byte_scan::WindowScan scan = byte_scan::scan_window(bytes, fill, wanted);
+    if (scan.holds) {
+        return false;
+    }
+    // The window's lines, each ended by a break byte (the CR after the data one more) or cut
+    // after 80 characters, are at most that many: so many that the window stops at its line
+    // limit is left to the full scan.
+    const std::uint32_t most_lines = scan.breaks + 1 + fill / line_width + 2;
     if (most_lines >= limits_.line_limit) {
         return false;
     }
@@ -278,34 +286,6 @@ bool ReaderWindow::pass_over_bytes(std::int64_t start, const std::uint8_t* bytes
         file_position = start;
     }
     return dropped;
-}
-
-bool ReaderWindow::holds(const std::uint8_t* bytes, std::string_view pattern) const
-{
-    const auto m = static_cast<std::uint32_t>(pattern.size());
-    if (fill < m) {
-        return false;
-    }
-    std::string wanted(pattern);
-    for (char& c : wanted) {
-        c = static_cast<char>(fold(static_cast<std::uint8_t>(c)));
-    }
-    const Candidates c = candidates_of(wanted);
-    const std::uint32_t stop = fill + 1 - m;  // the last place a hit may start
-    for (std::uint32_t h = 1; h <= stop; ++h) {
-        h = candidate_from(c, bytes, h, stop);
-        if (h > stop) {
-            break;
-        }
-        std::uint32_t j = 0;
-        while (j < m && fold(bytes[h + j]) == static_cast<std::uint8_t>(wanted[j])) {
-            ++j;
-        }
-        if (j == m) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The line scan. A control byte that ends one line begins the next, and is not examined again;

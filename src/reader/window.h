@@ -141,8 +141,6 @@ private:
     std::uint32_t read_blocks(std::int64_t start, const ReadAt& read, std::int64_t end);
     void index_lines();
     [[nodiscard]] bool drop_cut_last_line();  // false: a window of a single line
-    // The words anywhere in the window's bytes (bytes[1] to bytes[fill]).
-    [[nodiscard]] bool holds(const std::uint8_t* bytes, std::string_view pattern) const;
     [[nodiscard]] bool pass_over_bytes(std::int64_t start, const std::uint8_t* bytes,
                                        std::string_view pattern);
     void fill_table_end();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/byte_scan.h"
+
 namespace torvela {
 namespace {
 
@@ -232,6 +234,37 @@ std::string mixed_text(unsigned seed, std::size_t size)
         }
     }
     return text;
+}
+
+// The one-pass scan of a window finds the words wherever they lie, in either case, and
+// otherwise counts the break bytes as a plain loop does.
+TEST(WindowScan, FindsTheWordsAnywhereAndCountsBreakBytes)
+{
+    const std::string filler = "some text\r\nwith\tbreaks\nand more words ";
+    for (std::size_t size : {5u, 40u, 63u, 64u, 65u, 200u, 1000u}) {
+        std::string text;
+        while (text.size() < size) {
+            text += filler;
+        }
+        text.resize(size);
+        for (std::size_t at = 0; at + 5 <= size; at += (size > 100 ? 7 : 1)) {
+            std::string with = text;
+            with.replace(at, 5, at % 2 == 0 ? "QuiZz" : "quizz");
+            std::vector<std::uint8_t> bytes(with.size() + 300, 13);
+            std::memcpy(bytes.data() + 1, with.data(), with.size());
+            const auto fill = static_cast<std::uint32_t>(with.size());
+            EXPECT_TRUE(byte_scan::scan_window(bytes.data(), fill, "QUIZZ").holds)
+                << size << " at " << at;
+            with.replace(at, 5, "quizX");
+            std::memcpy(bytes.data() + 1, with.data(), with.size());
+            const auto scan = byte_scan::scan_window(bytes.data(), fill, "QUIZZ");
+            EXPECT_FALSE(scan.holds) << size << " at " << at;
+            const auto breaks = std::count_if(with.begin(), with.end(), [](char c) {
+                return static_cast<unsigned char>(c) <= 13;
+            });
+            EXPECT_EQ(static_cast<std::uint32_t>(breaks), scan.breaks) << size << " at " << at;
+        }
+    }
 }
 
 // Stepping over a window that cannot hold the words leads to the window that a full load
