@@ -14,6 +14,7 @@ using database_text::DatabaseImage;
 
 constexpr std::uint16_t marked_type = 10000;
 constexpr std::uint16_t last_number = 65535;
+constexpr unsigned char first_printable = 0x20;
 
 std::string trimmed_label(std::string_view stored)
 {
@@ -148,6 +149,16 @@ private:
         if (out.size() > capacity) {
             errors.push_back({given.row, given.column,
                               "is longer than " + std::to_string(capacity) + " characters"});
+            return false;
+        }
+        // A field and an extra line are one line of the screen each.
+        const auto control = std::find_if(out.begin(), out.end(), [](char c) {
+            return static_cast<unsigned char>(c) < first_printable;
+        });
+        if (control != out.end()) {
+            errors.push_back({given.row, given.column,
+                              "holds a line break or another control character (character " +
+                                  std::to_string(control - out.begin() + 1) + ")"});
             return false;
         }
         return true;

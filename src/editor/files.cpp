@@ -289,7 +289,13 @@ void Editor::print_text()
     if (paragraph_print) {
         print.set_left_margin(kept_margin);
     }
-    print.end_print_job();
+    if (app_.files.output_open) {
+        // A print to a file is complete when it ends: closing it puts it on disk, and a disk
+        // that refused it is reported now, not when the editor is left.
+        app_.files.close_output();
+    } else {
+        print.end_print_job();
+    }
     paragraph_print = false;
     run.end_of_file_flag = false;
     app_.input.reset_command();

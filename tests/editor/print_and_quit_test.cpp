@@ -3,10 +3,12 @@
 // and the editor's start rules (journal, a file from a menu item, the letter of Alt-F4).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "editor/editor_fixture.h"
+#include "platform/host_files.h"
 #include "store/record.h"
 #include "support/database_builder.h"
 
@@ -50,6 +52,29 @@ TEST_F(EditorRun, WholeTextPrintsEveryLine)
     // Every line carries the margin that the print preparation left.
     const std::string m = t.app->print.left_margin_text.str();
     EXPECT_EQ(m + "one\r\n" + m + "\r\n" + m + "three\r\n", t.host.printer_bytes);
+}
+
+// A print to a file that the disk refuses says so when the print ends, not only when the
+// editor is left, and the file stays as it was; the next print, with room, reaches the file.
+TEST_F(EditorRun, APrintToAFileThatFailsSaysSoWhenItEndsAndTheNextOneIsWritten)
+{
+    write_host_file(t.host.root() / "PRINTOUT.TXT", "an older print\r\n");
+    t.app->print.print_to_file = true;
+    t.app->print.print_file_name = "PRINTOUT.TXT";
+    editor.insert_text("one\rtwo\r");
+    platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1);
+    keys({key::f(3), key::f(1), key::enter}).run();
+    platform::file_faults::disarm();
+    const auto& shown = t.host.waited_screens;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& screen) {
+        return screen.find("PRINTOUT.TXT (I/O Error)") != std::string::npos;
+    }));
+    EXPECT_EQ("an older print\r\n", file("PRINTOUT.TXT"));
+    EXPECT_EQ("one\rtwo\r", text_of(editor)) << "no key of the print went into the text";
+
+    keys({key::f(3), key::f(1)}).run();
+    const std::string m = t.app->print.left_margin_text.str();
+    EXPECT_EQ("an older print\r\n" + m + "one\r\n" + m + "two\r\n", file("PRINTOUT.TXT"));
 }
 
 TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)

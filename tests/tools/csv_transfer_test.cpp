@@ -194,6 +194,7 @@ TEST(CsvImport, RefusedRowsChangeNothing)
         {"Name,Town\r\nAnn,P\xc3\xb6rthaven\r\nBo,\xe2\x82\xac\r\n", 3, 2,
          "character 1 is one that code page 437 lacks"},
         {"Name,Added\r\nAnn,24.12.2026\r\n", 2, 2, "not a date"},
+        {"Name,Town\r\nAnn,\"Leeds\r\nWest\"\r\n", 2, 2, "holds a line break"},
     };
     for (const Case& c : cases) {
         dt::DatabaseImage image = testing::database_image(small_set);
