@@ -24,6 +24,18 @@ namespace torvela::platform {
 
 namespace {
 
+// access() for the process's own users: the same answer, without the kernel's change of
+// credentials for each call, which makes access() slow in long directory searches. A process
+// whose real and effective users differ asks access() itself.
+bool permitted(const std::string& path, int mode)
+{
+    static const bool same_ids = ::getuid() == ::geteuid() && ::getgid() == ::getegid();
+    if (same_ids) {
+        return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+    }
+    return ::access(path.c_str(), mode) == 0;
+}
+
 // A listing whose directory changed less than this long before it was read is read again on
 // every use: file times are kept in coarse ticks, so a change made in the same tick as the
 // reading would not move the modification time.
@@ -179,7 +191,7 @@ struct DosDrives::State {
 
     // An entry as DOS shows it, from the host file as it is now; nullopt when it has gone.
     static std::optional<DirEntry> describe(const std::string& host_directory,
-                                            const HostEntry& entry)
+                                            const HostEntry& entry, bool read_only_known = true)
     {
         const auto path = host_join(host_directory, entry.host_name);
         struct stat info {};
@@ -196,7 +208,7 @@ struct DosDrives::State {
                              ? largest
                              : static_cast<std::uint32_t>(info.st_size);
         }
-        if (::access(path.c_str(), W_OK) != 0) {
+        if (read_only_known && !permitted(path, W_OK)) {
             shown.attributes |= dos_attribute::read_only;
         }
         if (entry.host_name.front() == '.') {
@@ -235,7 +247,7 @@ struct DosDrives::State {
             ::stat(host_directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         const bool listed = is_directory && listings.count({info.st_dev, info.st_ino}) > 0;
         if (is_directory && !listed) {
-            const bool may_read = ::access(host_directory.c_str(), R_OK) == 0;
+            const bool may_read = permitted(host_directory, R_OK);
             if (readable != nullptr) {
                 *readable = may_read;
             }
@@ -582,7 +594,8 @@ std::optional<std::string> DosDrives::dos_path_of_host(const std::string& host_p
     return join_dos(place->drive, *components);
 }
 
-std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t attribute_mask)
+std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t attribute_mask,
+                                      bool read_only_known)
 {
     std::vector<DirEntry> found;
     if (attribute_mask == dos_attribute::volume_label) {
@@ -610,7 +623,7 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
     // A subdirectory holds "." and ".." as DOS shows them; a root has neither.
     if (!parsed.components.empty()) {
         std::uint8_t attributes = dos_attribute::directory;
-        if (::access(host.c_str(), W_OK) != 0) {
+        if (!permitted(host, W_OK)) {
             attributes |= dos_attribute::read_only;
         }
         for (const char* dots : {".", ".."}) {
@@ -625,7 +638,7 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
         if (!wildcard_match(entry_mask, e.short_name)) {
             return;
         }
-        const auto shown = State::describe(host, e);
+        const auto shown = State::describe(host, e, read_only_known);
         if (shown && wanted(shown->attributes)) {
             found.push_back(*shown);
         }
@@ -661,7 +674,7 @@ std::uint16_t DosDrives::remove_file(std::string_view dos_path)
     if (S_ISDIR(info.st_mode)) {
         return dos_error::access_denied;
     }
-    if (!S_ISLNK(info.st_mode) && ::access(host.c_str(), W_OK) != 0) {
+    if (!S_ISLNK(info.st_mode) && !permitted(host, W_OK)) {
         return dos_error::access_denied;
     }
     const bool removed = ::unlink(host.c_str()) == 0;

@@ -120,9 +120,12 @@ public:
     // system and directory entries only when asked for). Sorted by name. A subdirectory also
     // gives "." and ".." when directories are asked for and the mask matches them; a root
     // gives neither. A pattern ending in "\" or naming only a drive lists "*.*" there. Nothing
-    // is found in a directory that does not exist, nor for the volume label alone.
+    // is found in a directory that does not exist, nor for the volume label alone. A caller
+    // that does not read the read-only attribute may leave out the look at whether each entry
+    // can be written (read_only_known false), a call to the host for every entry.
     [[nodiscard]] std::vector<DirEntry> find(std::string_view dos_pattern,
-                                             std::uint8_t attribute_mask);
+                                             std::uint8_t attribute_mask,
+                                             bool read_only_known = true);
 
     // Deletes a file: 2 or 3 when it is missing, 5 for a directory or a read-only file.
     std::uint16_t remove_file(std::string_view dos_path);

@@ -49,7 +49,7 @@ void Reader::search_all_files(int choice)
             platform::dos_attribute::read_only | platform::dos_attribute::hidden |
             platform::dos_attribute::system | platform::dos_attribute::volume_label |
             platform::dos_attribute::archive;
-        const auto entries = app_.host.drives().find("*.*", files_only);
+        const auto entries = app_.host.drives().find("*.*", files_only, false);
         std::uint16_t step = 0;
         for (const auto& entry : entries) {
             ++step;

@@ -43,8 +43,12 @@ ReaderWindow::ReaderWindow(WindowLimits limits)
 
 void ReaderWindow::clear(std::uint64_t size)
 {
-    std::fill(buffer_.begin(), buffer_.end(), cr);
-    std::fill(line_table_.begin(), line_table_.end(), 0);
+    // Only what the window's loads wrote is not CR (or 0) already: a file opened after a short
+    // one costs no fill of the whole buffer.
+    std::fill_n(buffer_.begin(), std::min(bytes_written_, buffer_.size()), cr);
+    std::fill_n(line_table_.begin(), std::min(entries_written_, line_table_.size()), 0);
+    bytes_written_ = 0;
+    entries_written_ = 0;
     file_size = static_cast<std::int64_t>(size);
     next_line = 1;
     longest_line = 40;
@@ -92,6 +96,7 @@ std::uint32_t ReaderWindow::read_blocks(std::int64_t start, const ReadAt& read, 
         std::uint32_t got = 0;
         while (got < length) {
             const std::size_t n = read(offset + got, buffer_.data() + at + got, length - got);
+            bytes_written_ = std::max<std::size_t>(bytes_written_, at + got + n);
             if (n == 0) {
                 break;
             }
@@ -259,6 +264,7 @@ bool ReaderWindow::pass_over_bytes(std::int64_t start, const std::uint8_t* bytes
     if (bytes != buffer_.data()) {
         const std::uint32_t from = lowest > 64 ? lowest - 64 : 1;
         std::copy(bytes + from, bytes + fill + 1, buffer_.begin() + from);
+        bytes_written_ = std::max<std::size_t>(bytes_written_, fill + 1);
         std::fill(buffer_.begin() + fill + 1, buffer_.begin() + fill + 1 + padding, cr);
     }
     // A CR that does not follow an LF, or an LF that does not follow a CR, always ends its
@@ -366,6 +372,7 @@ void ReaderWindow::index_lines()
     scan_position = scan;
     line_count = lines;
     longest_line = longest;
+    entries_written_ = std::max<std::size_t>(entries_written_, line_count + 2u);
     if (line_count >= limit && scan_position <= fill) {
         stopped_by_limit_ = true;  // the end position is the start of the line not indexed
         return;
@@ -399,6 +406,7 @@ void ReaderWindow::fill_table_end()
 {
     scan_position = line_table_[line_count];
     line_table_[line_count + 1] = scan_position;
+    entries_written_ = std::max<std::size_t>(entries_written_, line_count + 2u);
 }
 
 void ReaderWindow::remove_first_line()

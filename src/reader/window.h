@@ -151,7 +151,10 @@ private:
     WindowLimits limits_;
     std::vector<std::uint8_t> buffer_;       // positions 1 to the capacity; 0 unused
     std::vector<std::uint32_t> line_table_;  // entries 0 to line_limit + 100
-    std::int64_t base_ = 0;                  // file offset of buffer position 1, less one
+    // How far loads have written into the buffer and the table since the last clear.
+    std::size_t bytes_written_ = 0;
+    std::size_t entries_written_ = 0;
+    std::int64_t base_ = 0;  // file offset of buffer position 1, less one
     std::int64_t window_start_ = 1;
     bool reaches_end_ = true;
     bool stopped_by_limit_ = false;

@@ -31,7 +31,7 @@ bool FileHelpers::file_exists(std::string_view name, platform::DirEntry* found)
     using namespace platform::dos_attribute;
     const std::uint8_t mask = read_only | hidden | system | volume_label | archive;
     // A subdirectory alone does not count as a file.
-    for (const platform::DirEntry& entry : app_.host.drives().find(name, mask)) {
+    for (const platform::DirEntry& entry : app_.host.drives().find(name, mask, false)) {
         if ((entry.attributes & directory) == 0) {
             if (found != nullptr) {
                 *found = entry;

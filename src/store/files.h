@@ -16,7 +16,7 @@ class FileHelpers {
 public:
     explicit FileHelpers(StoreLayer& app);
 
-    // found, when given, receives the file's directory entry.
+    // found, when given, receives the file's directory entry (without the read-only attribute).
     [[nodiscard]] bool file_exists(std::string_view name, platform::DirEntry* found = nullptr);
     void delete_file(std::string_view name);
     void split_path(std::string_view directory, std::string_view name);
