@@ -188,7 +188,9 @@ void MainMenu::run_action(int chosen)
     store.clear_record();
     store.stored =
         chosen < linked_item ? store.menu_page[static_cast<std::size_t>(chosen)] : linked_buffer_;
-    store.decode_record();
+    // A menu record's slots are in stored order, also in a database whose FieldMap is not the
+    // identity.
+    store.decode_record_direct();
     const WorkRecord& item = store.work;
     app_.files.split_path(item.slot[2].view(), item.slot[3].view());
     run.link_pending = false;

@@ -36,6 +36,50 @@ using key_sequences::push_mouse;
 using key_sequences::push_typed_character;
 using key_sequences::utf8_length;
 
+// How the bytes at the start of a text read as UTF-8. Only well-formed sequences count: no
+// over-long forms, no surrogates, nothing past U+10FFFF. Even where the locale is not UTF-8 a
+// well-formed sequence is taken as one character, since terminals often send UTF-8 whatever the
+// program's locale says, and such pairs of Latin-1 characters are rarely typed.
+struct Utf8Read {
+    enum class State { character, cut, malformed };
+    State state = State::malformed;
+    char32_t character = 0;
+    std::size_t length = 1;  // bytes of the character, or of the malformed part
+};
+
+Utf8Read read_utf8(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const int length = utf8_length(lead);
+    if (length < 2) {
+        return {};  // a stray continuation byte or an invalid lead
+    }
+    // The lead narrows the range of the second byte.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    switch (lead) {
+    case 0xE0: low = 0xA0; break;   // shorter forms are over-long
+    case 0xED: high = 0x9F; break;  // surrogates
+    case 0xF0: low = 0x90; break;
+    case 0xF4: high = 0x8F; break;  // past U+10FFFF
+    default: break;
+    }
+    char32_t c = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < static_cast<std::size_t>(length); ++i) {
+        if (i >= text.size()) {
+            return {Utf8Read::State::cut, 0, i};
+        }
+        const auto next = static_cast<unsigned char>(text[i]);
+        if (next < low || next > high) {
+            return {Utf8Read::State::malformed, 0, i};
+        }
+        low = 0x80;
+        high = 0xBF;
+        c = (c << 6) | (next & 0x3F);
+    }
+    return {Utf8Read::State::character, c, static_cast<std::size_t>(length)};
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<DecodedInput>& out)
@@ -115,33 +159,23 @@ KeyDecoder::Step KeyDecoder::decode_one(std::size_t& pos, std::vector<DecodedInp
 
 KeyDecoder::Step KeyDecoder::decode_utf8(std::size_t& pos, bool alt, std::vector<DecodedInput>& out)
 {
-    const auto lead = static_cast<unsigned char>(buffer_[pos]);
+    const Utf8Read read = read_utf8(std::string_view(buffer_).substr(pos));
+    if (read.state == Utf8Read::State::cut) {
+        return Step::need_more;
+    }
+    if (read.state == Utf8Read::State::character) {
+        pos += read.length;
+        push_typed_character(out, read.character, alt);
+        return Step::done;
+    }
     if (!utf8_) {
-        // Without UTF-8 the terminal's bytes are taken as Latin-1, whose bytes are their own
-        // Unicode numbers.
+        // Latin-1 bytes are their own Unicode numbers. Only the lead is taken: the bytes after it
+        // are read anew.
+        push_typed_character(out, static_cast<unsigned char>(buffer_[pos]), alt);
         ++pos;
-        push_typed_character(out, lead, alt);
         return Step::done;
     }
-    const int length = utf8_length(lead);
-    if (length < 2) {
-        ++pos;  // a stray continuation byte or an invalid lead
-        return Step::done;
-    }
-    char32_t c = lead & (0xFF >> (length + 1));
-    for (int i = 1; i < length; ++i) {
-        if (pos + static_cast<std::size_t>(i) >= buffer_.size()) {
-            return Step::need_more;
-        }
-        const auto next = static_cast<unsigned char>(buffer_[pos + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80) {
-            pos += static_cast<std::size_t>(i);  // drop the broken part, decode the byte anew
-            return Step::done;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    pos += static_cast<std::size_t>(length);
-    push_typed_character(out, c, alt);
+    pos += read.length;  // drop the broken part, decode the byte after it anew
     return Step::done;
 }
 
@@ -400,6 +434,8 @@ void KeyDecoder::flush(std::vector<DecodedInput>& out)
             const auto b = static_cast<unsigned char>(c);
             if (b >= 32 && b < 127) {
                 push_key(out, key::character(b));
+            } else if (b >= 0x80 && !utf8_) {
+                push_typed_character(out, b, false);
             }
         }
         buffer_.clear();
@@ -412,6 +448,11 @@ void KeyDecoder::flush(std::vector<DecodedInput>& out)
         push_key(out, key::escape);
     } else if (buffer_ == "\x1bO") {
         push_key(out, key::alt('O'));
+    } else if (!utf8_ && !buffer_.empty() && static_cast<unsigned char>(buffer_[0]) >= 0x80) {
+        // The start of a UTF-8 sequence that never ended: Latin-1 characters after all.
+        for (char c : buffer_) {
+            push_typed_character(out, static_cast<unsigned char>(c), false);
+        }
     }
     buffer_.clear();
 }

@@ -36,8 +36,10 @@ struct DecodedInput {
 
 class KeyDecoder {
 public:
-    // utf8: the terminal sends UTF-8; otherwise its bytes 128-255 are taken as Latin-1. Either
-    // way typed characters are mapped to code page 437 (characters it lacks are dropped).
+    // utf8: the terminal sends UTF-8; otherwise its bytes 128-255 are taken as Latin-1, except
+    // that a well-formed UTF-8 sequence is still one character (terminals often send UTF-8
+    // under a C locale). Either way typed characters are mapped to code page 437 (characters it
+    // lacks are marked for refusal).
     explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
     // Decodes as much of the bytes as is complete, appending what they mean to out. A sequence

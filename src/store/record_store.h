@@ -19,7 +19,10 @@ public:
     explicit RecordStore(StoreLayer& app);
 
     // Record layout.
+    // Data records: screen position i shows the stored field that the FieldMap names.
     void decode_record();
+    // Menu and settings records: slot i is field i. The FieldMap orders a database's data
+    // fields only; menu records are laid out by slot whatever it says.
     void decode_record_direct();
     void encode_record();
     void clear_record();

@@ -50,7 +50,7 @@ void PopupMenus::describe_menu_record(int item)
     auto& store = app_.store;
     auto& screen = app_.screen;
     store.stored = store.menu_page[static_cast<std::size_t>(item)];
-    store.decode_record();
+    store.decode_record_direct();
     const auto& work = store.work;
     app_.files.split_path(work.slot[2].view(), work.slot[3].view());
     const std::string blanks(78, ' ');

@@ -379,3 +379,81 @@ TEST(PopupClick, LeftClickOnAPopupItemChoosesIt)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// The sample set in tests/fixtures/contacts was written by another program and shows its stored
+// field 3 at screen position 1. Its menu records still keep their slots in stored order: slot i
+// is field i, whatever the data fields' map says.
+struct SampleMenuTest : ::testing::Test {
+    TestApp t;
+
+    SampleMenuTest()
+    {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(TORVELA_FIXTURES_DIR "/contacts")) {
+            std::filesystem::copy_file(entry.path(), t.host.root() / entry.path().filename());
+        }
+        t.app->start_up({"CONTACTS.MDF"});
+    }
+
+    void run_menu()
+    {
+        try {
+            for (;;) {
+                t.app->main_loop_pass();
+            }
+        } catch (const platform::ScriptExhausted&) {
+        }
+    }
+};
+
+TEST_F(SampleMenuTest, ItemsAndTheirDescriptionsReadTheStoredOrder)
+{
+    ASSERT_NE(1, t.app->store.field_map.map[1]) << "the sample's map is not the identity";
+    t.host.press(key::up);  // the script ends on the first item's description
+    run_menu();
+    for (const char* item :
+         {"<A> Read the notes", "<B> Search the book", "<C> Add a contact", "<D> Linked"}) {
+        EXPECT_TRUE(t.screen_contains(item)) << item << "\n" << t.screen_dump();
+    }
+    EXPECT_NE(std::string::npos, t.row_text(20).find("Description")) << t.screen_dump();
+    EXPECT_EQ(" shown on row 22", t.row_text(22, 2, 17)) << t.screen_dump();
+    EXPECT_EQ("NOTES.TXT", t.row_text(22, 69, 77)) << t.screen_dump();
+    EXPECT_EQ(std::string::npos, t.row_text(22).find("HyperLinked"));
+
+    t.host.press(key::down).press(key::down).press(key::down);  // to D, which links on
+    run_menu();
+    EXPECT_NE(std::string::npos, t.row_text(22).find("HyperLinked")) << t.screen_dump();
+    EXPECT_EQ("NOTES.TXT", t.row_text(22, 69, 77)) << t.screen_dump();
+}
+
+TEST_F(SampleMenuTest, AShowsTheNotesFile)
+{
+    t.host.type("a");
+    run_menu();
+    EXPECT_TRUE(t.screen_contains("Some notes.")) << t.screen_dump();
+    EXPECT_FALSE(t.screen_contains("not found")) << t.screen_dump();
+}
+
+TEST_F(SampleMenuTest, BSearchesTheBookForItsStoredWord)
+{
+    t.host.type("b");
+    run_menu();
+    EXPECT_EQ("SMITH", t.app->run.search_text.str());
+    EXPECT_NE(std::string::npos, t.row_text(1).find("Record: 1")) << t.screen_dump();
+    EXPECT_TRUE(t.screen_contains("Smith")) << t.screen_dump();
+}
+
+TEST_F(SampleMenuTest, DShowsTheNotesThenFollowsItsLinkToAddingAContact)
+{
+    // Enter at the end of the file leaves the reader; the linked record 13 then runs without a
+    // key.
+    t.host.type("d").press(key::enter);
+    run_menu();
+    EXPECT_TRUE(t.app->run.add_mode) << t.screen_dump();
+}
+
+}  // namespace
+}  // namespace torvela

@@ -140,6 +140,21 @@ TEST(TypingEndToEnd, APasteWithLineEndsArrivesWholeWithOrWithoutBracketedPaste)
     }
 }
 
+// Under a C locale the terminal still sends UTF-8 for what is typed: an accented letter is one
+// character, stored as its code page byte, not two Latin-1 characters.
+TEST(TypingEndToEnd, UnderACLocaleTypedUtf8IsStillOneCharacter)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo("", "LANG=C LC_ALL=C LC_CTYPE=C"));
+    ASSERT_TRUE(to_editor(s)) << s.screen();
+    s.type("Z\xc3\xbcrich-M\xc3\xbcller, Ren\xc3\xa9\x65");
+    ASSERT_TRUE(s.wait_for("ller, Ren")) << s.screen();
+    ASSERT_TRUE(save_editor_as(s, "ZURICH.TXT")) << s.screen();
+    ASSERT_TRUE(s.wait_for_file("ZURICH.TXT", "\r\n")) << s.screen();
+    EXPECT_EQ("Z\x81rich-M\x81ller, Ren\x82\x65\r\n", s.file("ZURICH.TXT"));
+}
+
 TEST(TypingEndToEnd, CodePageCharactersGoIntoARecordASearchAndACommandLine)
 {
     TORVELA_REQUIRE_TMUX();

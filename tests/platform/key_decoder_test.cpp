@@ -187,9 +187,10 @@ std::vector<KeyCase> key_table()
     return t;
 }
 
-std::vector<DecodedInput> feed_in_pieces(const std::string& bytes, std::size_t piece)
+std::vector<DecodedInput> feed_in_pieces(const std::string& bytes, std::size_t piece,
+                                         bool utf8 = true)
 {
-    KeyDecoder decoder;
+    KeyDecoder decoder(utf8);
     std::vector<DecodedInput> out;
     for (std::size_t i = 0; i < bytes.size(); i += piece) {
         decoder.feed(std::string_view(bytes).substr(i, piece), out);
@@ -281,6 +282,14 @@ TEST(KeyDecoder, UnknownAndCutSequencesAreDroppedWholeNeverTyped)
         {"cut at the end", esc("[1;5"), {}},
         {"cut ss3 at the end", esc("O5"), {}},
         {"cut utf-8", "\xe2\x95", {}},
+        {"over-long utf-8",
+         "\xe0\x80\x80"
+         "a",
+         {key::character('a')}},
+        {"utf-8 surrogate",
+         "\xed\xa0\x80"
+         "b",
+         {key::character('b')}},
         {"stray continuation byte",
          "\x95"
          "a",
@@ -402,11 +411,51 @@ TEST(KeyDecoder, MouseReports)
     EXPECT_EQ(out[2].key.code, 'b');
 }
 
-TEST(KeyDecoder, WithoutUtf8HighBytesAreLatin1)
+// Under a locale that is not UTF-8 the terminal may still send UTF-8: a well-formed sequence is
+// one character, any other high byte a Latin-1 character of its own.
+TEST(KeyDecoder, WithoutUtf8HighBytesAreLatin1UnlessWellFormedUtf8)
 {
-    EXPECT_EQ(shown(decode_all("\xe9", false)), shown(std::vector<KeyPress>{key::character(130)}));
-    EXPECT_EQ(shown(decode_all("\xa4", false)),
-              shown(std::vector<KeyPress>{key::no_code_page_form}));
+    const KeyPress u_umlaut = key::character(0x81);
+    const KeyPress e_acute = key::character(130);
+    const std::vector<DropCase> cases = {
+        {"latin-1 e acute", "\xe9", {e_acute}},
+        {"latin-1 u umlaut", "\xfc", {u_umlaut}},
+        {"latin-1 without a code page form", "\xa4", {key::no_code_page_form}},
+        {"utf-8 u umlaut", "\xc3\xbc", {u_umlaut}},
+        {"utf-8 in a word",
+         "Z\xc3\xbcrich",
+         {key::character('Z'), u_umlaut, key::character('r'), key::character('i'),
+          key::character('c'), key::character('h')}},
+        {"utf-8 of three bytes", "\xe2\x95\x90", {key::character(205)}},
+        {"utf-8 outside the code page", "\xe2\x82\xac", {key::no_code_page_form}},
+        {"a lead before a letter is latin-1",
+         "\xfc\xc3"
+         "a",
+         {u_umlaut, key::no_code_page_form, key::character('a')}},
+        {"two latin-1 leads", "\xe9\xe9", {e_acute, e_acute}},
+        {"a lead at the end is latin-1", "a\xe9", {key::character('a'), e_acute}},
+        {"over-long form is latin-1",
+         "\xe0\x80\xbc",
+         {key::character(0x85), key::no_code_page_form, key::character(0xAC)}},
+        {"past U+10FFFF is latin-1",
+         "\xf4\x90\xa4",
+         {key::character(0x93), key::no_code_page_form, key::no_code_page_form}},
+        {"esc then utf-8", esc("\xc3\xbc"), {key::escape, u_umlaut}},
+    };
+    for (const DropCase& c : cases) {
+        EXPECT_EQ(shown(decode_all(c.bytes, false)), shown(c.keys))
+            << c.what << " " << shown(c.bytes);
+        EXPECT_EQ(shown(feed_in_pieces(c.bytes, 1, false)), shown(c.keys))
+            << c.what << " byte by byte " << shown(c.bytes);
+    }
+    // A sequence cut at the end of a read waits for the rest rather than becoming Latin-1.
+    KeyDecoder decoder(false);
+    std::vector<DecodedInput> out;
+    decoder.feed("Z\xc3", out);
+    EXPECT_TRUE(decoder.pending());
+    decoder.feed("\xbc", out);
+    EXPECT_FALSE(decoder.pending());
+    EXPECT_EQ(shown(out), shown(std::vector<KeyPress>{key::character('Z'), u_umlaut}));
 }
 
 TEST(KeyDecoder, EscapeDelayComesFromEscdelay)
