@@ -115,7 +115,9 @@ bool Editor::editor_pass()
     line_input.backspace_at_start = false;
     line_input.text_length = static_cast<std::int16_t>(line_input.line_buffer.size());
 
-    act_on_line_end(row3_backspace);
+    if (!move_to_click()) {
+        act_on_line_end(row3_backspace);
+    }
     request_movement();
 
     const std::int16_t command = input.command_code;
@@ -225,6 +227,39 @@ void Editor::act_on_line_end(bool row3_backspace)
         store_line(cursor_row);
         format_paragraph(text_end);
     }
+}
+
+// A click on the text rows places the cursor rather than being the Enter it arrives as: on the
+// clicked line, at most just after its text, and on the last line for a click below the text.
+// A click on the row being edited never gets here: the line input places it itself.
+bool Editor::move_to_click()
+{
+    auto& input = app_.input;
+    const auto cell = input.clicked_cell;  // a copy: the input state is cleared below
+    if (!input.enter_pressed || !cell || cell->row < first_row || cell->row > last_row ||
+        block_operation != 0) {
+        return false;
+    }
+    input.enter_pressed = false;
+    input.clicked_cell.reset();
+    found = false;
+    if (!(app_.line_input.line_buffer == old_line_)) {
+        store_line(cursor_row);
+        if (buffer_full) {
+            return true;  // refused with a beep: the cursor stays, as for the arrow keys
+        }
+        refresh_editor();  // the rows below start elsewhere now
+    }
+    int row = cell->row;
+    const int column = cell->column;
+    while (row > first_row && line_starts[static_cast<std::size_t>(row)] >= text_end) {
+        --row;  // below the text
+    }
+    editor_extract_line(row);
+    const int after_text = static_cast<int>(screen_line.size()) + 1;
+    cursor_row = static_cast<std::int16_t>(row);
+    cursor_column = static_cast<std::int16_t>(std::clamp(column, 1, after_text));
+    return true;
 }
 
 // Enter inside the text: the part before the cursor stays, the rest goes to a new line below.

@@ -130,6 +130,9 @@ private:
     bool editor_pass();
     void join_with_line_above();
     void act_on_line_end(bool row3_backspace);
+    // A left click on a text row ended the line input: true when it did, and then the cursor
+    // has been moved there (the edited line kept).
+    bool move_to_click();
     void split_line_at_cursor();
     void request_movement();
     void run_command();

@@ -1,9 +1,13 @@
 // The mouse of the real program in tmux, as a terminal reports it (SGR reports): a left click on
 // a menu item chooses it, the right button is Esc, the wheel moves the highlight and a click
-// away from the items is Enter on the highlighted one.
+// away from the items is Enter on the highlighted one; in the editor a click on the text places
+// the cursor.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 #include "e2e/demo_session.h"
 #include "e2e/screen_rows.h"
@@ -70,6 +74,52 @@ TEST(MouseEndToEnd, ClickOnAListViewRowShowsThatRecord)
     click(s, left_button, 20, 5);
     ASSERT_TRUE(s.wait_for("Flat 3, 9 Mill Street")) << s.screen();
     EXPECT_EQ(std::string::npos, s.screen().find("[4] Dunmore")) << s.screen();
+}
+
+// Polls until the terminal's cursor stands on the cell (1-based); false after a few seconds.
+bool wait_for_cursor(DemoSession& s, int column, int row)
+{
+    const std::string wanted = std::to_string(column - 1) + "," + std::to_string(row - 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        if (s.pane_format("#{cursor_x},#{cursor_y}").find(wanted) == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(MouseEndToEnd, ClickOnTheEditorsTextPlacesTheCursorWithoutSplittingTheLine)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_main_menu()) << s.screen();
+    s.keys("F4");
+    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    s.type("one two");
+    s.keys("Enter");
+    s.type("three");
+    s.keys("Enter");
+    s.type("four");
+    ASSERT_TRUE(wait_for_cursor(s, 5, 5)) << s.screen();
+
+    click(s, left_button, 3, 4);  // between "th" and "ree"
+    ASSERT_TRUE(wait_for_cursor(s, 3, 4)) << s.pane_format("#{cursor_x},#{cursor_y}");
+    s.type("X");
+    ASSERT_TRUE(s.wait_for("thXree")) << s.screen();
+    click(s, left_button, 50, 15);  // below the text: the end of the last line
+    ASSERT_TRUE(wait_for_cursor(s, 5, 5)) << s.pane_format("#{cursor_x},#{cursor_y}");
+    s.type("Y");
+    ASSERT_TRUE(s.wait_for("fourY")) << s.screen();
+
+    s.keys("F2");
+    ASSERT_TRUE(s.wait_for("Filename:")) << s.screen();
+    s.type("CLICK.TXT");
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for_file("CLICK.TXT", "fourY")) << s.screen();
+    EXPECT_EQ("one two\r\nthXree\r\nfourY\r\n", s.file("CLICK.TXT"));
 }
 
 }  // namespace

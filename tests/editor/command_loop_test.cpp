@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/editor_fixture.h"
 #include "support/database_builder.h"
@@ -61,6 +62,46 @@ TEST_F(EditorSession, EnterInsideALineSplitsItAtTheCursor)
     keys({key::home, key::right, key::right, key::right, key::right, key::enter}).type("X").run();
     EXPECT_EQ("one \rXtwo\r", text_of(editor));
     EXPECT_EQ(4, editor.resume_row);
+}
+
+// A left click on the text places the cursor there instead of being Enter: "X" typed after the
+// click lands where it was placed. The cursor starts in column 1 of the top row.
+TEST(EditorClicks, AClickOnTheTextPlacesTheCursorAndAClickElsewhereIsEnter)
+{
+    struct ClickCase {
+        const char* what;
+        std::string text;
+        std::string typed_first;  // typed before the click, on the top row
+        int column;
+        int row;
+        std::string expected;
+    };
+    const std::string three = "one two\rthree\rfour\r";
+    const std::vector<ClickCase> cases = {
+        {"on another line", three, "", 3, 4, "one two\rthXree\rfour\r"},
+        {"past the end of a line", three, "", 40, 5, "one two\rthree\rfourX\r"},
+        {"below the last line", three, "", 2, 15, "one two\rthree\rfXour\r"},
+        {"on its own row past the margin", three, "", 70, 3, "one twoX\rthree\rfour\r"},
+        {"after a change to the line", three, "A", 6, 4, "Aone two\rthreeX\rfour\r"},
+        {"on the bottom row", testing::numbered_lines(30), "", 1, 22,
+         testing::numbered_lines(19) + "Xline 20\r" +
+             testing::numbered_lines(30).substr(testing::numbered_lines(20).size())},
+        {"in an empty text", "", "", 5, 10, "X\r"},
+        {"on the heading is Enter", three, "", 10, 1, " \rXone two\rthree\rfour\r"},
+        {"on the key bar is Enter", three, "", 10, 24, " \rXone two\rthree\rfour\r"},
+    };
+    for (const ClickCase& c : cases) {
+        testing::TestApp t;
+        t.app->run.right_margin = 60;
+        t.app->store.read_current_directory();
+        Editor& editor = t.app->editor;
+        editor.insert_text(c.text);
+        t.host.type(c.typed_first);
+        t.host.click_at(c.column, c.row).type("X").press(key::escape);
+        editor.run_editor();
+        EXPECT_EQ(c.expected, text_of(editor)) << c.what << "\n" << t.screen_dump();
+        EXPECT_EQ(0u, t.host.script_left()) << c.what;
+    }
 }
 
 TEST_F(EditorSession, EnterInColumnOneOpensALineAboveAndTheCursorStaysWithItsLine)
