@@ -1,4 +1,4 @@
-// UTF-8 descriptions to code page 437.
+// UTF-8 descriptions to code page 437 and back.
 #include "description_text.h"
 
 #include "platform/cp437.h"
@@ -40,6 +40,21 @@ std::optional<std::string> from_utf8(std::string_view text,
     }
     if (errors.size() != errors_before) {
         return std::nullopt;
+    }
+    return out;
+}
+
+std::string to_utf8(std::string_view cp437_text)
+{
+    std::string out;
+    out.reserve(cp437_text.size());
+    for (const char c : cp437_text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80) {
+            out.push_back(c);
+        } else {
+            platform::append_utf8(out, platform::cp437_glyph(byte));
+        }
     }
     return out;
 }

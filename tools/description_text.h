@@ -1,5 +1,6 @@
-// A database description as people write it, in UTF-8, turned into the code page 437 bytes that
-// the description reader takes: each character above ASCII becomes its code page 437 byte.
+// A database description as people write it, in UTF-8, and the code page 437 bytes that the
+// description reader takes and the describer writes: each character above ASCII is one code
+// page 437 byte.
 #pragma once
 
 #include <optional>
@@ -15,5 +16,9 @@ namespace torvela::description_text {
 // where (line and column of the character).
 [[nodiscard]] std::optional<std::string> from_utf8(std::string_view text,
                                                    std::vector<database_text::TextError>& errors);
+
+// The UTF-8 form of a description: each byte above 127 as the character it shows. from_utf8
+// gives the same bytes back.
+[[nodiscard]] std::string to_utf8(std::string_view cp437_text);
 
 }  // namespace torvela::description_text

@@ -102,7 +102,7 @@ int dump(const std::string& menu_file)
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    std::cout << text::describe(*image);
+    std::cout << torvela::description_text::to_utf8(text::describe(*image));
     return std::cout.flush() ? 0 : exit_invalid;
 }
 
@@ -147,7 +147,7 @@ int edit(const std::string& menu_file)
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    const std::string original = text::describe(*image);
+    const std::string original = torvela::description_text::to_utf8(text::describe(*image));
     std::string path = (fs::temp_directory_path() / "torvela-db-XXXXXX.txt").string();
     const int fd = mkstemps(path.data(), 4);
     if (fd < 0) {

@@ -138,6 +138,15 @@ std::map<std::string, std::string> significant_files(const DatabaseImage& image)
     return files;
 }
 
+namespace {
+
+// Control codes, 127 and 255 (a no-break space, which would read as a blank) are written as
+// \xHH. Letters with accents, box and line characters stay bytes of their own, which the tool
+// writes as their UTF-8 form.
+bool written_as_escape(unsigned char c) { return c < 32 || c == 127 || c == 255; }
+
+}  // namespace
+
 std::string quote_text(std::string_view text)
 {
     std::string out;
@@ -146,11 +155,12 @@ std::string quote_text(std::string_view text)
         if (c == '\\') {
             // A backslash is written as itself unless the next characters would make it an
             // escape; DOS paths therefore read as they are typed.
-            const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+            const unsigned char next =
+                i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
             const bool escape_like =
-                i + 1 < text.size() && (next == '\\' || next == 'x' || next < 32 || next >= 127);
+                i + 1 < text.size() && (next == '\\' || next == 'x' || written_as_escape(next));
             out += escape_like ? "\\\\" : "\\";
-        } else if (c < 32 || c >= 127) {
+        } else if (written_as_escape(c)) {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             out += hex;

@@ -61,8 +61,9 @@ struct ParseResult {
 [[nodiscard]] std::string describe(const DatabaseImage& image);
 [[nodiscard]] ParseResult parse(std::string_view text);
 
-// Texts of the description: CP437 bytes below 32, 127 and above 127 as \xHH; a backslash as
-// itself unless it could be read as an escape; quotes around texts with blanks at either end.
+// Texts of the description: CP437 bytes below 32, 127 and 255 as \xHH, the other bytes as
+// themselves; a backslash as itself unless it could be read as an escape; quotes around texts
+// with blanks at either end.
 [[nodiscard]] std::string quote_text(std::string_view text);
 [[nodiscard]] std::optional<std::string> unquote_text(std::string_view value);
 

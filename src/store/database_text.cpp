@@ -170,7 +170,8 @@ public:
     std::string run()
     {
         out << "# The " << image.name << " database, as torvela-db describes it.\n"
-            << "# Texts are code page 437: \\xHH is one byte, quotes keep blanks at either end.\n"
+            << "# Texts are code page 437 characters in UTF-8. \\xHH is one byte (written for\n"
+            << "# control codes, 127 and 255). Quotes keep blanks at either end.\n"
             << "# Dates are YYYY-MM-DD, or the day number when they are no calendar date.\n\n";
         find_chains();
         database_section();

@@ -151,6 +151,32 @@ TEST_F(Tool, BuildWritesTheFilesAndDumpReadsThemBack)
               dt::significant_files(dumped));
 }
 
+TEST_F(Tool, DumpWritesAccentedTextAsUtf8AndBuildsItBack)
+{
+    testing::write_host_file(dir / "in.txt",
+                             "[database]\nname = small\n[menu]\nfield1 = Caf\xc3\xa9 "
+                             "M\xc3\xbcller \xe2\x95\x94\xe2\x95\x90\nfield2 = tab\\x09 "
+                             "and\\xFF\ntype = 7\n[record]\nfield1 = Se\xc3\xb1or\n");
+    ASSERT_EQ(0, run("build '" + (dir / "in.txt").string() + "' '" + (dir / "db").string() + "'"))
+        << err();
+    const auto built = testing::read_database(dir / "db", "SMALL");
+    EXPECT_EQ("Caf\x82 M\x81ller \xC9\xCD", built.menu[11].field(1));
+    ASSERT_EQ(0, run("dump '" + (dir / "db" / "small.mdf").string() + "'")) << err();
+    const std::string dumped = out();
+    EXPECT_NE(std::string::npos,
+              dumped.find("field1 = Caf\xc3\xa9 M\xc3\xbcller \xe2\x95\x94\xe2\x95\x90\n"))
+        << dumped;
+    EXPECT_NE(std::string::npos, dumped.find("field1 = Se\xc3\xb1or\n")) << dumped;
+    EXPECT_NE(std::string::npos, dumped.find("field2 = tab\\x09 and\\xFF\n")) << dumped;
+
+    testing::write_host_file(dir / "again.txt", dumped);
+    ASSERT_EQ(0,
+              run("build '" + (dir / "again.txt").string() + "' '" + (dir / "db2").string() + "'"))
+        << err();
+    EXPECT_EQ(dt::significant_files(built),
+              dt::significant_files(testing::read_database(dir / "db2", "SMALL")));
+}
+
 TEST_F(Tool, BadDescriptionIsReportedByLineAndWritesNothing)
 {
     testing::write_host_file(dir / "in.txt", "[menu]\nfield1 = ok\n[record]\nmark = perhaps\n");
@@ -163,15 +189,16 @@ TEST_F(Tool, BadDescriptionIsReportedByLineAndWritesNothing)
 
 TEST_F(Tool, EditWritesTheDescriptionTheEditorLeaves)
 {
-    testing::build_database(dir, "[database]\nname = BOOKS\n[menu]\nfield1 = Old text\n");
-    // The "editor" changes the item's text in place.
-    testing::write_host_file(dir / "editor.sh",
-                             "#!/bin/sh\nsed -i 's/Old text/New text/' \"$1\"\n");
+    testing::build_database(dir, "[database]\nname = BOOKS\n[menu]\nfield1 = Old text caf\x82\n");
+    // The "editor" changes the item's text in place; it sees the accented letter as UTF-8.
+    testing::write_host_file(
+        dir / "editor.sh",
+        "#!/bin/sh\nsed -i 's/Old text caf\xc3\xa9/New text caf\xc3\xa9/' \"$1\"\n");
     fs::permissions(dir / "editor.sh", fs::perms::owner_all);
     ASSERT_EQ(0, run("edit '" + (dir / "BOOKS.MDF").string() + "' </dev/null",
                      "VISUAL='" + (dir / "editor.sh").string() + "'"))
         << err();
-    EXPECT_EQ("New text", testing::read_database(dir, "BOOKS").menu[11].field(1));
+    EXPECT_EQ("New text caf\x82", testing::read_database(dir, "BOOKS").menu[11].field(1));
 }
 
 TEST_F(Tool, EditOfAnInvalidDescriptionWritesNothing)

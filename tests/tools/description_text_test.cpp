@@ -42,6 +42,21 @@ TEST(DescriptionText, Utf8BecomesCodePage437OrIsRefusedWithItsPlace)
     }
 }
 
+TEST(DescriptionText, EveryCodePageCharacterComesBackFromItsUtf8Form)
+{
+    EXPECT_EQ("P\xc3\xb6rthaven \xe2\x95\x94", description_text::to_utf8("P\x94rthaven \xc9"));
+    std::string every;
+    for (int byte = 32; byte <= 254; ++byte) {
+        if (byte != 127) {
+            every.push_back(static_cast<char>(byte));
+        }
+    }
+    every += "\n";
+    std::vector<database_text::TextError> errors;
+    EXPECT_EQ(every, description_text::from_utf8(description_text::to_utf8(every), errors));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(DescriptionText, BuildStoresTheCodePageByte)
 {
     testing::TemporaryDirectory dir;
