@@ -136,6 +136,8 @@ namespace {
 // The order in which a set's files are replaced: each file only ever refers to what the files
 // before it already hold (records name their LineRecords, keywords name records, the menu file
 // describes the rest), so that a set stopped between two files is still whole.
+constexpr int data_file_order = 1;
+
 int write_order(const std::string& name)
 {
     const auto dot = name.rfind('.');
@@ -144,7 +146,7 @@ int write_order(const std::string& name)
         return 0;
     }
     if (extension == "DTA") {
-        return 1;
+        return data_file_order;
     }
     return extension == "KEY" ? 2 : 3;
 }
@@ -152,7 +154,7 @@ int write_order(const std::string& name)
 }  // namespace
 
 bool write_set(const fs::path& directory, const database_text::DatabaseImage& image,
-               std::string& error)
+               std::string& error, platform::FileLock* set_lock)
 {
     std::error_code ec;
     fs::create_directories(directory, ec);
@@ -169,7 +171,8 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
             platform::host_file::remove_abandoned_new_files(target.string());
             continue;
         }
-        if (!platform::host_file::replace_whole(target.string(), bytes, error)) {
+        platform::FileLock* lock = write_order(name) == data_file_order ? set_lock : nullptr;
+        if (!platform::host_file::replace_whole(target.string(), bytes, error, lock)) {
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host_files.h"
 #include "store/database_image.h"
 
 namespace torvela::database_files {
@@ -17,8 +18,12 @@ namespace torvela::database_files {
 
 // Writes the set into a directory (each file through a temporary file renamed over the old
 // one); a keyword file that the set no longer has is removed. false with the reason in error.
+// With the set's lock (on its .DTA, empty when there was none), the new .DTA is locked before
+// it takes the name and the lock moves to it: a program that opens the set meanwhile finds it
+// in use until the lock is released, never a set half written.
 [[nodiscard]] bool write_set(const std::filesystem::path& directory,
-                             const database_text::DatabaseImage& image, std::string& error);
+                             const database_text::DatabaseImage& image, std::string& error,
+                             platform::FileLock* set_lock = nullptr);
 
 // The existing file in a directory whose name is this one but for case, else the name itself.
 [[nodiscard]] std::filesystem::path sibling(const std::filesystem::path& directory,

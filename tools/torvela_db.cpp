@@ -87,7 +87,7 @@ int build(const std::string& source, const std::string& directory)
         return exit_invalid;
     }
     std::string error;
-    if (!files::write_set(directory, result.image, error)) {
+    if (!files::write_set(directory, result.image, error, lock->get())) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
@@ -187,7 +187,8 @@ int edit(const std::string& menu_file)
         }
         if (result.errors.empty()) {
             result.image.name = image->name;  // the set keeps the name it was opened under
-            if (files::write_set(fs::path(menu_file).parent_path(), result.image, error)) {
+            if (files::write_set(fs::path(menu_file).parent_path(), result.image, error,
+                                 lock->get())) {
                 status = 0;
             } else {
                 std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
@@ -217,10 +218,6 @@ int demo(const std::vector<std::string>& arguments)
                          present.front().string().c_str());
             return exit_invalid;
         }
-    }
-    const auto lock = torvela::check_command::lock_set(fs::path(directory) / "TORVELA.MDF");
-    if (!lock) {
-        return exit_invalid;
     }
     return torvela::transfer_commands::write_demo(directory);
 }
@@ -267,7 +264,7 @@ int transfer(const std::vector<std::string>& arguments)
     if (!lock) {
         return exit_invalid;
     }
-    return transfer::import_records(names[0], names[1], options);
+    return transfer::import_records(names[0], names[1], options, lock->get());
 }
 
 }  // namespace

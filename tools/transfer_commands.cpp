@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
+#include "check_command.h"
 #include "csv_transfer.h"
 #include "database_files.h"
 #include "demo_files.h"
@@ -83,7 +85,7 @@ int export_records(const std::string& menu_file, const TransferOptions& options)
 }
 
 int import_records(const std::string& menu_file, const std::string& csv_file,
-                   const TransferOptions& options)
+                   const TransferOptions& options, platform::FileLock* set_lock)
 {
     std::string error;
     auto image = files::read_set(menu_file, error);
@@ -121,7 +123,7 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
     if (!files::write_set(fs::path(menu_file).parent_path().empty()
                               ? fs::path(".")
                               : fs::path(menu_file).parent_path(),
-                          *image, error)) {
+                          *image, error, set_lock)) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
@@ -132,21 +134,38 @@ int write_demo(const std::string& directory)
 {
     std::error_code made;
     fs::create_directories(directory, made);
+    // Every set of the demo is locked before any file is written, as each command that writes
+    // one locks it: a set in use leaves the directory as it was.
+    std::vector<database_text::DatabaseImage> sets;
+    std::vector<std::unique_ptr<platform::FileLock>> locks;
+    for (const auto& file : demo_files::files()) {
+        if (!file.description) {
+            continue;
+        }
+        std::vector<database_text::TextError> errors;
+        const auto cp437 = description_text::from_utf8(file.bytes, errors);
+        auto result = cp437 ? database_text::parse(*cp437) : database_text::ParseResult{};
+        if (!cp437 || !result.errors.empty()) {
+            std::fprintf(stderr, "torvela-db: the demo description %s is invalid\n",
+                         std::string(file.name).c_str());
+            return exit_invalid;
+        }
+        auto lock = check_command::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
+        if (!lock) {
+            return exit_invalid;
+        }
+        locks.push_back(std::move(*lock));
+        sets.push_back(std::move(result.image));
+    }
+    std::size_t next_set = 0;
     for (const auto& file : demo_files::files()) {
         if (file.description) {
-            std::vector<database_text::TextError> errors;
-            const auto cp437 = description_text::from_utf8(file.bytes, errors);
-            const auto result = cp437 ? database_text::parse(*cp437) : database_text::ParseResult{};
             std::string error;
-            if (!cp437 || !result.errors.empty() ||
-                !files::write_set(directory, result.image, error)) {
-                // A file that could not be written names itself; else the description is at fault.
-                if (error.empty()) {
-                    error = "the demo description " + std::string(file.name) + " is invalid";
-                }
+            if (!files::write_set(directory, sets[next_set], error, locks[next_set].get())) {
                 std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
                 return exit_invalid;
             }
+            ++next_set;
             continue;
         }
         // The demo's text files get CR LF line ends, as DOS text files have them (the build

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_files.h"
+
 namespace torvela::transfer_commands {
 
 struct TransferOptions {
@@ -12,10 +14,11 @@ struct TransferOptions {
     std::string map;      // --map for vCards; empty for the default
 };
 
-// Each returns the tool's exit code: 0, 1 for invalid input or a file error.
+// Each returns the tool's exit code: 0, 1 for invalid input or a file error. Those that write
+// a set take the set's lock, which moves to the new .DTA (see database_files::write_set).
 int export_records(const std::string& menu_file, const TransferOptions& options = {});
 int import_records(const std::string& menu_file, const std::string& file,
-                   const TransferOptions& options = {});
+                   const TransferOptions& options = {}, platform::FileLock* set_lock = nullptr);
 int write_demo(const std::string& directory);
 
 }  // namespace torvela::transfer_commands

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace torvela::platform {
 
@@ -24,8 +25,11 @@ namespace {
 std::atomic<Fault> armed_fault{Fault::none};
 std::atomic<std::uint64_t> armed_change{0};
 std::atomic<std::uint64_t> counted{0};
+std::function<void(Step)> step_hook;
 
 }  // namespace
+
+void on_step(std::function<void(Step)> hook) { step_hook = std::move(hook); }
 
 void arm(Fault fault, std::uint64_t nth_change)
 {
@@ -44,6 +48,13 @@ std::uint64_t changes_seen() { return counted; }
 
 namespace {
 
+void step(Step done)
+{
+    if (step_hook) {
+        step_hook(done);
+    }
+}
+
 // Counts one change; true when it is the one that fails.
 bool change_fails()
 {
@@ -53,6 +64,7 @@ bool change_fails()
 
 void change_done()
 {
+    step(Step::change_done);
     if (armed_fault == Fault::end_process && counted == armed_change) {
         ::_exit(ended_exit_code);
     }
@@ -223,7 +235,8 @@ std::string replace_target(const std::string& path)
     return error ? path : resolved.string();
 }
 
-bool replace_whole(const std::string& path, std::string_view bytes, std::string& error)
+bool replace_whole(const std::string& path, std::string_view bytes, std::string& error,
+                   FileLock* keep_locked)
 {
     ReplacingFile file;
     int result = file.open(path);
@@ -231,7 +244,7 @@ bool replace_whole(const std::string& path, std::string_view bytes, std::string&
         result = file.write(bytes);
     }
     if (result == 0) {
-        result = file.commit();
+        result = file.commit(keep_locked);
     }
     if (result != 0) {
         file.abandon();
@@ -269,8 +282,9 @@ int ReplacingFile::open(const std::string& target)
         return error;
     }
     // Held until the new file has its name or is gone, so that no other copy takes it for one
-    // a killed writer left behind.
-    (void)::flock(fd_, LOCK_EX | LOCK_NB);
+    // a killed writer left behind. Only another copy's look for such files can hold it now,
+    // and only for a moment; commit() waits for that when the lock must move to the new file.
+    locked_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
     // The new file keeps the old one's permissions and, where the user may give them, its
     // owner and group; a new name gets the usual ones.
     struct stat info {};
@@ -322,25 +336,43 @@ int ReplacingFile::write_over_target()
     return result;
 }
 
-int ReplacingFile::commit()
+int ReplacingFile::commit(FileLock* keep_locked)
 {
     if (over_target_) {
+        // The same file keeps its name, and with it the lock held on it.
         return write_over_target();
     }
     if (fd_ < 0) {
         return EBADF;
     }
+    int result = 0;
+    if (keep_locked != nullptr && !locked_) {
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                result = errno;
+                break;
+            }
+        }
+    }
     // Renamed while still open, so its lock lasts until the hidden name is gone.
-    int result = host_file::sync(fd_);
+    if (result == 0) {
+        result = host_file::sync(fd_);
+    }
     if (result == 0) {
         result = host_file::rename(temporary_, target_);
     }
     if (result != 0) {
         (void)::unlink(temporary_.c_str());
     }
-    // The flush to disk has said whether the bytes are there.
-    ::close(fd_);
+    if (result == 0 && keep_locked != nullptr) {
+        // The name now holds the new file, locked through fd_; the old one may go.
+        keep_locked->adopt(fd_, target_);
+    } else {
+        // The flush to disk has said whether the bytes are there.
+        ::close(fd_);
+    }
     fd_ = -1;
+    locked_ = false;
     temporary_.clear();
     return result;
 }
@@ -353,6 +385,7 @@ void ReplacingFile::abandon()
         ::close(fd_);
         fd_ = -1;
     }
+    locked_ = false;
     if (!temporary_.empty()) {
         (void)::unlink(temporary_.c_str());
         temporary_.clear();
@@ -363,21 +396,55 @@ void ReplacingFile::abandon()
 
 FileLock::~FileLock() { release(); }
 
+namespace {
+
+bool names_the_open_file(int fd, const std::string& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A writer that replaces the file holds the new one locked as it renames it, so a name that
+// changes its file between our open and our lock is rare; one that keeps changing is in use.
+constexpr int lock_attempts = 5;
+
+}  // namespace
+
 FileLock::Result FileLock::lock(const std::string& host_path)
 {
     release();
-    const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return Result::failed;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    for (int attempt = 0; attempt < lock_attempts; ++attempt) {
+        const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return Result::failed;
+        }
+        file_faults::step(file_faults::Step::lock_opened);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error == EWOULDBLOCK ? Result::in_use : Result::failed;
+        }
+        // A lock on a file that another has replaced since it was opened guards nothing.
+        if (names_the_open_file(fd, host_path)) {
+            fd_ = fd;
+            path_ = host_path;
+            return Result::locked;
+        }
         ::close(fd);
-        return error == EWOULDBLOCK ? Result::in_use : Result::failed;
     }
-    fd_ = fd;
+    return Result::in_use;
+}
+
+void FileLock::adopt(int locked_fd, const std::string& host_path)
+{
+    const int held_before = fd_;
+    fd_ = locked_fd;
     path_ = host_path;
-    return Result::locked;
+    if (held_before >= 0) {
+        ::close(held_before);
+    }
 }
 
 void FileLock::release()

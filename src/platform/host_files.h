@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,14 @@ void disarm();
 // The changes counted since the last arm or disarm.
 [[nodiscard]] std::uint64_t changes_seen();
 
+// A test's look between the steps of a write or a lock: the hook runs after every change that
+// succeeded, and in FileLock::lock between opening the file and locking it. Empty removes it.
+enum class Step { change_done, lock_opened };
+void on_step(std::function<void(Step)> hook);
+
 }  // namespace file_faults
+
+class FileLock;
 
 namespace host_file {
 
@@ -46,8 +54,10 @@ namespace host_file {
 // Writes a whole file: a new file in the same directory, flushed to disk, renamed over the
 // old one (which keeps its permissions). On failure the old file stays exactly as it was, the
 // new one is removed, and the reason is in error ("cannot write NAME: No space left on device").
+// With a lock, the new file is locked before it takes the name and the lock moves to it, so
+// that the name is never without the lock.
 [[nodiscard]] bool replace_whole(const std::string& path, std::string_view bytes,
-                                 std::string& error);
+                                 std::string& error, FileLock* keep_locked = nullptr);
 
 // Removes the hidden new files of target (".NAME.new-XXXXXX") that a writer killed before it
 // finished left behind: those no process holds locked, last written a minute ago or longer.
@@ -72,13 +82,16 @@ public:
     [[nodiscard]] int open(const std::string& target);
     [[nodiscard]] bool is_open() const;
     [[nodiscard]] int write(std::string_view bytes);
-    [[nodiscard]] int commit();
+    // With a lock, the new file holds a lock of its own when it is renamed over the target
+    // (whose old file the lock holds), and the lock then moves to it.
+    [[nodiscard]] int commit(FileLock* keep_locked = nullptr);
     void abandon();
 
 private:
     int write_over_target();
 
     int fd_ = -1;
+    bool locked_ = false;  // fd_ holds its lock
     std::string target_;
     std::string temporary_;
     bool over_target_ = false;
@@ -95,13 +108,18 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     enum class Result { locked, in_use, failed };
-    // An exclusive lock on the host file, taken without waiting.
+    // An exclusive lock on the host file, taken without waiting; on the file that has the name
+    // once the lock is held, also when another one was renamed over it meanwhile.
     Result lock(const std::string& host_path);
     void release();
     [[nodiscard]] bool held() const;
     [[nodiscard]] const std::string& path() const;
 
 private:
+    friend class ReplacingFile;
+    // Takes over an open file that holds its lock, then lets go of the one held before.
+    void adopt(int locked_fd, const std::string& host_path);
+
     int fd_ = -1;
     std::string path_;
 };

@@ -200,5 +200,29 @@ TEST_F(SafeWrites, ANewFileStillBeingWrittenIsNeverTakenForALeftOne)
     EXPECT_EQ(5002u, read_host_file(dir.path() / "PRINT.TXT").size());
 }
 
+// A file renamed over the name between the locker's open and its lock: the lock is then taken
+// on the file that has the name, so that a second locker is refused.
+TEST_F(SafeWrites, ALockIsOnTheFileThatHasTheNameWhenAnotherWasRenamedOverIt)
+{
+    const fs::path data = dir.path() / "SET.DTA";
+    const fs::path replacement = dir.path() / "SET.DTA.new";
+    write_host_file(data, "old");
+    write_host_file(replacement, "new");
+    bool renamed = false;
+    file_faults::on_step([&](file_faults::Step step) {
+        if (step == file_faults::Step::lock_opened && !renamed) {
+            renamed = true;
+            fs::rename(replacement, data);
+        }
+    });
+    FileLock first;
+    const auto result = first.lock(data.string());
+    file_faults::on_step({});
+    ASSERT_TRUE(renamed);
+    ASSERT_EQ(FileLock::Result::locked, result);
+    FileLock second;
+    EXPECT_EQ(FileLock::Result::in_use, second.lock(data.string()));
+}
+
 }  // namespace
 }  // namespace torvela::platform

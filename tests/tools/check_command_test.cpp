@@ -1,10 +1,18 @@
-// torvela-db on bad files, demo over an existing database, and check with its repaired copy.
+// torvela-db on bad files, demo over an existing database, check with its repaired copy, and
+// the set's lock while the tool replaces its files.
+#include "check_command.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "database_files.h"
+#include "platform/host_files.h"
+#include "store/text.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
 #include "support/tmux_session.h"
@@ -106,6 +114,70 @@ line = only of two
     const std::string again =
         tool("check " + shell_quoted((dir.path() / "BAD-REPAIRED.MDF").string()));
     EXPECT_NE(std::string::npos, again.find("sound\nexit 0")) << again;
+}
+
+// The set's lock is on its .DTA; when the tool writes a new .DTA and renames it into place, the
+// lock goes with it. A program that opens the set at any step of the write, or after it while
+// the tool still runs, finds it in use, whether the tool replaces the .DTA or makes the first.
+TEST(ToolLock, ASecondLockerIsRefusedAtEveryStepOfTheSetsReplacement)
+{
+    namespace faults = platform::file_faults;
+    using platform::FileLock;
+    const std::string changed = R"(
+[database]
+name = HELD
+[record 1]
+field1 = changed
+line = a new line
+[keywords]
+word = CHANGED
+)";
+    for (const bool dta_there : {true, false}) {
+        SCOPED_TRACE(dta_there ? "replacing the .DTA" : "making the first .DTA");
+        testing::TemporaryDirectory dir;
+        const fs::path data = dir.path() / "HELD.DTA";
+        if (dta_there) {
+            testing::build_database(dir.path(),
+                                    "[database]\nname = HELD\n[record 1]\nfield1 = old\n");
+        }
+        struct stat before {};
+        (void)::stat(data.c_str(), &before);
+        auto lock = check_command::lock_set(dir.path() / "HELD.MDF");
+        ASSERT_TRUE(lock);
+        ASSERT_EQ(dta_there, (*lock)->held());
+
+        std::vector<FileLock::Result> seen;
+        faults::on_step([&](faults::Step step) {
+            std::error_code ec;
+            if (step == faults::Step::change_done && fs::exists(data, ec)) {
+                FileLock other;
+                seen.push_back(other.lock(data.string()));
+            }
+        });
+        std::string error;
+        const bool written = database_files::write_set(dir.path(), testing::database_image(changed),
+                                                       error, lock->get());
+        faults::on_step({});
+        ASSERT_TRUE(written) << error;
+
+        struct stat after {};
+        ASSERT_EQ(0, ::stat(data.c_str(), &after));
+        if (dta_there) {
+            ASSERT_NE(before.st_ino, after.st_ino) << "the .DTA was replaced, not written over";
+        }
+        // The .DTA comes after the .LIN; what follows it (its rename, the .KEY, the .MDF) is seen.
+        ASSERT_GE(seen.size(), 4u);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(FileLock::Result::in_use, seen[i]) << "step " << i << " of " << seen.size();
+        }
+        FileLock other;
+        EXPECT_EQ(FileLock::Result::in_use, other.lock(data.string())) << "after the write";
+        lock->reset();
+        EXPECT_EQ(FileLock::Result::locked, other.lock(data.string())) << "once the tool is done";
+        EXPECT_NE(std::string::npos,
+                  database_text::describe(testing::read_database(dir.path(), "HELD"))
+                      .find("field1 = changed"));
+    }
 }
 
 }  // namespace
