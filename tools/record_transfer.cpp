@@ -141,9 +141,9 @@ private:
     {
         int bad = 0;
         if (!to_cp437(given.text, out, bad)) {
-            errors.push_back(
-                {given.row, given.column,
-                 "character " + std::to_string(bad) + " is one that code page 437 lacks"});
+            errors.push_back({given.row, given.column,
+                              "character " + std::to_string(bad + given.character_offset) +
+                                  " is one that code page 437 lacks"});
             return false;
         }
         if (out.size() > capacity) {
@@ -156,9 +156,10 @@ private:
             return static_cast<unsigned char>(c) < first_printable;
         });
         if (control != out.end()) {
-            errors.push_back({given.row, given.column,
-                              "holds a line break or another control character (character " +
-                                  std::to_string(control - out.begin() + 1) + ")"});
+            errors.push_back(
+                {given.row, given.column,
+                 "holds a line break or another control character (character " +
+                     std::to_string(control - out.begin() + 1 + given.character_offset) + ")"});
             return false;
         }
         return true;

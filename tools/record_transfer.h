@@ -48,6 +48,9 @@ struct Given {
     std::string text;
     int row = 0;
     int column = 0;
+    // Added to a character's place in text gives its place in the line it came from (a piece
+    // of a vCard line that went to the extra lines).
+    int character_offset = 0;
 };
 
 // One row or card: the values it gives. A value not given keeps the record's (on an update)

@@ -237,6 +237,15 @@ bool fits(const std::string& utf8, int stored_field)
            cp437.size() <= field_capacity[static_cast<std::size_t>(stored_field)];
 }
 
+int characters(std::string_view utf8)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++count) {
+        (void)platform::decode_utf8(utf8, i);
+    }
+    return count;
+}
+
 // A vCard line cut into extra lines of at most 70 characters, each after the first starting
 // with a blank, as vCard folds its lines.
 std::vector<std::string> line_pieces(std::string_view line)
@@ -309,16 +318,23 @@ public:
                 extra.insert(n);
             }
         }
-        // The extra lines keep the card's order.
-        std::vector<std::string> pieces;
+        // The extra lines keep the card's order; each names the line it came from, and a
+        // character in it is counted as in that line.
+        std::vector<Given> pieces;
         for (const std::size_t n : extra) {
             const ContentLine& line = card[n];
             if (line.name == line_property) {
-                pieces.push_back(unescaped(line.value));
-            } else {
-                for (std::string& piece : line_pieces(line.raw)) {
-                    pieces.push_back(std::move(piece));
-                }
+                pieces.push_back(Given{unescaped(line.value), line.line, 0,
+                                       characters(line.raw) - characters(line.value)});
+                continue;
+            }
+            int offset = 0;
+            for (std::string& piece : line_pieces(line.raw)) {
+                // A piece after the first starts with a blank that the line does not have.
+                const int length = characters(piece);
+                const int blank = offset == 0 ? 0 : 1;
+                pieces.push_back(Given{std::move(piece), line.line, 0, offset - blank});
+                offset += length - blank;
             }
         }
         if (pieces.size() > static_cast<std::size_t>(extra_lines)) {
@@ -329,7 +345,7 @@ public:
                                           " (map more properties with --map)"});
         }
         for (std::size_t n = 0; n < pieces.size() && n < values.lines.size(); ++n) {
-            values.lines[n] = Given{pieces[n], first_line, 0};
+            values.lines[n] = std::move(pieces[n]);
         }
         return values;
     }
@@ -519,6 +535,27 @@ std::vector<std::string> joined_lines(const std::vector<std::string>& lines)
     return joined;
 }
 
+// An ADR among the lines whose every part that a field holds is that field's text.
+bool holds_address(const std::vector<std::string>& lines,
+                   const std::array<std::string, address_parts.size()>& fields)
+{
+    for (const std::string& line : lines) {
+        ContentLine parsed;
+        if (!parse_content_line(line, parsed) || parsed.name != "ADR") {
+            continue;
+        }
+        const auto parts = components(parsed.value);
+        bool same = true;
+        for (std::size_t k = 0; k < fields.size() && same; ++k) {
+            same = fields[k].empty() || (k < parts.size() && field_text(parts[k]) == fields[k]);
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string field_value(const StoredRecord& record, int field)
 {
     return trimmed(to_utf8(record.field(field)));
@@ -608,7 +645,7 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
         append_folded(out, "VERSION:4.0");
         std::set<int> written;
         std::string name;
-        std::array<std::string, address_parts.size()> address;
+        std::array<std::string, address_parts.size()> address;  // as the fields hold them
         bool has_address = false;
         std::vector<std::string> lines;
         for (const auto& [property, field] : mapping.entries) {
@@ -616,7 +653,7 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
             const std::string value = field_value(record, field);
             const auto part = std::find(address_parts.begin(), address_parts.end(), property);
             if (part != address_parts.end()) {
-                address[static_cast<std::size_t>(part - address_parts.begin())] = escaped(value);
+                address[static_cast<std::size_t>(part - address_parts.begin())] = value;
                 has_address = has_address || !value.empty();
             } else if (property == "FN") {
                 name = value;
@@ -626,10 +663,17 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
             }
         }
         append_folded(out, "FN:" + escaped(name));  // a vCard always has an FN, if empty
-        if (has_address) {
+        std::vector<std::string> texts;
+        for (const std::string& text : chain_texts(image, record.link_word())) {
+            texts.push_back(to_utf8(text));
+        }
+        const std::vector<std::string> extra = joined_lines(texts);
+        // An address that did not fit the fields whole is in the extra lines as it came; the
+        // fields' parts of it are not written a second time.
+        if (has_address && !holds_address(extra, address)) {
             std::string adr = "ADR:";
             for (std::size_t k = 0; k < address.size(); ++k) {
-                adr += (k == 0 ? "" : ";") + address[k];
+                adr += (k == 0 ? "" : ";") + escaped(address[k]);
             }
             lines.insert(lines.begin(), adr);
         }
@@ -643,11 +687,7 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
                                        "\":" + escaped(value));
             }
         }
-        std::vector<std::string> texts;
-        for (const std::string& text : chain_texts(image, record.link_word())) {
-            texts.push_back(to_utf8(text));
-        }
-        for (const std::string& line : joined_lines(texts)) {
+        for (const std::string& line : extra) {
             ContentLine parsed;
             if (parse_content_line(line, parsed) &&
                 (known_properties.contains(parsed.name) || parsed.name.starts_with("X-"))) {

@@ -48,10 +48,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!terminal_shows_a_screen()) {
+        const char* term = std::getenv("TERM");
+        const std::string told = term == nullptr ? "not set" : *term == '\0' ? "empty" : term;
         std::fprintf(stderr,
                      "torvela: this terminal cannot show a full screen (TERM is %s); "
                      "start it in an xterm-class terminal, tmux or the Linux console\n",
-                     std::getenv("TERM") == nullptr ? "not set" : std::getenv("TERM"));
+                     told.c_str());
         return 2;
     }
     auto host = torvela::platform::make_terminal_host();

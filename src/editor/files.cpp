@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
+#include "platform/dos_paths.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
@@ -16,13 +17,17 @@ namespace {
 
 using editor_keys::reader_load_command;
 using editor_keys::save_replace_command;
+using platform::dos_paths::short_names_path;
 
 }  // namespace
 
+// The drives cut every name to 8.3 ("a.b.c" is the file A.B): the editor takes the name in the
+// form it is cut to, so that row 1, the notices and the next save name the file that was read
+// or written, not one that does not exist.
 void Editor::ask_file_name()
 {
     app_.prompt.ask("Filename:", 21, prompt_kind::file_name);
-    app_.run.current_file = app_.line_input.line_buffer;
+    app_.run.current_file = short_names_path(app_.line_input.line_buffer.view());
 }
 
 void Editor::load_file()
@@ -38,6 +43,7 @@ void Editor::load_file()
     if (!is_filled(run.current_file.view())) {
         app_.browser.browse_directory("LOAD A FILE", "Load");
     }
+    run.current_file = short_names_path(run.current_file.view());
     files.open_text_input();
     if (!run.escape_pending && run.io_ok && is_filled(run.current_file.view())) {
         app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
@@ -214,7 +220,6 @@ void Editor::build_quick_letter()
         if (app_.prompt.answer_yes) {
             run.current_file = "LETTER";
             ask_file_name();
-            run.current_file = app_.line_input.line_buffer;
             load_choice = 3;
         } else {
             load_choice = 5;

@@ -80,6 +80,31 @@ void apply_components(std::vector<std::string>& directory, std::string_view text
     }
 }
 
+std::string short_names_path(std::string_view dos_path)
+{
+    auto text = trim(dos_path);
+    std::string out;
+    if (text.size() >= 2 && text[1] == ':' && is_letter(text[0])) {
+        out = {upper_letter(text[0]), ':'};
+        text.remove_prefix(2);
+    }
+    bool first = true;
+    for (const auto& raw : split_dos(text)) {
+        if (!first) {
+            out += '\\';
+        }
+        first = false;
+        const auto part = trim(raw);
+        if (part.empty() || part == "." || part == "..") {
+            out += part;
+            continue;
+        }
+        const auto name = canonical_name(part);
+        out += name.empty() ? dos_upper(part) : name;
+    }
+    return out;
+}
+
 std::string join_dos(char drive, const std::vector<std::string>& components)
 {
     std::string out{drive, ':'};

@@ -23,6 +23,12 @@ namespace torvela::platform::dos_paths {
 // "." stays, ".." goes up but never above the root, names become their 8.3 form. A name
 // with nothing left of it (".profile") is kept upper-cased, so that it matches nothing.
 void apply_components(std::vector<std::string>& directory, std::string_view text);
+// A path as the drives read it, still written as it was given: the drive, "." and ".." stay
+// where they are (a relative path stays relative), every separator is a "\", every name becomes
+// the 8.3 form it is cut to, and a name with nothing left of it is upper-cased. "a.b.c" is
+// "A.B"; "c:work/longfilename.text" is "C:WORK\LONGFILE.TEX". The drives find the same file
+// by either text.
+[[nodiscard]] std::string short_names_path(std::string_view dos_path);
 // "C:\A\B" from the drive and its components; "C:\" for none.
 [[nodiscard]] std::string join_dos(char drive, const std::vector<std::string>& components);
 // Whether root is the host path itself or a directory above it; the rest below it is

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dos_paths.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
@@ -105,7 +106,9 @@ void Reader::locate_file()
         run.target_path = as_named.view();  // a file found nowhere keeps the name it was asked by
     }
     located_now_ = file_found_;
-    run.current_file = run.target_path.view();
+    // A file found is named in the 8.3 form the drives cut its name to, the name it has there.
+    run.current_file = file_found_ ? platform::dos_paths::short_names_path(run.target_path.view())
+                                   : run.target_path.str();
 }
 
 void Reader::reader_loop()

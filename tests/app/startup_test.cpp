@@ -186,7 +186,7 @@ TEST(StartUp, OtherArgumentIsReadBeforeTheDatabaseOpens)
         t.app->start_up({"readme.txt"});
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ("readme.txt", t.app->run.current_file);
+    EXPECT_EQ("README.TXT", t.app->run.current_file) << "the name the drives found it by";
     EXPECT_FALSE(t.app->run.read_request);
     EXPECT_EQ("C:\\TORVELA.MDF", t.app->store.database_name) << "the default database follows";
     EXPECT_FALSE(t.screen_contains("Never asked")) << "no welcome question after a file";

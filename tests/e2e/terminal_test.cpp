@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/tmux_session.h"
@@ -511,7 +512,10 @@ TEST(TerminalEndToEnd, DumbOrNoTermEndsWithOneLineAndExitCodeTwo)
     if (!tmux_available()) {
         GTEST_SKIP() << "tmux is not installed";
     }
-    for (const char* term : {"TERM=dumb", "-u TERM", "TERM="}) {
+    const std::pair<const char*, const char*> cases[] = {{"TERM=dumb", "(TERM is dumb)"},
+                                                         {"-u TERM", "(TERM is not set)"},
+                                                         {"TERM=", "(TERM is empty)"}};
+    for (const auto& [term, says] : cases) {
         Tmux tmux;
         const fs::path err = tmux.dir / "err.txt";
         tmux.start("env " + std::string(term) + " " + shell_quoted(TORVELA_PROGRAM) + " 2>" +
@@ -525,6 +529,7 @@ TEST(TerminalEndToEnd, DumbOrNoTermEndsWithOneLineAndExitCodeTwo)
         const std::string message = read_file(err);
         EXPECT_EQ(1u, lines_of(message).size()) << message;
         EXPECT_NE(std::string::npos, message.find("cannot show a full screen")) << message;
+        EXPECT_NE(std::string::npos, message.find(says)) << message;
     }
 }
 

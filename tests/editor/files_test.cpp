@@ -171,6 +171,43 @@ TEST_F(EditorFiles, ASaveUnderANewNameThatFailsKeepsTheNameOfTheFileThatHoldsThe
     EXPECT_EQ("NOTES.TXT ", t.row_text(1, 1, 10)) << "row 1 names no file that was not written";
 }
 
+// A typed name that breaks the 8.3 rule is cut by the drives; the editor names the file that
+// was written, not the name as typed, on row 1 and in the next save.
+struct CutName {
+    const char* typed;
+    const char* host_file;
+    const char* shown;  // on row 1, and the name the next save uses
+};
+
+struct EditorCutNames : testing::EditorTest, ::testing::WithParamInterface<CutName> {};
+
+TEST_P(EditorCutNames, ASaveUnderANameTooLongFor83NamesTheFileWritten)
+{
+    const CutName c = GetParam();
+    std::filesystem::create_directory(t.host.root() / "WORK");
+    type("first").keys({key::f(2)}).type(c.typed).keys({key::enter});
+    type(" and more").keys({key::alt_f(10)}).run();
+    const std::string shown = c.shown;
+    EXPECT_EQ("first and more\r\n", file(c.host_file)) << "Alt-F10 replaced the file F2 wrote";
+    EXPECT_EQ(shown, editor.document_name.str());
+    EXPECT_EQ(shown + " ", t.row_text(1, 1, static_cast<int>(shown.size()) + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EditorCutNames,
+    ::testing::Values(CutName{"a.b.c", "A.B", "A.B"},
+                      CutName{"longfilename.text", "LONGFILE.TEX", "LONGFILE.TEX"},
+                      CutName{"work/verylongname.md", "WORK/VERYLONG.MD", "WORK\\VERYLONG.MD"}));
+
+TEST_F(EditorFiles, ALoadUnderANameTooLongFor83NamesTheFileRead)
+{
+    write_host_file(t.host.root() / "LONGFILE.TEX", "the long one\r\n");
+    t.app->run.current_file = "longfilename.text";
+    editor.load_file();
+    EXPECT_EQ("the long one\r", text_of(editor));
+    EXPECT_EQ("LONGFILE.TEX", editor.document_name.str());
+}
+
 TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
 {
     write_host_file(t.host.root() / "LOADME.TXT",

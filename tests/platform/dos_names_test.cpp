@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_drives.h"
+#include "platform/dos_paths.h"
 
 namespace torvela::platform {
 namespace {
@@ -37,6 +38,26 @@ TEST(DosNames, CanonicalNameCutsUpperCasesAndDropsTrailingDot)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.expected, canonical_name(c.input)) << "name: \"" << c.input << '"';
+    }
+}
+
+TEST(DosNames, APathWithItsNamesCutKeepsItsFormAndNamesTheSameFile)
+{
+    const std::vector<TextCase> cases = {
+        {"a.b.c", "A.B"},
+        {"  longfilename.text ", "LONGFILE.TEX"},
+        {"c:work/longfilename.text", "C:WORK\\LONGFILE.TEX"},
+        {"d:\\..\\one.two.three\\.\\x", "D:\\..\\ONE.TWO\\.\\X"},
+        {"sub\\", "SUB\\"},
+        {".profile", ".PROFILE"},
+        {"*.text", "*.TEX"},
+        {"", ""},
+    };
+    const DosDrives drives({{'C', "/"}, {'D', "/"}}, 'C', false);
+    for (const auto& c : cases) {
+        const auto cut = dos_paths::short_names_path(c.input);
+        EXPECT_EQ(c.expected, cut) << "path: \"" << c.input << '"';
+        EXPECT_EQ(drives.full_path(c.input), drives.full_path(cut)) << "path: \"" << c.input << '"';
     }
 }
 

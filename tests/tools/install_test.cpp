@@ -1,5 +1,5 @@
-// What a new user gets: `torvela-db demo DIR` writes the demo database, and `cmake --install`
-// puts the programs, the manual pages and the demo source in place.
+// What a new user gets: `torvela-db demo DIR` writes the demo database, `cmake --install`
+// puts the programs, the manual pages and the demo source in place, and the pages format cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
+#include "support/tmux_session.h"
 
 namespace torvela {
 namespace {
@@ -44,6 +45,21 @@ TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
           "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
           "share/torvela/demo/files/WELCOME.TXT", "share/doc/torvela/database-format.md"}) {
         EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
+    }
+}
+
+// A line of a page that starts with a dot is a request: text such as ".DTA" there is lost. And
+// characters beyond ASCII are written as escapes, which every formatter reads.
+TEST(ManualPages, FormatWithoutAWarning)
+{
+    if (std::system("command -v groff >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "groff is not installed";
+    }
+    for (const char* page : {"torvela.1", "torvela-db.1"}) {
+        const std::string path = std::string(TORVELA_SOURCE_DIR) + "/docs/man/" + page;
+        EXPECT_EQ("", testing::command_output("groff -man -ww -z -Tutf8 " +
+                                              testing::shell_quoted(path) + " 2>&1"))
+            << page;
     }
 }
 

@@ -194,8 +194,14 @@ TEST(VcardImport, RefusedCardsChangeNothing)
     const Case cases[] = {
         {"BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann\r\nEND:VCARD\r\n", 2, "vCard 3.0 and 4.0"},
         {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\n", 1, "no END:VCARD"},
-        {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nEND:VCARD\r\n", 1,
-         "code page 437 lacks"},
+        // What a field cannot take goes to the extra lines as its vCard line: a character
+        // the code page lacks is named by that line and its place in it, also in the second
+        // piece of a long line (NOTE is longer than the Notes field).
+        {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nEND:VCARD\r\n", 3,
+         "character 4 is one that code page 437 lacks"},
+        {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\nNOTE:" + std::string(80, 'a') +
+             "\xe5\xbc\xa0\r\nEND:VCARD\r\n",
+         4, "character 86 is one that code page 437 lacks"},
         {many, 1, "needs 11 extra lines"},
         {"FN:nobody\r\n", 1, "holds no vCard"},
     };
@@ -262,6 +268,29 @@ line = URL;TYPE=home:http://hart.example/a,b
     EXPECT_EQ(export_vcards(image, default_mapping(image)),
               export_vcards(again, default_mapping(again)));
     EXPECT_EQ("FRIEND", field(again, 1, 7));
+}
+
+// An address with parts that have no field (a region, a country) is kept whole in the extra
+// lines and its street, town and code in the fields: out again it is one ADR, not two.
+TEST(VcardExport, AnAddressKeptWholeInTheExtraLinesIsWrittenOnce)
+{
+    dt::DatabaseImage image = testing::database_image(contacts_set);
+    ASSERT_TRUE(import_vcards(image, two_cards_3_0, default_mapping(image), 100).errors.empty());
+    const std::string out = export_vcards(image, default_mapping(image));
+    const std::string first = out.substr(0, out.find("END:VCARD"));
+    std::size_t addresses = 0;
+    for (std::size_t at = first.find("\nADR"); at != std::string::npos;
+         at = first.find("\nADR", at + 1)) {
+        ++addresses;
+    }
+    EXPECT_EQ(1u, addresses) << first;
+    EXPECT_NE(std::string::npos,
+              first.find("ADR;TYPE=WORK,POSTAL,PARCEL:;;6544 Battleford Drive;Raleigh;NC;27613-3"))
+        << first;
+    dt::DatabaseImage again = testing::database_image(contacts_set);
+    ASSERT_TRUE(import_vcards(again, out, default_mapping(again), 100).errors.empty());
+    EXPECT_EQ("Raleigh", field(again, 1, 5));
+    EXPECT_EQ(out, export_vcards(again, default_mapping(again)));
 }
 
 // torvela-db itself: the demo's records out as vCards, into an empty copy of the set, and out
