@@ -2,6 +2,7 @@
 #include "csv_transfer.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/cp437.h"
@@ -167,8 +168,15 @@ RecordValues row_values(const std::vector<ImportColumn>& columns,
             values.lines[static_cast<std::size_t>(to.index)] = Given{text, row_number, column};
             break;
         case Kind::marked: {
+            // As the export writes it, and as a spreadsheet's check column may hold it.
+            static const std::set<std::string> unmarked = {"", "no", "n", "0", "false"};
+            static const std::set<std::string> marked = {"yes", "y", "1", "true", "x"};
             const std::string answer = folded(text);
-            values.marked = !(answer.empty() || answer == "no");
+            if (unmarked.contains(answer) || marked.contains(answer)) {
+                values.marked = marked.contains(answer);
+            } else {
+                errors.push_back({row_number, column, "is not yes or no"});
+            }
             break;
         }
         case Kind::added:
@@ -288,6 +296,7 @@ std::vector<ImportError> import_csv(DatabaseImage& image, std::string_view csv, 
         return errors;
     }
     std::vector<RecordValues> records;
+    std::map<std::uint16_t, int> updated;  // record number -> the row that changes it
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const auto& row = rows[r];
         const int row_number = static_cast<int>(r) + 1;
@@ -301,6 +310,15 @@ std::vector<ImportError> import_csv(DatabaseImage& image, std::string_view csv, 
             continue;
         }
         records.push_back(row_values(columns, row, row_number, mode, errors));
+        // Two rows for one record: which values to keep is not for the tool to guess.
+        if (const auto number = records.back().record) {
+            const auto [first, inserted] = updated.emplace(*number, row_number);
+            if (!inserted) {
+                errors.push_back({row_number, 0,
+                                  "names record " + std::to_string(*number) + ", as row " +
+                                      std::to_string(first->second) + " does"});
+            }
+        }
     }
     if (!errors.empty()) {
         return errors;

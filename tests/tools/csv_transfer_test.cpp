@@ -178,6 +178,13 @@ TEST(CsvImport, UpdateChangesTheGivenValuesAndKeepsTheRest)
         import_csv(image, "Record,Town\r\n1,Bradford\r\n", today + 3, csv_transfer::Rows::update)
             .empty());
     EXPECT_EQ(dt::significant_files(once), dt::significant_files(image));
+
+    // A spreadsheet's check column: FALSE and 0 clear the mark, TRUE and 1 set it.
+    ASSERT_TRUE(
+        import_csv(image, "Record,Marked\r\n1,FALSE\r\n2,1\r\n", today, csv_transfer::Rows::update)
+            .empty());
+    EXPECT_EQ(0, image.data[1].type_word());
+    EXPECT_NE(0, image.data[2].type_word());
 }
 
 TEST(CsvImport, RefusedRowsChangeNothing)
@@ -195,6 +202,8 @@ TEST(CsvImport, RefusedRowsChangeNothing)
          "character 1 is one that code page 437 lacks"},
         {"Name,Added\r\nAnn,24.12.2026\r\n", 2, 2, "not a date"},
         {"Name,Town\r\nAnn,\"Leeds\r\nWest\"\r\n", 2, 2, "holds a line break"},
+        {"Name,Marked\r\nAnn,yes\r\nBo,FALSE\r\nCy,maybe\r\n", 4, 2, "is not yes or no"},
+        {"Record,Town\r\n1,Hull\r\n2,Leeds\r\n1,York\r\n", 4, 0, "names record 1, as row 2 does"},
     };
     for (const Case& c : cases) {
         dt::DatabaseImage image = testing::database_image(small_set);
