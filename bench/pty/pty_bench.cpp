@@ -731,32 +731,56 @@ void write_small_files(const fs::path& dir, int count)
     }
 }
 
-Row all_files_search(const Settings& s)
+// Writes one of the files again (removed, then created), as a program that has just written
+// the directory leaves it: its modification time is now.
+void rewrite_first_file(const fs::path& dir)
+{
+    fs::remove(dir / "F00000.TXT");
+    write_text(dir / "F00000.TXT", 1024);
+}
+
+std::vector<Row> all_files_search(const Settings& s)
 {
     const fs::path dir = s.work / "files";
     copy_demo(s.demo, dir);
     write_small_files(dir, s.files);
-    // A directory changed in the last two seconds has its listing read again at every look
-    // (its time stamp may not show a second change yet); the files are searched as a user
-    // finds them, written some time before.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    auto ours = [&] {
+    // just_written: the directory changes right before the key that starts the search.
+    auto search = [&](bool just_written) {
         PtySession t({s.program}, dir);
         t.first_screen("Read the welcome page first? (Y/N)");
         t.step("n", "<A> Welcome to TORVELA");
         t.step(keys::f5, "Search Menu");
         t.step(keys::f4, "Search word(s):");
         t.step(missing_word, missing_word);
+        if (just_written) {
+            rewrite_first_file(dir);
+        }
         return t.answer(keys::enter, "<A> Welcome to TORVELA").ms;
     };
+    auto ours = [&] { return search(false); };
     auto grep = [&] {
         const std::string command =
             "cd '" + dir.string() + "' && exec grep -rliF " + missing_word + " .";
         return time_command({"sh", "-c", command});
     };
-    return compare(s,
-                   "All-files search of a directory, " + std::to_string(s.files) + " files of 1 KB",
-                   ours, "`grep -rliF`", grep, 2.0);
+    const std::string work =
+        "All-files search of a directory, " + std::to_string(s.files) + " files of 1 KB";
+    // Just written: the directory changes right before each run, as when a user searches the
+    // files a program has just written.
+    auto ours_fresh = [&] { return search(true); };
+    auto grep_fresh = [&] {
+        rewrite_first_file(dir);
+        return grep();
+    };
+    std::vector<Row> rows;
+    rows.push_back(
+        compare(s, work + ", just written", ours_fresh, "`grep -rliF`", grep_fresh, 2.0));
+    // Then as a user finds them, written some time before: a directory changed in the last
+    // moments has its listing read again at every look, as its time stamp may not show a second
+    // change yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    rows.push_back(compare(s, work, ours, "`grep -rliF`", grep, 2.0));
+    return rows;
 }
 
 std::vector<Row> start_up(const Settings& s)
@@ -911,9 +935,9 @@ int main(int argc, char** argv)
     }
     if (wanted("files") || wanted("start")) {
         std::fprintf(stderr, "all-files search and start-up...\n");
-        const Row files = all_files_search(s);
+        const std::vector<Row> files = all_files_search(s);
         if (wanted("files")) {
-            rows.push_back(files);
+            rows.insert(rows.end(), files.begin(), files.end());
         }
         if (wanted("start")) {
             for (const Row& r : start_up(s)) {

@@ -36,10 +36,12 @@ bool permitted(const std::string& path, int mode)
     return ::access(path.c_str(), mode) == 0;
 }
 
-// A listing whose directory changed less than this long before it was read is read again on
-// every use: file times are kept in coarse ticks, so a change made in the same tick as the
-// reading would not move the modification time.
-constexpr std::int64_t racy_window_ns = 2'000'000'000;
+// The longest tick of a file time: whole seconds (a time with no nanoseconds) may be kept in
+// units of 2 s; a time with nanoseconds comes from the kernel's coarse clock, one scheduler
+// tick behind the real time (10 ms at most), possibly rounded down to 10 ms units by the file
+// system. The fine tick leaves room for both and for the time between the stat and the read.
+constexpr std::int64_t coarse_tick_ns = 2'000'000'000;
+constexpr std::int64_t fine_tick_ns = 50'000'000;
 
 std::int64_t nanoseconds(const timespec& t)
 {
@@ -56,8 +58,8 @@ struct HostEntry {
 struct Listing {
     ShortNameTable names;
     bool loaded = false;
-    std::int64_t mtime_ns = 0;
-    std::int64_t read_ns = 0;
+    timespec modified{};             // the directory's modification time when it was read
+    timespec read{};                 // the real time just before it was read
     std::vector<HostEntry> entries;  // sorted by short name
 };
 
@@ -128,9 +130,9 @@ struct DosDrives::State {
     Listing* listing_of(const std::string& host_directory, const struct stat& info)
     {
         auto& listing = listings[{info.st_dev, info.st_ino}];
-        const auto mtime = nanoseconds(info.st_mtim);
-        if (listing.loaded && listing.mtime_ns == mtime &&
-            listing.read_ns - mtime > racy_window_ns) {
+        if (listing.loaded && listing.modified.tv_sec == info.st_mtim.tv_sec &&
+            listing.modified.tv_nsec == info.st_mtim.tv_nsec &&
+            listing_outlasts_tick(listing.modified, listing.read)) {
             return &listing;
         }
         timespec now{};
@@ -139,8 +141,8 @@ struct DosDrives::State {
             return nullptr;
         }
         listing.loaded = true;
-        listing.mtime_ns = mtime;
-        listing.read_ns = nanoseconds(now);
+        listing.modified = info.st_mtim;
+        listing.read = now;
         return &listing;
     }
 
@@ -689,6 +691,12 @@ std::uint16_t DosDrives::remove_file(std::string_view dos_path)
 void DosDrives::directory_changed(const std::string& host_directory)
 {
     state_->directory_changed(host_directory.empty() ? "/" : host_directory);
+}
+
+bool listing_outlasts_tick(const timespec& modified, const timespec& read)
+{
+    const std::int64_t tick = modified.tv_nsec == 0 ? coarse_tick_ns : fine_tick_ns;
+    return nanoseconds(read) - nanoseconds(modified) > tick;
 }
 
 std::uint16_t dos_error_from_host(int host_errno)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,15 @@ struct DirEntry {
 
 // The DOS result code of a host errno value.
 [[nodiscard]] std::uint16_t dos_error_from_host(int host_errno);
+
+// Whether a directory listing read at `read` (the real-time clock just before reading) still
+// holds for as long as the directory's modification time stays `modified`. A change in the same
+// tick of the file system's clock as the last one leaves the time as it was, so a listing read
+// within one tick of the last change may miss a later change; such a listing is read again at
+// each use until it is older than the tick. Where the time carries nanoseconds the tick is the
+// kernel's coarse clock (a few milliseconds, 10 at most) or a file system's 10 ms units; where
+// it carries whole seconds only the file system may keep 2 s units.
+[[nodiscard]] bool listing_outlasts_tick(const timespec& modified, const timespec& read);
 
 // The drive table, the current drive with one current directory per drive, and the short
 // names of every host directory looked at (kept for the whole run). Copies share one state.

@@ -356,6 +356,53 @@ TEST_F(DosFindTest, ListingsAreReadAgainWhenTheDirectoryChanges)
     EXPECT_EQ(nullptr, entry_named(drives_.find("*.*", 0), "LATER.TXT"));
 }
 
+TEST(DosListingTick, AListingHoldsOnceItIsOlderThanTheTickOfTheDirectoryTime)
+{
+    struct Case {
+        timespec modified;
+        std::int64_t read_after_ns;  // from the modification time to the reading
+        bool holds;
+    };
+    constexpr std::int64_t ms = 1'000'000;
+    const Case cases[] = {
+        // Nanosecond times: one coarse-clock tick (and a 10 ms unit) after the change.
+        {{1'700'000'000, 123'456'789}, 0, false},
+        {{1'700'000'000, 123'456'789}, 10 * ms, false},
+        {{1'700'000'000, 123'456'789}, 50 * ms, false},
+        {{1'700'000'000, 123'456'789}, 50 * ms + 1, true},
+        {{1'700'000'000, 990'000'000}, 60 * ms, true},  // the reading in the next second
+        {{1'700'000'000, 1}, 3'000 * ms, true},
+        // Whole seconds: the file system may count in units of 2 s.
+        {{1'700'000'000, 0}, 60 * ms, false},
+        {{1'700'000'000, 0}, 1'999 * ms, false},
+        {{1'700'000'000, 0}, 2'000 * ms + 1, true},
+        // A time ahead of the clock (set by hand or by another machine) never holds.
+        {{1'700'000'000, 500'000'000}, -1'000 * ms, false},
+        {{1'700'000'000, 0}, -3'000 * ms, false},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t at =
+            c.modified.tv_sec * 1'000'000'000LL + c.modified.tv_nsec + c.read_after_ns;
+        const timespec read{static_cast<time_t>(at / 1'000'000'000), at % 1'000'000'000};
+        EXPECT_EQ(c.holds, listing_outlasts_tick(c.modified, read))
+            << c.modified.tv_sec << "." << c.modified.tv_nsec << " read " << c.read_after_ns
+            << " ns later";
+    }
+}
+
+TEST_F(DosFindTest, AChangeRightAfterAListingIsSeenAtOnce)
+{
+    // The directory's time is now: a file created in the same clock tick as the listing's
+    // reading must still be found by the next look.
+    for (int round = 0; round < 20; ++round) {
+        const std::string name = "n" + std::to_string(round) + ".txt";
+        const std::string shown = "N" + std::to_string(round) + ".TXT";
+        EXPECT_EQ(nullptr, entry_named(drives_.find("*.*", 0), shown));
+        dir_.write(name, "x");
+        EXPECT_NE(nullptr, entry_named(drives_.find("*.*", 0), shown)) << shown;
+    }
+}
+
 TEST_F(DosFindTest, SizesAreThoseOfTheFileNowNotOfTheListing)
 {
     const timespec old_times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
