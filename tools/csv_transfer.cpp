@@ -117,10 +117,12 @@ std::vector<ImportColumn> match_header(const DatabaseImage& image,
             for (const auto& entry : known) {
                 expected += (expected.empty() ? "" : ", ") + entry.first;
             }
-            errors.push_back({1, column,
-                              "\"" + names[c] +
-                                  "\" is not a column of this database (its columns: " + expected +
-                                  ")"});
+            // A spreadsheet set to another language may part the values with semicolons.
+            const bool semicolons = names.size() == 1 && names[c].find(';') != std::string::npos;
+            errors.push_back(
+                {1, column,
+                 "\"" + names[c] + "\" is not a column of this database (its columns: " + expected +
+                     ")" + (semicolons ? "; the values of a row are parted by commas" : "")});
         } else if (!seen.insert(name).second) {
             errors.push_back({1, column, "\"" + names[c] + "\" is named twice"});
         } else {

@@ -208,6 +208,15 @@ void RecordStore::open_database()
                                            host_directory_text(menu_file_name.view()) +
                                            " is in use by another program");
     }
+    // A writer that replaced the set whole between the open above and the lock has ended by
+    // now: the settings are read from the menu file that the name holds once the set is ours.
+    if (const std::uint16_t failure =
+            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size);
+        failure != platform::dos_error::none) {
+        throw platform::ProgramExit(
+            1, "the menu file " + host_directory_text(menu_file_name.view()) +
+                   " cannot be opened (DOS error " + std::to_string(failure) + ")");
+    }
     load_settings();
     show_menu_page(0);
     run.menu_history[1].title = settings[10].slot[1].view().substr(0, 30);

@@ -141,6 +141,7 @@ TEST(CsvImport, HeaderErrorsNameTheColumn)
         {"Name,Phone\r\n", 2, "\"Phone\" is not a column"},
         {"Name,Town,name\r\n", 3, "\"name\" is named twice"},
         {"Note 11\r\n", 1, "\"Note 11\" is not a column"},
+        {"Name;Town\r\nAnn;Leeds\r\n", 1, "; the values of a row are parted by commas"},
     };
     for (const Case& c : cases) {
         dt::DatabaseImage image = testing::database_image(small_set);

@@ -5,6 +5,7 @@
 #include "platform/host_files.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
+#include "support/temporary_directory.h"
 
 namespace torvela {
 namespace {
@@ -352,6 +353,30 @@ TEST_F(LockedDatabaseTest, ChangingToItSaysInUseAndStaysOnTheCurrentOne)
     t.app->run.target_path = "C:\\SECOND.MDF";
     t.app->utilities.change_database();
     EXPECT_EQ("Second heading", t.app->store.settings[0].slot[1].str()) << "free again";
+}
+
+// torvela-db replaces the set whole and ends between the program's open of the menu file and
+// its lock: the program reads the menu file that the set has once it holds the lock.
+TEST(DatabaseOpen, ASetReplacedBeforeTheLockIsReadAsItIsNow)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), database_text("FIRST", "Old heading"));
+    testing::TemporaryDirectory newer;
+    testing::build_database(newer.path(), database_text("FIRST", "New heading"));
+    bool replaced = false;
+    platform::file_faults::on_step([&](platform::file_faults::Step step) {
+        if (step == platform::file_faults::Step::lock_opened && !replaced) {
+            replaced = true;
+            for (const char* name : {"FIRST.LIN", "FIRST.DTA", "FIRST.MDF"}) {
+                std::filesystem::copy_file(newer.path() / name, t.host.root() / "new");
+                std::filesystem::rename(t.host.root() / "new", t.host.root() / name);
+            }
+        }
+    });
+    t.app->start_up({"FIRST.MDF"});
+    platform::file_faults::on_step({});
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ("New heading", t.app->store.settings[0].slot[1].str());
 }
 
 TEST_F(LockedDatabaseTest, StartingOnItEndsWithOneLineNamingIt)
