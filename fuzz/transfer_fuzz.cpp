@@ -9,6 +9,7 @@
 
 #include "csv_transfer.h"
 #include "store/database_image.h"
+#include "support/contact_set.h"
 #include "vcard_transfer.h"
 
 namespace dt = torvela::database_text;
@@ -17,39 +18,7 @@ namespace vcard = torvela::vcard_transfer;
 
 namespace {
 
-constexpr const char* set_text = R"(
-[database]
-name = FUZZ
-[settings 0]
-record_limit = 40
-[settings 1]
-field6 = Name
-field_map = 1
-[settings 2]
-field6 = Company
-field_map = 2
-[settings 3]
-field6 = Street
-field_map = 3
-[settings 4]
-field6 = Town
-field_map = 4
-[settings 5]
-field6 = Postcode
-field_map = 5
-[settings 6]
-field6 = Phone
-field_map = 6
-[settings 7]
-field6 = Email
-field_map = 7
-[settings 8]
-field6 = Notes
-field_map = 8
-[settings 9]
-field6 = Group
-field_map = 9
-[data]
+const std::string set_text = torvela::testing::contact_set("FUZZ", 40) + R"(
 [record]
 field1 = Hart, Jo
 line = first

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_data.h"
 #include "store/record.h"
 
 #ifndef TORVELA_PROGRAM
@@ -44,8 +45,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using torvela::StoredRecord;
+using torvela::bench::Clock;
+using torvela::bench::first_names;
+using torvela::bench::pick;
+using torvela::bench::surnames;
+using torvela::bench::towns;
+namespace bench = torvela::bench;
 
 constexpr const char* missing_word = "QUIZZICAL";
 constexpr int screen_columns = 80;
@@ -72,6 +78,18 @@ constexpr const char* right = "\x1b[C";
 {
     std::fprintf(stderr, "torvela_bench_pty: %s\n", why.c_str());
     std::exit(1);
+}
+
+// Runs the command in place of this (child) process; 127 when it cannot be started.
+[[noreturn]] void exec_command(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
 }
 
 double ms_between(Clock::time_point from, Clock::time_point to)
@@ -363,13 +381,7 @@ public:
             unsetenv("TMUX");
             setenv("LESS", "", 1);
             setenv("TORVELA_MOUSE", "0", 1);
-            std::vector<char*> args;
-            for (const auto& a : argv) {
-                args.push_back(const_cast<char*>(a.c_str()));
-            }
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
+            exec_command(argv);
         }
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     }
@@ -497,13 +509,7 @@ double time_command(const std::vector<std::string>& argv)
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        exec_command(argv);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -521,18 +527,6 @@ double median(std::vector<double> values)
 }
 
 // ---- The data ----
-
-const std::vector<std::string> first_names = {"Anna",  "Bert",  "Carla", "Dieter", "Eva",
-                                              "Frank", "Greta", "Hans",  "Ilse",   "Jonas"};
-const std::vector<std::string> surnames = {"Smith",  "Jones", "Meyer", "Novak",    "Rossi",
-                                           "Garcia", "Berg",  "Olsen", "Kowalski", "Dubois"};
-const std::vector<std::string> towns = {"Leeds",  "York",   "Bremen", "Lyon", "Turin",
-                                        "Krakow", "Bergen", "Porto",  "Graz", "Ghent"};
-
-std::string pick(const std::vector<std::string>& words, unsigned n)
-{
-    return words[n % words.size()];
-}
 
 void write_at(std::fstream& file, std::size_t offset, const std::uint8_t* bytes, std::size_t n)
 {
@@ -590,22 +584,8 @@ void write_records(const fs::path& directory, unsigned count)
 // Lines of 40 to 79 characters of ordinary words, CR LF ended, up to the size.
 void write_text(const fs::path& path, std::uint64_t size)
 {
-    static const char* words[] = {"the",  "reader", "shows",     "a",        "text",
-                                  "file", "page",   "by",        "line",     "window",
-                                  "of",   "any",    "size",      "with",     "titles",
-                                  "and",  "links",  "searching", "printing", "hypertext"};
-    std::string chunk;
-    unsigned n = 0;
-    while (chunk.size() < (1u << 20) && chunk.size() < size) {
-        std::string line;
-        const std::size_t length = 40 + (n * 7) % 40;
-        while (line.size() < length) {
-            line += words[(n++ * 13) % 20];
-            line += ' ';
-        }
-        line.resize(length);
-        chunk += line + "\r\n";
-    }
+    const std::string chunk =
+        bench::word_lines(static_cast<std::size_t>(std::min<std::uint64_t>(1u << 20, size)));
     std::ofstream out(path, std::ios::binary);
     std::uint64_t written = 0;
     while (written < size) {

@@ -16,34 +16,21 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_data.h"
 #include "platform/virtual_host.h"
 
 namespace {
 
 using namespace torvela;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds_since;
 
 constexpr const char* last_word = "ZYGOMATIC";
 
 // Lines of 40 to 79 characters of ordinary words, CR LF ended; the last one holds the word.
 void write_text_file(const std::filesystem::path& path, std::uint64_t size)
 {
-    static const char* words[] = {"the",  "reader", "shows",     "a",        "text",
-                                  "file", "page",   "by",        "line",     "window",
-                                  "of",   "any",    "size",      "with",     "titles",
-                                  "and",  "links",  "searching", "printing", "hypertext"};
-    std::string chunk;
-    unsigned n = 0;
-    while (chunk.size() < (1u << 20)) {
-        std::string line;
-        const std::size_t length = 40 + (n * 7) % 40;
-        while (line.size() < length) {
-            line += words[(n++ * 13) % 20];
-            line += ' ';
-        }
-        line.resize(length);
-        chunk += line + "\r\n";
-    }
+    const std::string chunk = bench::word_lines(1u << 20);
     std::ofstream out(path, std::ios::binary);
     std::uint64_t written = 0;
     const std::string last = std::string("the last line holds ") + last_word + "\r\n";
@@ -56,11 +43,6 @@ void write_text_file(const std::filesystem::path& path, std::uint64_t size)
     const std::string tail = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
     out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
     out.write(last.data(), static_cast<std::streamsize>(last.size()));
-}
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 template <typename F>

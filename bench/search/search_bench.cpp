@@ -12,28 +12,22 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_data.h"
 #include "platform/pc_keys.h"
 #include "platform/virtual_host.h"
 
 namespace {
 
 using namespace torvela;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::first_names;
+using bench::pick;
+using bench::seconds_since;
+using bench::surnames;
+using bench::towns;
 
 constexpr std::uint16_t record_total = 65535;
 constexpr const char* missing_word = "QUIZZICAL";
-
-const std::vector<std::string> first_names = {"Anna",  "Bert",  "Carla", "Dieter", "Eva",
-                                              "Frank", "Greta", "Hans",  "Ilse",   "Jonas"};
-const std::vector<std::string> surnames = {"Smith",  "Jones", "Meyer", "Novak",    "Rossi",
-                                           "Garcia", "Berg",  "Olsen", "Kowalski", "Dubois"};
-const std::vector<std::string> towns = {"Leeds",  "York",   "Bremen", "Lyon", "Turin",
-                                        "Krakow", "Bergen", "Porto",  "Graz", "Ghent"};
-
-std::string pick(const std::vector<std::string>& words, unsigned n)
-{
-    return words[n % words.size()];
-}
 
 void write_menu_file(platform::DosDrives& drives)
 {
@@ -99,11 +93,6 @@ void write_data_files(platform::DosDrives& drives)
     lines.write(0, encode_line_record(line_header).data());
     data.close();
     lines.close();
-}
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // One all-fields search from the first record to the last, ending in " not found!".

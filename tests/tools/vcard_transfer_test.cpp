@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "support/contact_set.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
 #include "support/tmux_session.h"
@@ -21,42 +22,7 @@ using vcard_transfer::export_vcards;
 using vcard_transfer::import_vcards;
 
 // The demo's labels on a set with room for a few records.
-constexpr const char* contacts_set = R"(
-[database]
-name = CARDS
-[settings 0]
-record_limit = 20
-[settings 1]
-field6 = Name
-field_map = 1
-[settings 2]
-field6 = Company
-field_map = 2
-[settings 3]
-field6 = Street
-field_map = 3
-[settings 4]
-field6 = Phone
-field_map = 4
-[settings 5]
-field6 = Town
-field_map = 5
-[settings 6]
-field6 = Postcode
-field_map = 6
-[settings 7]
-field6 = Group
-field_map = 7
-[settings 8]
-field6 = Email
-field_map = 8
-[settings 9]
-field6 = Notes
-field_map = 9
-[settings 10]
-field6 = Line
-[data]
-)";
+const std::string contacts_set = testing::contact_set("CARDS", 20);
 
 // vCard 3.0 as its document shows two business cards: a folded ADR, a bare and a listed
 // TYPE, two TELs and two EMAILs, the second EMAIL preferred.
@@ -243,7 +209,7 @@ TEST(VcardMapping, NamesPropertiesAndLabels)
 
 TEST(VcardExport, Version4WithEscapesFoldingAndTheExtraLines)
 {
-    dt::DatabaseImage image = testing::database_image(std::string(contacts_set) + R"(
+    dt::DatabaseImage image = testing::database_image(contacts_set + R"(
 [record]
 field1 = Hart, Jo
 field3 = 1; Long Lane
