@@ -5,6 +5,7 @@
 #include "db/record_editor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "db/database_screens.h"
 #include "store/text.h"
@@ -14,6 +15,16 @@
 namespace torvela {
 
 namespace {
+
+// Where the record view shows the slots being edited: fields 1 to 9 from row 3, the extra lines
+// 10 to 19 from row 13 (row 12 holds the dates).
+constexpr int field_column = 15;
+constexpr int field_row_offset = 2;
+constexpr int line_column = 6;
+constexpr int line_row_offset = 3;
+constexpr int line_length = 70;
+constexpr int last_field_slot = 9;
+constexpr int last_slot = 19;
 
 int wrap_slot(int slot)
 {
@@ -155,14 +166,19 @@ void RecordEditor::edit_slot(bool& wrapped)
 {
     LineInput& line = app_.line_input;
     const auto index = static_cast<std::size_t>(edit_slot_);
-    if (edit_slot_ <= 9) {
-        line.edit_line(1, slots[index].view(), 15, edit_slot_ + 2,
-                       app_.db.position_capacity(edit_slot_), false, 1);
+    const int clicked = std::exchange(click_start_, 0);
+    if (edit_slot_ <= last_field_slot) {
+        line.edit_line(1, slots[index].view(), field_column, edit_slot_ + field_row_offset,
+                       app_.db.position_capacity(edit_slot_), false, std::max(clicked, 1));
     } else {
-        const bool next_empty = edit_slot_ < 19 && !is_filled(slots[index + 1].view());
+        const bool next_empty = edit_slot_ < last_slot && !is_filled(slots[index + 1].view());
         const int mode = next_empty ? 21 : 1;
-        const int start = wrapped ? static_cast<int>(slots[index].size()) + 1 : 1;
-        line.edit_line(mode, slots[index].view(), 6, edit_slot_ + 3, 70, false, start);
+        int start = wrapped ? static_cast<int>(slots[index].size()) + 1 : 1;
+        if (clicked > 0) {
+            start = clicked;
+        }
+        line.edit_line(mode, slots[index].view(), line_column, edit_slot_ + line_row_offset,
+                       line_length, false, start);
     }
     slots[index] = line.line_buffer;
     wrapped = line.line_wrapped;
@@ -176,6 +192,9 @@ void RecordEditor::move_slot()
 {
     RunState& run = app_.run;
     const Input& input = app_.input;
+    if (move_to_clicked_slot()) {
+        return;
+    }
     if (input.page_up_pressed) {
         edit_slot_ = edit_slot_ >= 10 ? 9 : 1;
     } else if (input.page_down_pressed) {
@@ -199,6 +218,38 @@ void RecordEditor::move_slot()
     while (app_.db.position_hidden(edit_slot_)) {
         edit_slot_ = wrap_slot(edit_slot_ + (run.search_direction < 0 ? -1 : 1));
     }
+}
+
+bool RecordEditor::move_to_clicked_slot()
+{
+    const Input& input = app_.input;
+    if (!input.enter_pressed || !input.clicked_cell) {
+        return false;
+    }
+    const int row = input.clicked_cell->row;
+    const int column = input.clicked_cell->column;
+    int slot = row - field_row_offset;
+    int first_column = field_column;
+    if (slot > last_field_slot) {
+        slot = row - line_row_offset;  // the dates row between them is no slot
+        first_column = line_column;
+        if (slot <= last_field_slot) {
+            return false;
+        }
+    }
+    if (slot < 1 || slot > last_slot || slot == edit_slot_ || app_.db.position_hidden(slot)) {
+        return false;
+    }
+    const int width = slot <= last_field_slot ? app_.db.position_capacity(slot) : line_length;
+    const int position = column - first_column + 1;
+    if (position < 1 || position > width) {
+        return false;
+    }
+    // As a click inside a field: at most just after the text.
+    const int after_text = static_cast<int>(slots[static_cast<std::size_t>(slot)].size()) + 1;
+    edit_slot_ = slot;
+    click_start_ = std::min(position, after_text);
+    return true;
 }
 
 void RecordEditor::edit_command()

@@ -25,6 +25,9 @@ private:
     void edit_loop();
     void edit_slot(bool& wrapped);
     void move_slot();
+    // A left click that ended the input on another field or extra line moves there, with the
+    // cursor on the clicked column: true when it did.
+    [[nodiscard]] bool move_to_clicked_slot();
     void edit_command();
     void insert_keyword();
     void attach_hyperlink();
@@ -32,6 +35,7 @@ private:
 
     Subsystems& app_;
     int edit_slot_ = 1;
+    int click_start_ = 0;  // the cursor position a click chose in the next slot, 0 for none
     bool stop_asking_ = false;
     bool edit_escaped_ = false;
 };

@@ -250,6 +250,56 @@ TEST(ModifyRecord, AHiddenPositionIsSkippedInTheDirectionOfTravel)
     }
 }
 
+// A left click on another field or extra line stores the field being edited and moves there,
+// the cursor on the clicked column (at most just after the text). On a hidden position, the
+// dates row, a label or below the lines it stays Enter, which moves on to the next field.
+TEST(ModifyRecord, ALeftClickOnAnotherFieldOrLineMovesThereAtTheClickedColumn)
+{
+    struct ClickCase {
+        const char* name;
+        int downs;  // Down keys before typing X and clicking
+        int column;
+        int row;
+        int field;  // where Q goes: a stored field, or 10 + n for extra line n
+        const char* expected;
+    };
+    const ClickCase cases[] = {
+        {"a field below", 0, 17, 5, 3, "CoQmpany"},
+        {"a field above, past its text", 2, 40, 3, 1, "Name 5Q"},
+        {"an extra line", 0, 9, 14, 11, "secQond"},
+        {"a hidden position is Enter", 0, 16, 6, 2, "QFirst 5"},
+        {"the dates row is Enter", 0, 20, 12, 2, "QFirst 5"},
+        {"a label is Enter", 0, 3, 5, 2, "QFirst 5"},
+        {"below the lines is Enter", 0, 40, 24, 2, "QFirst 5"},
+    };
+    DatabaseSpec spec = contacts();
+    spec.map[4] = 0;
+    spec.records[4].lines = {"first", "second"};
+    for (const ClickCase& c : cases) {
+        const auto t = testing::run_scenario(
+            spec,
+            [&c](platform::VirtualHost& host) {
+                host.press(key::character('e'));
+                for (int i = 0; i < c.downs; ++i) {
+                    host.press(key::down);
+                }
+                host.type("X").click_at(c.column, c.row);
+                host.type("Q").press(key::f(2)).press(key::escape);
+            },
+            3, 5);
+        const std::string edited = c.downs == 0 ? "XName 5" : "XCompany";
+        EXPECT_EQ(edited, field_on_disk(*t, 5, c.downs == 0 ? 1 : 3)) << c.name;
+        if (c.field > 10) {
+            const auto lines = lines_on_disk(*t, 5);
+            ASSERT_EQ(2u, lines.size()) << c.name;
+            EXPECT_EQ(c.expected, lines[static_cast<std::size_t>(c.field - 10)]) << c.name;
+        } else {
+            EXPECT_EQ(c.expected, field_on_disk(*t, 5, c.field)) << c.name << "\n"
+                                                                 << t->screen_dump();
+        }
+    }
+}
+
 TEST(ModifyRecord, PullUpAndPushDown)
 {
     // F7 on field 1 takes out its text: every later slot moves up by one.

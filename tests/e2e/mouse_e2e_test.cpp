@@ -1,7 +1,7 @@
 // The mouse of the real program in tmux, as a terminal reports it (SGR reports): a left click on
 // a menu item chooses it, the right button is Esc, the wheel moves the highlight and a click
 // away from the items is Enter on the highlighted one; in the editor a click on the text places
-// the cursor.
+// the cursor, and in modify mode a click on another field moves there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -120,6 +120,40 @@ TEST(MouseEndToEnd, ClickOnTheEditorsTextPlacesTheCursorWithoutSplittingTheLine)
     s.keys("Enter");
     ASSERT_TRUE(s.wait_for_file("CLICK.TXT", "fourY")) << s.screen();
     EXPECT_EQ("one two\r\nthXree\r\nfourY\r\n", s.file("CLICK.TXT"));
+}
+
+// In modify mode a click on another field stores the one being edited and puts the cursor on
+// the clicked column there; what is typed next lands at that place in the data file.
+TEST(MouseEndToEnd, ClickOnAnotherFieldOfTheRecordEditsItThere)
+{
+    TORVELA_REQUIRE_TMUX();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_main_menu()) << s.screen();
+    s.keys("b");
+    ASSERT_TRUE(s.wait_for("Abernethy Ceramics")) << s.screen();
+    s.keys("F6");
+    ASSERT_TRUE(s.wait_for("Modify Database")) << s.screen();
+    ASSERT_TRUE(wait_for_cursor(s, 15, 3)) << s.pane_format("#{cursor_x},#{cursor_y}");
+    s.type("Z");
+    ASSERT_TRUE(s.wait_for("ZAbernethy, Moira")) << s.screen();
+
+    click(s, left_button, 24, 4);  // the company, between "Abernethy" and " Ceramics"
+    ASSERT_TRUE(wait_for_cursor(s, 24, 4)) << s.pane_format("#{cursor_x},#{cursor_y}");
+    s.type("X");
+    ASSERT_TRUE(s.wait_for("AbernethyX Ceramics")) << s.screen();
+    s.keys("F2");
+    ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
+
+    constexpr std::size_t record_one = 302;  // record 0 is the header
+    constexpr std::size_t company = record_one + 51;
+    const std::string name = std::string(1, '\x11') + "ZAbernethy, Moira";  // length byte first
+    const std::string firm = std::string(1, '\x13') + "AbernethyX Ceramics";
+    ASSERT_TRUE(s.wait_for_file("TORVELA.DTA", "AbernethyX Ceramics")) << s.screen();
+    const std::string data = s.file("TORVELA.DTA");
+    ASSERT_GT(data.size(), company + firm.size());
+    EXPECT_EQ(name, data.substr(record_one, name.size()));
+    EXPECT_EQ(firm, data.substr(company, firm.size()));
 }
 
 }  // namespace
