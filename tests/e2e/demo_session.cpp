@@ -37,6 +37,24 @@ bool DemoSession::to_main_menu()
     return wait_for("<A> Welcome to TORVELA");
 }
 
+bool DemoSession::to_editor()
+{
+    if (!to_main_menu()) {
+        return false;
+    }
+    keys("F4");
+    return wait_for("Free:");
+}
+
+bool DemoSession::to_first_record()
+{
+    if (!to_main_menu()) {
+        return false;
+    }
+    keys("F3");
+    return wait_for("View Database") && wait_for("Abernethy, Moira");
+}
+
 std::string DemoSession::file(const std::string& name) const
 {
     return read_host_file(demo_directory() / name);

@@ -23,6 +23,10 @@ public:
         const std::string& arguments = "", const std::string& environment = "");
     // Answers the welcome question with no and waits for the main menu.
     [[nodiscard]] bool to_main_menu();
+    // From the welcome question through the main menu into the editor (F4).
+    [[nodiscard]] bool to_editor();
+    // From the welcome question through the main menu to record 1 on the record screen (F3).
+    [[nodiscard]] bool to_first_record();
     [[nodiscard]] std::filesystem::path demo_directory() const { return directory() / "demo"; }
     [[nodiscard]] std::string file(const std::string& name) const;
     // Polls until the demo directory's file holds the text; false after the limit.

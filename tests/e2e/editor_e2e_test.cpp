@@ -17,21 +17,12 @@ using testing::DemoSession;
 using testing::journal_name_today;
 using testing::screen_row;
 
-bool to_editor(DemoSession& s)
-{
-    if (!s.to_main_menu()) {
-        return false;
-    }
-    s.keys("F4");
-    return s.wait_for("Free:");
-}
-
 TEST(EditorEndToEnd, F4OpensTheEditorTextWrapsAndF2SavesItUnderATypedName)
 {
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_editor(s)) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     std::string shown = s.screen();
     EXPECT_NE(std::string::npos, screen_row(shown, 1).find("NOTES.TXT")) << shown;
     EXPECT_NE(std::string::npos, screen_row(shown, 1).find("Line: 1")) << shown;
@@ -79,7 +70,7 @@ TEST(EditorEndToEnd, BackspaceAtTheStartOfAFreshSecondLineJoinsItToTheFirst)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_editor(s)) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("first line");
     s.keys("Enter");
     ASSERT_TRUE(s.wait_for("Line: 2")) << s.screen();
@@ -128,7 +119,7 @@ TEST(EditorEndToEnd, QuickLetterShowsTheLetterheadTheDateTheAddressAndTheFormLet
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_editor(s)) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.keys("F4");
     ASSERT_TRUE(s.wait_for("Load Text")) << s.screen();
     ASSERT_TRUE(s.wait_for("<F2>  Quick Letter")) << s.screen();
@@ -168,7 +159,7 @@ TEST(EditorEndToEnd, QuittingWithTextInTheEditorWritesEditorTmp)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_editor(s)) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("Keep these words");
     ASSERT_TRUE(s.wait_for("Keep these words")) << s.screen();
     s.keys("Enter");
@@ -192,7 +183,7 @@ TEST(EditorEndToEnd, CtrlCInTheEditorOpensTheQuitDialogAndSavesTheText)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_editor(s)) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("Typed just before the quick exit");
     ASSERT_TRUE(s.wait_for("quick exit")) << s.screen();
     s.keys("C-c");

@@ -31,9 +31,7 @@ TEST(FullDiskEndToEnd, AReplaceThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
             return true;
         },
         "", "sh -c 'ulimit -f 4; exec \"$0\" \"$@\"'"));
-    ASSERT_TRUE(s.to_main_menu()) << s.screen();
-    s.keys("F4");
-    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.keys("F4");
     ASSERT_TRUE(s.wait_for("Load Text")) << s.screen();
     s.keys("F1");

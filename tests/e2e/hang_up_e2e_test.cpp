@@ -26,9 +26,7 @@ TEST_P(HangUp, SignalSavesTheEditorTextAndRestoresTheTerminal)
     }
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(s.to_main_menu()) << s.screen();
-    s.keys("F4");
-    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("Unsaved words");
     ASSERT_TRUE(s.wait_for("Unsaved words")) << s.screen();
 
@@ -53,9 +51,7 @@ TEST(HangUpEndToEnd, WhenEditorTmpCannotBeWrittenOneLineOnStandardErrorSaysSo)
             return std::filesystem::create_directory(dir / "EDITOR.TMP");
         },
         "2> ../stderr.txt"));
-    ASSERT_TRUE(s.to_main_menu()) << s.screen();
-    s.keys("F4");
-    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("Unsaved words");
     ASSERT_TRUE(s.wait_for("Unsaved words")) << s.screen();
 

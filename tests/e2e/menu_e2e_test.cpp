@@ -97,9 +97,7 @@ TEST(MenuEndToEnd, ChangingToAFileThatIsNoDatabaseSaysSoAndKeepsTheEditorsText)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(s.to_main_menu()) << s.screen();
-    s.keys("F4");
-    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("Words to keep");
     s.keys("Escape");
     ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();

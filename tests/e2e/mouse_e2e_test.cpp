@@ -37,6 +37,16 @@ void click(DemoSession& s, int button, int column, int row)
     s.keys(sgr_report(button, column, row, false));
 }
 
+// The main menu's item B: the record screen on record 1.
+bool first_record_from_the_menu(DemoSession& s)
+{
+    if (!s.to_main_menu()) {
+        return false;
+    }
+    s.keys("b");
+    return s.wait_for("Abernethy Ceramics");
+}
+
 constexpr int left_button = 0;
 constexpr int right_button = 2;
 constexpr int wheel_down = 65;
@@ -66,9 +76,7 @@ TEST(MouseEndToEnd, ClickOnAListViewRowShowsThatRecord)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(s.to_main_menu()) << s.screen();
-    s.keys("b");
-    ASSERT_TRUE(s.wait_for("Abernethy Ceramics")) << s.screen();
+    ASSERT_TRUE(first_record_from_the_menu(s)) << s.screen();
     s.keys("F3");  // the list view: record 1 on row 3
     ASSERT_TRUE(s.wait_for("[3] Castellano, Ines")) << s.screen();
     click(s, left_button, 20, 5);
@@ -95,9 +103,7 @@ TEST(MouseEndToEnd, ClickOnTheEditorsTextPlacesTheCursorWithoutSplittingTheLine)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(s.to_main_menu()) << s.screen();
-    s.keys("F4");
-    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("one two");
     s.keys("Enter");
     s.type("three");
@@ -129,9 +135,7 @@ TEST(MouseEndToEnd, ClickOnAnotherFieldOfTheRecordEditsItThere)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(s.to_main_menu()) << s.screen();
-    s.keys("b");
-    ASSERT_TRUE(s.wait_for("Abernethy Ceramics")) << s.screen();
+    ASSERT_TRUE(first_record_from_the_menu(s)) << s.screen();
     s.keys("F6");
     ASSERT_TRUE(s.wait_for("Modify Database")) << s.screen();
     ASSERT_TRUE(wait_for_cursor(s, 15, 3)) << s.pane_format("#{cursor_x},#{cursor_y}");

@@ -53,21 +53,12 @@ std::string iso_today()
     return text;
 }
 
-bool to_first_record(DemoSession& s)
-{
-    if (!s.to_main_menu()) {
-        return false;
-    }
-    s.keys("F3");
-    return s.wait_for("View Database") && s.wait_for("Abernethy, Moira");
-}
-
 TEST(RecordsEndToEnd, F3ShowsARecordAndBTheList)
 {
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_first_record(s)) << s.screen();
+    ASSERT_TRUE(s.to_first_record()) << s.screen();
     std::string shown = s.screen();
     EXPECT_NE(std::string::npos, screen_row(shown, 1).find(" Record: 1 ")) << shown;
     EXPECT_EQ("│Name:        Abernethy, Moira", screen_row(shown, 3).substr(0, 32)) << shown;
@@ -101,7 +92,7 @@ TEST(RecordsEndToEnd, SpaceListsTheRecordsLinksAndATextLinkOpensItsFile)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_first_record(s)) << s.screen();
+    ASSERT_TRUE(s.to_first_record()) << s.screen();
     s.keys("Space");
     ASSERT_TRUE(s.wait_for("<F1>  Notes of the spring meeting")) << s.screen();
     s.keys("F1");
@@ -119,7 +110,7 @@ TEST(RecordsEndToEnd, AddedRecordWithWrappedExtraLinesIsInTheFiles)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_first_record(s)) << s.screen();
+    ASSERT_TRUE(s.to_first_record()) << s.screen();
     const std::size_t size_before = s.file("TORVELA.DTA").size();
 
     s.keys("F7");
@@ -184,7 +175,7 @@ TEST(RecordsEndToEnd, FieldSearchHighlightsGoesOnAndReportsAWordFoundNowhere)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_first_record(s)) << s.screen();
+    ASSERT_TRUE(s.to_first_record()) << s.screen();
 
     s.keys("F5");
     ASSERT_TRUE(s.wait_for("Search Menu")) << s.screen();
@@ -247,7 +238,7 @@ TEST(RecordsEndToEnd, MarkSetsTheTypeWordOnDiskAndUnMarkClearsIt)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_first_record(s)) << s.screen();
+    ASSERT_TRUE(s.to_first_record()) << s.screen();
     const std::size_t offset = record_size * 1 + type_word;
     ASSERT_EQ(0, word_at(s.file("TORVELA.DTA"), offset)) << "record 1 starts unmarked";
     EXPECT_EQ(std::string::npos, screen_row(s.screen(), 1).find("Marked"));
@@ -293,7 +284,7 @@ TEST(RecordsEndToEnd, RecordBelowTheProtectedLimitCannotBeModified)
     };
     DemoSession s;
     ASSERT_TRUE(s.start_demo_with(protect));
-    ASSERT_TRUE(to_first_record(s)) << s.screen();
+    ASSERT_TRUE(s.to_first_record()) << s.screen();
     const std::string before = s.file("TORVELA.DTA");
 
     s.keys("F6");

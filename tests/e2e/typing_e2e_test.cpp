@@ -53,15 +53,6 @@ std::string repeated(const std::string& key, int count)
     return out;
 }
 
-bool to_editor(DemoSession& s)
-{
-    if (!s.to_main_menu()) {
-        return false;
-    }
-    s.keys("F4");
-    return s.wait_for("Free:");
-}
-
 bool save_editor_as(DemoSession& s, const std::string& name)
 {
     s.keys("F2");
@@ -100,7 +91,7 @@ TEST(TypingEndToEnd, AKeyRightAfterHomeOrEndIsKept)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo());
-    ASSERT_TRUE(to_editor(s)) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("middle");
     ASSERT_TRUE(s.wait_for("Col: 7")) << s.screen();
     s.keys("Home A End Z");  // one write: Home, a letter, End, a letter
@@ -113,7 +104,7 @@ TEST(TypingEndToEnd, APasteWithLineEndsArrivesWholeWithOrWithoutBracketedPaste)
     for (const bool bracketed : {true, false}) {
         DemoSession s;
         ASSERT_TRUE(s.start_demo());
-        ASSERT_TRUE(to_editor(s)) << s.screen();
+        ASSERT_TRUE(s.to_editor()) << s.screen();
         s.paste(
             "First pasted line\n"
             "Second line with more words\n"
@@ -147,7 +138,7 @@ TEST(TypingEndToEnd, UnderACLocaleTypedUtf8IsStillOneCharacter)
     TORVELA_REQUIRE_TMUX();
     DemoSession s;
     ASSERT_TRUE(s.start_demo("", "LANG=C LC_ALL=C LC_CTYPE=C"));
-    ASSERT_TRUE(to_editor(s)) << s.screen();
+    ASSERT_TRUE(s.to_editor()) << s.screen();
     s.type("Z\xc3\xbcrich-M\xc3\xbcller, Ren\xc3\xa9\x65");
     ASSERT_TRUE(s.wait_for("ller, Ren")) << s.screen();
     ASSERT_TRUE(save_editor_as(s, "ZURICH.TXT")) << s.screen();

@@ -53,6 +53,13 @@ struct ReaderScenario {
     {
         return t.row_text(row, 21, 20 + length);
     }
+    // Queues F5, the words and Enter: a search from the page shown.
+    ReaderScenario& search(const std::string& words)
+    {
+        press(key::f(5));
+        t.host.type(words);
+        return press(key::enter);
+    }
     [[nodiscard]] std::string entry_name() const { return t.row_text(2, 68, 79); }
 };
 
@@ -177,9 +184,7 @@ TEST(ReaderSearch, F5FindsOnThePageShownAndSFindsTheNextOnALaterPage)
     }
     ReaderScenario s;
     s.file("HAY.TXT", text);
-    s.press(key::f(5));
-    s.t.host.type("needle");
-    s.press(key::enter);
+    s.search("needle");
     EXPECT_FALSE(s.read("HAY.TXT"));
     EXPECT_EQ("NEEDLE", s.t.app->run.search_text.str());
     EXPECT_EQ("a needle in line 5", s.text_row(8, 18));
@@ -189,9 +194,7 @@ TEST(ReaderSearch, F5FindsOnThePageShownAndSFindsTheNextOnALaterPage)
 
     ReaderScenario again;
     again.file("HAY.TXT", text);
-    again.press(key::f(5));
-    again.t.host.type("needle");
-    again.press(key::enter).press(key::character('s'));
+    again.search("needle").press(key::character('s'));
     EXPECT_FALSE(again.read("HAY.TXT"));
     EXPECT_EQ("line 33 ", again.text_row(4));
     EXPECT_EQ("a needle in line 50", again.text_row(21, 19));
@@ -201,9 +204,7 @@ TEST(ReaderSearch, AWordFoundNowhereShowsTheLastScreenAndSaysSo)
 {
     ReaderScenario s;
     s.file("HAY.TXT", numbered_lines(60));
-    s.press(key::f(5));
-    s.t.host.type("absent");
-    s.press(key::enter);
+    s.search("absent");
     EXPECT_FALSE(s.read("HAY.TXT"));
     EXPECT_TRUE(s.t.screen_contains("ABSENT not found!")) << s.t.screen_dump();
     s.t.host.press(key::enter);
@@ -418,9 +419,7 @@ TEST(ReaderBigFile, AJumpAndEscReturnToTheSameWindowAndLine)
     std::string text = numbered_lines(300) + ".!B.TXT;Bee file\r\n" + numbered_lines(200, 301);
     s.file("BIG.TXT", text);
     s.file("B.TXT", "in b\r\n");
-    s.press(key::f(5));
-    s.t.host.type("bee file");
-    s.press(key::enter).press(key::character(' ')).press(key::enter).press(key::escape);
+    s.search("bee file").press(key::character(' ')).press(key::enter).press(key::escape);
     EXPECT_FALSE(s.read("BIG.TXT"));
     EXPECT_EQ(1, s.t.app->reader.level());
     EXPECT_EQ(" <space> = HyperText ", s.t.row_text(3, 30, 50)) << s.t.screen_dump();
@@ -606,9 +605,7 @@ TEST(ReaderBigFile, ASearchHitIsPlacedTheSameInEveryWindow)
     for (const HitCase& c : cases) {
         ReaderScenario s;
         s.file("BIG.TXT", text);
-        s.press(key::f(5));
-        s.t.host.type(c.words);
-        s.press(key::enter);
+        s.search(c.words);
         EXPECT_FALSE(s.read("BIG.TXT"));
         EXPECT_TRUE(s.t.app->reader.window().big_file_mode());
         if (c.row4.empty()) {
@@ -638,18 +635,14 @@ TEST(ReaderBigFile, ASearchPastManyWindowsOfLongLinesFindsAndPlacesTheHit)
     for (const auto& [words, row4] : cases) {
         ReaderScenario s;
         s.file("LONG.TXT", text);
-        s.press(key::f(5));
-        s.t.host.type(words);
-        s.press(key::enter);
+        s.search(words);
         EXPECT_FALSE(s.read("LONG.TXT"));
         EXPECT_EQ(row4, s.t.row_text(4, 1, 9)) << words << "\n" << s.t.screen_dump();
         EXPECT_TRUE(s.t.screen_contains("<S> to repeat search")) << words;
     }
     ReaderScenario missing;
     missing.file("LONG.TXT", text);
-    missing.press(key::f(5));
-    missing.t.host.type("nowhere");
-    missing.press(key::enter);
+    missing.search("nowhere");
     EXPECT_FALSE(missing.read("LONG.TXT"));
     EXPECT_TRUE(missing.t.screen_contains("NOWHERE not found!")) << missing.t.screen_dump();
     EXPECT_FALSE(missing.t.app->reader.window().more_after()) << "searched to the end";
@@ -662,9 +655,7 @@ TEST(ReaderBigFile, EscAfterALinkFromALaterWindowShowsTheFirstFilesTitle)
     ReaderScenario s;
     s.file("BIG.TXT", text);
     s.file("B.TXT", "in b\r\n");
-    s.press(key::f(5));
-    s.t.host.type("bee file");
-    s.press(key::enter).press(key::character(' ')).press(key::enter).press(key::escape);
+    s.search("bee file").press(key::character(' ')).press(key::enter).press(key::escape);
     EXPECT_FALSE(s.read("BIG.TXT"));
     EXPECT_EQ(1, s.t.app->reader.level());
     EXPECT_GT(s.t.app->reader.window().window_start(), 1);

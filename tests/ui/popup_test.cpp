@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/app_fixture.h"
 
@@ -403,30 +404,38 @@ TEST(InfoMenu, OneHelpEntryIsChosenWithoutShowingAList)
     EXPECT_EQ(0, t.char_at(1, 24));
 }
 
-TEST(InfoMenu, UtilitiesListTheirSettingsTexts)
+// Utilities list their settings texts; snapshots end with "Snap to editor" before Exit.
+TEST(InfoMenu, UtilitiesAndSnapshotsListTheirSettingsTexts)
 {
-    TestApp t;
-    t.app->store.settings[1].slot[3] = "Format a disk";
-    t.app->store.settings[2].slot[3] = "Back up";
-    t.host.press(key::f(2));
-    EXPECT_EQ(2, t.app->popup.show_info_menu(2));
-    EXPECT_TRUE(t.screen_contains("Utilities"));
-    EXPECT_TRUE(t.screen_contains("<F1>  Format a disk "));
-    EXPECT_TRUE(t.screen_contains("<F3>  Exit "));
-}
-
-TEST(InfoMenu, SnapshotsEndWithSnapToEditor)
-{
-    TestApp t;
-    t.app->store.settings[1].slot[1] = "Printer";
-    t.app->store.settings[1].slot[2] = "LPT1";
-    t.app->store.settings[2].slot[1] = "File";
-    t.app->store.settings[2].slot[2] = "SNAP.TXT";
-    t.host.press(key::f(3));
-    EXPECT_EQ(3, t.app->popup.show_info_menu(3));
-    EXPECT_TRUE(t.screen_contains("<F1>  Printer  LPT1 "));
-    EXPECT_TRUE(t.screen_contains("<F3>  Snap to editor "));
-    EXPECT_TRUE(t.screen_contains("<F4>  Exit "));
+    struct Setting {
+        std::size_t record;
+        std::size_t slot;
+        const char* text;
+    };
+    struct Case {
+        int menu;
+        std::vector<Setting> settings;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {2,
+         {{1, 3, "Format a disk"}, {2, 3, "Back up"}},
+         {"Utilities", "<F1>  Format a disk ", "<F3>  Exit "}},
+        {3,
+         {{1, 1, "Printer"}, {1, 2, "LPT1"}, {2, 1, "File"}, {2, 2, "SNAP.TXT"}},
+         {"<F1>  Printer  LPT1 ", "<F3>  Snap to editor ", "<F4>  Exit "}},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        for (const Setting& s : c.settings) {
+            t.app->store.settings[s.record].slot[s.slot] = s.text;
+        }
+        t.host.press(key::f(c.menu));
+        EXPECT_EQ(c.menu, t.app->popup.show_info_menu(c.menu));
+        for (const std::string& text : c.shown) {
+            EXPECT_TRUE(t.screen_contains(text)) << "menu " << c.menu << ": " << text;
+        }
+    }
 }
 
 TEST(HelpAction, AChosenHelpEntryAsksForItsFile)
