@@ -282,13 +282,13 @@ bool RecordSearch::cannot_match(const std::uint8_t* bytes) const
     const RunState& run = app_.run;
     // Every field's text lies whole in the bytes before the record's words, so words that are
     // nowhere in those bytes are in none of its fields.
-    const std::string_view fields(reinterpret_cast<const char*>(bytes), 294);
+    const std::string_view fields(reinterpret_cast<const char*>(bytes), link_word_offset);
     const bool fields_cannot = find_upper(fields, run.search_text.view()) == 0;
-    const bool lines_cannot = read_word(bytes + 294) == 0;
+    const bool lines_cannot = read_word(bytes + link_word_offset) == 0;
     switch (run.search_kind) {
     case 1: return search_field <= 9 ? fields_cannot : lines_cannot;
-    case 2: return read_word(bytes + 296) == 0;
-    case 4: return read_word(bytes + 300) != run.today;
+    case 2: return read_word(bytes + type_word_offset) == 0;
+    case 4: return read_word(bytes + modified_word_offset) != run.today;
     case 5: return fields_cannot && lines_cannot;
     default: return false;
     }

@@ -119,17 +119,14 @@ void Editor::save_named()
     line_input.remember_input(run.current_file.view(), 2);
     next_line_start = 1;
     app_.files.close_text_input();
-    const auto named_before = document_name;
     if (block_operation != 0) {
         next_line_start = block_begin;
-    } else {
-        document_name = run.current_file;
     }
     write_text();
-    if (write_failed) {
-        // The text is still in the file it came from (if any), not in the one just refused:
-        // row 1 and the next save go on naming that one.
-        document_name = named_before;
+    // Only a whole text that reached the file takes its name: after a refused write the text
+    // is still in the file it came from (if any), and row 1 and the next save go on naming it.
+    if (block_operation == 0 && !write_failed) {
+        document_name = run.current_file;
     }
     report_write_failure();
 }

@@ -21,6 +21,12 @@ inline constexpr std::array<std::uint8_t, 10> field_capacity = {0,  50, 30, 30, 
 inline constexpr std::array<std::uint16_t, 10> field_offset = {0,   0,   51,  82,  113,
                                                                134, 165, 181, 197, 263};
 
+// Offsets of the four words after the fields; every field's bytes lie before the first.
+inline constexpr std::size_t link_word_offset = 294;
+inline constexpr std::size_t type_word_offset = 296;
+inline constexpr std::size_t added_word_offset = 298;
+inline constexpr std::size_t modified_word_offset = 300;
+
 std::uint16_t read_word(const std::uint8_t* bytes);
 void write_word(std::uint8_t* bytes, std::uint16_t value);
 
@@ -33,14 +39,17 @@ struct StoredRecord {
     // Whether field k's length byte claims more than the field holds.
     [[nodiscard]] bool field_overlong(int k) const;
 
-    [[nodiscard]] std::uint16_t link_word() const { return read_word(&bytes[294]); }
-    [[nodiscard]] std::uint16_t type_word() const { return read_word(&bytes[296]); }
-    [[nodiscard]] std::uint16_t added_word() const { return read_word(&bytes[298]); }
-    [[nodiscard]] std::uint16_t modified_word() const { return read_word(&bytes[300]); }
-    void set_link_word(std::uint16_t v) { write_word(&bytes[294], v); }
-    void set_type_word(std::uint16_t v) { write_word(&bytes[296], v); }
-    void set_added_word(std::uint16_t v) { write_word(&bytes[298], v); }
-    void set_modified_word(std::uint16_t v) { write_word(&bytes[300], v); }
+    [[nodiscard]] std::uint16_t link_word() const { return read_word(&bytes[link_word_offset]); }
+    [[nodiscard]] std::uint16_t type_word() const { return read_word(&bytes[type_word_offset]); }
+    [[nodiscard]] std::uint16_t added_word() const { return read_word(&bytes[added_word_offset]); }
+    [[nodiscard]] std::uint16_t modified_word() const
+    {
+        return read_word(&bytes[modified_word_offset]);
+    }
+    void set_link_word(std::uint16_t v) { write_word(&bytes[link_word_offset], v); }
+    void set_type_word(std::uint16_t v) { write_word(&bytes[type_word_offset], v); }
+    void set_added_word(std::uint16_t v) { write_word(&bytes[added_word_offset], v); }
+    void set_modified_word(std::uint16_t v) { write_word(&bytes[modified_word_offset], v); }
 };
 
 struct WorkRecord {
