@@ -11,6 +11,7 @@
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/line_input.h"
 
 namespace torvela {
 
@@ -241,14 +242,14 @@ bool RecordEditor::move_to_clicked_slot()
         return false;
     }
     const int width = slot <= last_field_slot ? app_.db.position_capacity(slot) : line_length;
-    const int position = column - first_column + 1;
-    if (position < 1 || position > width) {
+    // As a click inside the field being edited.
+    const int position =
+        clicked_position(column, first_column, width, slots[static_cast<std::size_t>(slot)].view());
+    if (position == 0) {
         return false;
     }
-    // As a click inside a field: at most just after the text.
-    const int after_text = static_cast<int>(slots[static_cast<std::size_t>(slot)].size()) + 1;
     edit_slot_ = slot;
-    click_start_ = std::min(position, after_text);
+    click_start_ = position;
     return true;
 }
 

@@ -191,18 +191,28 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
     draw_field(field, app_.screen.colour[1], ' ');
 }
 
+int clicked_position(int column, int first_column, int width, std::string_view text)
+{
+    const int position = column - first_column + 1;
+    if (position < 1 || position > width) {
+        return 0;
+    }
+    const int after_text = static_cast<int>(text.size()) + 1;
+    return std::min(position, after_text);
+}
+
 bool LineInput::place_cursor_at_click(Field& field)
 {
     auto& in = app_.input;
     if (!in.enter_pressed || !in.clicked_cell || in.clicked_cell->row != field.row) {
         return false;
     }
-    const int position = in.clicked_cell->column - field.column + 1;
-    if (position < 1 || position > field.max_length) {
+    const int position = clicked_position(in.clicked_cell->column, field.column, field.max_length,
+                                          line_buffer.view());
+    if (position == 0) {
         return false;
     }
-    const int after_text = static_cast<int>(line_buffer.view().size()) + 1;
-    field.cursor = std::min(position, after_text);
+    field.cursor = position;
     field.replace_first = false;
     in.reset_command();
     return true;

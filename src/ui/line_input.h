@@ -12,6 +12,10 @@ namespace torvela {
 
 struct UiLayer;
 
+// The cursor position that a click on column gives in a field of width cells from first_column
+// holding text: at most just after the text; 0 for a click outside the field.
+[[nodiscard]] int clicked_position(int column, int first_column, int width, std::string_view text);
+
 class LineInput {
 public:
     explicit LineInput(UiLayer& app);
