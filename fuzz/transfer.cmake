@@ -1,8 +1,8 @@
 # Fuzz target of torvela-db's CSV and vCard import (libFuzzer, clang only): the transfer code and
 # the description format it builds its test set with, and the test set itself, are compiled into
 # the target.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(fuzz_transfer
+torvela_fuzz_from_sources(fuzz_transfer
+  SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/transfer_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/tools/record_transfer.cpp
     ${PROJECT_SOURCE_DIR}/tools/csv_transfer.cpp
@@ -14,13 +14,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     ${PROJECT_SOURCE_DIR}/src/store/database_parse.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_text.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_words.cpp
-    ${PROJECT_SOURCE_DIR}/src/store/record.cpp)
-  target_include_directories(fuzz_transfer PRIVATE ${PROJECT_SOURCE_DIR}/src
-                             ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(fuzz_transfer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(fuzz_transfer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(fuzz_transfer PRIVATE torvela_warnings)
-  list(APPEND TORVELA_FUZZ_TARGETS fuzz_transfer)
-else()
-  message(STATUS "fuzz_transfer needs clang; skipped")
-endif()
+    ${PROJECT_SOURCE_DIR}/src/store/record.cpp
+  INCLUDES
+    ${PROJECT_SOURCE_DIR}/tools
+    ${PROJECT_SOURCE_DIR}/tests)

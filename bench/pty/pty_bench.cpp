@@ -792,6 +792,19 @@ std::vector<Row> start_up(const Settings& s)
     return {time, memory};
 }
 
+// A row comparing the bytes written for the same keys; met while ours stay within `limit`.
+Row bytes_row(const std::string& work, const Answer& mine, const std::string& peer_name,
+              const Answer& theirs, std::size_t limit, const std::string& goal)
+{
+    Row row;
+    row.work = work;
+    row.ours = std::to_string(mine.bytes) + " B";
+    row.peer = peer_name + ": " + std::to_string(theirs.bytes) + " B";
+    row.goal = goal;
+    row.met = mine.bytes <= limit;
+    return row;
+}
+
 Row page_down_bytes(const Settings& s)
 {
     const fs::path dir = s.work / "page";
@@ -806,13 +819,8 @@ Row page_down_bytes(const Settings& s)
     less.first_screen("reader");
     less.answer(keys::page_down, "reader");
     const Answer theirs = less.answer(keys::page_down, "reader");
-    Row row;
-    row.work = "Page forward in the reader: bytes written";
-    row.ours = std::to_string(mine.bytes) + " B";
-    row.peer = "less: " + std::to_string(theirs.bytes) + " B";
-    row.goal = "<= 1,200 B";
-    row.met = mine.bytes <= 1200;
-    return row;
+    return bytes_row("Page forward in the reader: bytes written", mine, "less", theirs, 1200,
+                     "<= 1,200 B");
 }
 
 Row typing_bytes(const Settings& s)
@@ -837,13 +845,8 @@ Row typing_bytes(const Settings& s)
     vim.first_screen("The quick brown fox");
     vim.step("030li", "INSERT");
     const Answer theirs = vim.answer("x", "overx the");
-    Row row;
-    row.work = "One character typed in the middle of a 60-character line";
-    row.ours = std::to_string(mine.bytes) + " B";
-    row.peer = "vim: " + std::to_string(theirs.bytes) + " B";
-    row.goal = "<= 64 B";
-    row.met = mine.bytes <= 64;
-    return row;
+    return bytes_row("One character typed in the middle of a 60-character line", mine, "vim",
+                     theirs, 64, "<= 64 B");
 }
 
 Settings parse(int argc, char** argv)
