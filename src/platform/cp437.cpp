@@ -123,45 +123,72 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i)
+namespace {
+
+// The length of the UTF-8 character that starts with the byte; 0 when it starts none.
+std::size_t utf8_length(unsigned char lead)
 {
-    const auto lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80) {
-        return lead;
+        return 1;
     }
-    int more = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        code = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return std::nullopt;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
     }
-    for (int k = 0; k < more; ++k) {
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Utf8Read read_utf8(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = utf8_length(lead);
+    if (length == 1) {
+        return {Utf8Read::State::character, lead, 1};
+    }
+    if (length == 0) {
+        return {};  // a stray continuation byte or an invalid lead
+    }
+    // The lead narrows the range of the second byte.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    switch (lead) {
+    case 0xE0: low = 0xA0; break;   // shorter forms are over-long
+    case 0xED: high = 0x9F; break;  // surrogates
+    case 0xF0: low = 0x90; break;
+    case 0xF4: high = 0x8F; break;  // past U+10FFFF
+    default: break;
+    }
+    char32_t c = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) {
         if (i >= text.size()) {
-            return std::nullopt;
+            return {Utf8Read::State::cut, 0, i};
         }
         const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
+        if (next < low || next > high) {
+            return {Utf8Read::State::malformed, 0, i};
         }
-        code = (code << 6) | (next & 0x3F);
-        ++i;
+        low = 0x80;
+        high = 0xBF;
+        c = (c << 6) | (next & 0x3F);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return {Utf8Read::State::character, c, length};
+}
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i)
+{
+    const Utf8Read read = read_utf8(text.substr(i));
+    i += read.length;
+    if (read.state != Utf8Read::State::character) {
         return std::nullopt;
     }
-    return code;
+    return read.character;
 }
 
 }  // namespace torvela::platform

@@ -25,8 +25,20 @@ namespace torvela::platform {
 // Appends the UTF-8 form of a character.
 void append_utf8(std::string& out, char32_t character);
 
-// Decodes one UTF-8 sequence at text[i]; nullopt for a malformed one (overlong forms and
-// surrogates included). i moves past what was read.
+// How the bytes at the start of a text read as UTF-8. Only well-formed sequences count: no
+// over-long forms, no surrogates, nothing past U+10FFFF. A text that ends inside an otherwise
+// well-formed sequence is cut, not malformed, so a reader of a byte stream can wait for the rest.
+struct Utf8Read {
+    enum class State { character, cut, malformed };
+    State state = State::malformed;
+    char32_t character = 0;
+    std::size_t length = 1;  // bytes of the character, or of the malformed part
+};
+// text must not be empty.
+[[nodiscard]] Utf8Read read_utf8(std::string_view text);
+
+// Decodes one UTF-8 sequence at text[i]; nullopt for a malformed or cut one. i moves past what
+// was read.
 [[nodiscard]] std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i);
 
 }  // namespace torvela::platform

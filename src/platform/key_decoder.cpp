@@ -34,51 +34,6 @@ using key_sequences::parse_parameters;
 using key_sequences::push_key;
 using key_sequences::push_mouse;
 using key_sequences::push_typed_character;
-using key_sequences::utf8_length;
-
-// How the bytes at the start of a text read as UTF-8. Only well-formed sequences count: no
-// over-long forms, no surrogates, nothing past U+10FFFF. Even where the locale is not UTF-8 a
-// well-formed sequence is taken as one character, since terminals often send UTF-8 whatever the
-// program's locale says, and such pairs of Latin-1 characters are rarely typed.
-struct Utf8Read {
-    enum class State { character, cut, malformed };
-    State state = State::malformed;
-    char32_t character = 0;
-    std::size_t length = 1;  // bytes of the character, or of the malformed part
-};
-
-Utf8Read read_utf8(std::string_view text)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const int length = utf8_length(lead);
-    if (length < 2) {
-        return {};  // a stray continuation byte or an invalid lead
-    }
-    // The lead narrows the range of the second byte.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    switch (lead) {
-    case 0xE0: low = 0xA0; break;   // shorter forms are over-long
-    case 0xED: high = 0x9F; break;  // surrogates
-    case 0xF0: low = 0x90; break;
-    case 0xF4: high = 0x8F; break;  // past U+10FFFF
-    default: break;
-    }
-    char32_t c = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < static_cast<std::size_t>(length); ++i) {
-        if (i >= text.size()) {
-            return {Utf8Read::State::cut, 0, i};
-        }
-        const auto next = static_cast<unsigned char>(text[i]);
-        if (next < low || next > high) {
-            return {Utf8Read::State::malformed, 0, i};
-        }
-        low = 0x80;
-        high = 0xBF;
-        c = (c << 6) | (next & 0x3F);
-    }
-    return {Utf8Read::State::character, c, static_cast<std::size_t>(length)};
-}
 
 }  // namespace
 
@@ -159,6 +114,9 @@ KeyDecoder::Step KeyDecoder::decode_one(std::size_t& pos, std::vector<DecodedInp
 
 KeyDecoder::Step KeyDecoder::decode_utf8(std::size_t& pos, bool alt, std::vector<DecodedInput>& out)
 {
+    // Even where the locale is not UTF-8 a well-formed sequence is taken as one character, since
+    // terminals often send UTF-8 whatever the program's locale says, and such pairs of Latin-1
+    // characters are rarely typed.
     const Utf8Read read = read_utf8(std::string_view(buffer_).substr(pos));
     if (read.state == Utf8Read::State::cut) {
         return Step::need_more;

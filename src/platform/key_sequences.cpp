@@ -123,24 +123,6 @@ void push_mouse(std::vector<DecodedInput>& out, int code, int column, int row, b
     out.push_back(DecodedInput{DecodedInput::Kind::mouse, {}, report});
 }
 
-// The length of the UTF-8 character that starts with the byte; -1 when it starts none.
-int utf8_length(unsigned char lead)
-{
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return -1;
-}
-
 // The key of a complete CSI sequence without private marker or intermediate bytes. Returns
 // true when it is the start of a bracketed paste.
 bool interpret_csi(char final_byte, const Parameters& p, bool alt, std::vector<DecodedInput>& out)

@@ -35,8 +35,6 @@ void push_key(std::vector<DecodedInput>& out, std::optional<KeyPress> key);
 void push_typed_character(std::vector<DecodedInput>& out, char32_t c, bool alt);
 // An SGR mouse report: button code, column, row, and whether it ended in "m".
 void push_mouse(std::vector<DecodedInput>& out, int code, int column, int row, bool release);
-// The length of the UTF-8 character that starts with the byte; -1 when it starts none.
-[[nodiscard]] int utf8_length(unsigned char lead);
 // The key of a complete CSI sequence without private marker or intermediate bytes. Returns
 // true when it is the start of a bracketed paste.
 bool interpret_csi(char final_byte, const Parameters& p, bool alt, std::vector<DecodedInput>& out);
