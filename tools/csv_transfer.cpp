@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 
 namespace torvela::csv_transfer {
 
@@ -210,12 +211,12 @@ std::string export_csv(const DatabaseImage& image)
         const StoredRecord& record = image.data[n];
         std::vector<std::string> row = {std::to_string(n)};
         for (const Column& column : columns) {
-            row.push_back(to_utf8(record.field(column.stored_field)));
+            row.push_back(platform::utf8_from_cp437(record.field(column.stored_field)));
         }
         std::vector<std::string> lines = chain_texts(image, record.link_word());
         lines.resize(extra_lines);
         for (const std::string& line : lines) {
-            row.push_back(to_utf8(line));
+            row.push_back(platform::utf8_from_cp437(line));
         }
         row.push_back(record.type_word() != 0 ? "yes" : "");
         row.push_back(date_or_blank(record.added_word()));

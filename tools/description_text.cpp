@@ -2,6 +2,7 @@
 #include "description_text.h"
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 
 namespace torvela::description_text {
 
@@ -44,19 +45,18 @@ std::optional<std::string> from_utf8(std::string_view text,
     return out;
 }
 
-std::string to_utf8(std::string_view cp437_text)
+database_text::ParseResult parse(std::string_view text)
 {
-    std::string out;
-    out.reserve(cp437_text.size());
-    for (const char c : cp437_text) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 0x80) {
-            out.push_back(c);
-        } else {
-            platform::append_utf8(out, platform::cp437_glyph(byte));
-        }
+    std::vector<database_text::TextError> errors;
+    const auto cp437 = from_utf8(text, errors);
+    if (!cp437) {
+        database_text::ParseResult result;
+        result.errors = std::move(errors);
+        return result;
     }
-    return out;
+    return database_text::parse(*cp437);
 }
+
+std::string to_utf8(std::string_view cp437_text) { return platform::utf8_from_cp437(cp437_text); }
 
 }  // namespace torvela::description_text

@@ -17,6 +17,10 @@ namespace torvela::description_text {
 [[nodiscard]] std::optional<std::string> from_utf8(std::string_view text,
                                                    std::vector<database_text::TextError>& errors);
 
+// A UTF-8 description read into a set. When the text does not convert, the errors are those of
+// the conversion and the image is left empty.
+[[nodiscard]] database_text::ParseResult parse(std::string_view text);
+
 // The UTF-8 form of a description: each byte above 127 as the character it shows. from_utf8
 // gives the same bytes back.
 [[nodiscard]] std::string to_utf8(std::string_view cp437_text);

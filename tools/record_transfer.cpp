@@ -228,20 +228,6 @@ std::string line_label(const DatabaseImage& image)
     return label.empty() ? "Line" : label;
 }
 
-std::string to_utf8(std::string_view cp437)
-{
-    std::string out;
-    for (char c : cp437) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 128) {
-            out.push_back(c);
-        } else {
-            platform::append_utf8(out, platform::cp437_glyph(byte));
-        }
-    }
-    return out;
-}
-
 bool to_cp437(std::string_view utf8, std::string& out, int& bad_column)
 {
     out.clear();

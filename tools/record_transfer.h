@@ -33,7 +33,6 @@ struct Column {
 // The label of the extra lines ("Line" when the set has none): the columns are "Line 1" ...
 [[nodiscard]] std::string line_label(const database_text::DatabaseImage& image);
 
-[[nodiscard]] std::string to_utf8(std::string_view cp437);
 // UTF-8 back to code page 437. On a character the code page lacks (or a broken sequence) it
 // returns false and sets bad_column to the 1-based character position.
 [[nodiscard]] bool to_cp437(std::string_view utf8, std::string& out, int& bad_column);

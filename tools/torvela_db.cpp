@@ -49,6 +49,13 @@ void usage(std::FILE* to)
         to);
 }
 
+// Tells the user what failed, in the tool's one-line form, and gives the failing exit status.
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "torvela-db: %s\n", message.c_str());
+    return exit_invalid;
+}
+
 void report(const std::string& source, const std::vector<text::TextError>& errors)
 {
     for (const text::TextError& error : errors) {
@@ -69,15 +76,12 @@ int build(const std::string& source, const std::string& directory)
         std::string reason;
         description = files::read_file(source, &reason);
         if (!description) {
-            std::fprintf(stderr, "torvela-db: %s\n", reason.c_str());
-            return exit_invalid;
+            return fail(reason);
         }
     }
-    std::vector<text::TextError> errors;
-    const auto cp437 = torvela::description_text::from_utf8(*description, errors);
-    const text::ParseResult result = cp437 ? text::parse(*cp437) : text::ParseResult{};
-    if (!cp437 || !result.errors.empty()) {
-        report(source, cp437 ? result.errors : errors);
+    const text::ParseResult result = torvela::description_text::parse(*description);
+    if (!result.errors.empty()) {
+        report(source, result.errors);
         std::fprintf(stderr, "torvela-db: nothing written\n");
         return exit_invalid;
     }
@@ -88,8 +92,7 @@ int build(const std::string& source, const std::string& directory)
     }
     std::string error;
     if (!files::write_set(directory, result.image, error, lock->get())) {
-        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
-        return exit_invalid;
+        return fail(error);
     }
     return 0;
 }
@@ -99,8 +102,7 @@ int dump(const std::string& menu_file)
     std::string error;
     const auto image = files::read_set(menu_file, error);
     if (!image) {
-        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
-        return exit_invalid;
+        return fail(error);
     }
     std::cout << torvela::description_text::to_utf8(text::describe(*image));
     return std::cout.flush() ? 0 : exit_invalid;
@@ -144,8 +146,7 @@ int edit(const std::string& menu_file)
     std::string error;
     const auto image = files::read_set(menu_file, error);
     if (!image) {
-        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
-        return exit_invalid;
+        return fail(error);
     }
     const std::string original = torvela::description_text::to_utf8(text::describe(*image));
     std::string path = (fs::temp_directory_path() / "torvela-db-XXXXXX.txt").string();
@@ -179,12 +180,7 @@ int edit(const std::string& menu_file)
             status = 0;
             break;
         }
-        std::vector<text::TextError> errors;
-        const auto cp437 = torvela::description_text::from_utf8(*edited, errors);
-        text::ParseResult result = cp437 ? text::parse(*cp437) : text::ParseResult{};
-        if (!cp437) {
-            result.errors = errors;
-        }
+        text::ParseResult result = torvela::description_text::parse(*edited);
         if (result.errors.empty()) {
             result.image.name = image->name;  // the set keeps the name it was opened under
             if (files::write_set(fs::path(menu_file).parent_path(), result.image, error,

@@ -142,10 +142,8 @@ int write_demo(const std::string& directory)
         if (!file.description) {
             continue;
         }
-        std::vector<database_text::TextError> errors;
-        const auto cp437 = description_text::from_utf8(file.bytes, errors);
-        auto result = cp437 ? database_text::parse(*cp437) : database_text::ParseResult{};
-        if (!cp437 || !result.errors.empty()) {
+        auto result = description_text::parse(file.bytes);
+        if (!result.errors.empty()) {
             std::fprintf(stderr, "torvela-db: the demo description %s is invalid\n",
                          std::string(file.name).c_str());
             return exit_invalid;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 
 namespace torvela::vcard_transfer {
 
@@ -558,7 +559,7 @@ bool holds_address(const std::vector<std::string>& lines,
 
 std::string field_value(const StoredRecord& record, int field)
 {
-    return trimmed(to_utf8(record.field(field)));
+    return trimmed(platform::utf8_from_cp437(record.field(field)));
 }
 
 }  // namespace
@@ -665,7 +666,7 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
         append_folded(out, "FN:" + escaped(name));  // a vCard always has an FN, if empty
         std::vector<std::string> texts;
         for (const std::string& text : chain_texts(image, record.link_word())) {
-            texts.push_back(to_utf8(text));
+            texts.push_back(platform::utf8_from_cp437(text));
         }
         const std::vector<std::string> extra = joined_lines(texts);
         // An address that did not fit the fields whole is in the extra lines as it came; the

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/dos_names.h"
 #include "support/contact_set.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
@@ -76,14 +77,14 @@ std::vector<std::string> lines_of(const dt::DatabaseImage& image, std::uint16_t 
     std::vector<std::string> lines;
     for (const std::string& line :
          record_transfer::chain_texts(image, image.data[record].link_word())) {
-        lines.push_back(record_transfer::to_utf8(line));
+        lines.push_back(platform::utf8_from_cp437(line));
     }
     return lines;
 }
 
 std::string field(const dt::DatabaseImage& image, std::uint16_t record, int stored)
 {
-    return record_transfer::to_utf8(image.data[record].field(stored));
+    return platform::utf8_from_cp437(image.data[record].field(stored));
 }
 
 TEST(VcardImport, BusinessCardsOfVersion3FillTheFieldsAndKeepTheRestAsLines)
