@@ -20,8 +20,7 @@ public:
     [[nodiscard]] bool due()
     {
         const Clock::time_point now = Clock::now();
-        if (!started_ || now >= next_) {
-            started_ = true;
+        if (now >= next_) {
             next_ = now + interval_;
             return true;
         }
@@ -30,8 +29,8 @@ public:
 
 private:
     std::chrono::milliseconds interval_;
-    Clock::time_point next_{};
-    bool started_ = false;
+    // The earliest time there is, so that the first call is always due.
+    Clock::time_point next_ = Clock::time_point::min();
 };
 
 }  // namespace torvela
