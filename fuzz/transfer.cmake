@@ -9,6 +9,7 @@ torvela_fuzz_from_sources(fuzz_transfer
     ${PROJECT_SOURCE_DIR}/tools/vcard_transfer.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/contact_set.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/dos_names.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_image.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_assemble.cpp
     ${PROJECT_SOURCE_DIR}/src/store/database_parse.cpp
