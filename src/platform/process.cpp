@@ -52,7 +52,8 @@ void set_foreground(int terminal_fd, pid_t group)
     }
     // The program starts with the signal actions and mask of a fresh process, whatever the
     // caller ignores or blocks for itself.
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU, SIGTTIN, SIGHUP, SIGTERM, SIGXFSZ}) {
+    for (int sig :
+         {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU, SIGTTIN, SIGHUP, SIGTERM, SIGXFSZ}) {
         signal(sig, SIG_DFL);
     }
     sigset_t none;

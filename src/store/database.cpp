@@ -218,9 +218,8 @@ void RecordStore::open_database()
     }
 
     if (!lock_database()) {
-        const std::string in_use =
-            "the database " + host_directory_text(menu_file_name.view()) +
-            " is in use by another program";
+        const std::string in_use = "the database " + host_directory_text(menu_file_name.view()) +
+                                   " is in use by another program";
         // Only at start, before anything is typed, does this end the program. Later it is said,
         // and the program goes on with the files it has.
         if (!opened_before_) {

@@ -2,18 +2,17 @@
 // while the editor holds text writes EDITOR.TMP before the program ends, and the terminal is
 // given back; when EDITOR.TMP cannot be written, one line on standard error says so.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
-#include <thread>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "e2e/demo_session.h"
 

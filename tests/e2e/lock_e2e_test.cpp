@@ -108,8 +108,8 @@ TEST(LockEndToEnd, TheDatabaseToolStartedFromTheProgramWritesUnderTheHandedLock)
     }
     DemoSession first;
     const auto editor = [](const std::filesystem::path& demo) {
-        testing::write_host_file(demo / "edit.sh",
-                                 "#!/bin/sh\nsed -i 's/Welcome to TORVELA/Welcome, edited/' \"$1\"\n");
+        testing::write_host_file(
+            demo / "edit.sh", "#!/bin/sh\nsed -i 's/Welcome to TORVELA/Welcome, edited/' \"$1\"\n");
         std::filesystem::permissions(demo / "edit.sh", std::filesystem::perms::owner_all);
         return true;
     };

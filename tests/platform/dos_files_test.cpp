@@ -234,8 +234,10 @@ TEST_F(DosFilesTest, AFileMadeNewNeverTakesANameThatIsThere)
         {"a link that points nowhere",
          [&] { std::filesystem::create_symlink("nowhere.txt", dir_.path() / "TEMP.BAT"); }},
         {"a hard link",
-         [&] { std::filesystem::create_hard_link(dir_.path() / "target.txt",
-                                                 dir_.path() / "TEMP.BAT"); }},
+         [&] {
+             std::filesystem::create_hard_link(dir_.path() / "target.txt",
+                                               dir_.path() / "TEMP.BAT");
+         }},
         {"a file of another case", [&] { dir_.write("temp.bat", "precious"); }},
     };
     for (const auto& c : cases) {

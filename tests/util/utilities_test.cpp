@@ -195,8 +195,8 @@ TEST_F(UtilitiesTest, WhatIsAlreadyNamedTempBatIsLeftAloneAndTheCommandStillRuns
         const char* name;  // the host name that stays
     };
     const std::vector<Case> cases = {
-        {"the user's own", [](const fs::path& d) { testing::write_host_file(d / "TEMP.BAT", "old"); },
-         "TEMP.BAT"},
+        {"the user's own",
+         [](const fs::path& d) { testing::write_host_file(d / "TEMP.BAT", "old"); }, "TEMP.BAT"},
         {"another case", [](const fs::path& d) { testing::write_host_file(d / "temp.bat", "old"); },
          "temp.bat"},
         {"a symbolic link",
