@@ -174,6 +174,7 @@ std::uint16_t RecordStore::menu_file_result(std::string_view name)
 void RecordStore::open_database()
 {
     RunState& run = app_.run;
+    ++databases_opened_;
     bool trying_fallback = false;
     for (;;) {
         enter_database_directory();
@@ -222,7 +223,7 @@ void RecordStore::open_database()
                                    " is in use by another program";
         // Only at start, before anything is typed, does this end the program. Later it is said,
         // and the program goes on with the files it has.
-        if (!opened_before_) {
+        if (databases_opened_ == 1) {
             throw platform::ProgramExit(1, in_use);
         }
         app_.store_calls.show_io_error(in_use, 21);
@@ -247,7 +248,6 @@ void RecordStore::open_database()
     if (system_day > run.today) {
         run.today = system_day;
     }
-    opened_before_ = true;
     app_.store_calls.database_opened();
 }
 

@@ -14,6 +14,17 @@ namespace torvela {
 
 struct StoreLayer;
 
+// One record as the store holds it while it is edited: its number, its bytes, the decoded record
+// and the numbers of its LineRecords. The record editing keeps it as a value, so that what other
+// screens read into the store's buffers meanwhile never becomes the record that is saved.
+struct HeldRecord {
+    std::uint16_t number = 0;
+    StoredRecord stored;
+    WorkRecord work;
+    std::array<std::uint16_t, 12> line_numbers{};
+    int last_line_slot = 0;
+};
+
 class RecordStore {
 public:
     explicit RecordStore(StoreLayer& app);
@@ -33,6 +44,9 @@ public:
     // same lock as long as it names the same file. At start a database that another program
     // holds ends the program (exit code 1, one line naming it); later that is only said.
     void open_database();
+    // Counts the databases opened in this run: a screen that notes it sees when the database it
+    // shows was changed under it.
+    [[nodiscard]] std::uint32_t databases_opened() const { return databases_opened_; }
     // Takes the lock of the database of this menu file name for the open_database that changes
     // to it; false when another program holds it.
     [[nodiscard]] bool reserve_database(std::string_view menu_file_name_to_open);
@@ -61,7 +75,12 @@ public:
     void show_menu_page(std::int16_t start);
     void load_lines();
     int compact_lines();
-    void save_lines();
+    // Writes the WorkRecord with its extra lines as data record `record`.
+    void save_lines(std::uint16_t record);
+
+    // The record in the buffers, as data record `number`; and the buffers given back that record.
+    [[nodiscard]] HeldRecord hold_record(std::uint16_t number) const;
+    void take_back(const HeldRecord& record);
 
     WorkRecord work;
     StoredRecord stored;
@@ -106,8 +125,6 @@ private:
     bool lock_database();
     // Locked for the database that open_database is about to change to.
     platform::FileLock reserved_lock_;
-    // A database has been opened in this run: a lock that cannot be had no longer ends it.
-    bool opened_before_ = false;
     // The host path of a DOS directory for messages, or the DOS path when it has none.
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
@@ -118,6 +135,7 @@ private:
 
     StoreLayer& app_;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
+    std::uint32_t databases_opened_ = 0;
 };
 
 }  // namespace torvela
