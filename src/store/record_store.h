@@ -61,6 +61,17 @@ public:
     int compact_lines();
     void save_lines();
 
+    // A change of the data and line files that reaches the disk whole or not at all: the old
+    // bytes of what it writes go to the rollback journal before its first write. Changes nest;
+    // an inner one is part of the outer one. The outermost end commits the change, or, when
+    // failed is set, puts every byte back (a failure inside it is then already reported).
+    void begin_change();
+    void end_change(bool failed);
+    // Whether the open database cannot be written: every write is refused with one notice.
+    [[nodiscard]] bool read_only() const;
+    // Shows "The database is read-only." and returns true when it is.
+    bool refuse_when_read_only();
+
     WorkRecord work;
     StoredRecord stored;
     FieldMap field_map;
@@ -103,6 +114,10 @@ private:
     bool lock_database();
     // The host path of a DOS directory for messages, or the DOS path when it has none.
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
+    // Rolls back the journal that a change which never ended left beside the data file, and
+    // says so; a database that cannot be written and holds one ends the program.
+    void roll_back_unfinished_change(const std::string& data_host_path);
+    void save_lines_now();
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
     LineRecord read_line_header();
     // LineRecord n as it will be written: the line over the bytes that n holds now.
@@ -111,6 +126,10 @@ private:
 
     StoreLayer& app_;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
+    // Guards the writes to the data and line files of the open database.
+    platform::RollbackJournal journal_;
+    int change_depth_ = 0;
+    bool read_only_ = false;
 };
 
 }  // namespace torvela
