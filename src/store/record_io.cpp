@@ -335,7 +335,20 @@ bool RecordStore::refuse_when_read_only()
     return true;
 }
 
-void RecordStore::save_lines()
+HeldRecord RecordStore::hold_record(std::uint16_t number) const
+{
+    return HeldRecord{number, stored, work, line_record_numbers, last_line_slot};
+}
+
+void RecordStore::take_back(const HeldRecord& record)
+{
+    stored = record.stored;
+    work = record.work;
+    line_record_numbers = record.line_numbers;
+    last_line_slot = record.last_line_slot;
+}
+
+void RecordStore::save_lines(std::uint16_t record)
 {
     if (refuse_when_read_only()) {
         write_failed = true;
@@ -343,11 +356,11 @@ void RecordStore::save_lines()
     }
     write_failed = false;
     begin_change();
-    save_lines_now();
+    save_lines_now(record);
     end_change(write_failed);
 }
 
-void RecordStore::save_lines_now()
+void RecordStore::save_lines_now(std::uint16_t record)
 {
     RunState& run = app_.run;
     const int count = compact_lines();
@@ -372,8 +385,7 @@ void RecordStore::save_lines_now()
         if (wanted > 0 &&
             next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
             write_failed = true;
-            app_.store_calls.show_io_error("Error writing record " + int_text(run.current_record),
-                                           21);
+            app_.store_calls.show_io_error("Error writing record " + int_text(record), 21);
             return;
         }
         bool allocated = false;
@@ -390,12 +402,12 @@ void RecordStore::save_lines_now()
             (void)line_file.protect(line_record_numbers[static_cast<std::size_t>(i)], 1);
         }
         (void)line_file.protect(0, 1);
-        (void)data_file.protect(run.current_record, 1);
+        (void)data_file.protect(record, 1);
         // The chain is written from its end, so that every LineRecord on disk only ever names
         // one that is already there: a failure or a crash part-way leaves a whole chain.
         for (int i = count; i >= 1 && !write_failed; --i) {
             LineRecord line;
-            line.owner = run.current_record;
+            line.owner = record;
             line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
             line.text = work.slot[static_cast<std::size_t>(9 + i)];
             const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
@@ -426,7 +438,7 @@ void RecordStore::save_lines_now()
     }
     work.link = count > 0 ? line_record_numbers[1] : 0;
     encode_record();
-    write_data_record(run.current_record);
+    write_data_record(record);
 }
 
 }  // namespace torvela
