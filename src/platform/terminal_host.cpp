@@ -129,6 +129,8 @@ public:
     void wait_input(const VideoMemory& video) override;
     void mark_ready() override { keys_.mark_ready(now_ms()); }
     std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) override;
+    [[nodiscard]] bool key_pressed_during_work() override;
+    int discard_rest_of_paste() override { return keys_.discard_rest_of_paste(); }
     [[nodiscard]] int mouse_vertical() override { return mouse_.vertical(); }
     [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
     [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }
@@ -412,9 +414,9 @@ void TerminalHost::deliver(std::vector<DecodedInput>& inputs)
     for (const DecodedInput& in : inputs) {
         if (in.kind == DecodedInput::Kind::key) {
             if (waiting_) {
-                keys_.push_waited(in.key);
+                keys_.push_waited(in.key, in.paste);
             } else {
-                keys_.push_busy(in.key, now_ms());
+                keys_.push_busy(in.key, now_ms(), in.paste);
             }
             input_arrived_ = true;
         } else if (!renderer_.too_small() && mouse_.apply(in.mouse)) {
@@ -487,6 +489,11 @@ KeyPress TerminalHost::take_key()
         return {};
     }
     return keys_.pop();
+}
+
+bool TerminalHost::key_pressed_during_work()
+{
+    return key_waiting() && keys_.first_came_during_work();
 }
 
 std::optional<KeyPress> TerminalHost::discard_keys_typed_while_busy(int busy_ms)
