@@ -14,6 +14,17 @@ namespace torvela {
 
 struct StoreLayer;
 
+// One record as the store holds it while it is edited: its number, its bytes, the decoded record
+// and the numbers of its LineRecords. The record editing keeps it as a value, so that what other
+// screens read into the store's buffers meanwhile never becomes the record that is saved.
+struct HeldRecord {
+    std::uint16_t number = 0;
+    StoredRecord stored;
+    WorkRecord work;
+    std::array<std::uint16_t, 12> line_numbers{};
+    int last_line_slot = 0;
+};
+
 class RecordStore {
 public:
     explicit RecordStore(StoreLayer& app);
@@ -29,11 +40,16 @@ public:
     [[nodiscard]] std::string field_label(int position) const;
 
     // The database file set.
-    // Opens the database named by database_name and holds it with the lock on its .DTA; a
-    // database that another program holds ends the program (exit code 1, one line naming it).
+    // Opens the database named by database_name and holds it with the lock on its .DTA, the
+    // same lock as long as it names the same file. At start a database that another program
+    // holds ends the program (exit code 1, one line naming it); later that is only said.
     void open_database();
-    // Whether another program holds the database of this menu file name.
-    [[nodiscard]] bool database_in_use(std::string_view menu_file_name_to_open);
+    // Counts the databases opened in this run: a screen that notes it sees when the database it
+    // shows was changed under it.
+    [[nodiscard]] std::uint32_t databases_opened() const { return databases_opened_; }
+    // Takes the lock of the database of this menu file name for the open_database that changes
+    // to it; false when another program holds it.
+    [[nodiscard]] bool reserve_database(std::string_view menu_file_name_to_open);
     // The menu file that a database name stands for (its base name with .MDF), and whether
     // it can be opened: 0, or the DOS result of the failed open.
     [[nodiscard]] static std::string menu_file_of(std::string_view name);
@@ -59,7 +75,12 @@ public:
     void show_menu_page(std::int16_t start);
     void load_lines();
     int compact_lines();
-    void save_lines();
+    // Writes the WorkRecord with its extra lines as data record `record`.
+    void save_lines(std::uint16_t record);
+
+    // The record in the buffers, as data record `number`; and the buffers given back that record.
+    [[nodiscard]] HeldRecord hold_record(std::uint16_t number) const;
+    void take_back(const HeldRecord& record);
 
     WorkRecord work;
     StoredRecord stored;
@@ -99,8 +120,11 @@ private:
     void reset_database_state();
     void name_database_files();
     void load_settings();
-    // Takes the lock of the database just named; false when another program holds it.
+    // Takes the lock of the database just named (the one reserved for it, or a new one) and
+    // lets go of the one held before; false when another program holds it.
     bool lock_database();
+    // Locked for the database that open_database is about to change to.
+    platform::FileLock reserved_lock_;
     // The host path of a DOS directory for messages, or the DOS path when it has none.
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
@@ -111,6 +135,7 @@ private:
 
     StoreLayer& app_;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
+    std::uint32_t databases_opened_ = 0;
 };
 
 }  // namespace torvela
