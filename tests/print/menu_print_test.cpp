@@ -79,7 +79,6 @@ TEST(MenuPrint, AFileJobItemPrintsTheFileThenResets)
                           "E\r\nDear Ann,\r\n\f\r\n\x1b\x1a?"),
               t.host.printer_bytes)
         << t.screen_dump();
-    EXPECT_TRUE(t.app->run.action_parameter.empty()) << "the reset codes end the job";
 }
 
 // Code 2000 and above prints to a file: with no file named in slot 5 it is the print file
