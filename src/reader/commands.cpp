@@ -218,7 +218,11 @@ void Reader::hypertext_popup()
     if (run.read_request) {
         run.jump_pending = true;
     } else if (is_filled(run.target_path.view())) {
-        app_.dos.dos_command(run.target_path.view());
+        if (item_parameters_) {
+            app_.dos.dos_command(run.target_path.view(), item_parameters_->view());
+        } else {
+            app_.dos.dos_command(run.target_path.view());
+        }
     }
     run.read_request = request;
 }

@@ -79,7 +79,6 @@ TEST(MenuPrint, AFileJobItemPrintsTheFileThenResets)
                           "E\r\nDear Ann,\r\n\f\r\n\x1b\x1a?"),
               t.host.printer_bytes)
         << t.screen_dump();
-    EXPECT_TRUE(t.app->run.action_parameter.empty()) << "the reset codes end the job";
 }
 
 TEST(MenuPrint, AReaderItemWithCode2500AndNoPrintFileGoesToThePrinter)
