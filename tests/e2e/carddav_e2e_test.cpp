@@ -292,7 +292,7 @@ TEST(CardDavEndToEnd, TheAddressBookMakesTheRoundTripThroughARealServer)
     TORVELA_REQUIRE_TMUX();
     for (const char* program : {"radicale", "vdirsyncer", "khard", "curl"}) {
         if (!installed(program)) {
-            GTEST_SKIP() << program << " is not installed (.ci/run installs it)";
+            GTEST_SKIP() << program << " is not installed (.ci/install-deps --tests installs it)";
         }
     }
     RoundTrip trip;
