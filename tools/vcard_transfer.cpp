@@ -702,10 +702,9 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
     return out;
 }
 
-ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Mapping& mapping,
-                           DayCode today)
+std::vector<RecordValues> read_vcards(const DatabaseImage& image, std::string_view text,
+                                      const Mapping& mapping, ImportResult& result)
 {
-    ImportResult result;
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // as some programs write it
     if (text.starts_with(byte_order_mark)) {
         text.remove_prefix(byte_order_mark.size());
@@ -756,6 +755,14 @@ ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Ma
     if (records.empty() && result.errors.empty()) {
         result.errors.push_back({1, 0, "holds no vCard (BEGIN:VCARD ... END:VCARD)"});
     }
+    return records;
+}
+
+ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Mapping& mapping,
+                           DayCode today)
+{
+    ImportResult result;
+    const std::vector<RecordValues> records = read_vcards(image, text, mapping, result);
     if (!result.errors.empty()) {
         return result;
     }

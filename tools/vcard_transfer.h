@@ -40,6 +40,13 @@ struct ImportResult {
     std::vector<std::string> notes;   // what was left out (pictures, sounds, keys)
 };
 
+// The values of each card as a record takes them, each with the line of the text it came
+// from; nothing is changed. What does not fit goes to result's errors and notes: the values
+// are only for use when there are no errors.
+[[nodiscard]] std::vector<record_transfer::RecordValues> read_vcards(
+    const database_text::DatabaseImage& image, std::string_view text, const Mapping& mapping,
+    ImportResult& result);
+
 // Appends one record per card. Nothing is changed unless every card fits.
 [[nodiscard]] ImportResult import_vcards(database_text::DatabaseImage& image, std::string_view text,
                                          const Mapping& mapping, DayCode today);

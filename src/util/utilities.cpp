@@ -180,6 +180,9 @@ void Utilities::exit_menu()
 void Utilities::edit_function_key_text(int n)
 {
     auto& record = app_.store.settings[static_cast<std::size_t>(n)];
+    if (app_.store.refuse_when_read_only()) {
+        return;
+    }
     app_.screen.draw_frame(7, 20, 73, 22, 0);
     app_.line_input.edit_line(1, record.slot[8].view(), 8, 21, 65, false, 1);
     if (app_.run.escape_pending) {

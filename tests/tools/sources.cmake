@@ -4,5 +4,6 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/csv_transfer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/description_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sync_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vcard_transfer_test.cpp
 )
