@@ -266,12 +266,11 @@ void MainMenu::print_request(std::uint16_t file_print_mode)
     if (largest_print_value >= 1000) {
         run.print_mode = file_print_mode;
         if (largest_print_value > 1999) {
-            // Without an output file named, the print goes to the printer, not to no file at all.
+            // Without an output file named, the print goes to the print file.
             if (app_.files.output_file_name.empty()) {
-                run.page_number = 1;
-            } else {
-                app_.print.print_to_file = true;
+                app_.files.output_file_name = app_.print.print_file_name;
             }
+            app_.print.print_to_file = true;
         }
     } else if (!print_file) {
         run.page_number = 1;
