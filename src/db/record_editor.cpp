@@ -129,6 +129,9 @@ void RecordEditor::modify_record()
         // A save that failed keeps the LineRecord numbers it handed out for the next try.
         edited_ = store.hold_record(edited_.number);
         if (!store.write_failed) {
+            // The view shows what the record now holds: a match highlighted before the change
+            // may have moved or gone.
+            app_.db.hit_column = 0;
             break;
         }
         // The disk refused the save (its error is shown): what was typed stays on the screen,

@@ -157,8 +157,8 @@ TEST(ModifyRecord, ChosenInTheListViewItEditsInTheRecordView)
                 host.type("2").press(key::enter).type("X");
             },
             s.mode, 0);
-        EXPECT_NE(std::string::npos, t->row_text(1).find("Modify Database"))
-            << s.name << "\n" << t->screen_dump();
+        EXPECT_NE(std::string::npos, t->row_text(1).find("Modify Database")) << s.name << "\n"
+                                                                             << t->screen_dump();
         EXPECT_EQ("Name:", t->row_text(3, 2, 6)) << s.name;
         EXPECT_EQ("First:", t->row_text(4, 2, 7)) << s.name;
         EXPECT_EQ("Company", t->row_text(5, 15, 21)) << s.name;
