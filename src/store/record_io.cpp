@@ -255,6 +255,12 @@ void RecordStore::show_menu_page(std::int16_t start)
 
 void RecordStore::load_lines()
 {
+    load_lines_from(
+        [this](std::uint16_t n, std::uint8_t* bytes) { return line_file.read(n, bytes); });
+}
+
+void RecordStore::load_lines_from(const LineReader& read)
+{
     last_line_slot = 0;
     line_record_numbers.fill(0);
     if (!work.has_lines) {
@@ -269,7 +275,7 @@ void RecordStore::load_lines()
             break;
         }
         std::array<std::uint8_t, line_record_size> bytes{};
-        app_.run.last_io_result = line_file.read(work.link, bytes.data());
+        app_.run.last_io_result = read(work.link, bytes.data());
         check_io();
         if (app_.run.io_ok) {
             const LineRecord line = decode_line_record(bytes);
