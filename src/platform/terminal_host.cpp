@@ -137,6 +137,7 @@ public:
     [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
     [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }
     void mouse_reset() override { mouse_.reset(); }
+    [[nodiscard]] int take_mouse_wheel() override { return mouse_.take_wheel(); }
     [[nodiscard]] std::optional<ScreenCell> take_left_press_cell() override
     {
         const auto cell = mouse_.take_left_press_cell();

@@ -14,6 +14,13 @@
 
 namespace torvela {
 
+namespace {
+
+// A notch of the mouse wheel moves the text this many lines, as terminals and pagers scroll.
+constexpr int wheel_lines = 3;
+
+}  // namespace
+
 void Reader::turn()
 {
     auto& run = app_.run;
@@ -95,7 +102,13 @@ void Reader::carry_out_command()
     case command::f8: input.command_code = command::alt_d; break;
     case command::page_up:
     case command::f9:
-    case command::up: back(); break;
+    case command::up:
+        back();
+        for (int k = 1; input.wheel_notch && k < wheel_lines; ++k) {
+            layout_page(false);
+            back();
+        }
+        break;
     case command::alt_r:
     case 'T':
         app_.screen.force_escape();
@@ -107,7 +120,13 @@ void Reader::carry_out_command()
     case command::page_down:
     case command::down:
     case command::f10:
-    case '\r': forward(); break;  // Enter
+    case '\r':  // Enter
+        forward();
+        for (int k = 1; input.wheel_notch && k < wheel_lines && !leave_; ++k) {
+            layout_page(false);
+            forward();
+        }
+        break;
     case 'U': input.command_code = command::alt_u; break;
     default: break;
     }
