@@ -96,6 +96,8 @@ private:
     static constexpr int list_last_row = 22;
     void back_to_match();
     void view_command();
+    // After a change of database from inside the screen: record 1 of the new one, no search.
+    void take_new_database();
 
     // record_commands.cpp
     void print_menu();
@@ -116,6 +118,7 @@ private:
 
     // One run of the record screen.
     int mode_ = 0;
+    std::uint32_t database_shown_ = 0;  // the store's count of databases opened, at the start
     bool record_given_ = false;
     bool search_done_ = false;
     bool print_again_ = false;

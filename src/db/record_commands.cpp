@@ -135,7 +135,7 @@ void DatabaseScreens::copy_command()
             slot = editing.slots[static_cast<std::size_t>(i)];
         }
     }
-    store.save_lines();
+    store.save_lines(run.current_record);
     run.redraw_needed = true;
     show_record();
 }

@@ -86,6 +86,7 @@ void RecordEditor::modify_record()
     store.read_data_record();
     store.load_lines();
     store.decode_record();
+    edited_ = store.hold_record(run.current_record);
     for (int i = 1; i <= 19; ++i) {
         slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
@@ -115,7 +116,9 @@ void RecordEditor::modify_record()
         }
         // Either way of saving stamps today as the modified date.
         run.modify_mode = true;
-        store.save_lines();
+        store.save_lines(edited_.number);
+        // A save that failed keeps the LineRecord numbers it handed out for the next try.
+        edited_ = store.hold_record(edited_.number);
         if (!store.write_failed) {
             break;
         }
@@ -159,8 +162,24 @@ void RecordEditor::edit_loop()
         }
         copy_buffer_to_slots();
         edit_command();
+        if (input.command_code == command::alt_f9) {
+            // Another database under the record being edited would take its save: refused.
+            app_.files.beep();
+            input.command_code = 0;
+        }
         app_.db.run_pending();
+        take_back_edited_record();
     } while (!run.escape_pending && !input.fkey_ended);
+}
+
+void RecordEditor::take_back_edited_record()
+{
+    RunState& run = app_.run;
+    app_.store.take_back(edited_);
+    copy_buffer_to_slots();
+    run.current_record = edited_.number;
+    // A screen that read the data header again counts without the record being added.
+    run.record_count = std::max(run.record_count, edited_.number);
 }
 
 void RecordEditor::edit_slot(bool& wrapped)

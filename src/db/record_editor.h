@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "store/record_store.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -32,8 +33,14 @@ private:
     void insert_keyword();
     void attach_hyperlink();
     void copy_buffer_to_slots();
+    // Gives the store back the record being edited after a command that may have read another
+    // record (the editor's record chooser, a file, a help page).
+    void take_back_edited_record();
 
     Subsystems& app_;
+    // The record being edited, as it was read: the save writes this record, whatever record
+    // the screens opened from the editing chose meanwhile.
+    HeldRecord edited_;
     int edit_slot_ = 1;
     int click_start_ = 0;  // the cursor position a click chose in the next slot, 0 for none
     bool stop_asking_ = false;

@@ -51,6 +51,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     }
     mode_ = mode;
     search_done_ = false;
+    database_shown_ = app_.store.databases_opened();
     while (!run.escape_pending && app_.input.command_code != leave_screen) {
         screen_pass();
     }
@@ -65,9 +66,33 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     }
 }
 
+void DatabaseScreens::take_new_database()
+{
+    RunState& run = app_.run;
+    database_shown_ = app_.store.databases_opened();
+    app_.store.open_data_files();
+    run.current_record = 1;
+    run.anchor_record = 1;
+    remembered_record = 1;
+    run.search_kind = 0;
+    run.search_repeatable = false;
+    search_done_ = false;
+    print_carry = 0;
+    mode_ = record_mode::browse;
+    redraw_from = -3;
+    run.redraw_needed = true;
+}
+
 void DatabaseScreens::screen_pass()
 {
     RunState& run = app_.run;
+    if (database_shown_ != app_.store.databases_opened()) {
+        take_new_database();
+        if (!app_.store.data_files_open) {
+            run.escape_pending = true;
+            return;
+        }
+    }
     print_again_ = false;
     if (run.current_record > run.record_count) {
         run.current_record = run.record_count;

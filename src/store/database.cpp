@@ -160,6 +160,7 @@ std::uint16_t RecordStore::menu_file_result(std::string_view name)
 void RecordStore::open_database()
 {
     RunState& run = app_.run;
+    ++databases_opened_;
     bool trying_fallback = false;
     for (;;) {
         enter_database_directory();

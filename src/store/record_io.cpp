@@ -288,7 +288,20 @@ int RecordStore::compact_lines()
     return count;
 }
 
-void RecordStore::save_lines()
+HeldRecord RecordStore::hold_record(std::uint16_t number) const
+{
+    return HeldRecord{number, stored, work, line_record_numbers, last_line_slot};
+}
+
+void RecordStore::take_back(const HeldRecord& record)
+{
+    stored = record.stored;
+    work = record.work;
+    line_record_numbers = record.line_numbers;
+    last_line_slot = record.last_line_slot;
+}
+
+void RecordStore::save_lines(std::uint16_t record)
 {
     RunState& run = app_.run;
     const int count = compact_lines();
@@ -313,8 +326,7 @@ void RecordStore::save_lines()
         if (wanted > 0 &&
             next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
             write_failed = true;
-            app_.store_calls.show_io_error("Error writing record " + int_text(run.current_record),
-                                           21);
+            app_.store_calls.show_io_error("Error writing record " + int_text(record), 21);
             return;
         }
         bool allocated = false;
@@ -329,7 +341,7 @@ void RecordStore::save_lines()
         // one that is already there: a failure or a crash part-way leaves a whole chain.
         for (int i = count; i >= 1 && !write_failed; --i) {
             LineRecord line;
-            line.owner = run.current_record;
+            line.owner = record;
             line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
             line.text = work.slot[static_cast<std::size_t>(9 + i)];
             const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
@@ -360,7 +372,7 @@ void RecordStore::save_lines()
     }
     work.link = count > 0 ? line_record_numbers[1] : 0;
     encode_record();
-    write_data_record(run.current_record);
+    write_data_record(record);
 }
 
 }  // namespace torvela

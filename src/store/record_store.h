@@ -14,6 +14,17 @@ namespace torvela {
 
 struct StoreLayer;
 
+// One record as the store holds it while it is edited: its number, its bytes, the decoded record
+// and the numbers of its LineRecords. The record editing keeps it as a value, so that what other
+// screens read into the store's buffers meanwhile never becomes the record that is saved.
+struct HeldRecord {
+    std::uint16_t number = 0;
+    StoredRecord stored;
+    WorkRecord work;
+    std::array<std::uint16_t, 12> line_numbers{};
+    int last_line_slot = 0;
+};
+
 class RecordStore {
 public:
     explicit RecordStore(StoreLayer& app);
@@ -32,6 +43,9 @@ public:
     // Opens the database named by database_name and holds it with the lock on its .DTA; a
     // database that another program holds ends the program (exit code 1, one line naming it).
     void open_database();
+    // Counts the databases opened in this run: a screen that notes it sees when the database it
+    // shows was changed under it.
+    [[nodiscard]] std::uint32_t databases_opened() const { return databases_opened_; }
     // Whether another program holds the database of this menu file name.
     [[nodiscard]] bool database_in_use(std::string_view menu_file_name_to_open);
     // The menu file that a database name stands for (its base name with .MDF), and whether
@@ -59,7 +73,12 @@ public:
     void show_menu_page(std::int16_t start);
     void load_lines();
     int compact_lines();
-    void save_lines();
+    // Writes the WorkRecord with its extra lines as data record `record`.
+    void save_lines(std::uint16_t record);
+
+    // The record in the buffers, as data record `number`; and the buffers given back that record.
+    [[nodiscard]] HeldRecord hold_record(std::uint16_t number) const;
+    void take_back(const HeldRecord& record);
 
     WorkRecord work;
     StoredRecord stored;
@@ -111,6 +130,7 @@ private:
 
     StoreLayer& app_;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
+    std::uint32_t databases_opened_ = 0;
 };
 
 }  // namespace torvela

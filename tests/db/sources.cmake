@@ -4,4 +4,5 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/record_screen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/search_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_edit_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hand_over_test.cpp
 )

@@ -447,7 +447,7 @@ TEST_F(Store, ChainThatComesBackToItselfEndsAtTheRepeat)
     EXPECT_TRUE(store.work.slot[12].empty());
     // Saving it writes each LineRecord once, and the chain then ends.
     store.work.slot[10] = "changed";
-    store.save_lines();
+    store.save_lines(1);
     store.close_data_files();
     load_record_1(t);
     EXPECT_EQ("changed", store.work.slot[10]);
@@ -483,7 +483,7 @@ TEST_F(Store, SaveLinesCompactsTheFilledLinesIntoAChain)
     store.work.slot[10] = "first";
     store.work.slot[13] = "second";
     store.work.slot[19] = "third";
-    store.save_lines();
+    store.save_lines(2);
     EXPECT_EQ("first", store.work.slot[10]);
     EXPECT_EQ("second", store.work.slot[11]);
     EXPECT_EQ("third", store.work.slot[12]);
@@ -513,7 +513,7 @@ TEST_F(Store, SaveLinesHandsOutNumbersAfterTheHeader)
     store.load_lines();
     store.work.slot[10] = "a";
     store.work.slot[11] = "b";
-    store.save_lines();
+    store.save_lines(1);
     store.close_data_files();
     const auto image = testing::read_database(t.host.root(), "TORVELA");
     ASSERT_EQ(60u, image.lines.size());
@@ -531,13 +531,13 @@ TEST_F(Store, SaveLinesReusesTheChainAndDropsItWhenAllLinesAreBlank)
     open();
     load_record_1(t);
     store.work.slot[11] = "two, changed";
-    store.save_lines();
+    store.save_lines(1);
     EXPECT_EQ(2, store.last_line_number) << "no new number was needed";
     load_record_1(t);
     EXPECT_EQ("two, changed", store.work.slot[11]);
     store.work.slot[10] = "  ";
     store.work.slot[11].clear();
-    store.save_lines();
+    store.save_lines(1);
     store.close_data_files();
     const auto image = testing::read_database(t.host.root(), "TORVELA");
     EXPECT_EQ(0, image.data[1].link_word());
@@ -550,7 +550,7 @@ TEST_F(Store, LineNumbersNeverWrapPast65535)
     open();
     load_record_1(t);
     store.work.slot[10] = "one line too many";
-    const std::string screen = message_of(t, [&] { store.save_lines(); });
+    const std::string screen = message_of(t, [&] { store.save_lines(1); });
     EXPECT_NE(std::string::npos, screen.find("Error writing record 1")) << screen;
     EXPECT_TRUE(store.write_failed);
     store.close_data_files();

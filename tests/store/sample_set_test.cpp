@@ -235,7 +235,7 @@ TEST_F(SampleSet, WritingUnchangedRecordsBackKeepsEveryByte)
         t.app->run.current_record = n;
         store.read_data_record();
         store.load_lines();
-        store.save_lines();
+        store.save_lines(n);
         ASSERT_FALSE(store.write_failed);
     }
     store.close_data_files();
