@@ -88,7 +88,8 @@ std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu
     if (!fs::exists(data, ec)) {
         return lock;
     }
-    if (lock->lock(data.string()) == platform::FileLock::Result::in_use) {
+    // Started from the program, which holds the set: the program hands its lock down.
+    if (lock->lock_or_inherit(data.string()) == platform::FileLock::Result::in_use) {
         std::fprintf(stderr, "torvela-db: %s is in use by another program\n",
                      data.string().c_str());
         return std::nullopt;

@@ -28,6 +28,7 @@ inline constexpr std::uint16_t too_many_open_files = 4;
 inline constexpr std::uint16_t access_denied = 5;
 inline constexpr std::uint16_t invalid_drive = 15;
 inline constexpr std::uint16_t no_more_files = 18;
+inline constexpr std::uint16_t file_exists = 80;       // a file made new finds its name taken
 inline constexpr std::uint16_t disk_read_error = 100;  // read past the end, short read
 inline constexpr std::uint16_t disk_write_error = 101;
 inline constexpr std::uint16_t file_not_open = 103;
@@ -234,9 +235,11 @@ public:
     // append: keep the contents and write after them; otherwise the file is replaced whole. A
     // missing file is created under its DOS name.
     std::uint16_t open(DosDrives& drives, std::string_view dos_path, bool append);
-    // Creates the file empty without following a symbolic link in its place and without
-    // reading what was there (code 5 when a link or anything but a plain file stands there).
-    std::uint16_t create_no_follow(DosDrives& drives, std::string_view dos_path);
+    // Makes the file new: code 80 when anything (a file, a link, a link that points nowhere)
+    // already has its name, which is then neither followed nor changed.
+    std::uint16_t create_new(DosDrives& drives, std::string_view dos_path);
+    // The host path of the file open now (empty when none).
+    [[nodiscard]] const std::string& host_path() const { return host_path_; }
     // Writes what is buffered and, for a file written whole, puts it in place of the old one.
     // Returns the first failure of the whole output (0 when every line reached the file).
     std::uint16_t close();

@@ -430,12 +430,21 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
     return result;
 }
 
-std::uint16_t TextOutput::create_no_follow(DosDrives& drives, std::string_view dos_path)
+std::uint16_t TextOutput::create_new(DosDrives& drives, std::string_view dos_path)
 {
     (void)close();
     mode_ = Mode::direct;
-    return open_for_writing(drives, dos_path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
-                            Kind::plain_file, fd_);
+    std::string host;
+    if (const auto result = drives.resolve_for_create(dos_path, host); result != dos_error::none) {
+        return result;
+    }
+    fd_ = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        return errno == EEXIST ? dos_error::file_exists : dos_error_from_host(errno);
+    }
+    host_path_ = host;
+    drives.directory_changed(parent_of(host));
+    return dos_error::none;
 }
 
 std::uint16_t TextOutput::close()

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/video.h"
 
 namespace torvela::platform {
@@ -116,9 +117,10 @@ public:
 
     // Programs: runs a host program with its arguments in a host directory and waits for it,
     // handing the terminal over and taking it back. Returns the exit status, or -1 when it
-    // could not be started.
+    // could not be started. The setup adds to its environment and names the descriptors it
+    // inherits.
     virtual int run_program(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& directory) = 0;
+                            const std::string& directory, const ProgramSetup& setup = {}) = 0;
 
     // Environment variables of the process.
     [[nodiscard]] virtual std::optional<std::string> environment(const std::string& name) = 0;

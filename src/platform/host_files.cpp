@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -436,6 +438,50 @@ FileLock::Result FileLock::lock(const std::string& host_path)
     }
     return Result::in_use;
 }
+
+FileLock::Result FileLock::lock_or_inherit(const std::string& host_path)
+{
+    release();
+    const char* handed = std::getenv(handed_lock_variable);
+    if (handed != nullptr && *handed != '\0') {
+        char* end = nullptr;
+        const long number = std::strtol(handed, &end, 10);
+        if (*end == '\0' && number >= 0 && number <= INT_MAX &&
+            names_the_open_file(static_cast<int>(number), host_path)) {
+            // Our own descriptor of the same open file: the lock on it is the one handed down,
+            // so taking it again succeeds at once.
+            const int fd = ::fcntl(static_cast<int>(number), F_DUPFD_CLOEXEC, 0);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                fd_ = fd;
+                path_ = host_path;
+                return Result::locked;
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    return lock(host_path);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
+{
+    other.path_.clear();
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        other.path_.clear();
+    }
+    return *this;
+}
+
+bool FileLock::holds_its_path() const { return fd_ >= 0 && names_the_open_file(fd_, path_); }
 
 void FileLock::adopt(int locked_fd, const std::string& host_path)
 {

@@ -100,20 +100,39 @@ private:
 
 // An advisory lock on an open file, held until release or the end of the process (a crashed
 // process leaves no lock behind).
+//
+// A lock can be handed to a program that the holder starts: the program inherits the locked
+// descriptor, named in its environment (handed_lock_variable), and lock_or_inherit takes that
+// one instead of a lock of its own, so that holder and program together keep every other
+// process out.
 class FileLock {
 public:
     FileLock() = default;
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
+    // Moving hands the lock over; a lock moved onto another lets go of what that one held.
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+
+    // The variable that names the descriptor of a handed lock: its number.
+    static constexpr const char* handed_lock_variable = "TORVELA_LOCK_FD";
 
     enum class Result { locked, in_use, failed };
     // An exclusive lock on the host file, taken without waiting; on the file that has the name
     // once the lock is held, also when another one was renamed over it meanwhile.
     Result lock(const std::string& host_path);
+    // The same, but a lock handed down by the program that started us (on the same file) is
+    // taken as ours.
+    Result lock_or_inherit(const std::string& host_path);
     void release();
     [[nodiscard]] bool held() const;
     [[nodiscard]] const std::string& path() const;
+    // Whether the lock is held on the file that its path names now (false once another file
+    // was renamed over it, for example by a program it was handed to).
+    [[nodiscard]] bool holds_its_path() const;
+    // The locked descriptor, for handing to a program (-1 when none is held).
+    [[nodiscard]] int descriptor() const { return fd_; }
 
 private:
     friend class ReplacingFile;

@@ -152,7 +152,7 @@ public:
         return printer_.target().fallback ? printer_.target().where : std::string();
     }
     int run_program(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& directory) override;
+                    const std::string& directory, const ProgramSetup& setup = {}) override;
     [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;
     [[nodiscard]] DosDrives& drives() override { return *drives_; }
     void set_hang_up_handler(HangUpHandler handler, void* context) override
@@ -539,20 +539,34 @@ Date TerminalHost::today()
 bool TerminalHost::printer_write(std::string_view bytes) { return printer_.write(bytes); }
 
 int TerminalHost::run_program(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::string& directory)
+                              const std::string& directory, const ProgramSetup& setup)
 {
     give_back_terminal();
-    // Like system(): while the program has the terminal, its Ctrl-C and Ctrl-\ are its own.
+    // The program gets the terminal's foreground in a group of its own, so the keys' signals
+    // are its alone. Where that cannot be (we are no foreground job), it shares our group, and
+    // like system() we ignore its Ctrl-C and Ctrl-\ meanwhile.
+    const bool shares_our_group = tcgetpgrp(tty_fd_) != getpgrp();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     struct sigaction old_int {};
     struct sigaction old_quit {};
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    const int status = run_process(program, arguments, directory);
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
+    if (shares_our_group) {
+        sigaction(SIGINT, &ignore, &old_int);
+        sigaction(SIGQUIT, &ignore, &old_quit);
+    }
+    // A hang-up or termination while it runs is passed on to it and ends the wait; the
+    // program then ends as from any other screen (below).
+    const ProgramWait wait{shares_our_group ? -1 : tty_fd_,
+                           [] { return terminal_signals::pending_hang_up(); }};
+    const int status = run_process(program, arguments, directory, setup, wait);
+    if (shares_our_group) {
+        sigaction(SIGINT, &old_int, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+    }
+    if (const int sig = terminal_signals::pending_hang_up()) {
+        hang_up(sig);
+    }
     // A program started on a cleared screen (a command) leaves its output on the main screen:
     // the screen of TORVELA comes back in full at its first change other than a prompt on the
     // bottom row (see present). Otherwise it comes back at once.

@@ -205,11 +205,11 @@ std::uint8_t VirtualHost::printer_status()
 }
 
 int VirtualHost::run_program(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& directory)
+                             const std::string& directory, const ProgramSetup& setup)
 {
-    program_runs.push_back(ProgramRun{program, arguments, directory});
+    program_runs.push_back(ProgramRun{program, arguments, directory, setup});
     if (execute_programs) {
-        return run_process(program, arguments, directory);
+        return run_process(program, arguments, directory, setup);
     }
     return program_status;
 }

@@ -39,6 +39,7 @@ struct ProgramRun {
     std::string program;
     std::vector<std::string> arguments;
     std::string directory;
+    ProgramSetup setup;
 };
 
 class VirtualHost : public Host {
@@ -111,7 +112,7 @@ public:
     void printer_end_job() override { ++printer_jobs_ended; }
     [[nodiscard]] std::string printer_fallback_file() override { return printer_fallback; }
     int run_program(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& directory) override;
+                    const std::string& directory, const ProgramSetup& setup = {}) override;
     [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;
     [[nodiscard]] DosDrives& drives() override { return *drives_; }
 

@@ -127,23 +127,37 @@ bool RecordStore::lock_database()
         database_lock.release();  // a database without records has nothing to guard
         return true;
     }
-    if (database_lock.held() && database_lock.path() == *data) {
+    if (database_lock.path() == *data && database_lock.holds_its_path()) {
         return true;
     }
-    database_lock.release();
-    return database_lock.lock(*data) != platform::FileLock::Result::in_use;
+    if (reserved_lock_.path() == *data && reserved_lock_.holds_its_path()) {
+        database_lock = std::move(reserved_lock_);
+        return true;
+    }
+    // The lock held so far goes only once the new one is ours.
+    platform::FileLock fresh;
+    if (fresh.lock(*data) == platform::FileLock::Result::in_use) {
+        return false;
+    }
+    database_lock = std::move(fresh);
+    return true;
 }
 
-bool RecordStore::database_in_use(std::string_view menu_file_name_to_open)
+bool RecordStore::reserve_database(std::string_view menu_file_name_to_open)
 {
     platform::DosDrives& drives = app_.host.drives();
     const std::string data_name = std::string(base_of(menu_file_name_to_open)) + ".DTA";
     const auto data = drives.existing_host_path(data_name);
-    if (!data || (database_lock.held() && database_lock.path() == *data)) {
+    reserved_lock_.release();
+    if (!data || (database_lock.path() == *data && database_lock.holds_its_path())) {
+        return true;
+    }
+    platform::FileLock taken;
+    if (taken.lock(*data) == platform::FileLock::Result::in_use) {
         return false;
     }
-    platform::FileLock probe;
-    return probe.lock(*data) == platform::FileLock::Result::in_use;
+    reserved_lock_ = std::move(taken);
+    return true;
 }
 
 std::string RecordStore::menu_file_of(std::string_view name)
@@ -205,9 +219,14 @@ void RecordStore::open_database()
     }
 
     if (!lock_database()) {
-        throw platform::ProgramExit(1, "the database " +
-                                           host_directory_text(menu_file_name.view()) +
-                                           " is in use by another program");
+        const std::string in_use = "the database " + host_directory_text(menu_file_name.view()) +
+                                   " is in use by another program";
+        // Only at start, before anything is typed, does this end the program. Later it is said,
+        // and the program goes on with the files it has.
+        if (databases_opened_ == 1) {
+            throw platform::ProgramExit(1, in_use);
+        }
+        app_.store_calls.show_io_error(in_use, 21);
     }
     // A writer that replaced the set whole between the open above and the lock has ended by
     // now: the settings are read from the menu file that the name holds once the set is ours.

@@ -40,14 +40,16 @@ public:
     [[nodiscard]] std::string field_label(int position) const;
 
     // The database file set.
-    // Opens the database named by database_name and holds it with the lock on its .DTA; a
-    // database that another program holds ends the program (exit code 1, one line naming it).
+    // Opens the database named by database_name and holds it with the lock on its .DTA, the
+    // same lock as long as it names the same file. At start a database that another program
+    // holds ends the program (exit code 1, one line naming it); later that is only said.
     void open_database();
     // Counts the databases opened in this run: a screen that notes it sees when the database it
     // shows was changed under it.
     [[nodiscard]] std::uint32_t databases_opened() const { return databases_opened_; }
-    // Whether another program holds the database of this menu file name.
-    [[nodiscard]] bool database_in_use(std::string_view menu_file_name_to_open);
+    // Takes the lock of the database of this menu file name for the open_database that changes
+    // to it; false when another program holds it.
+    [[nodiscard]] bool reserve_database(std::string_view menu_file_name_to_open);
     // The menu file that a database name stands for (its base name with .MDF), and whether
     // it can be opened: 0, or the DOS result of the failed open.
     [[nodiscard]] static std::string menu_file_of(std::string_view name);
@@ -118,8 +120,11 @@ private:
     void reset_database_state();
     void name_database_files();
     void load_settings();
-    // Takes the lock of the database just named; false when another program holds it.
+    // Takes the lock of the database just named (the one reserved for it, or a new one) and
+    // lets go of the one held before; false when another program holds it.
     bool lock_database();
+    // Locked for the database that open_database is about to change to.
+    platform::FileLock reserved_lock_;
     // The host path of a DOS directory for messages, or the DOS path when it has none.
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.

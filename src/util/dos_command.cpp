@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/host_files.h"
 #include "platform/process.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
@@ -15,6 +16,14 @@ namespace torvela {
 namespace {
 
 constexpr std::string_view batch_name = "TEMP.BAT";
+// The names of the program's own that the batch file takes when a TEMP.BAT of the user's (or
+// anything else) is in the folder: TEMP0001.BAT and on.
+constexpr std::string_view own_batch_stem = "TEMP";
+constexpr int own_batch_names = 99;
+// A command line that names the database tool (or the configuration program, which may be a
+// script around it) is given the database's lock.
+constexpr std::string_view database_tool = "torvela-db";
+constexpr std::string_view database_tool_upper = "TORVELA-DB";
 constexpr std::string_view return_prompt =
     "Press <enter> to return to TORVELA or <R> to repeat last action.";
 
@@ -145,11 +154,12 @@ void DosCommand::dos_command(std::string_view command_line)
 void DosCommand::run_once(std::string line)
 {
     line += ' ';
-    if (contains(upper_case(line), "CONFIG.")) {
+    // The configuration program and the database tool write the database, which is read again
+    // afterwards. The lock stays ours all the while: the tool is handed it (see
+    // handed_database_lock), and every other process still finds the database in use.
+    const std::string upper = upper_case(line);
+    if (contains(upper, "CONFIG.") || contains(upper, database_tool_upper)) {
         app_.run.reload_menu = true;
-        // The configuration program writes the database, which is read again afterwards: it
-        // is let go meanwhile, so that the program may take it.
-        app_.store.database_lock.release();
     }
     if (append_parameters) {
         line += app_.store.work.slot[5].view();
@@ -181,9 +191,23 @@ std::string DosCommand::host_path_of(const std::string& dos_path)
     return app_.host.drives().existing_host_path(dos_path).value_or(dos_path);
 }
 
+platform::ProgramSetup DosCommand::handed_database_lock(std::string_view line)
+{
+    platform::ProgramSetup setup;
+    const int locked = app_.store.database_lock.descriptor();
+    const std::string upper = upper_case(line);
+    if (locked >= 0 && (contains(upper, "CONFIG.") || contains(upper, database_tool_upper))) {
+        setup.inherited_fds.push_back(locked);
+        setup.environment.emplace_back(platform::FileLock::handed_lock_variable,
+                                       std::to_string(locked));
+    }
+    return setup;
+}
+
 void DosCommand::run_direct(const std::string& program, const std::string& parameters)
 {
-    app_.host.run_program(host_path_of(program), split_arguments(parameters), host_directory());
+    app_.host.run_program(host_path_of(program), split_arguments(parameters), host_directory(),
+                          handed_database_lock(program));
 }
 
 // No CONFIG.EXE exists: the project's database tool edits the menu file instead. Its argument
@@ -195,19 +219,19 @@ void DosCommand::run_configuration_tool(const std::string& parameters)
     if (!given.empty()) {
         arguments.push_back(host_path_of(given.front()));
     }
-    app_.host.run_program(platform::companion_program("torvela-db"), arguments, host_directory());
+    app_.host.run_program(platform::companion_program(std::string(database_tool)), arguments,
+                          host_directory(), handed_database_lock(database_tool));
 }
 
-// The batch file's text: the command line with each command (a CR separates them) on a line
-// of its own for a POSIX shell, and a leading DOS path that names an existing file replaced by
-// that file's host path. A program named without a path is looked for on the PATH and then in
-// the current folder, as a DOS command interpreter finds "RUN.BAT" there.
+// The batch file's text: exactly the command line, with no line end. For a POSIX shell each
+// command (a CR separates them) stands on a line of its own, and a leading DOS path that names
+// an existing file is replaced by that file's host path.
 std::string DosCommand::batch_text(const std::string& line, bool posix_shell)
 {
     if (!posix_shell) {
         return line;
     }
-    std::string text = "PATH=\"${PATH:+$PATH:}.\"\n";
+    std::string text;
     std::size_t start = 0;
     while (start <= line.size()) {
         auto end = line.find('\r', start);
@@ -222,11 +246,73 @@ std::string DosCommand::batch_text(const std::string& line, bool posix_shell)
                           std::string(std::string_view(command).substr(program.size()));
             }
         }
-        text += command + '\n';
+        text += (start == 0 ? "" : "\n") + command;
         start = end + 1;
     }
     return text;
 }
+
+namespace {
+
+// The batch file of one run: made new (never through a link, never over a file that is there,
+// such as a TEMP.BAT of the user's), and removed when the run ends, however it ends (a hang-up
+// that ends the program while the command runs included).
+class BatchFile {
+public:
+    explicit BatchFile(platform::DosDrives& drives) : drives_(drives) {}
+    ~BatchFile()
+    {
+        if (!dos_name_.empty()) {
+            (void)drives_.remove_file(dos_name_);
+        }
+    }
+    BatchFile(const BatchFile&) = delete;
+    BatchFile& operator=(const BatchFile&) = delete;
+
+    // Writes the text under TEMP.BAT, or the first free name of the program's own. Returns the
+    // DOS result; on failure nothing is left behind.
+    std::uint16_t write(std::string_view text)
+    {
+        platform::TextOutput file;
+        std::uint16_t result = platform::dos_error::file_exists;
+        for (int n = 0; n <= own_batch_names && result == platform::dos_error::file_exists; ++n) {
+            dos_name_ = n == 0 ? std::string(batch_name) : own_name(n);
+            result = file.create_new(drives_, dos_name_);
+        }
+        if (result != platform::dos_error::none) {
+            dos_name_.clear();
+            return result;
+        }
+        const std::string host = file.host_path();
+        host_name_ = host.substr(host.rfind('/') + 1);
+        result = file.write(text);
+        if (const auto closed = file.close(); result == platform::dos_error::none) {
+            result = closed;
+        }
+        if (result != platform::dos_error::none) {
+            (void)drives_.remove_file(dos_name_);
+            dos_name_.clear();
+        }
+        return result;
+    }
+
+    // The name the interpreter is given (the folder is its working directory).
+    [[nodiscard]] const std::string& host_name() const { return host_name_; }
+
+private:
+    static std::string own_name(int n)
+    {
+        std::string digits = std::to_string(n);
+        digits.insert(0, 4 - digits.size(), '0');
+        return std::string(own_batch_stem) + digits + ".BAT";
+    }
+
+    platform::DosDrives& drives_;
+    std::string dos_name_;
+    std::string host_name_;
+};
+
+}  // namespace
 
 void DosCommand::run_batch_file(const std::string& line)
 {
@@ -234,29 +320,20 @@ void DosCommand::run_batch_file(const std::string& line)
     const std::string interpreter = comspec && !comspec->empty() ? *comspec : "/bin/sh";
     const bool posix_shell = is_posix_shell(interpreter);
 
-    platform::TextOutput batch;
-    app_.run.last_io_result = batch.create_no_follow(app_.host.drives(), batch_name);
-    if (app_.run.last_io_result == 0) {
-        app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
-        if (const auto closed = batch.close(); app_.run.last_io_result == 0) {
-            app_.run.last_io_result = closed;
-        }
-    }
+    BatchFile batch(app_.host.drives());
+    app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
     app_.store.check_io();
     if (!app_.run.io_ok) {
         return;
     }
-    // The batch file may be an existing host file of another case ("temp.bat"): the
-    // interpreter is given the name it really has.
-    std::string file_name(batch_name);
-    if (const auto host = app_.host.drives().existing_host_path(batch_name)) {
-        file_name = host->substr(host->rfind('/') + 1);
-    }
-    const std::vector<std::string> arguments = posix_shell
-                                                   ? std::vector<std::string>{file_name}
-                                                   : std::vector<std::string>{"/C", file_name};
-    app_.host.run_program(interpreter, arguments, host_directory());
-    app_.files.delete_file(batch_name);
+    const std::vector<std::string> arguments =
+        posix_shell ? std::vector<std::string>{batch.host_name()}
+                    : std::vector<std::string>{"/C", batch.host_name()};
+    // DOS finds the programs of the current folder after those of the PATH.
+    const std::string directory = host_directory();
+    platform::ProgramSetup setup = handed_database_lock(line);
+    setup.path_appended.push_back(directory.find(':') == std::string::npos ? directory : ".");
+    app_.host.run_program(interpreter, arguments, directory, setup);
 }
 
 }  // namespace torvela

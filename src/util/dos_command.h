@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace torvela {
 
 struct Subsystems;
@@ -33,6 +35,9 @@ private:
     [[nodiscard]] static std::string clean_command_line(std::string_view line);
     bool ask_for_command(std::string& line);
     void run_once(std::string line);
+    // What a program started for a command line is given: the database's locked descriptor
+    // when the line names the database tool, so that the tool works under our lock.
+    [[nodiscard]] platform::ProgramSetup handed_database_lock(std::string_view line);
     void run_direct(const std::string& program, const std::string& parameters);
     void run_configuration_tool(const std::string& parameters);
     [[nodiscard]] std::string batch_text(const std::string& line, bool posix_shell);

@@ -236,7 +236,7 @@ void Utilities::change_database()
             return;
         }
         // A database that another program has open stays with it; this one stays open.
-        if (app_.store.database_in_use(target)) {
+        if (!app_.store.reserve_database(target)) {
             refuse_database_change(std::string(target) + " in use");
             return;
         }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -221,28 +222,45 @@ TEST_F(DosFilesTest, TextOutputWritesThroughToAnExistingHostNameOfAnyCase)
     EXPECT_FALSE(dir_.exists("NOTES.TXT"));
 }
 
-TEST_F(DosFilesTest, CreatingWithoutFollowingLinksRefusesALinkAndKeepsItsTarget)
+TEST_F(DosFilesTest, AFileMadeNewNeverTakesANameThatIsThere)
 {
-    dir_.write("target.txt", "precious");
-    std::filesystem::create_symlink("target.txt", dir_.path() / "TEMP.BAT");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file",
+         [&] { std::filesystem::create_symlink("target.txt", dir_.path() / "TEMP.BAT"); }},
+        {"a link that points nowhere",
+         [&] { std::filesystem::create_symlink("nowhere.txt", dir_.path() / "TEMP.BAT"); }},
+        {"a hard link",
+         [&] {
+             std::filesystem::create_hard_link(dir_.path() / "target.txt",
+                                               dir_.path() / "TEMP.BAT");
+         }},
+        {"a file of another case", [&] { dir_.write("temp.bat", "precious"); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir_.path() / "TEMP.BAT");
+        std::filesystem::remove(dir_.path() / "temp.bat");
+        dir_.write("target.txt", "precious");
+        c.plant();
+        drives_.directory_changed(dir_.path().string());
+        TextOutput output;
+        EXPECT_EQ(dos_error::file_exists, output.create_new(drives_, "C:\\TEMP.BAT")) << c.what;
+        EXPECT_FALSE(output.is_open()) << c.what;
+        EXPECT_EQ("precious", dir_.read("target.txt")) << c.what;
+        EXPECT_FALSE(dir_.exists("nowhere.txt")) << c.what;
+    }
+
+    std::filesystem::remove(dir_.path() / "temp.bat");
+    drives_.directory_changed(dir_.path().string());
     TextOutput output;
-    EXPECT_EQ(dos_error::access_denied, output.create_no_follow(drives_, "C:\\TEMP.BAT"));
-    EXPECT_FALSE(output.is_open());
-    EXPECT_EQ("precious", dir_.read("target.txt"));
-
-    // A link that points nowhere is not followed either.
-    std::filesystem::remove(dir_.path() / "TEMP.BAT");
-    std::filesystem::create_symlink("nowhere.txt", dir_.path() / "TEMP.BAT");
-    EXPECT_EQ(dos_error::access_denied, output.create_no_follow(drives_, "C:\\TEMP.BAT"));
-    EXPECT_FALSE(dir_.exists("nowhere.txt"));
-
-    // A plain file is emptied and written.
-    std::filesystem::remove(dir_.path() / "TEMP.BAT");
-    dir_.write("TEMP.BAT", "old contents");
-    ASSERT_EQ(dos_error::none, output.create_no_follow(drives_, "C:\\TEMP.BAT"));
-    EXPECT_EQ(dos_error::none, output.write_line("echo hi"));
-    output.close();
-    EXPECT_EQ("echo hi\r\n", dir_.read("TEMP.BAT"));
+    ASSERT_EQ(dos_error::none, output.create_new(drives_, "C:\\TEMP.BAT"));
+    EXPECT_EQ((dir_.path() / "TEMP.BAT").string(), output.host_path());
+    EXPECT_EQ(dos_error::none, output.write("echo hi"));
+    EXPECT_EQ(dos_error::none, output.close());
+    EXPECT_EQ("echo hi", dir_.read("TEMP.BAT"));
 }
 
 TEST_F(DosFilesTest, BlockReadsAtAnyOffset)

@@ -2,6 +2,9 @@
 // directory browser, the exit menu and the change of database.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/host_files.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
@@ -129,38 +132,109 @@ TEST_F(UtilitiesTest, ConfigurationCommandRunsTheDatabaseToolAndReloads)
     EXPECT_TRUE(t.app->run.reload_menu);
 }
 
-TEST_F(UtilitiesTest, TheConfigurationProgramMayTakeTheDatabaseWhichIsHeldAgainOnReload)
+TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
 {
     const std::string data = (t.host.root() / "FIRST.DTA").string();
     platform::FileLock probe;
     ASSERT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held while open";
-    t.host.press(key::enter);
-    t.app->dos.dos_command("CONFIG.EXE C:\\FIRST.MDF 11");
-    EXPECT_EQ(platform::FileLock::Result::locked, probe.lock(data)) << "let go for the tool";
-    probe.release();
+    const int locked = t.app->store.database_lock.descriptor();
+    struct Case {
+        const char* line;
+        bool handed;
+    };
+    const Case cases[] = {
+        {"CONFIG.EXE C:\\FIRST.MDF 11", true},
+        {"torvela-db check FIRST.MDF", true},
+        {"echo other", false},
+    };
+    for (const auto& c : cases) {
+        t.host.program_runs.clear();
+        t.host.press(key::enter);
+        t.app->dos.dos_command(c.line);
+        EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << c.line;
+        ASSERT_EQ(1u, t.host.program_runs.size()) << c.line;
+        const auto& setup = t.host.program_runs[0].setup;
+        if (c.handed) {
+            EXPECT_EQ(std::vector<int>{locked}, setup.inherited_fds) << c.line;
+            const std::pair<std::string, std::string> variable{"TORVELA_LOCK_FD",
+                                                               std::to_string(locked)};
+            EXPECT_EQ(std::vector{variable}, setup.environment) << c.line;
+            EXPECT_TRUE(t.app->run.reload_menu) << c.line;
+        } else {
+            EXPECT_TRUE(setup.inherited_fds.empty()) << c.line;
+            EXPECT_TRUE(setup.environment.empty()) << c.line;
+        }
+        t.app->run.reload_menu = false;
+    }
     t.app->store.open_database();
-    EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held again";
+    EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held after a reload";
+    EXPECT_EQ(locked, t.app->store.database_lock.descriptor()) << "the same lock";
 }
 
-TEST_F(UtilitiesTest, ABatchFileOfAnotherCaseIsTheOneRun)
+TEST_F(UtilitiesTest, TheBatchFileHoldsExactlyTheCommandLineAndThePathGetsTheFolder)
 {
-    testing::write_host_file(t.host.root() / "temp.bat", "old");
     t.host.execute_programs = true;
     t.host.press(key::enter);
-    t.app->dos.dos_command("echo ran > RAN.TXT");
-    EXPECT_EQ("ran\n", testing::read_host_file(t.host.root() / "RAN.TXT"));
+    t.app->dos.dos_command("cat TEMP.BAT > SEEN.TXT");
+    EXPECT_EQ("cat TEMP.BAT > SEEN.TXT", testing::read_host_file(t.host.root() / "SEEN.TXT"));
     ASSERT_EQ(1u, t.host.program_runs.size());
-    EXPECT_EQ(std::vector<std::string>{"temp.bat"}, t.host.program_runs[0].arguments);
+    EXPECT_EQ(std::vector<std::string>{t.host.root().string()},
+              t.host.program_runs[0].setup.path_appended);
+    EXPECT_FALSE(std::filesystem::exists(t.host.root() / "TEMP.BAT"));
 }
 
-TEST_F(UtilitiesTest, BatchFileIsNeverWrittenThroughASymlink)
+// Whatever stands under the name TEMP.BAT (the user's own batch file of any case, a link to
+// another file, a link to nowhere) is neither followed, written nor removed: the command goes
+// through a batch file of the program's own name instead.
+TEST_F(UtilitiesTest, WhatIsAlreadyNamedTempBatIsLeftAloneAndTheCommandStillRuns)
 {
-    testing::write_host_file(t.host.root() / "VICTIM.TXT", "keep");
-    std::filesystem::create_symlink(t.host.root() / "VICTIM.TXT", t.host.root() / "TEMP.BAT");
-    t.host.press(key::enter);
-    t.app->dos.dos_command("echo overwritten");
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* name;  // the host name that stays
+    };
+    const std::vector<Case> cases = {
+        {"the user's own",
+         [](const fs::path& d) { testing::write_host_file(d / "TEMP.BAT", "old"); }, "TEMP.BAT"},
+        {"another case", [](const fs::path& d) { testing::write_host_file(d / "temp.bat", "old"); },
+         "temp.bat"},
+        {"a symbolic link",
+         [](const fs::path& d) { fs::create_symlink(d / "VICTIM.TXT", d / "TEMP.BAT"); },
+         "TEMP.BAT"},
+        {"a hard link",
+         [](const fs::path& d) { fs::create_hard_link(d / "VICTIM.TXT", d / "TEMP.BAT"); },
+         "TEMP.BAT"},
+    };
+    for (const auto& c : cases) {
+        TestApp app;
+        testing::build_database(app.host.root(), database_text("FIRST", "First heading"));
+        app.app->start_up({"FIRST.MDF"});
+        const fs::path root = app.host.root();
+        testing::write_host_file(root / "VICTIM.TXT", "keep");
+        c.plant(root);
+        const std::string before = testing::read_host_file(root / c.name);
+        app.host.execute_programs = true;
+        app.host.press(key::enter);
+        app.app->dos.dos_command("echo ran > RAN.TXT");
+        EXPECT_EQ("ran\n", testing::read_host_file(root / "RAN.TXT")) << c.what;
+        ASSERT_EQ(1u, app.host.program_runs.size()) << c.what;
+        EXPECT_EQ(std::vector<std::string>{"TEMP0001.BAT"}, app.host.program_runs[0].arguments)
+            << c.what;
+        EXPECT_EQ(before, testing::read_host_file(root / c.name)) << c.what;
+        EXPECT_EQ("keep", testing::read_host_file(root / "VICTIM.TXT")) << c.what;
+        EXPECT_FALSE(fs::exists(root / "TEMP0001.BAT")) << c.what;
+    }
+}
+
+TEST_F(UtilitiesTest, ABatchFileTheDiskCannotTakeIsReportedAndLeavesNothingBehind)
+{
+    platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1);
+    t.host.press(key::enter).press(key::enter).press(key::enter);
+    until_script_ends([&] { t.app->dos.dos_command("echo never"); });
+    platform::file_faults::disarm();
     EXPECT_TRUE(t.host.program_runs.empty());
-    EXPECT_EQ("keep", testing::read_host_file(t.host.root() / "VICTIM.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(t.host.root() / "TEMP.BAT"));
 }
 
 TEST_F(UtilitiesTest, BrowserReturnsATypedFileAtOnce)
