@@ -37,6 +37,10 @@ target_sources(torvela_database_files PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/import_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vcard_transfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/description_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_cards.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_plan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transfer_commands.cpp
   ${CMAKE_BINARY_DIR}/generated/demo_files.cpp)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION share/torvela/demo

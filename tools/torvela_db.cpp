@@ -17,6 +17,7 @@
 #include "description_text.h"
 #include "platform/host_files.h"
 #include "store/database_image.h"
+#include "sync_command.h"
 #include "transfer_commands.h"
 
 namespace {
@@ -54,7 +55,10 @@ void usage(std::FILE* to)
         "                                     files that are there)\n"
         "       torvela-db check [--repair] NAME.MDF\n"
         "                                     report every inconsistency of a database\n"
-        "                                     (--repair: write a mended copy beside it)\n",
+        "                                     (--repair: write a mended copy beside it)\n"
+        "       torvela-db sync [--map MAP] [--merge] [--dry-run] [--wait SECONDS] NAME.MDF DIR\n"
+        "                                     sync the data records both ways with a vdir\n"
+        "                                     folder of vCards (vdirsyncer, khard)\n",
         to);
 }
 
@@ -335,6 +339,9 @@ int run(const std::vector<std::string>& arguments)
     if ((arguments.size() == 2 || (arguments.size() == 3 && arguments[1] == "--force")) &&
         arguments[0] == "demo") {
         return demo(arguments);
+    }
+    if (!arguments.empty() && arguments[0] == "sync") {
+        return torvela::sync_command::run({arguments.begin() + 1, arguments.end()});
     }
     if (arguments.size() == 2 && arguments[0] == "check") {
         return torvela::check_command::check_set(arguments[1], false);

@@ -717,10 +717,10 @@ std::string export_card(const DatabaseImage& image, std::uint16_t number, const 
     return out;
 }
 
-ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Mapping& mapping,
-                           DayCode today, const ImportOptions& options)
+std::vector<RecordValues> read_vcards(const DatabaseImage& image, std::string_view text,
+                                      const Mapping& mapping, ImportResult& result,
+                                      const ImportOptions& options)
 {
-    ImportResult result;
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // as some programs write it
     if (text.starts_with(byte_order_mark)) {
         text.remove_prefix(byte_order_mark.size());
@@ -731,7 +731,7 @@ ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Ma
              "the file is not UTF-8 (line " + std::to_string(*line) +
                  " has a byte that UTF-8 does not allow, as a Windows code page writes it): save "
                  "it as UTF-8 and import it again"});
-        return result;
+        return {};
     }
     CardReader reader(image, mapping, options, result);
     std::vector<RecordValues> records;
@@ -779,6 +779,14 @@ ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Ma
     if (records.empty() && result.errors.empty()) {
         result.errors.push_back({1, 0, "holds no vCard (BEGIN:VCARD ... END:VCARD)"});
     }
+    return records;
+}
+
+ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Mapping& mapping,
+                           DayCode today, const ImportOptions& options)
+{
+    ImportResult result;
+    const std::vector<RecordValues> records = read_vcards(image, text, mapping, result, options);
     if (!result.errors.empty()) {
         return result;
     }

@@ -41,6 +41,13 @@ struct Mapping {
 [[nodiscard]] std::string export_card(const database_text::DatabaseImage& image,
                                       std::uint16_t record, const Mapping& mapping);
 
+// The values of each card as a record takes them, each with the line of the text it came
+// from; nothing is changed. What does not fit goes to result's errors and notes: the values
+// are only for use when there are no errors.
+[[nodiscard]] std::vector<record_transfer::RecordValues> read_vcards(
+    const database_text::DatabaseImage& image, std::string_view text, const Mapping& mapping,
+    ImportResult& result, const ImportOptions& options = {});
+
 // Appends one record per card. Nothing is changed unless every card fits. The result lists
 // the values stored otherwise than the cards gave them, with the tally.
 [[nodiscard]] ImportResult import_vcards(database_text::DatabaseImage& image, std::string_view text,
