@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/read_ahead.h"
 #include "reader/reader.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
@@ -283,23 +284,18 @@ void Reader::print_popup()
 
 bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
 {
-    if (!file_.is_open()) {
+    if (!file_.is_open() || !search_ahead_) {
         return false;
     }
-    // The file is read ahead in large pieces, and the windows are passed over where they lie in
-    // them: far fewer reads, and no copy of the bytes into the window.
-    constexpr std::size_t read_ahead = std::size_t{1} << 17;
-    read_ahead_.resize(read_ahead + 2 * window_->window_length(1));
-    ReaderWindow::FileBytes bytes{read_ahead_.data(), 0, 0};
+    // The windows are passed over where they lie in the pieces read ahead: no copy of the
+    // bytes into the window.
     std::int64_t start = window_->file_position;
     for (;;) {
-        ReaderWindow::Passed passed = window_->pass_over(start, bytes, wanted);
-        if (passed == ReaderWindow::Passed::need_bytes) {
-            bytes.offset = static_cast<std::uint64_t>(start - 1);
-            bytes.size = file_.read(bytes.offset, read_ahead_.data(), read_ahead_.size());
-            passed = window_->pass_over(start, bytes, wanted);
-        }
-        if (passed != ReaderWindow::Passed::yes) {
+        const auto piece = search_ahead_->piece_at(static_cast<std::uint64_t>(start - 1));
+        const ReaderWindow::FileBytes bytes{piece.data, piece.offset, piece.size};
+        // A piece cut short (the file shrank, or a read failed) leaves the window to the
+        // ordinary load, which reads it again and reports what it finds.
+        if (window_->pass_over(start, bytes, wanted) != ReaderWindow::Passed::yes) {
             window_->file_position = start;
             return false;
         }
@@ -310,7 +306,7 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
                 app_.run.search_repeatable = false;
                 window_->load(
                     start, [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
-                        return file_.read(offset, buffer, length);
+                        return read_bytes(offset, buffer, length);
                     });
                 current_line_ = 1;
                 app_.run.end_of_file_flag = false;
@@ -320,6 +316,37 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
         }
         start = window_->file_position;
     }
+}
+
+void Reader::start_read_ahead()
+{
+    if (search_ahead_ || !file_.is_open()) {
+        return;
+    }
+    // The rest of the file is read in large pieces at page-aligned offsets into a page-aligned
+    // buffer, where the kernel's copy is fastest. A piece holds more than a window from the
+    // window's start, so that windows are passed over where they lie.
+    constexpr std::size_t page = 4096;
+    platform::FileReadAhead::Shape shape;
+    shape.overlap =
+        (window_->window_length(1) + window_->limits().block_size + 2 * page) / page * page;
+    search_ahead_ = std::make_unique<platform::FileReadAhead>(file_, shape);
+}
+
+std::size_t Reader::read_bytes(std::uint64_t offset, std::uint8_t* buffer, std::size_t length)
+{
+    if (search_ahead_) {
+        const auto piece = search_ahead_->piece_at(offset);
+        const std::uint64_t end = piece.offset + piece.size;
+        const bool at_file_end = end >= file_.size();
+        if (piece.whole && offset >= piece.offset && (offset + length <= end || at_file_end)) {
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(length, end > offset ? end - offset : 0));
+            std::copy_n(piece.data + (offset - piece.offset), n, buffer);
+            return n;
+        }
+    }
+    return file_.read(offset, buffer, length);
 }
 
 void Reader::find_text()
@@ -361,12 +388,16 @@ void Reader::find_text()
                 show_loading_notice();
                 notice_shown_ = true;
             }
+            start_read_ahead();
             if (pass_over_windows(wanted, poll)) {
                 stopped = true;
                 break;
             }
             next_window();
         }
+        // The helper threads end before the hit's page is shown, which may read the file again
+        // anywhere.
+        search_ahead_.reset();
         if (found) {
             place_hit();
         } else {

@@ -80,6 +80,7 @@ void Reader::read_file(std::string_view name)
     level_ = 0;
     run.reader_active = false;
     run.full_redraw = true;
+    search_ahead_.reset();
     file_.close();
     file_path_.clear();
 }
@@ -145,6 +146,7 @@ void Reader::reader_loop()
             run.print_mode = 0;
         }
     }
+    search_ahead_.reset();
     file_.close();
     file_path_.clear();
     app_.store.check_io();
@@ -204,6 +206,7 @@ bool Reader::open_window()
         }
     }
     window_->clear(size);
+    search_ahead_.reset();
     file_.close();
     file_path_.clear();
     load_window(1);
@@ -215,6 +218,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
 {
     auto& run = app_.run;
     if (!file_.is_open() || file_path_.view() != run.current_file.view()) {
+        search_ahead_.reset();  // its threads read the file that is closed here
         file_.close();
         run.last_io_result = file_.open(app_.host.drives(), run.current_file.view());
         file_path_ = run.current_file.view();
@@ -235,7 +239,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
     window_->load(
         start,
         [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
-            return file_.read(offset, buffer, length);
+            return read_bytes(offset, buffer, length);
         },
         drop_first, end);
     run.end_of_file_flag = false;

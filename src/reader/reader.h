@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_drives.h"
+#include "platform/read_ahead.h"
 #include "reader/window.h"
 #include "store/short_string.h"
 
@@ -75,6 +76,8 @@ public:
     // Steps over the windows after the one shown that cannot hold the words, looking for Esc
     // as it goes; returns true when Esc stopped it, on the window then loaded.
     bool pass_over_windows(std::string_view wanted, PollTimer& poll);
+    // Reads the file's bytes; during a search, from the pieces read ahead when they hold them.
+    std::size_t read_bytes(std::uint64_t offset, std::uint8_t* buffer, std::size_t length);
 
 private:
     // Shows the page of a search hit at the current line as paging back from it would, with
@@ -93,6 +96,7 @@ private:
     void apply_dots(const PageDots& dots);
     void draw_page();
     void print_page_hook();
+    void start_read_ahead();
 
     // The search across files.
     // Shows one file of the search; returns false when the user chose to abort the search.
@@ -103,8 +107,9 @@ private:
     WindowLimits limits_;
     std::unique_ptr<ReaderWindow> window_;
     platform::BlockFile file_;
-    std::vector<std::uint8_t> read_ahead_;  // the search's pieces of the file
-    ShortString<50> file_path_;             // the DOS path open in file_
+    // The file's pieces while a search goes through it; none at other times.
+    std::unique_ptr<platform::FileReadAhead> search_ahead_;
+    ShortString<50> file_path_;  // the DOS path open in file_
 
     std::array<FileLevel, max_levels + 1> stack_{};  // levels 1 to 10
     int level_ = 0;
