@@ -22,6 +22,5 @@ torvela_fuzz_from_sources(fuzz_transfer
     ${PROJECT_SOURCE_DIR}/tests)
 if(TARGET fuzz_transfer)
   # The import composes and transliterates its texts with utf8proc, as torvela-db does.
-  target_include_directories(fuzz_transfer PRIVATE ${TORVELA_UTF8PROC_INCLUDE})
-  target_link_libraries(fuzz_transfer PRIVATE ${TORVELA_UTF8PROC_LIBRARY})
+  target_link_libraries(fuzz_transfer PRIVATE PkgConfig::UTF8PROC)
 endif()

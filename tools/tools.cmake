@@ -5,15 +5,9 @@ add_library(torvela_database_files STATIC ${CMAKE_CURRENT_LIST_DIR}/database_fil
 target_include_directories(torvela_database_files PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(torvela_database_files PUBLIC torvela_core PRIVATE torvela_warnings)
 
-# utf8proc (Debian libutf8proc-dev) composes imported texts to NFC and decomposes the characters
-# that code page 437 lacks for their transliteration.
-find_path(TORVELA_UTF8PROC_INCLUDE utf8proc.h)
-find_library(TORVELA_UTF8PROC_LIBRARY utf8proc)
-if(NOT TORVELA_UTF8PROC_INCLUDE OR NOT TORVELA_UTF8PROC_LIBRARY)
-  message(FATAL_ERROR "torvela-db needs utf8proc: install it (Debian: apt-get install libutf8proc-dev)")
-endif()
-target_include_directories(torvela_database_files PRIVATE ${TORVELA_UTF8PROC_INCLUDE})
-target_link_libraries(torvela_database_files PRIVATE ${TORVELA_UTF8PROC_LIBRARY})
+# utf8proc composes imported texts to NFC and decomposes the characters that code page 437 lacks
+# for their transliteration.
+target_link_libraries(torvela_database_files PRIVATE PkgConfig::UTF8PROC)
 
 add_executable(torvela-db ${CMAKE_CURRENT_LIST_DIR}/torvela_db.cpp)
 target_link_libraries(torvela-db PRIVATE torvela_database_files torvela_core torvela_warnings)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/text_form.h"
 
 namespace torvela::platform {
 
@@ -192,39 +193,61 @@ CellStyle TerminalRenderer::style_of(std::uint8_t attribute) const
     return settings_.colour ? colour_style(attribute) : colour_as_monochrome_style(attribute);
 }
 
-void TerminalRenderer::append_glyph(std::string& out, std::uint8_t character,
-                                    const CellStyle& style) const
+void TerminalRenderer::append_glyph(std::string& out, ShownCell cell, const CellStyle& style) const
 {
     if (style.invisible) {
         out.push_back(' ');
+    } else if (beyond_byte(cell)) {
+        append_character(out, character_of(cell), mark_of(cell));
     } else if (settings_.utf8) {
-        append_utf8(out, cp437_glyph(character));
+        append_utf8(out, cp437_glyph(byte_of(cell)));
     } else {
-        out.push_back(cp437_ascii_fallback(character));
+        out.push_back(cp437_ascii_fallback(byte_of(cell)));
+    }
+}
+
+// A character of a UTF-8 text in one cell: a wide one as the stand-in glyph, so that it takes
+// one column; a combining mark after it. Without UTF-8 on the terminal a question mark.
+void TerminalRenderer::append_character(std::string& out, char32_t character, char32_t mark) const
+{
+    if (!settings_.utf8) {
+        out.push_back('?');
+        return;
+    }
+    // Nothing of the text may reach the terminal as a control: what it cannot draw in one
+    // column is the stand-in glyph.
+    if (wide_character(character) || !drawable_character(character)) {
+        append_utf8(out, wide_stand_in);
+        return;
+    }
+    append_utf8(out, character);
+    if (mark != 0 && combining_mark(mark) && !wide_character(mark)) {
+        append_utf8(out, mark);
     }
 }
 
 std::string TerminalRenderer::row_text(const VideoMemory& video, int row) const
 {
     const ScreenPage& page = video.active_page();
+    auto cell = [&page, row](int column) {
+        return shown_cell(page, VideoMemory::cell_offset(column + 1, row + 1));
+    };
     int end = screen_columns;
-    while (end > 0 &&
-           (page[static_cast<std::size_t>((row * screen_columns + end - 1) * 2)] == ' ' ||
-            page[static_cast<std::size_t>((row * screen_columns + end - 1) * 2)] == 0)) {
+    while (end > 0 && !beyond_byte(cell(end - 1)) &&
+           (byte_of(cell(end - 1)) == ' ' || byte_of(cell(end - 1)) == 0)) {
         --end;
     }
     std::string out;
     for (int column = 0; column < end; ++column) {
-        append_glyph(out, page[static_cast<std::size_t>((row * screen_columns + column) * 2)],
-                     CellStyle{});
+        append_glyph(out, cell(column), CellStyle{});
     }
     return out;
 }
 
-int TerminalRenderer::glyph_bytes(std::uint8_t character, const CellStyle& style) const
+int TerminalRenderer::glyph_bytes(ShownCell cell, const CellStyle& style) const
 {
     std::string s;
-    append_glyph(s, character, style);
+    append_glyph(s, cell, style);
     return static_cast<int>(s.size());
 }
 
@@ -298,10 +321,9 @@ bool TerminalRenderer::shift_row(std::string& body, const ScreenPage& page, int 
         return false;  // on a wider terminal the row's end is not the terminal line's end
     }
     auto cell_at = [&page, row](int column) {
-        const std::size_t offset = VideoMemory::cell_offset(column + 1, row + 1);
-        return static_cast<std::uint16_t>(page[offset] | (page[offset + 1] << 8));
+        return shown_cell(page, VideoMemory::cell_offset(column + 1, row + 1));
     };
-    std::uint16_t* shown = &shown_[static_cast<std::size_t>(row * screen_columns)];
+    ShownCell* shown = &shown_[static_cast<std::size_t>(row * screen_columns)];
     int first = 0;
     while (first < screen_columns && shown[first] == cell_at(first)) {
         ++first;
@@ -339,38 +361,38 @@ bool TerminalRenderer::shift_row(std::string& body, const ScreenPage& page, int 
 int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& page, bool full)
 {
     auto cell_at = [&page](int row, int column) {
-        const std::size_t offset = VideoMemory::cell_offset(column + 1, row + 1);
-        return static_cast<std::uint16_t>(page[offset] | (page[offset + 1] << 8));
+        return shown_cell(page, VideoMemory::cell_offset(column + 1, row + 1));
     };
     auto changed = [&](int row, int column) {
         return full || shown_[static_cast<std::size_t>(row * screen_columns + column)] !=
                            cell_at(row, column);
     };
 
-    auto shown_at = [this](int row, int column) -> std::uint16_t& {
+    auto shown_at = [this](int row, int column) -> ShownCell& {
         return shown_[static_cast<std::size_t>(row * screen_columns + column)];
     };
     // Sets the style of a cell, as the next glyph is written in it.
-    auto set_style = [&](std::uint16_t cell) {
-        const CellStyle style = style_of(static_cast<std::uint8_t>(cell >> 8));
+    auto set_style = [&](ShownCell cell) {
+        const CellStyle style = style_of(attribute_of(cell));
         body += sgr_change(style_, style, style_known_);
         style_ = drawn(style);
         style_known_ = true;
         return style;
     };
     auto write_cell = [&](int row, int column) {
-        const std::uint16_t cell = cell_at(row, column);
+        const ShownCell cell = cell_at(row, column);
         append_move(body, row, column);
-        append_glyph(body, static_cast<std::uint8_t>(cell & 0xFF), set_style(cell));
+        append_glyph(body, cell, set_style(cell));
         shown_at(row, column) = cell;
         cursor_.column = column + 1 < settings_.columns ? column + 1 : -1;
     };
     // A blank in a colour that erasing can paint: the terminal erases with the background of
     // the current colours and without underline or reverse.
-    auto erasable_blank = [&](std::uint16_t cell) {
-        const auto character = static_cast<std::uint8_t>(cell & 0xFF);
-        const CellStyle style = style_of(static_cast<std::uint8_t>(cell >> 8));
-        return (character == ' ' || character == 0) && !style.underline && !style.reverse;
+    auto erasable_blank = [&](ShownCell cell) {
+        const std::uint8_t character = byte_of(cell);
+        const CellStyle style = style_of(attribute_of(cell));
+        return (character == ' ' || character == 0) && !beyond_byte(cell) && !style.underline &&
+               !style.reverse;
     };
     constexpr int erase_saving = 4;  // changed cells that make erasing cheaper than writing
 
@@ -387,7 +409,7 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
             // The rest of the row blank in one colour, with several of its cells changed: it
             // is erased to the end of the line instead of written.
             if (erasable_blank(cell_at(row, column))) {
-                const std::uint16_t blank = cell_at(row, column);
+                const ShownCell blank = cell_at(row, column);
                 int changed_cells = 0;
                 int end = column;
                 while (end < screen_columns && cell_at(row, end) == blank) {
@@ -411,12 +433,9 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
             if (cursor_.row == row && cursor_.column >= 0 && cursor_.column < column) {
                 int gap_cost = 0;
                 for (int c = cursor_.column; c < column && gap_cost < 8; ++c) {
-                    const std::uint16_t cell = cell_at(row, c);
-                    const CellStyle s = style_of(static_cast<std::uint8_t>(cell >> 8));
-                    gap_cost =
-                        drawn(s) == style_
-                            ? gap_cost + glyph_bytes(static_cast<std::uint8_t>(cell & 0xFF), s)
-                            : 8;
+                    const ShownCell cell = cell_at(row, c);
+                    const CellStyle s = style_of(attribute_of(cell));
+                    gap_cost = drawn(s) == style_ ? gap_cost + glyph_bytes(cell, s) : 8;
                 }
                 std::string move;
                 const Cursor saved = cursor_;
@@ -424,20 +443,19 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
                 cursor_ = saved;
                 if (gap_cost < static_cast<int>(move.size())) {
                     for (int c = cursor_.column; c < column; ++c) {
-                        const std::uint16_t cell = cell_at(row, c);
-                        append_glyph(body, static_cast<std::uint8_t>(cell & 0xFF),
-                                     style_of(static_cast<std::uint8_t>(cell >> 8)));
+                        const ShownCell cell = cell_at(row, c);
+                        append_glyph(body, cell, style_of(attribute_of(cell)));
                     }
                     cursor_.column = column;
                 }
             }
             append_move(body, row, column);
-            const std::uint16_t cell = cell_at(row, column);
-            const CellStyle style = style_of(static_cast<std::uint8_t>(cell >> 8));
+            const ShownCell cell = cell_at(row, column);
+            const CellStyle style = style_of(attribute_of(cell));
             body += sgr_change(style_, style, style_known_);
             style_ = drawn(style);
             style_known_ = true;
-            append_glyph(body, static_cast<std::uint8_t>(cell & 0xFF), style);
+            append_glyph(body, cell, style);
             shown_[static_cast<std::size_t>(row * screen_columns + column)] = cell;
             // Writing the terminal's last column leaves the cursor there or in a pending wrap.
             cursor_.column = column + 1 < settings_.columns ? column + 1 : -1;

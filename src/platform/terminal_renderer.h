@@ -44,6 +44,33 @@ struct CellStyle {
 // same. known = false: the terminal's state is not known, everything is set.
 [[nodiscard]] std::string sgr_change(const CellStyle& from, const CellStyle& to, bool known);
 
+// What one cell shows, as the renderer remembers it: the byte (bits 0-7), the attribute (8-15),
+// and a character beyond code page 437 (16-36) with its combining mark (37-57).
+using ShownCell = std::uint64_t;
+[[nodiscard]] inline ShownCell shown_cell(const ScreenPage& page, std::size_t offset)
+{
+    const CellCharacter c = page.character_of(offset);
+    return static_cast<ShownCell>(page[offset]) | (static_cast<ShownCell>(page[offset + 1]) << 8) |
+           (static_cast<ShownCell>(c.character) << 16) | (static_cast<ShownCell>(c.mark) << 37);
+}
+[[nodiscard]] inline std::uint8_t byte_of(ShownCell cell)
+{
+    return static_cast<std::uint8_t>(cell & 0xFF);
+}
+[[nodiscard]] inline std::uint8_t attribute_of(ShownCell cell)
+{
+    return static_cast<std::uint8_t>((cell >> 8) & 0xFF);
+}
+[[nodiscard]] inline char32_t character_of(ShownCell cell)
+{
+    return static_cast<char32_t>((cell >> 16) & 0x1FFFFF);
+}
+[[nodiscard]] inline char32_t mark_of(ShownCell cell)
+{
+    return static_cast<char32_t>((cell >> 37) & 0x1FFFFF);
+}
+[[nodiscard]] inline bool beyond_byte(ShownCell cell) { return character_of(cell) != 0; }
+
 class TerminalRenderer {
 public:
     explicit TerminalRenderer(RenderSettings settings = {});
@@ -74,16 +101,17 @@ private:
 
     [[nodiscard]] std::string render_notice();
     [[nodiscard]] CellStyle style_of(std::uint8_t attribute) const;
-    void append_glyph(std::string& out, std::uint8_t character, const CellStyle& style) const;
+    void append_glyph(std::string& out, ShownCell cell, const CellStyle& style) const;
+    void append_character(std::string& out, char32_t character, char32_t mark) const;
     void append_move(std::string& out, int row, int column);
     void append_cursor(std::string& out, const VideoMemory& video);
     int append_changed_cells(std::string& body, const ScreenPage& page, bool full);
     template <typename WriteCell>
     bool shift_row(std::string& body, const ScreenPage& page, int row, const WriteCell& write_cell);
-    [[nodiscard]] int glyph_bytes(std::uint8_t character, const CellStyle& style) const;
+    [[nodiscard]] int glyph_bytes(ShownCell cell, const CellStyle& style) const;
 
     RenderSettings settings_;
-    std::array<std::uint16_t, screen_rows * screen_columns> shown_{};
+    std::array<ShownCell, screen_rows * screen_columns> shown_{};
     bool valid_ = false;
     bool shown_monochrome_ = false;
     bool notice_shown_ = false;

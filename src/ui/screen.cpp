@@ -2,8 +2,11 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "ui/command_codes.h"
 #include "ui/ui_layer.h"
 
@@ -43,9 +46,46 @@ void Screen::put_text(int column, int row, std::uint8_t attribute, std::string_v
         if (c < 1 || r < 1 || offset + 1 >= page.size()) {
             continue;
         }
-        page[offset] = static_cast<std::uint8_t>(text[i]);
-        page[offset + 1] = attribute;
+        page.set_byte(offset, static_cast<std::uint8_t>(text[i]), attribute);
     }
+}
+
+void Screen::put_text_of(platform::TextEncoding encoding, int column, int row,
+                         std::uint8_t attribute, std::string_view text)
+{
+    if (encoding != platform::TextEncoding::utf8) {
+        put_text(column, row, attribute, text);
+        return;
+    }
+    const std::vector<platform::TextCell> cells = platform::utf8_cells(text);
+    auto& page = app_.video.active_page();
+    const std::size_t shown = std::min(cells.size(), max_text);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const int c = column + static_cast<int>(i);
+        if (c < 1 || c > platform::screen_columns || row < 1 || row > platform::screen_rows) {
+            continue;
+        }
+        write_cell(page, platform::VideoMemory::cell_offset(c, row), cells[i], attribute);
+    }
+}
+
+// A character that has a code page 437 byte is written as that byte, so the cell reads as it
+// does for a code page 437 text; any other keeps its character with a stand-in byte.
+void Screen::write_cell(platform::ScreenPage& page, std::size_t offset,
+                        const platform::TextCell& cell, std::uint8_t attribute)
+{
+    const char32_t c = cell.character;
+    if (cell.mark == 0) {
+        if (c < 0x20 || c == 0x7F) {
+            page.set_byte(offset, static_cast<std::uint8_t>(c), attribute);
+            return;
+        }
+        if (const std::optional<std::uint8_t> byte = platform::cp437_from_unicode(c)) {
+            page.set_byte(offset, *byte, attribute);
+            return;
+        }
+    }
+    page.set_character(offset, {c, cell.mark, stand_in_byte}, attribute);
 }
 
 void Screen::put_normal(std::string_view text, int column, int row)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text_form.h"
 #include "platform/video.h"
 
 namespace torvela {
@@ -19,6 +20,13 @@ public:
     explicit Screen(UiLayer& app);
 
     void put_text(int column, int row, std::uint8_t attribute, std::string_view text);
+    // A text of a file in its encoding: a UTF-8 text cell by cell, each character in its own
+    // cell (cut to 80 cells), a code page 437 or ASCII text as put_text writes it.
+    void put_text_of(platform::TextEncoding encoding, int column, int row, std::uint8_t attribute,
+                     std::string_view text);
+    // The byte a cell holds for a character without a code page 437 form: what printing and
+    // snapshots of the screen take for it.
+    static constexpr std::uint8_t stand_in_byte = '?';
     void put_normal(std::string_view text, int column, int row);
     void put_message(std::string_view text, int column, int row);
     void put_centered(std::string_view text, int column, int row, int width);
@@ -44,6 +52,9 @@ public:
     std::uint8_t last_frame_colour = default_colours[1];
 
 private:
+    static void write_cell(platform::ScreenPage& page, std::size_t offset,
+                           const platform::TextCell& cell, std::uint8_t attribute);
+
     UiLayer& app_;
     platform::ScreenPage save_buffer_{};
 };

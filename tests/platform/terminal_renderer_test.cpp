@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_form.h"
 
 namespace torvela::platform {
 namespace {
@@ -672,6 +673,80 @@ TEST(TerminalRenderer, RowTextIsTheRowsGlyphsWithoutColoursOrTrailingBlanks)
     EXPECT_EQ("", renderer.row_text(video, 0));
     const TerminalRenderer ascii(RenderSettings{false, true, 80, 25});
     EXPECT_EQ(std::string::npos, ascii.row_text(video, 24).find('\x1b'));
+}
+
+}  // namespace
+}  // namespace torvela::platform
+
+namespace torvela::platform {
+namespace {
+
+void put_character(VideoMemory& video, int column, int row, char32_t character, char32_t mark = 0)
+{
+    video.active_page().set_character(VideoMemory::cell_offset(column, row), {character, mark, '?'},
+                                      0x07);
+}
+
+std::string utf8_of(char32_t c)
+{
+    std::string s;
+    append_utf8(s, c);
+    return s;
+}
+
+TEST(TerminalRenderer, CharactersOfUtf8TextsTakeOneCellEach)
+{
+    VideoMemory video;
+    put_character(video, 1, 1, U'\u20AC');      // euro
+    put_character(video, 2, 1, U'\u4E2D');      // a CJK ideograph, two columns wide
+    put_character(video, 3, 1, U'\U0001F389');  // an emoji
+    put_character(video, 4, 1, U'\u0416');      // Cyrillic Zhe
+    put_character(video, 5, 1, U'q', U'\u0301');
+    put_character(video, 6, 1, U'\u0085');  // a C1 control must never reach the terminal
+    put_character(video, 7, 1, U'\u202E');  // nor a direction override
+    put(video, 8, 1, 'x', 0x07);
+    TerminalRenderer renderer(RenderSettings{true, true, 80, 25});
+    TerminalModel model;
+    const std::string out = renderer.render(video);
+    model.play(out);
+    EXPECT_EQ(model.at(0, 0).glyph, utf8_of(U'\u20AC'));
+    EXPECT_EQ(model.at(0, 1).glyph, utf8_of(wide_stand_in));
+    EXPECT_EQ(model.at(0, 2).glyph, utf8_of(wide_stand_in));
+    EXPECT_EQ(model.at(0, 3).glyph, utf8_of(U'\u0416'));
+    EXPECT_NE(out.find("q\xCC\x81"), std::string::npos) << "the mark is drawn with its base";
+    EXPECT_EQ(out.find("\xC2\x85"), std::string::npos);
+    EXPECT_EQ(out.find("\xE2\x80\xAE"), std::string::npos);
+    EXPECT_EQ(renderer.row_text(video, 0).substr(0, 6),
+              utf8_of(U'\u20AC') + utf8_of(wide_stand_in));
+
+    // Without UTF-8 on the terminal a character beyond code page 437 is a question mark.
+    TerminalRenderer ascii(RenderSettings{false, true, 80, 25});
+    const std::string ascii_out = ascii.render(video);
+    for (const char c : ascii_out) {
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    }
+    EXPECT_EQ(ascii.row_text(video, 0), "???????x");
+}
+
+TEST(TerminalRenderer, ACellWrittenWithAByteShowsTheByteAgain)
+{
+    VideoMemory video;
+    put_character(video, 1, 1, U'\u20AC');
+    TerminalRenderer renderer(RenderSettings{true, true, 80, 25});
+    TerminalModel model;
+    model.play(renderer.render(video));
+    EXPECT_EQ(model.at(0, 0).glyph, utf8_of(U'\u20AC'));
+    put(video, 1, 1, 'E', 0x07);  // a plain byte write over the character
+    model.play(renderer.render(video));
+    EXPECT_EQ(model.at(0, 0).glyph, "E");
+    EXPECT_EQ(video.text_at(1, 1).character, 0U);
+    video.active_page().set_byte(VideoMemory::cell_offset(1, 1), '?', 0x07);
+    EXPECT_EQ(video.text_at(1, 1).character, 0U) << "writing the stand-in byte clears it too";
+    put_character(video, 2, 1, U'\u2014');
+    model.play(renderer.render(video));
+    EXPECT_EQ(model.at(0, 0).glyph, "?");
+    EXPECT_EQ(model.at(0, 1).glyph, utf8_of(U'\u2014'));
+    EXPECT_EQ(renderer.render(video), "") << "an unchanged character is not written again";
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ struct TestApp {
     {
         return app->video.attribute_at(column, row);
     }
+    // What a screen row shows, as UTF-8: each cell's character (a combining mark after it), or
+    // the glyph of its code page 437 byte; columns from..to.
+    [[nodiscard]] std::string row_glyphs(int row, int from = 1, int to = 80) const;
     // Whether the screen holds the text anywhere on a row.
     [[nodiscard]] bool screen_contains(const std::string& text) const;
     [[nodiscard]] std::string screen_dump() const;  // all rows, for failure messages

@@ -20,6 +20,42 @@ TEST(ScreenWriter, EmptyTextChangesNothingAndLongTextIsCutTo80)
     EXPECT_EQ(0, t.char_at(1, 4)) << "nothing spills onto the next row";
 }
 
+TEST(ScreenWriter, AUtf8TextTakesACellForEachCharacter)
+{
+    TestApp t;
+    // "Grüße — €5 中 q́" with e + combining acute: every character in its own cell, the
+    // ones with a code page 437 form as their bytes.
+    const std::string text =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x80\x94 \xE2\x82\xAC"
+        "5 \xE4\xB8\xAD q\xCC\x81 e\xCC\x81!";
+    t.app->screen.put_text_of(platform::TextEncoding::utf8, 3, 5, 0x1F, text);
+    EXPECT_EQ(t.row_glyphs(5, 3, 19), text.substr(0, text.size() - 4) + "\xC3\xA9!");
+    EXPECT_EQ(t.char_at(5, 5), 0x81) << "u-diaeresis is its code page 437 byte";
+    EXPECT_EQ(t.char_at(9, 5), '?') << "the em dash's byte is the stand-in";
+    EXPECT_EQ(t.app->video.text_at(9, 5).character, U'\u2014');
+    EXPECT_EQ(t.app->video.text_at(16, 5).mark, U'\u0301');
+    EXPECT_EQ(t.char_at(20, 5), 0) << "nothing after the text";
+    EXPECT_EQ(t.attr_at(9, 5), 0x1F);
+
+    // Cut after 80 cells, never after 80 bytes.
+    std::string long_line;
+    for (int i = 0; i < 85; ++i) {
+        long_line += "\xD0\x96";  // Cyrillic Zhe, two bytes each
+    }
+    t.app->screen.put_text_of(platform::TextEncoding::utf8, 1, 6, 0x1F, long_line);
+    EXPECT_EQ(t.app->video.text_at(80, 6).character, U'\u0416');
+    EXPECT_EQ(t.char_at(1, 7), 0) << "nothing spills onto the next row";
+
+    // Code page 437 texts keep their bytes, whatever they would mean in UTF-8.
+    t.app->screen.put_text_of(platform::TextEncoding::cp437, 1, 8, 0x1F, "\xC3\xA9");
+    EXPECT_EQ(t.char_at(1, 8), 0xC3);
+    EXPECT_EQ(t.char_at(2, 8), 0xA9);
+    // A byte written over a character cell shows the byte.
+    t.app->screen.put_text(9, 5, 0x1F, "x");
+    EXPECT_EQ(t.app->video.text_at(9, 5).character, 0U);
+}
+
 TEST(ScreenWriter, PutCenteredBlanksTheFieldAndCentresInColour5)
 {
     TestApp t;
