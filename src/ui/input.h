@@ -21,6 +21,7 @@ public:
     void read_key();
     void read_command();
     void poll_command();
+    void take_waiting_command();
     void flush_keys();
     void clear_key_flags();
     void reset_command();
