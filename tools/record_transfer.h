@@ -96,7 +96,7 @@ struct Given {
     std::string text;
     int row = 0;
     int column = 0;
-    std::string where;  // the column or property, for the summary
+    std::string where{};  // the column or property, for the summary
     // Added to a character's place in text gives its place in the line it came from (a piece
     // of a vCard line that went to the extra lines).
     int character_offset = 0;
