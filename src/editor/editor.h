@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_drives.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -38,7 +39,7 @@ public:
     void store_line(int r);
     void insert_blank_line();
     void refresh_editor();
-    void write_text();
+    void write_text(platform::TextOutput::Owner owner = platform::TextOutput::Owner::user);
     // The quit dialog's answer yes: EDITOR.TMP when there is text. False when it could not be
     // written whole: the I/O error has been shown and the program goes on with the text.
     [[nodiscard]] bool save_editor_on_exit();
