@@ -45,6 +45,19 @@ TEST_F(EditorRun, MarginChosenForAParagraphStaysForTheNextOne)
     EXPECT_EQ(10, editor.address_indent);
 }
 
+// The print file holds what the printer gets: the left margin and the whole line after it.
+// Printing to a file asks no margin: the paragraph's letter margin is used.
+TEST_F(EditorRun, APrintFileGetsTheWholeLineAfterAWideMargin)
+{
+    const std::string line = std::string(60, 'x') + "y";
+    t.app->print.print_to_file = true;
+    t.app->print.print_file_name = "PRINTOUT.TXT";
+    editor.insert_text(line + "\r");
+    keys({key::f(3), key::f(2)}).run();
+    EXPECT_EQ(std::string(33, ' ') + line + "\r\n", file("PRINTOUT.TXT"));
+    EXPECT_EQ(line + "\r", text_of(editor));
+}
+
 TEST_F(EditorRun, WholeTextPrintsEveryLine)
 {
     editor.insert_text("one\r\rthree\r");
