@@ -192,9 +192,9 @@ void Editor::act_on_line_end(bool row3_backspace)
         const int end_position = line_input.end_position;
         // The cursor cannot pass the last column: on a full line it stands there for the place
         // after the text, which Enter then keeps whole.
-        const bool after_text = end_position > line_input.text_length ||
-                                (line_input.text_length >= line_columns &&
-                                 end_position >= line_columns);
+        const bool after_text =
+            end_position > line_input.text_length ||
+            (line_input.text_length >= line_columns && end_position >= line_columns);
         if (!line_input.insert_mode) {
             store_line(cursor_row);
             ++cursor_row;

@@ -199,6 +199,22 @@ TEST_F(EditorRun, ParagraphFormatJoinsAndWrapsAtTheMargin)
     EXPECT_EQ("aaaa bbbb cccc dddd\reeee ffff gggg\r\rnext\r", text_of(editor));
 }
 
+// A line beginning with "." (a link, a heading, a title, a lone dot) ends the paragraph before
+// it and stays a line of its own.
+TEST(ParagraphFormat, ADotLineAfterTheParagraphStaysALineOfItsOwn)
+{
+    for (const char* dot_line : {".!GUIDE2.TXT;Second guide", ". Heading", "..Title", "."}) {
+        TestApp t;
+        Editor& editor = t.app->editor;
+        t.app->run.right_margin = 60;
+        editor.insert_text(std::string("first line\rsecond line\r") + dot_line + "\rafter\r");
+        t.host.press(key::ctrl('b')).press(key::escape);
+        editor.run_editor();
+        EXPECT_EQ(std::string("first line second line\r") + dot_line + "\rafter\r", text_of(editor))
+            << dot_line;
+    }
+}
+
 using WithContactsRun = testing::EditorWithContactsTest;
 
 TEST_F(WithContactsRun, RightMarginMadePermanentIsWrittenToSettingsRecordNine)
