@@ -957,8 +957,9 @@ Row page_down_bytes(const Settings& s)
     less.first_screen("reader");
     less.answer(keys::page_down, "reader");
     const Answer theirs = less.answer(keys::page_down, "reader");
-    return bytes_row("Page forward in the reader: bytes written", mine, "less", theirs, 1200,
-                     "<= 1,200 B");
+    // The goal: at most three quarters of what less writes for the same page.
+    return bytes_row("Page forward in the reader: bytes written", mine, "less", theirs,
+                     theirs.bytes * 3 / 4, "<= 0.75 x less");
 }
 
 Row typing_bytes(const Settings& s)
