@@ -364,9 +364,15 @@ void Reader::start_read_ahead(std::string_view wanted)
         (window_->window_length(1) + window_->limits().block_size + 2 * page) / page * page;
     // Helper threads read the next pieces while this one is passed over: the kernel's copy of
     // the bytes, which takes longer than the scan, is spread over a few processors.
+    // A file of a few pieces is read on this thread: starting the helpers would cost more.
     constexpr unsigned most_readers = 3;
+    constexpr std::uint64_t smallest_for_readers = std::uint64_t{16} << 20;
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    shape.readers = std::min(most_readers, processors > 1 ? processors - 1 : 0u);
+    if (file_.size() >= smallest_for_readers) {
+        shape.readers = std::min(most_readers, processors > 1 ? processors - 1 : 0u);
+    } else {
+        shape.step = std::size_t{1} << 18;
+    }
     // Each reader notes, while the bytes are in its processor's cache, the break bytes of each
     // block and where the words are, so that most windows are passed over without their bytes
     // being read again here.
