@@ -363,7 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
     Loads, EditorCutLoads,
     ::testing::Values(CutLoad{"aLineOf163", "first\r\n" + std::string(163, 'x') + "\r\nlast\r\n"},
                       CutLoad{"moreThanFits", lines_to_fill_the_editor()}),
-    [](const ::testing::TestParamInfo<CutLoad>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<CutLoad>& param_info) {
+        return std::string(param_info.param.what);
+    });
 
 TEST_F(EditorFiles, AFileLoadedWholeIsSavedOverWithoutAQuestion)
 {
