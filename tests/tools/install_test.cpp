@@ -44,7 +44,8 @@ TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
          {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
           "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
           "share/bash-completion/completions/torvela-db", "share/zsh/site-functions/_torvela-db",
-          "share/torvela/demo/files/WELCOME.TXT", "share/doc/torvela/database-format.md"}) {
+          "share/torvela/demo/files/WELCOME.TXT", "share/doc/torvela/database-format.md",
+          "share/doc/torvela/contacts-sync.md"}) {
         EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
     }
 }
