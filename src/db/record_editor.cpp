@@ -291,7 +291,6 @@ void RecordEditor::edit_command()
     switch (input.command_code) {
     case command::f1:
         app_.popup.help_action();
-        run.jump_pending = run.read_request;
         input.reset_command();
         run.redraw_needed = true;
         break;

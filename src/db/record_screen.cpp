@@ -281,7 +281,6 @@ void DatabaseScreens::handle_choice()
     case command::f1:
     case 'H':
         app_.popup.help_action();
-        run.jump_pending = run.read_request;
         run_pending();
         back_to_match();
         break;

@@ -50,13 +50,9 @@ struct RunState {
     // Searches and readers.
     std::int16_t search_kind = 0;
     std::int16_t search_direction = 1;
-    bool all_files_search = false;
-    std::uint16_t file_search_index = 0;
     bool no_wait = false;
     bool reload_menu = false;
     bool reader_active = false;
-    bool jump_pending = false;
-    bool last_search_hit = false;
 
     // Settings of the run.
     std::uint16_t right_margin = 0;
