@@ -1,5 +1,5 @@
 // Record editing: modify_record types a record's nine fields and ten extra lines one after
-// another on the record view, with word wrap into the next line, app_.db.search.keywords, attached
+// another on the record view, with word wrap into the next line, keywords, attached
 // files and programs, and pulling texts up or pushing them down; add_records appends new records
 // and edits each of them.
 #include "db/record_editor.h"
@@ -328,16 +328,14 @@ void RecordEditor::edit_command()
 void RecordEditor::insert_keyword()
 {
     RunState& run = app_.run;
-    app_.db.search.keyword_list("Include");
-    const std::uint16_t chosen = app_.prompt.chosen_number;
-    if (!run.escape_pending && chosen >= 1 && chosen < app_.db.search.keyword_count) {
+    if (const auto keyword = app_.db.search.keyword_list("Include")) {
         int target = edit_slot_;
         if (upper_case(app_.db.position_label(8)).find("KEY") != std::string::npos) {
             target = 8;
         }
         auto& text = slots[static_cast<std::size_t>(target)];
         const std::string old(text.view());
-        text = app_.db.search.keywords[chosen].str() + (is_filled(old) ? ", " : " ") + old;
+        text = *keyword + (is_filled(old) ? ", " : " ") + old;
     }
     app_.input.reset_command();
     app_.line_input.insert_mode = true;

@@ -59,7 +59,6 @@ struct RunState {
     bool sound_on = true;
     bool record_date_display = false;
     bool link_pending = false;
-    bool keywords_loaded = false;  // the keyword list has been read; opening a database clears it
 
     // Directories (capacity 50): the one last read from the system and the one to return to.
     ShortString<50> current_directory;
