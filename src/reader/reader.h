@@ -106,7 +106,7 @@ private:
     void apply_dots(const PageDots& dots);
     void draw_page();
     void print_page_hook();
-    void start_read_ahead();
+    void start_read_ahead(std::string_view wanted);
 
     // The search across files.
     // Shows one file of the search; returns false when the user chose to abort the search.
