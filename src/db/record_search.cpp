@@ -50,7 +50,9 @@ std::size_t find_upper(std::string_view text, std::string_view needle)
 
 }  // namespace
 
-RecordSearch::RecordSearch(Subsystems& app) : app_(app) {}
+RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout) : app_(app), layout_(layout)
+{
+}
 
 // load_lines walks the link word as its cursor; starting from the stored link lets a record's
 // lines be loaded again after a first load.
@@ -203,7 +205,7 @@ void RecordSearch::search_menu()
         // The labels in screen order, so that the number chosen, the slot searched and the
         // title shown name the same field.
         for (int position = 1; position <= 10; ++position) {
-            popup.item_list[static_cast<std::size_t>(position)] = app_.db.position_label(position);
+            popup.item_list[static_cast<std::size_t>(position)] = layout_.position_label(position);
         }
         const int field =
             popup.popup_menu("Search", "Field", "Search A Field", popup_mode::search, 7);
@@ -287,7 +289,7 @@ bool RecordSearch::record_matches()
     switch (run.search_kind) {
     case 1: return match_slot();
     case 2: return store.work.type != 0;
-    case 3: load_record_lines(); return app_.db.record_has_links();
+    case 3: load_record_lines(); return has_hypertext_links(app_.store.work);
     case 4: return store.work.modified == run.today;
     case 5:
         for (search_field = 1; search_field <= 10; ++search_field) {
@@ -424,7 +426,7 @@ void RecordSearch::next_match()
             }
         }
         if (!run.escape_pending && run.print_mode != 0 &&
-            run.lines_on_page + needed > app_.db.print_page_length()) {
+            run.lines_on_page + needed > app_.print.page_length) {
             app_.print.new_page();
         }
     }

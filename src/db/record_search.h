@@ -15,11 +15,12 @@
 
 namespace torvela {
 
+class RecordLayout;
 struct Subsystems;
 
 class RecordSearch {
 public:
-    explicit RecordSearch(Subsystems& app);
+    RecordSearch(Subsystems& app, const RecordLayout& layout);
 
     // Shows the keyword list (read from the database's keyword file when it was not yet) and
     // asks for a number; returns the keyword chosen, none after Esc or "Choose your own".
@@ -57,6 +58,7 @@ private:
     void show_keywords();
 
     Subsystems& app_;
+    const RecordLayout& layout_;
     std::vector<std::uint8_t> search_block_;
     std::uint32_t block_first_ = 0;  // the first record in search_block_
     std::uint32_t block_count_ = 0;  // how many whole records it holds

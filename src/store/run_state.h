@@ -69,4 +69,10 @@ struct RunState {
     std::uint8_t history_level = 1;
 };
 
+// Whether current_record names a record of the data file (1 to record_count).
+[[nodiscard]] inline bool current_record_exists(const RunState& run)
+{
+    return run.current_record >= 1 && run.current_record <= run.record_count;
+}
+
 }  // namespace torvela
