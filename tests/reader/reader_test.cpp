@@ -334,6 +334,33 @@ TEST(ReaderPrinting, TheCurrentPageAndTheEntireFileGoToThePrinterWithoutTheInden
     }
 }
 
+// Esc at the left margin or at the align-paper notice cancels the print of either item: nothing
+// reaches the printer, and the page stays shown.
+TEST(ReaderPrinting, EscAtTheMarginOrTheAlignPaperNoticePrintsNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<platform::KeyPress> keys;
+    };
+    const Case cases[] = {
+        {"Current page, Esc at the margin", {key::f(2), key::f(1), key::escape}},
+        {"Current page, Esc at align paper", {key::f(2), key::f(1), key::enter, key::escape}},
+        {"Entire file, Esc at the margin", {key::f(2), key::f(2), key::escape}},
+        {"Entire file, Esc at align paper", {key::f(2), key::f(2), key::enter, key::escape}},
+    };
+    for (const Case& c : cases) {
+        ReaderScenario s;
+        s.file("TEST.TXT", numbered_lines(30));
+        for (const auto k : c.keys) {
+            s.press(k);
+        }
+        EXPECT_FALSE(s.read("TEST.TXT")) << c.name << ": the reader stays";
+        EXPECT_EQ("", s.t.host.printer_bytes) << c.name;
+        EXPECT_EQ(0, s.t.app->run.print_mode) << c.name;
+        EXPECT_EQ("line 1  ", s.text_row(4)) << c.name << "\n" << s.t.screen_dump();
+    }
+}
+
 TEST(ReaderEditor, F4HandsTheFileToTheEditorAndShowsTheSameLineAfterwards)
 {
     ReaderScenario s;
