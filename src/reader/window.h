@@ -143,6 +143,11 @@ public:
 
 private:
     std::uint32_t read_blocks(std::int64_t start, const ReadAt& read, std::int64_t end);
+    // Reads and indexes the window's lines (load without its last steps).
+    void load_lines(std::int64_t start, const ReadAt& read, std::int64_t end);
+    // After a window that stopped at its line limit before end: the file offset at which a
+    // window holding the last lines before end begins.
+    [[nodiscard]] std::int64_t start_of_last_lines(const ReadAt& read, std::int64_t end);
     void index_lines();
     [[nodiscard]] bool drop_cut_last_line();  // false: a window of a single line
     [[nodiscard]] bool pass_over_bytes(std::int64_t start, const std::uint8_t* bytes,
