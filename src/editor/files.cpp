@@ -51,16 +51,7 @@ void Editor::load_file()
             document_name = run.current_file;
         }
         buffer_full = false;
-        for (;;) {
-            files.read_text_line();
-            if (!run.io_ok) {
-                break;
-            }
-            insert_text(files.text_line.str() + carriage_return);
-            if (buffer_full) {
-                break;
-            }
-        }
+        take_file_lines();
     }
     files.close_text_input();
     run.full_redraw = true;
@@ -172,7 +163,11 @@ void Editor::open_journal()
 
 void Editor::insert_record_slot(std::string_view text)
 {
-    insert_text(std::string(text) + carriage_return);
+    if (const std::optional<std::string> held = from_cp437(text)) {
+        insert_text(*held + carriage_return);
+    } else {
+        show_too_many_characters();
+    }
 }
 
 void Editor::build_quick_letter()
@@ -279,7 +274,12 @@ void Editor::print_text()
         }
         line_starts[0] = next_line_start;
         editor_extract_line(0);
-        print.print_line(screen_line.view());
+        if (text_page() != nullptr) {
+            // The printer speaks code page 437.
+            print.print_line(platform::cp437_for_printer(page_.decode(screen_line.view())));
+        } else {
+            print.print_line(screen_line.view());
+        }
         if (block_operation != 0) {
             run.escape_pending = next_line_start > block_end;
         }
