@@ -6,6 +6,7 @@
 #include "database_check.h"
 #include "database_files.h"
 #include "demo_files.h"
+#include "platform/rollback_journal.h"
 
 namespace torvela::check_command {
 
@@ -50,7 +51,19 @@ int check_set(const std::string& menu_file, bool repair)
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_unsound;
     }
-    const auto report = database_check::check(base, *contents);
+    auto report = database_check::check(base, *contents);
+    // A change that did not end is left to the next writer, which rolls it back.
+    const fs::path directory_of_set = fs::path(menu_file).parent_path().empty()
+                                          ? fs::path(".")
+                                          : fs::path(menu_file).parent_path();
+    if (const fs::path data = files::sibling(directory_of_set, base + ".DTA");
+        platform::journal_present(data.string())) {
+        report.problems.insert(report.problems.begin(),
+                               "the journal " + platform::journal_path_for(data.string()) +
+                                   " of a change that did not end is there; the next program "
+                                   "or torvela-db command that writes the database rolls it "
+                                   "back");
+    }
     for (const std::string& problem : report.problems) {
         std::printf("%s\n", problem.c_str());
     }
@@ -92,6 +105,11 @@ std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu
     if (lock->lock_or_inherit(data.string()) == platform::FileLock::Result::in_use) {
         std::fprintf(stderr, "torvela-db: %s is in use by another program\n",
                      data.string().c_str());
+        return std::nullopt;
+    }
+    // Whoever holds the lock to write undoes a change that a crash cut short, first.
+    if (std::string error; !files::roll_back_unfinished_change(menu_file, error)) {
+        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return std::nullopt;
     }
     return lock;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/rollback_journal.h"
 
 namespace torvela::database_files {
 
@@ -153,6 +155,23 @@ int write_order(const std::string& name)
 
 }  // namespace
 
+namespace {
+
+// The files the set's change replaces or removes, each with its new bytes (none: removed).
+struct PlannedFile {
+    fs::path target;
+    std::optional<std::string> bytes;
+    platform::FileLock* lock = nullptr;
+};
+
+bool fail_with(std::string& error, const std::string& what, int host_error)
+{
+    error = what + ": " + std::strerror(host_error);
+    return false;
+}
+
+}  // namespace
+
 bool write_set(const fs::path& directory, const database_text::DatabaseImage& image,
                std::string& error, platform::FileLock* set_lock)
 {
@@ -163,6 +182,7 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
     std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
         return write_order(a.first) < write_order(b.first);
     });
+    std::vector<PlannedFile> planned;
     for (const auto& [name, bytes] : files) {
         const fs::path target = sibling(directory, name);
         // A file that already holds these bytes is left alone, but not what a killed writer
@@ -171,15 +191,73 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
             platform::host_file::remove_abandoned_new_files(target.string());
             continue;
         }
-        platform::FileLock* lock = write_order(name) == data_file_order ? set_lock : nullptr;
-        if (!platform::host_file::replace_whole(target.string(), bytes, error, lock)) {
-            return false;
-        }
+        planned.push_back(
+            {target, bytes, write_order(name) == data_file_order ? set_lock : nullptr});
     }
     if (!image.keywords) {
         const fs::path stale = sibling(directory, image.name + ".KEY");
-        fs::remove(stale, ec);
+        if (fs::exists(fs::symlink_status(stale, ec))) {
+            planned.push_back({stale, std::nullopt, nullptr});
+        }
     }
+    if (planned.empty()) {
+        return true;
+    }
+    // The files are replaced one after another; the journal puts them all back as they were
+    // when the change does not end.
+    platform::RollbackJournal journal;
+    journal.place_beside(sibling(directory, image.name + ".DTA").string());
+    if (const int result = journal.begin(); result != 0) {
+        return fail_with(error, "cannot begin a change of " + image.name, result);
+    }
+    for (const PlannedFile& file : planned) {
+        if (const int result = journal.save_file(file.target.string()); result != 0) {
+            return fail_with(error, "cannot read " + file.target.string(), result);
+        }
+    }
+    if (const int result = journal.make_durable(); result != 0) {
+        (void)journal.roll_back();
+        return fail_with(
+            error, "cannot write the journal " + platform::journal_path_for(journal.data_path()),
+            result);
+    }
+    for (const PlannedFile& file : planned) {
+        const bool done = file.bytes
+                              ? platform::host_file::replace_whole(file.target.string(),
+                                                                   *file.bytes, error, file.lock)
+                              : (platform::host_file::remove(file.target.string()) == 0 ||
+                                 !fail_with(error, "cannot remove " + file.target.string(), errno));
+        if (!done) {
+            (void)journal.roll_back();
+            return false;
+        }
+    }
+    if (const int result = journal.commit(); result != 0) {
+        return fail_with(error, "cannot end the change of " + image.name, result);
+    }
+    return true;
+}
+
+bool roll_back_unfinished_change(const fs::path& menu_file, std::string& error)
+{
+    const fs::path directory =
+        menu_file.parent_path().empty() ? fs::path(".") : menu_file.parent_path();
+    const std::string name = menu_file.filename().string();
+    const fs::path data = sibling(directory, upper(name.substr(0, name.find('.'))) + ".DTA");
+    if (!platform::journal_present(data.string())) {
+        return true;
+    }
+    const std::string journal = platform::journal_path_for(data.string());
+    if (!platform::host_file::can_write(directory.string())) {
+        error = menu_file.string() + " cannot be written and holds the journal " + journal +
+                " of a change that did not end";
+        return false;
+    }
+    if (const int result = platform::roll_back_journal(data.string()); result != 0) {
+        return fail_with(error, "cannot roll back the journal " + journal, result);
+    }
+    std::fprintf(stderr, "torvela-db: an unfinished change to %s was undone\n",
+                 menu_file.string().c_str());
     return true;
 }
 

@@ -17,13 +17,21 @@ namespace torvela::database_files {
     const std::filesystem::path& menu_file, std::string& error);
 
 // Writes the set into a directory (each file through a temporary file renamed over the old
-// one); a keyword file that the set no longer has is removed. false with the reason in error.
+// one); a keyword file that the set no longer has is removed. The whole is one change under
+// the set's rollback journal: a crash part-way is undone by the next writer. false with the
+// reason in error, the set as it was.
 // With the set's lock (on its .DTA, empty when there was none), the new .DTA is locked before
 // it takes the name and the lock moves to it: a program that opens the set meanwhile finds it
 // in use until the lock is released, never a set half written.
 [[nodiscard]] bool write_set(const std::filesystem::path& directory,
                              const database_text::DatabaseImage& image, std::string& error,
                              platform::FileLock* set_lock = nullptr);
+
+// Rolls back the journal of a change to the set that did not end (the caller holds the set's
+// lock) and says so on standard error; true when there was none or it is rolled back. A set that
+// cannot be written and holds one is refused, with the reason in error.
+[[nodiscard]] bool roll_back_unfinished_change(const std::filesystem::path& menu_file,
+                                               std::string& error);
 
 // The existing file in a directory whose name is this one but for case, else the name itself.
 [[nodiscard]] std::filesystem::path sibling(const std::filesystem::path& directory,

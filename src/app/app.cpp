@@ -26,6 +26,11 @@ void App::show_io_error(std::string_view message, int row)
     prompt.ask(message, row, prompt_kind::message);
 }
 
+void App::show_notice(std::string_view message, int row)
+{
+    prompt.ask(message, row, prompt_kind::notice);
+}
+
 void App::poll_command() { input.poll_command(); }
 
 void App::directory_entered(std::string_view directory) { line_input.remember_input(directory, 2); }

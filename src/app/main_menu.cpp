@@ -107,7 +107,6 @@ void MainMenu::pass(bool first)
     main_redraw_ = true;
     run.search_repeatable = false;
     run.read_request = false;
-    run.action_parameter.clear();
     run.target_path.clear();
     fill_item_list();
     app_.popup.popup_highlight = static_cast<std::int16_t>(selected_item + 100);
@@ -149,6 +148,7 @@ void MainMenu::pass(bool first)
         run.no_wait = false;
     }
 
+    ItemHandOver hand_over;
     if (run.escape_pending && run.history_level > 1) {
         menu_back(-1);
     } else {
@@ -160,12 +160,16 @@ void MainMenu::pass(bool first)
         const bool taken =
             following_link ? run.link_pending : (input.enter_pressed || key == 13 || by_letter);
         if (taken && chosen > 0) {
-            run_action(chosen);
+            hand_over = run_action(chosen);
         }
     }
-    act_on_choice();
+    act_on_choice(hand_over);
     if (!run.search_repeatable) {
-        app_.db.run_pending();
+        if (hand_over.link_parameters) {
+            app_.db.run_pending(hand_over.link_parameters->view());
+        } else {
+            app_.db.run_pending();
+        }
         if (shown_file_ && !run.link_pending) {
             run.no_wait = false;
         }
@@ -176,15 +180,13 @@ void MainMenu::pass(bool first)
     app_.files.close_output();
 }
 
-void MainMenu::run_action(int chosen)
+MainMenu::ItemHandOver MainMenu::run_action(int chosen)
 {
     auto& run = app_.run;
     auto& store = app_.store;
     if (chosen < linked_item) {
         selected_item = static_cast<std::uint8_t>(chosen);
     }
-    // Slot 5 is appended to a command only for the item that asks for it.
-    app_.dos.append_parameters = false;
     store.clear_record();
     store.stored =
         chosen < linked_item ? store.menu_page[static_cast<std::size_t>(chosen)] : linked_buffer_;
@@ -199,17 +201,23 @@ void MainMenu::run_action(int chosen)
         run.link_pending = true;
     }
     store.enter_current_directory();
+    ItemHandOver hand_over;
     if (app_.input.extended_key) {
-        return;
+        return hand_over;
     }
+    // Slot 5 goes with the item's own action only, cut as a parameter is.
+    const ShortString<50> parameters(item.slot[5].view());
     app_.input.choice_code = 0;
     switch (item.type) {
-    case 1: show_file_action(); break;
+    case 1:
+        show_file_action();
+        hand_over.link_parameters = parameters;
+        break;
     case 5: search_database_action(); break;
     case 2:
         app_.host.drives().change_directory(item.slot[6].view());
-        app_.dos.append_parameters = true;
-        app_.input.choice_code = command::f8;
+        // The command runs now with the item's parameters, as F8 runs target_path.
+        app_.utilities.run_item_command(run.target_path.view(), parameters.view());
         break;
     case 3: command_action(); break;
     case 4: sub_menu_action(chosen); break;
@@ -227,9 +235,13 @@ void MainMenu::run_action(int chosen)
                               static_cast<std::uint16_t>(number_or(item.slot[3].view(), 0)));
         break;
     case 10: app_.input.choice_code = command::f9; break;
-    case 62: command_code_action(); break;
+    case 62:
+        command_code_action();
+        hand_over.editor_parameter = parameters;
+        break;
     default: break;
     }
+    return hand_over;
 }
 
 // The print request of a show-file or search item: slot 6 a count of pages or records, slot 5
@@ -254,12 +266,11 @@ void MainMenu::print_request(std::uint16_t file_print_mode)
     if (largest_print_value >= 1000) {
         run.print_mode = file_print_mode;
         if (largest_print_value > 1999) {
-            // Without an output file named, the print goes to the printer, not to no file at all.
+            // Without an output file named, the print goes to the print file.
             if (app_.files.output_file_name.empty()) {
-                run.page_number = 1;
-            } else {
-                app_.print.print_to_file = true;
+                app_.files.output_file_name = app_.print.print_file_name;
             }
+            app_.print.print_to_file = true;
         }
     } else if (!print_file) {
         run.page_number = 1;
@@ -273,7 +284,6 @@ void MainMenu::show_file_action()
 {
     auto& run = app_.run;
     const WorkRecord& item = app_.store.work;
-    app_.dos.append_parameters = true;
     run.read_request = true;
     run.current_title = item.slot[1];
     print_request(99);
@@ -281,6 +291,20 @@ void MainMenu::show_file_action()
         run.no_wait = true;
     }
     shown_file_ = true;
+}
+
+// Esc at a search item's words: nothing is searched or printed, and the main menu comes back
+// drawn anew, as after Esc in the Search menu.
+void MainMenu::cancel_search()
+{
+    auto& run = app_.run;
+    run.print_mode = 0;
+    run.search_kind = 0;
+    run.search_repeatable = false;
+    app_.input.reset_command();
+    main_redraw_ = true;
+    run.redraw_needed = true;
+    redraw_requested_ = true;
 }
 
 void MainMenu::search_database_action()
@@ -293,6 +317,10 @@ void MainMenu::search_database_action()
     const bool words_needed = kind > 99 || !is_filled(run.search_text.view());
     if (words_needed && kind != 2 && kind != 3 && kind != 4) {
         app_.db.search.ask_search_words();
+        if (run.escape_pending) {
+            cancel_search();
+            return;
+        }
     }
     if (kind > 99) {
         kind -= 100;
@@ -355,13 +383,13 @@ void MainMenu::program_action()
     const WorkRecord& item = app_.store.work;
     app_.screen.save_screen();
     run.current_file = run.target_path;
-    run.action_parameter = item.slot[5];
+    const ShortString<50> parameter(item.slot[5].view());
     print_command = static_cast<std::int16_t>(number_or(item.slot[6].view(), 0));
     const std::string program = upper_case(trim_left(item.slot[3].view()));
     if (program.rfind("EDITOR.", 0) == 0) {
-        app_.editor.run_editor();
+        app_.editor.run_editor(parameter.view());
     } else if (program == "PRINT.CHN") {
-        app_.print.print_job(print_command);
+        app_.print.print_job(print_command, parameter.view());
     } else {
         app_.dos.dos_command(run.target_path.view());
     }
@@ -371,7 +399,6 @@ void MainMenu::command_code_action()
 {
     auto& run = app_.run;
     const WorkRecord& item = app_.store.work;
-    run.action_parameter = item.slot[5];
     const int code = number_or(item.slot[6].view(), 0);
     app_.input.choice_code = static_cast<std::int16_t>(code);
     run.home_directory = item.slot[2];
@@ -386,7 +413,7 @@ void MainMenu::request_record_screen(std::uint16_t mode, std::uint16_t record)
     record_screen_request_ = {true, mode, record};
 }
 
-void MainMenu::act_on_choice()
+void MainMenu::act_on_choice(const ItemHandOver& hand_over)
 {
     auto& input = app_.input;
     auto& store = app_.store;
@@ -399,7 +426,7 @@ void MainMenu::act_on_choice()
             request_record_screen(record_mode::view, app_.run.current_record);
         }
         break;
-    case command::f4: app_.editor.run_editor(); break;
+    case command::f4: app_.editor.run_editor(hand_over.editor_parameter.view()); break;
     case command::f5:
     case 'S': search(); break;
     case command::f6:

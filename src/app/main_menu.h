@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "store/record.h"
+#include "store/short_string.h"
 
 namespace torvela {
 
@@ -32,18 +34,26 @@ private:
         std::uint16_t record = 0;
     };
 
+    // What an item's action hands to the commands that carry it out later in the same pass: the
+    // item's parameters (its slot 5) travel as this value and end with the pass.
+    struct ItemHandOver {
+        ShortString<50> editor_parameter;  // a command-code item's, for the editor it opens
+        std::optional<ShortString<50>> link_parameters;  // a show-file item's, for its links
+    };
+
     void pass(bool first);
     void draw_main_screen();
     void fill_item_list();
-    void run_action(int chosen);
+    [[nodiscard]] ItemHandOver run_action(int chosen);
     void show_file_action();
     void print_request(std::uint16_t file_print_mode);
     void search_database_action();
+    void cancel_search();
     void command_action();
     void sub_menu_action(int chosen);
     void program_action();
     void command_code_action();
-    void act_on_choice();
+    void act_on_choice(const ItemHandOver& hand_over);
     void search();
     void menu_search(bool repeating);
     [[nodiscard]] bool menu_record_matches();

@@ -44,7 +44,6 @@ void App::start_up(const std::vector<std::string>& arguments)
     run.search_direction = 1;
     run.record_date_display = false;
     run.redraw_needed = true;
-    run.action_parameter.clear();
     screen.frame_style = 1;
     input.clear_key_flags();
     run.escape_pending = false;

@@ -63,17 +63,15 @@ void TitleScreen::quit_dialog()
         // A mouse button is no answer; it is taken so that the wait goes on for a key.
         static_cast<void>(host.mouse_press_state());
     }
-    // Every key typed ahead is read; the last one decides. An extended key never confirms,
-    // whatever its scan code happens to be.
-    std::uint8_t last = 0;
-    while (host.key_waiting()) {
-        const platform::KeyPress key = host.take_key();
-        last = key.code;
-        if (last >= 'a' && last <= 'z') {
-            last = static_cast<std::uint8_t>(last - 32);
-        }
+    // The first key decides, as it does when keys are typed one by one; the keys typed after it
+    // go on to the screen beneath. An extended key never confirms, whatever its scan code
+    // happens to be.
+    std::uint8_t answer = host.take_key().code;
+    host.mark_ready();
+    if (answer >= 'a' && answer <= 'z') {
+        answer = static_cast<std::uint8_t>(answer - 32);
     }
-    if (last == yes_key || last == yes_key_too || last == escape_key) {
+    if (answer == yes_key || answer == yes_key_too || answer == escape_key) {
         // The editor's text goes to EDITOR.TMP first. When it cannot be written whole, the
         // error has been shown and the program goes on with the text, never ending without it.
         if (!app_.editor.save_editor_on_exit()) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,9 @@ public:
     void record_screen(std::uint16_t mode, std::uint16_t record);
     // Steps current_record by step records, kept within 1 to record_count.
     void move_current(int step);
-    void run_pending();
+    // Carries out the command left in command_code and the read request. A show-file menu item
+    // hands over its parameters for the showing of its file.
+    void run_pending(std::optional<std::string_view> item_parameters = std::nullopt);
     void start_search(int mode);
 
     // Record view.

@@ -110,6 +110,10 @@ void DatabaseScreens::copy_command()
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     const std::uint16_t target = run.current_record;
+    if (store.refuse_when_read_only()) {
+        app_.input.reset_command();
+        return;
+    }
     app_.prompt.ask("Copy", 12, prompt_kind::record);
     if (run.escape_pending) {
         app_.input.reset_command();
@@ -145,6 +149,10 @@ void DatabaseScreens::mark_command()
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     back_to_match();
+    if (store.refuse_when_read_only()) {
+        app_.input.reset_command();
+        return;
+    }
     if (!single_view) {
         app_.prompt.ask("Mark", 12, prompt_kind::record);
         if (run.escape_pending) {
@@ -178,6 +186,10 @@ void DatabaseScreens::delete_command()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
+    if (store.refuse_when_read_only()) {
+        app_.input.reset_command();
+        return;
+    }
     if (!single_view) {
         app_.prompt.ask("Delete", 12, prompt_kind::record);
         if (!run.escape_pending) {

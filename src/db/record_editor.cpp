@@ -56,6 +56,11 @@ void RecordEditor::modify_record()
     Input& input = app_.input;
     edit_escaped_ = false;
     run.anchor_record = run.current_record;
+    if (!run.add_mode && store.refuse_when_read_only()) {
+        edit_escaped_ = true;
+        input.reset_command();
+        return;
+    }
     if (!app_.db.single_view) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
@@ -389,7 +394,9 @@ void RecordEditor::add_records()
     run.add_mode = true;
     // S repeats nothing on the add screen; a search's next step sets it again.
     run.search_repeatable = false;
-    if (run.record_count >= app_.db.record_limit()) {
+    if (store.refuse_when_read_only()) {
+        run.escape_pending = true;
+    } else if (run.record_count >= app_.db.record_limit()) {
         store.report_refused();
     } else {
         stop_asking_ = false;
@@ -404,13 +411,18 @@ void RecordEditor::add_records()
             run.current_record = run.record_count;
             store.clear_record();
             store.decode_record();
+            // The new record, its lines and the count that takes it in are one change.
+            store.begin_change();
             store.write_data_record(run.current_record);
             more = false;
-            if (!store.write_failed) {
+            if (store.write_failed) {
+                store.end_change(true);
+            } else {
                 modify_record();
                 // A record that could not be edited at all ends the series.
                 const bool ended = edit_escaped_;
                 store.write_data_header(run.current_record);
+                store.end_change(store.write_failed);
                 store.read_data_header();
                 run.anchor_record = run.current_record;
                 if (ended) {

@@ -386,7 +386,7 @@ void DatabaseScreens::back_to_match()
     hit_row = remembered_hit_row_;
 }
 
-void DatabaseScreens::run_pending()
+void DatabaseScreens::run_pending(std::optional<std::string_view> item_parameters)
 {
     RunState& run = app_.run;
     if (app_.input.command_code > command::none) {
@@ -394,7 +394,7 @@ void DatabaseScreens::run_pending()
     }
     if (run.read_request) {
         run.current_file = run.target_path;
-        app_.reader.read_file(run.current_file.view());
+        app_.reader.read_file(run.current_file.view(), item_parameters);
         run.read_request = false;
     }
     if (app_.input.command_code != leave_screen) {

@@ -19,11 +19,13 @@ using namespace editor_keys;
 
 }  // namespace
 
-void Editor::run_editor()
+void Editor::run_editor(std::string_view item_parameter)
 {
+    item_parameter_ = item_parameter;
     start_editor();
     while (editor_pass()) {
     }
+    item_parameter_.clear();
 }
 
 void Editor::start_editor()
@@ -45,7 +47,7 @@ void Editor::start_editor()
     cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);
     load_choice = 0;
 
-    const std::string parameter = run.action_parameter.str();
+    const std::string parameter = item_parameter_.str();
     if (parameter == "!") {
         open_journal();
     } else if (input.command_code == reader_load_command || is_filled(parameter)) {

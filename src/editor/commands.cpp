@@ -313,6 +313,9 @@ void Editor::set_right_margin()
         return;
     }
     auto& store = app_.store;
+    if (store.refuse_when_read_only()) {
+        return;
+    }
     store.settings_stored[9].set_link_word(run.right_margin);
     store.settings[9].link = run.right_margin;
     // The write's own result decides, not a flag left by some earlier file operation: a margin

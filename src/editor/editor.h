@@ -67,8 +67,10 @@ public:
     // nearly full; returns whether the row went in.
     bool append_row(std::string_view row);
 
-    // Command loop.
-    void run_editor();
+    // Command loop. A menu item's action hands over the item's parameters (its slot 5): "!"
+    // opens today's journal, another text names the file to load. They hold for this run of the
+    // editor only.
+    void run_editor(std::string_view item_parameter = {});
 
     // Files, journal and letters.
     void ask_file_name();
@@ -193,6 +195,7 @@ private:
     Subsystems& app_;
     platform::TextPage page_;
     platform::TextForm text_form_;
+    ShortString<50> item_parameter_;  // for the run of the editor that a menu item started
     ShortString<80> old_line_;
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.
     bool line_in_edit_ = false;

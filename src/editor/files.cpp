@@ -35,7 +35,7 @@ void Editor::load_file()
     auto& run = app_.run;
     auto& files = app_.files;
     if (!keep_text && block_operation == 0 &&
-        (compare_text(run.action_parameter.view(), "!") > 0 || text_end > 40 ||
+        (compare_text(item_parameter_.view(), "!") > 0 || text_end > 40 ||
          app_.input.command_code == reader_load_command)) {
         ask_clear_editor();
     }

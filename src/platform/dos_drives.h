@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/rollback_journal.h"
 
 namespace torvela::platform {
 
@@ -153,8 +154,10 @@ private:
 // Whether a host name is a valid 8.3 name shown as itself (upper-cased).
 [[nodiscard]] bool is_short_name(std::string_view host_name);
 
-// A file of fixed-size records, opened for reading and writing (code 5 when it cannot be
-// written). Writing record n of a shorter file extends it.
+// A file of fixed-size records, opened for reading and writing, or for reading only when it
+// cannot be written (writable() tells). Writing record n of a shorter file extends it.
+// With a rollback journal, every write first saves the bytes it replaces there: inside the
+// journal's change when one is begun, else in a change of its own.
 class RecordFile {
 public:
     RecordFile() = default;
@@ -174,6 +177,12 @@ public:
     std::uint32_t read_records(std::uint32_t first, std::uint32_t count, void* buffer);
     // A write that fails past the end cuts the file back to its old length.
     std::uint16_t write(std::uint32_t n, const void* buffer);
+    [[nodiscard]] bool writable() const;
+    // The journal that guards the writes from now on (none: nullptr); it outlives the file.
+    void use_journal(RollbackJournal* journal);
+    // Saves records first to first + count - 1 in the journal's change before they are written,
+    // so that the change flushes its journal once for all of them. 0 or the DOS result.
+    std::uint16_t protect(std::uint32_t first, std::uint32_t count);
     // Writes record n by replacing the whole file (a new file renamed over the old one), so
     // that a failure or a crash leaves the old file exactly as it was.
     std::uint16_t replace_record(std::uint32_t n, const void* buffer);
@@ -182,9 +191,13 @@ public:
     [[nodiscard]] const std::string& host_path() const;
 
 private:
+    std::uint16_t write_guarded(std::uint32_t n, const void* buffer);
+
     int fd_ = -1;
+    bool writable_ = false;
     std::size_t record_size_ = 0;
     std::string host_path_;
+    RollbackJournal* journal_ = nullptr;
 };
 
 // A text file read line by line; lines end in CR LF, LF or CR (so LF CR is two line ends, the

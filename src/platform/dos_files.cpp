@@ -181,17 +181,42 @@ std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
         return dos_error::access_denied;
     }
     record_size_ = record_size;
+    writable_ = true;
     if (create_new) {
         return open_for_writing(drives, dos_path, O_RDWR | O_CREAT | O_TRUNC, Kind::plain_file, fd_,
                                 &host_path_);
     }
-    return open_for_reading(drives, dos_path, O_RDWR, fd_, &host_path_);
+    const auto result = open_for_reading(drives, dos_path, O_RDWR, fd_, &host_path_);
+    if (result != dos_error::access_denied) {
+        return result;
+    }
+    // A file on a read-only disk or without write permission can still be read.
+    writable_ = false;
+    return open_for_reading(drives, dos_path, O_RDONLY, fd_, &host_path_);
 }
 
 void RecordFile::close()
 {
     close_fd(fd_);
     host_path_.clear();
+    writable_ = false;
+}
+
+bool RecordFile::writable() const { return fd_ >= 0 && writable_; }
+
+void RecordFile::use_journal(RollbackJournal* journal) { journal_ = journal; }
+
+std::uint16_t RecordFile::protect(std::uint32_t first, std::uint32_t count)
+{
+    if (fd_ < 0) {
+        return dos_error::file_not_open;
+    }
+    if (journal_ == nullptr || !journal_->active()) {
+        return dos_error::none;
+    }
+    const int result = journal_->save_region(fd_, host_path_, std::uint64_t{first} * record_size_,
+                                             std::uint64_t{count} * record_size_);
+    return result == 0 ? dos_error::none : dos_error::disk_write_error;
 }
 
 const std::string& RecordFile::host_path() const { return host_path_; }
@@ -228,6 +253,35 @@ std::uint16_t RecordFile::write(std::uint32_t n, const void* buffer)
     if (fd_ < 0) {
         return dos_error::file_not_open;
     }
+    if (!writable_) {
+        return dos_error::access_denied;
+    }
+    if (journal_ == nullptr) {
+        return write_guarded(n, buffer);
+    }
+    // A write outside a change is a change of its own.
+    const bool own_change = !journal_->active();
+    if (own_change && journal_->begin() != 0) {
+        return dos_error::disk_write_error;
+    }
+    std::uint16_t result = protect(n, 1);
+    if (result == dos_error::none && journal_->make_durable() != 0) {
+        result = dos_error::disk_write_error;
+    }
+    if (result == dos_error::none) {
+        result = write_guarded(n, buffer);
+    }
+    if (own_change) {
+        const int ended = result == dos_error::none ? journal_->commit() : journal_->roll_back();
+        if (ended != 0 && result == dos_error::none) {
+            result = dos_error::disk_write_error;
+        }
+    }
+    return result;
+}
+
+std::uint16_t RecordFile::write_guarded(std::uint32_t n, const void* buffer)
+{
     const std::uint64_t offset = std::uint64_t{n} * record_size_;
     const std::uint64_t old_size = size_of(fd_);
     const auto result = write_fully(fd_, buffer, record_size_, offset);
@@ -243,6 +297,9 @@ std::uint16_t RecordFile::replace_record(std::uint32_t n, const void* buffer)
 {
     if (fd_ < 0) {
         return dos_error::file_not_open;
+    }
+    if (!writable_) {
+        return dos_error::access_denied;
     }
     const std::uint64_t size = size_of(fd_);
     const std::uint64_t offset = std::uint64_t{n} * record_size_;

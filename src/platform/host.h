@@ -90,6 +90,13 @@ public:
     // Takes out the waiting keys (those that have arrived by now included) that arrived after
     // the program had been busy for at least busy_ms, and returns the last of them.
     virtual std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) = 0;
+    // Whether a key is waiting that was pressed after the program last stood ready, while it
+    // worked (never blocks). Keys typed ahead together with the key the program took come
+    // before it and make this false: they are for the screens that follow the work.
+    [[nodiscard]] virtual bool key_pressed_during_work() = 0;
+    // After a line end that came in a paste, a one-line input takes no more of that paste:
+    // the keys of it that still wait are removed; returns how many (0 after a typed key).
+    virtual int discard_rest_of_paste() = 0;
 
     // Mouse driver, as the program asks it. Without a mouse there is no motion and no button.
     [[nodiscard]] virtual int mouse_vertical() = 0;                 // 8 units per text row

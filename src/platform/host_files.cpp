@@ -226,6 +226,20 @@ int rename(const std::string& from, const std::string& to)
     return 0;
 }
 
+bool can_write(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+int remove(const std::string& path)
+{
+    if (file_faults::change_fails()) {
+        return EIO;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        return errno;
+    }
+    file_faults::change_done();
+    return 0;
+}
+
 std::string replace_target(const std::string& path)
 {
     struct stat info {};

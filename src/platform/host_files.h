@@ -46,6 +46,10 @@ namespace host_file {
 [[nodiscard]] int truncate(int fd, std::uint64_t length);
 [[nodiscard]] int sync(int fd);
 [[nodiscard]] int rename(const std::string& from, const std::string& to);
+// Whether the file or directory can be written (a read-only mount or permission says no).
+[[nodiscard]] bool can_write(const std::string& path);
+// Removes a file; the removal is on disk once its directory is flushed.
+[[nodiscard]] int remove(const std::string& path);
 
 // The host path that a write to path should replace: the target of a symbolic link (so that
 // the link stays a link), else path itself.

@@ -59,7 +59,10 @@ void KeyDecoder::decode(std::vector<DecodedInput>& out)
 KeyDecoder::Step KeyDecoder::decode_one(std::size_t& pos, std::vector<DecodedInput>& out)
 {
     if (in_paste_) {
-        return decode_paste(pos, out);
+        const std::size_t first_new = out.size();
+        const Step step = decode_paste(pos, out);
+        mark_pasted(out, first_new);
+        return step;
     }
     const auto byte = static_cast<unsigned char>(buffer_[pos]);
     if (skip_ == Skip::csi) {
@@ -286,6 +289,7 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, std::size_t& pos, boo
     } else if (parameters_end == i && interpret_csi(final_byte, p, alt, out)) {
         in_paste_ = true;  // (sequences with intermediate bytes are no keys)
         paste_after_cr_ = false;
+        ++paste_count_;
     }
     return Step::done;
 }
@@ -382,12 +386,20 @@ KeyDecoder::Step KeyDecoder::decode_paste(std::size_t& pos, std::vector<DecodedI
     return decode_utf8(pos, false, out);
 }
 
+void KeyDecoder::mark_pasted(std::vector<DecodedInput>& out, std::size_t first) const
+{
+    for (std::size_t i = first; i < out.size(); ++i) {
+        out[i].paste = paste_count_;
+    }
+}
+
 void KeyDecoder::flush(std::vector<DecodedInput>& out)
 {
     skip_ = Skip::none;
     if (in_paste_) {
         // The end of the paste never came: what is left is typed as pasted text.
         in_paste_ = false;
+        const std::size_t first_new = out.size();
         for (char c : buffer_) {
             const auto b = static_cast<unsigned char>(c);
             if (b >= 32 && b < 127) {
@@ -396,6 +408,7 @@ void KeyDecoder::flush(std::vector<DecodedInput>& out)
                 push_typed_character(out, b, false);
             }
         }
+        mark_pasted(out, first_new);
         buffer_.clear();
         return;
     }

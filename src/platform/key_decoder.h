@@ -32,6 +32,8 @@ struct DecodedInput {
     Kind kind = Kind::key;
     KeyPress key{};
     MouseReport mouse{};
+    // The number of the bracketed paste the key came in (counted from 1), 0 for a typed key.
+    std::uint32_t paste = 0;
 };
 
 class KeyDecoder {
@@ -69,10 +71,13 @@ private:
     Step decode_string(std::size_t& pos);
     Step decode_utf8(std::size_t& pos, bool alt, std::vector<DecodedInput>& out);
     Step decode_paste(std::size_t& pos, std::vector<DecodedInput>& out);
+    // Marks the inputs from first on as keys of the paste being read.
+    void mark_pasted(std::vector<DecodedInput>& out, std::size_t first) const;
 
     bool utf8_;
     bool in_paste_ = false;
     bool paste_after_cr_ = false;
+    std::uint32_t paste_count_ = 0;
     Skip skip_ = Skip::none;
     std::string buffer_;
 };

@@ -18,24 +18,53 @@ class KeyQueue {
 public:
     using Millis = std::int64_t;
 
-    // The program stands ready for input (it has just taken a key); busy time counts from now.
-    void mark_ready(Millis now_ms) { ready_ms_ = now_ms; }
+    // The program stands ready for input (it has just taken a key); busy time counts from now,
+    // and the keys still waiting are type-ahead for the screens that come next.
+    void mark_ready(Millis now_ms)
+    {
+        ready_ms_ = now_ms;
+        ++ready_count_;
+    }
     [[nodiscard]] Millis ready_ms() const { return ready_ms_; }
     // A key that arrived while the program waited for input.
-    void push_waited(KeyPress key) { keys_.push_back(Entry{key, 0}); }
-    // A key that arrived while the program was working.
-    void push_busy(KeyPress key, Millis now_ms)
+    // paste: the number of the bracketed paste the key came in, 0 for a typed key.
+    void push_waited(KeyPress key, std::uint32_t paste = 0)
     {
-        keys_.push_back(Entry{key, std::max<Millis>(0, now_ms - ready_ms_)});
+        keys_.push_back(Entry{key, 0, ready_count_, paste});
+    }
+    // A key that arrived while the program was working.
+    void push_busy(KeyPress key, Millis now_ms, std::uint32_t paste = 0)
+    {
+        keys_.push_back(Entry{key, std::max<Millis>(0, now_ms - ready_ms_), ready_count_, paste});
     }
 
     [[nodiscard]] bool empty() const { return keys_.empty(); }
+    // Whether the first waiting key arrived after the program last stood ready, that is while
+    // it worked on the key it took: a key pressed during the work (Esc to stop it), not one
+    // typed ahead together with that key, which belongs to the screens after it.
+    [[nodiscard]] bool first_came_during_work() const
+    {
+        return !keys_.empty() && keys_.front().ready_count == ready_count_;
+    }
     // precondition: !empty()
     KeyPress pop()
     {
         const KeyPress key = keys_.front().key;
+        last_paste_ = keys_.front().paste;
         keys_.pop_front();
         return key;
+    }
+
+    // After a line end taken from a paste: removes the keys of the same paste that still wait
+    // and returns how many there were. Nothing when the last key taken was typed.
+    int discard_rest_of_paste()
+    {
+        int count = 0;
+        while (last_paste_ != 0 && !keys_.empty() && keys_.front().paste == last_paste_) {
+            keys_.pop_front();
+            ++count;
+        }
+        return count;
     }
     void clear() { keys_.clear(); }
 
@@ -60,9 +89,13 @@ private:
     struct Entry {
         KeyPress key;
         Millis busy_ms = 0;
+        std::uint64_t ready_count = 0;  // how often the program had stood ready by its arrival
+        std::uint32_t paste = 0;
     };
     std::deque<Entry> keys_;
     Millis ready_ms_ = 0;
+    std::uint64_t ready_count_ = 0;
+    std::uint32_t last_paste_ = 0;  // the paste of the key taken last
 };
 
 }  // namespace torvela::platform

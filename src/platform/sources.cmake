@@ -13,6 +13,7 @@ list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/printer_sink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/process.cpp
     ${CMAKE_CURRENT_LIST_DIR}/read_ahead.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rollback_journal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_host.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_signals.cpp

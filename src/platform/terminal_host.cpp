@@ -45,6 +45,8 @@ constexpr milliseconds key_poll_interval{1};
 constexpr milliseconds paste_give_up{1000};
 // The shortest time between two bells.
 constexpr milliseconds shortest_bell{50};
+// Cursor to the top left and the whole terminal screen blanked.
+constexpr std::string_view clear_terminal_sequence = "\x1b[H\x1b[2J";
 
 KeyQueue::Millis now_ms()
 {
@@ -129,6 +131,8 @@ public:
     void wait_input(const VideoMemory& video) override;
     void mark_ready() override { keys_.mark_ready(now_ms()); }
     std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) override;
+    [[nodiscard]] bool key_pressed_during_work() override;
+    int discard_rest_of_paste() override { return keys_.discard_rest_of_paste(); }
     [[nodiscard]] int mouse_vertical() override { return mouse_.vertical(); }
     [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
     [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }
@@ -167,6 +171,8 @@ private:
     void take_keyboard();
     void give_back_terminal();
     void update_size();
+    // Whether the screen page the program shows is all blank (cleared for a command).
+    [[nodiscard]] bool page_is_blank() const;
     void write_terminal(std::string_view bytes);
     // Reads and decodes what is there, acts on signals; waits up to timeout_ms (-1: no limit)
     // for something to arrive. Returns true when a key or a mouse change arrived.
@@ -315,12 +321,14 @@ void TerminalHost::present(const VideoMemory& video)
         const std::size_t above_bottom_row = (screen_rows - 1) * screen_columns * 2;
         if (std::equal(video.active_page().begin(), video.active_page().begin() + above_bottom_row,
                        page_at_return_.begin())) {
-            // Only the bottom row changed (the prompt after the program): it goes below the
-            // program's output, which stays readable until a key is answered.
+            // Only the bottom row changed (the prompt after the program): it goes on the
+            // terminal's last row, under the program's output, which stays readable until a
+            // key is answered.
             const std::string prompt = renderer_.row_text(video, screen_rows - 1);
             if (prompt != prompt_shown_) {
                 prompt_shown_ = prompt;
-                write_terminal("\r\n" + prompt);
+                write_terminal("\x1b[" + std::to_string(renderer_.settings().rows) + ";1H\x1b[2K" +
+                               prompt);
             }
             return;
         }
@@ -412,9 +420,9 @@ void TerminalHost::deliver(std::vector<DecodedInput>& inputs)
     for (const DecodedInput& in : inputs) {
         if (in.kind == DecodedInput::Kind::key) {
             if (waiting_) {
-                keys_.push_waited(in.key);
+                keys_.push_waited(in.key, in.paste);
             } else {
-                keys_.push_busy(in.key, now_ms());
+                keys_.push_busy(in.key, now_ms(), in.paste);
             }
             input_arrived_ = true;
         } else if (!renderer_.too_small() && mouse_.apply(in.mouse)) {
@@ -489,6 +497,11 @@ KeyPress TerminalHost::take_key()
     return keys_.pop();
 }
 
+bool TerminalHost::key_pressed_during_work()
+{
+    return key_waiting() && keys_.first_came_during_work();
+}
+
 std::optional<KeyPress> TerminalHost::discard_keys_typed_while_busy(int busy_ms)
 {
     if (!in_hang_up_handler_) {
@@ -538,10 +551,30 @@ Date TerminalHost::today()
 
 bool TerminalHost::printer_write(std::string_view bytes) { return printer_.write(bytes); }
 
+bool TerminalHost::page_is_blank() const
+{
+    if (last_video_ == nullptr) {
+        return false;
+    }
+    for (std::size_t i = 0; i < page_bytes; i += 2) {
+        const std::uint8_t c = last_video_->active_page()[i];
+        if (c != ' ' && c != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int TerminalHost::run_program(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& directory, const ProgramSetup& setup)
 {
+    // A program started on a cleared screen (a command) starts on a cleared terminal, with the
+    // cursor at the top left, as it did on the PC: no earlier output is left above its own.
+    const bool cleared = page_is_blank();
     give_back_terminal();
+    if (cleared) {
+        write_terminal(clear_terminal_sequence);
+    }
     // The program gets the terminal's foreground in a group of its own, so the keys' signals
     // are its alone. Where that cannot be (we are no foreground job), it shares our group, and
     // like system() we ignore its Ctrl-C and Ctrl-\ meanwhile.
@@ -571,11 +604,6 @@ int TerminalHost::run_program(const std::string& program, const std::vector<std:
     // the screen of TORVELA comes back in full at its first change other than a prompt on the
     // bottom row (see present). Otherwise it comes back at once.
     take_keyboard();
-    bool cleared = last_video_ != nullptr;
-    for (std::size_t i = 0; cleared && i < page_bytes; i += 2) {
-        const std::uint8_t c = last_video_->active_page()[i];
-        cleared = c == ' ' || c == 0;
-    }
     if (cleared) {
         program_output_shown_ = true;
         page_at_return_ = last_video_->active_page();

@@ -65,6 +65,19 @@ VirtualHost& VirtualHost::press_ahead(KeyPress key)
     return *this;
 }
 
+VirtualHost& VirtualHost::paste(std::string_view text)
+{
+    ++paste_count_;
+    for (const char c : text) {
+        const KeyPress key =
+            c == '\n' ? KeyPress{13, 0} : KeyPress{static_cast<std::uint8_t>(c), 0};
+        ScriptEvent event{ScriptEvent::Kind::key, key, 0, 0, true};
+        event.paste = paste_count_;
+        script_.push_back(event);
+    }
+    return *this;
+}
+
 VirtualHost& VirtualHost::press_while_busy(KeyPress key, int busy_ms)
 {
     ScriptEvent event{ScriptEvent::Kind::key, key, 0, 0, false};
@@ -114,6 +127,14 @@ void VirtualHost::deliver_while_busy()
 bool VirtualHost::key_waiting()
 {
     deliver_while_busy();
+    if (waiting_keys_.empty() && script_.empty() && pending_press_ == 0) {
+        // A loop that only polls would spin for ever once the script is used up.
+        if (++empty_polls_ >= empty_poll_limit) {
+            throw ScriptExhausted();
+        }
+    } else {
+        empty_polls_ = 0;
+    }
     return !waiting_keys_.empty();
 }
 
@@ -126,6 +147,12 @@ KeyPress VirtualHost::take_key()
 }
 
 void VirtualHost::mark_ready() { waiting_keys_.mark_ready(clock_ms_); }
+
+bool VirtualHost::key_pressed_during_work()
+{
+    deliver_while_busy();
+    return waiting_keys_.first_came_during_work();
+}
 
 std::optional<KeyPress> VirtualHost::discard_keys_typed_while_busy(int busy_ms)
 {
@@ -140,9 +167,9 @@ void VirtualHost::deliver_next(bool waited)
     switch (event.kind) {
     case ScriptEvent::Kind::key:
         if (waited) {
-            waiting_keys_.push_waited(event.key);
+            waiting_keys_.push_waited(event.key, event.paste);
         } else {
-            waiting_keys_.push_busy(event.key, clock_ms_);
+            waiting_keys_.push_busy(event.key, clock_ms_, event.paste);
         }
         break;
     case ScriptEvent::Kind::mouse_move: mouse_rows_ += event.rows; break;

@@ -1,7 +1,8 @@
 // The virtual host of the tests: a script of keys and mouse actions, the screen pages readable
 // cell by cell, captured printer bytes and beeps, a fixed date, recorded program runs, and a
 // temporary directory mapped as drive C:. A script that runs out ends the run with
-// ScriptExhausted, which a test can catch and see.
+// ScriptExhausted, which a test can catch and see; so does a loop that goes on polling for keys
+// long after the script has run out.
 #pragma once
 
 #include <deque>
@@ -32,6 +33,7 @@ struct ScriptEvent {
     bool with_previous = false;  // delivered together with the event before (type-ahead)
     bool while_busy = false;     // arrives while the program works, seen by key_waiting()
     int busy_ms = 0;             // while_busy: how long the program has worked by then
+    std::uint32_t paste = 0;     // key: the paste it came in, 0 when typed
     std::optional<ScreenCell> cell = std::nullopt;  // mouse_button: where a left press landed
 };
 
@@ -57,6 +59,9 @@ public:
     VirtualHost& type_utf8(std::string_view text);
     // The next keys arrive together with the one before them, as typed ahead.
     VirtualHost& press_ahead(KeyPress key);
+    // Text pasted in one bracketed paste ("\n" a line end), arriving together with the key
+    // before it; each paste gets its own number.
+    VirtualHost& paste(std::string_view text);
     // The next key arrives while the program is busy (printing, searching): the first
     // key_waiting() or flush that finds no key waiting takes it from the script, as a key
     // pressed during a long loop is found by its polls. It arrives busy_ms after the program
@@ -101,6 +106,8 @@ public:
     void wait_input(const VideoMemory& video) override;
     void mark_ready() override;
     std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) override;
+    [[nodiscard]] bool key_pressed_during_work() override;
+    int discard_rest_of_paste() override { return waiting_keys_.discard_rest_of_paste(); }
     [[nodiscard]] int mouse_vertical() override;
     [[nodiscard]] std::uint16_t mouse_press_state() override;
     [[nodiscard]] std::uint16_t mouse_release_state() override;
@@ -126,6 +133,10 @@ private:
     std::unique_ptr<DosDrives> drives_;
     std::deque<ScriptEvent> script_;
     KeyQueue waiting_keys_;
+    std::uint32_t paste_count_ = 0;
+    // Polls in a row that found no key with the script used up; at the limit the run ends.
+    static constexpr int empty_poll_limit = 1'000'000;
+    int empty_polls_ = 0;
     std::int64_t clock_ms_ = 0;
     std::optional<ScreenCell> press_cell_;
     int mouse_rows_ = 12;  // pointer row, 0-based; reset puts it in the middle

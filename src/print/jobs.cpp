@@ -58,13 +58,11 @@ void Printing::send_reset_codes()
 {
     send_codes(reset_codes);
     job_line.clear();
-    app_.run.action_parameter.clear();
 }
 
-void Printing::repeat_codes(int n)
+void Printing::repeat_codes(int n, std::string_view codes)
 {
     if (n >= 1 && n <= 89) {
-        const std::string codes(app_.run.action_parameter.view());
         for (int i = 0; i < n && !app_.run.escape_pending; ++i) {
             send_codes(codes);
         }
@@ -73,7 +71,7 @@ void Printing::repeat_codes(int n)
     }
 }
 
-void Printing::print_job(std::int16_t job_code)
+void Printing::print_job(std::int16_t job_code, std::string_view parameter)
 {
     auto& run = app_.run;
     int code = job_code;
@@ -84,23 +82,23 @@ void Printing::print_job(std::int16_t job_code)
         }
         job_line.clear();
         if (code < codes_once || (code >= 101 && code <= 198)) {
-            repeat_codes(code);
+            repeat_codes(code, parameter);
         }
         if (code > 1000 && code < 1999) {
-            repeat_codes(code - 1000);
-            job_line = run.action_parameter;
+            repeat_codes(code - 1000, parameter);
+            job_line = parameter;
         }
         if (code > 2000 && code < 2999) {
-            repeat_codes(code - 2000);
-            print_job_file();
+            repeat_codes(code - 2000, parameter);
+            print_job_file(parameter);
         }
         switch (code) {
-        case codes_once: send_codes(run.action_parameter); break;
-        case configuration_file: load_printer_configuration(); break;
-        case margin: margin_job(); break;
+        case codes_once: send_codes(parameter); break;
+        case configuration_file: load_printer_configuration(parameter); break;
+        case margin: margin_job(parameter); break;
         case codes_dialog: escape_codes_dialog(); break;
         case reset: send_reset_codes(); break;
-        case line_only: job_line = run.action_parameter; break;
+        case line_only: job_line = parameter; break;
         default: break;
         }
         run.print_mode = 1;
@@ -125,12 +123,12 @@ void Printing::print_job(std::int16_t job_code)
     app_.input.reset_command();
 }
 
-// Prints the file named by the action parameter, after an empty line, as one print.
-void Printing::print_job_file()
+// Prints the file, after an empty line, as one print.
+void Printing::print_job_file(std::string_view file_name)
 {
     auto& run = app_.run;
     auto& files = app_.files;
-    run.current_file = run.action_parameter;
+    run.current_file = file_name;
     files.open_text_input();
     if (!run.io_ok) {
         return;
@@ -151,14 +149,14 @@ void Printing::print_job_file()
 
 // A printer configuration file: every line is an escape-code text, and a ";" after the first
 // character starts a comment.
-void Printing::load_printer_configuration()
+void Printing::load_printer_configuration(std::string_view file_name)
 {
     auto& run = app_.run;
     auto& files = app_.files;
-    if (!files.file_exists(run.action_parameter)) {
+    if (!files.file_exists(file_name)) {
         return;
     }
-    run.current_file = run.action_parameter;
+    run.current_file = file_name;
     files.open_text_input();
     while (run.io_ok && !files.input_file.at_end() && !run.escape_pending) {
         app_.input.poll_command();
@@ -178,9 +176,8 @@ void Printing::load_printer_configuration()
     files.close_text_input();
 }
 
-void Printing::margin_job()
+void Printing::margin_job(std::string_view parameter)
 {
-    const std::string_view parameter = app_.run.action_parameter.view();
     if (!has_codes(parameter)) {
         left_margin_dialog();
         return;
@@ -200,8 +197,8 @@ void Printing::escape_codes_dialog()
     }
     const std::string entry(app_.line_input.line_buffer.view());
     send_codes(entry);
+    // The codes are offered again by the next dialog; they never become another screen's value.
     codes_text = entry;
-    run.action_parameter = entry;
 }
 
 void Printing::set_left_margin(int n)

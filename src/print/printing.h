@@ -19,10 +19,13 @@ public:
 
     // Print setup and print jobs (setup.cpp, jobs.cpp).
     void print_setup();
-    void print_job(std::int16_t code);
+    // Carries out job `code` with the parameter of the menu item that asked for it (its slot 5):
+    // a text of codes, a line, a file name or a margin, as the code says.
+    void print_job(std::int16_t code, std::string_view parameter = {});
     void send_codes(std::string_view text);
     void send_reset_codes();
-    void repeat_codes(int n);
+    // n from 1 to 89 sends the codes n times; 101 to 198 sends ESC and n - 100.
+    void repeat_codes(int n, std::string_view codes);
 
     // Printer output (output.cpp).
     void print_line(std::string_view text);
@@ -54,10 +57,10 @@ public:
 
 private:
     void carry_out_setup_item(int item);
-    void print_job_file();
-    void load_printer_configuration();
+    void print_job_file(std::string_view file_name);
+    void load_printer_configuration(std::string_view file_name);
     void escape_codes_dialog();
-    void margin_job();
+    void margin_job(std::string_view parameter);
     // Writes bytes to the printer and records the result as the last I/O result.
     void write_printer(std::string_view bytes);
     // After the first print of the run that went to the fallback file: says where it is.

@@ -26,14 +26,19 @@ void Reader::turn()
     if (!run.escape_pending) {
         layout_page(true);
     }
-    if (!run.escape_pending && !run.no_wait && !run.jump_pending && run.print_mode == 0) {
+    const bool showing = !run.escape_pending && !run.jump_pending && run.print_mode == 0;
+    if (showing && !run.no_wait) {
         input.read_command();
     } else {
         if (!run.escape_pending) {
             // Only a key that is waiting counts; nothing of the last one may act again.
             input.reset_command();
         }
-        input.poll_command();
+        if (showing) {
+            input.take_waiting_command();  // a file shown without waiting for a key
+        } else {
+            input.poll_command();
+        }
     }
     if (run.all_files_search && !run.escape_pending && input.key_char != 'S') {
         run.all_files_search = false;  // the user reads on from the hit
@@ -218,7 +223,11 @@ void Reader::hypertext_popup()
     if (run.read_request) {
         run.jump_pending = true;
     } else if (is_filled(run.target_path.view())) {
-        app_.dos.dos_command(run.target_path.view());
+        if (item_parameters_) {
+            app_.dos.dos_command(run.target_path.view(), item_parameters_->view());
+        } else {
+            app_.dos.dos_command(run.target_path.view());
+        }
     }
     run.read_request = request;
 }

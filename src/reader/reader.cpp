@@ -23,10 +23,14 @@ void Reader::set_limits(WindowLimits limits)
     window_ = std::make_unique<ReaderWindow>(limits);
 }
 
-void Reader::read_file(std::string_view name)
+void Reader::read_file(std::string_view name, std::optional<std::string_view> item_parameters)
 {
     auto& run = app_.run;
     const ShortString<50> file_name(name);
+    item_parameters_.reset();
+    if (item_parameters) {
+        item_parameters_ = ShortString<50>(*item_parameters);
+    }
     app_.input.reset_command();
     run.jump_pending = false;
     framed_ = false;
@@ -83,6 +87,7 @@ void Reader::read_file(std::string_view name)
     search_ahead_.reset();
     file_.close();
     file_path_.clear();
+    item_parameters_.reset();
 }
 
 // Finds the file under its own name, in the database's directory, or in the directory named by

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
 
     explicit Reader(Subsystems& app, WindowLimits limits = {});
 
-    void read_file(std::string_view name);
+    // Shows the file. A show-file menu item hands over its parameters (its slot 5): the program
+    // links followed from this showing get them; they end when it ends.
+    void read_file(std::string_view name,
+                   std::optional<std::string_view> item_parameters = std::nullopt);
     // The search across files of the main menu's search menu: choice 2 searches every file that
     // a menu item of the show-a-file kind names, choice 4 every file of the working directory.
     // Each file with a hit is shown at the hit; S goes on to the next hit and then to the next
@@ -130,6 +134,8 @@ private:
     std::int64_t restore_start_ = 1;
     ShortString<50> title_before_jump_;  // the title in effect when a link or help was chosen
     int shown_level_ = 0;                // the level number the top box shows
+    // The parameters of the show-file item whose showing this is, for its program links.
+    std::optional<ShortString<50>> item_parameters_;
 };
 
 }  // namespace torvela

@@ -1,7 +1,10 @@
 // The database file set: turning a database name into its four files, making the database's
 // directory the working directory, loading the settings records into the settings copies, the
 // FieldMap, labels, colours and right margin, today's DayCode, and the fallback database.
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos_drives.h"
 #include "store/record_store.h"
@@ -84,6 +87,11 @@ void RecordStore::reset_database_state()
     clear_record();
     run.current_record = 1;
     menu_file.close();
+    if (journal_.active()) {
+        // A change still open when its database is left did not end: it is undone.
+        (void)journal_.roll_back();
+    }
+    change_depth_ = 0;
     close_data_files();
     run.keywords_loaded = false;
 }
@@ -118,6 +126,44 @@ void RecordStore::load_settings()
             app_.run.right_margin = work.link;
         }
     }
+}
+
+namespace {
+
+// Whether a change to the database could be made: its files and its directory (where the
+// rollback journal of a change is kept) can be written.
+bool database_writable(const std::vector<std::string>& host_paths, const std::string& directory)
+{
+    if (!platform::host_file::can_write(directory)) {
+        return false;
+    }
+    for (const std::string& path : host_paths) {
+        if (!path.empty() && !platform::host_file::can_write(path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
+{
+    if (!platform::journal_present(data_host_path)) {
+        return;
+    }
+    const std::string journal = platform::journal_path_for(data_host_path);
+    if (read_only_) {
+        throw platform::ProgramExit(1, "the database " +
+                                           host_directory_text(menu_file_name.view()) +
+                                           " cannot be written and holds the journal " + journal +
+                                           " of a change that did not end");
+    }
+    if (const int error = platform::roll_back_journal(data_host_path); error != 0) {
+        throw platform::ProgramExit(1, "the journal " + journal + " of a change that did not end" +
+                                           " cannot be rolled back: " + std::strerror(error));
+    }
+    app_.store_calls.show_io_error("An unfinished change to the database was undone.", 21);
 }
 
 bool RecordStore::lock_database()
@@ -236,6 +282,17 @@ void RecordStore::open_database()
         throw platform::ProgramExit(
             1, "the menu file " + host_directory_text(menu_file_name.view()) +
                    " cannot be opened (DOS error " + std::to_string(failure) + ")");
+    }
+    {
+        platform::DosDrives& drives = app_.host.drives();
+        const auto data = drives.existing_host_path(data_file_name.view());
+        const auto lines = drives.existing_host_path(line_file_name.view());
+        const std::string menu = menu_file.host_path();
+        read_only_ = !database_writable({menu, data.value_or(""), lines.value_or("")},
+                                        std::filesystem::path(menu).parent_path().string());
+        if (data) {
+            roll_back_unfinished_change(*data);
+        }
     }
     load_settings();
     show_menu_page(0);

@@ -71,6 +71,13 @@ void RecordStore::open_data_files()
     last_line_number = read_line_header().next;
     data_files_open = true;
     write_failed = false;
+    // The files may be opened again inside a change (to read the count afresh): the change
+    // goes on over them.
+    if (!journal_.active()) {
+        journal_.place_beside(data_file.host_path());
+    }
+    data_file.use_journal(&journal_);
+    line_file.use_journal(&journal_);
 }
 
 void RecordStore::close_data_files()
@@ -288,6 +295,46 @@ int RecordStore::compact_lines()
     return count;
 }
 
+void RecordStore::begin_change()
+{
+    if (change_depth_++ > 0 || !data_files_open) {
+        return;
+    }
+    if (journal_.begin() != 0) {
+        // Without a journal no write of the change is made: each one is refused.
+        write_failed = true;
+    }
+}
+
+void RecordStore::end_change(bool failed)
+{
+    if (change_depth_ == 0 || --change_depth_ > 0 || !journal_.active()) {
+        return;
+    }
+    if (failed) {
+        if (journal_.roll_back() != 0) {
+            app_.store_calls.show_io_error(line_file_name.str() + " (I/O Error)", 21);
+        }
+        return;
+    }
+    if (journal_.commit() != 0) {
+        // The change could not be made durable and is put back.
+        write_failed = true;
+        app_.store_calls.show_io_error(data_file_name.str() + " (I/O Error)", 21);
+    }
+}
+
+bool RecordStore::read_only() const { return read_only_; }
+
+bool RecordStore::refuse_when_read_only()
+{
+    if (!read_only_) {
+        return false;
+    }
+    app_.store_calls.show_notice("The database is read-only.", 21);
+    return true;
+}
+
 HeldRecord RecordStore::hold_record(std::uint16_t number) const
 {
     return HeldRecord{number, stored, work, line_record_numbers, last_line_slot};
@@ -302,6 +349,18 @@ void RecordStore::take_back(const HeldRecord& record)
 }
 
 void RecordStore::save_lines(std::uint16_t record)
+{
+    if (refuse_when_read_only()) {
+        write_failed = true;
+        return;
+    }
+    write_failed = false;
+    begin_change();
+    save_lines_now(record);
+    end_change(write_failed);
+}
+
+void RecordStore::save_lines_now(std::uint16_t record)
 {
     RunState& run = app_.run;
     const int count = compact_lines();
@@ -337,6 +396,13 @@ void RecordStore::save_lines(std::uint16_t record)
                 allocated = true;
             }
         }
+        // Everything the save writes is saved in the journal at once, so that it is flushed
+        // to disk once before the first write.
+        for (int i = 1; i <= count; ++i) {
+            (void)line_file.protect(line_record_numbers[static_cast<std::size_t>(i)], 1);
+        }
+        (void)line_file.protect(0, 1);
+        (void)data_file.protect(record, 1);
         // The chain is written from its end, so that every LineRecord on disk only ever names
         // one that is already there: a failure or a crash part-way leaves a whole chain.
         for (int i = count; i >= 1 && !write_failed; --i) {

@@ -82,6 +82,17 @@ public:
     [[nodiscard]] HeldRecord hold_record(std::uint16_t number) const;
     void take_back(const HeldRecord& record);
 
+    // A change of the data and line files that reaches the disk whole or not at all: the old
+    // bytes of what it writes go to the rollback journal before its first write. Changes nest;
+    // an inner one is part of the outer one. The outermost end commits the change, or, when
+    // failed is set, puts every byte back (a failure inside it is then already reported).
+    void begin_change();
+    void end_change(bool failed);
+    // Whether the open database cannot be written: every write is refused with one notice.
+    [[nodiscard]] bool read_only() const;
+    // Shows "The database is read-only." and returns true when it is.
+    bool refuse_when_read_only();
+
     WorkRecord work;
     StoredRecord stored;
     FieldMap field_map;
@@ -127,6 +138,10 @@ private:
     platform::FileLock reserved_lock_;
     // The host path of a DOS directory for messages, or the DOS path when it has none.
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
+    // Rolls back the journal that a change which never ended left beside the data file, and
+    // says so; a database that cannot be written and holds one ends the program.
+    void roll_back_unfinished_change(const std::string& data_host_path);
+    void save_lines_now(std::uint16_t record);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
     LineRecord read_line_header();
     // LineRecord n as it will be written: the line over the bytes that n holds now.
@@ -136,6 +151,10 @@ private:
     StoreLayer& app_;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
     std::uint32_t databases_opened_ = 0;
+    // Guards the writes to the data and line files of the open database.
+    platform::RollbackJournal journal_;
+    int change_depth_ = 0;
+    bool read_only_ = false;
 };
 
 }  // namespace torvela

@@ -19,11 +19,10 @@ struct MenuLevel {
 
 struct RunState {
     // Files and texts named across subsystems.
-    ShortString<50> current_file;      // the file the reader, editor and input text file work on
-    ShortString<50> target_path;       // built by split_path; the next file to open
-    ShortString<50> current_title;     // the reader's title
-    ShortString<30> search_text;       // words of the last search, upper case
-    ShortString<50> action_parameter;  // field 5 of the last program or print menu action
+    ShortString<50> current_file;   // the file the reader, editor and input text file work on
+    ShortString<50> target_path;    // built by split_path; the next file to open
+    ShortString<50> current_title;  // the reader's title
+    ShortString<30> search_text;    // words of the last search, upper case
 
     // Requests between the screens.
     bool read_request = false;

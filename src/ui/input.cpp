@@ -283,8 +283,22 @@ void Input::read_command()
     flush_keys();
 }
 
+// Long work looks at the keyboard here so that Esc can stop it. Only a key pressed during the
+// work is taken; keys typed ahead together with the key that started it wait for the screens
+// that come after it, as they would have had they been typed slowly.
 void Input::poll_command()
 {
+    if (app_.host.key_pressed_during_work()) {
+        read_command();
+    }
+}
+
+// A screen that never waits for a key (a file shown without waiting) still takes the key that is
+// waiting, whenever it came. Each pass stands ready for input, so a key that arrives between
+// passes is no key typed while the program was busy, which flush_keys would throw away.
+void Input::take_waiting_command()
+{
+    app_.host.mark_ready();
     if (app_.host.key_waiting()) {
         read_command();
     }

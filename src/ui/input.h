@@ -24,6 +24,7 @@ public:
     void read_key(bool any_character = false);
     void read_command();
     void poll_command();
+    void take_waiting_command();
     void flush_keys();
     void clear_key_flags();
     void reset_command();

@@ -25,6 +25,8 @@ bool is_word_character(unsigned char c) { return c >= '0'; }
 // Codes below 32 and 127 are commands.
 bool is_typed_character(std::uint8_t c) { return c >= 32 && c != 127; }
 
+bool is_prompt_mode(int mode) { return mode == 2 || mode == 3; }
+
 std::uint8_t upper_case_char(std::uint8_t c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
@@ -187,6 +189,9 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
         act_on_command(field);
         act_on_key(field);
     } while (!in.input_done && in.command_code <= command::alt_f);
+    if (is_prompt_mode(mode) && in.enter_pressed) {
+        drop_rest_of_paste();
+    }
 
     std::string result = line_buffer.str();
     trim_right(result, ' ');
@@ -194,6 +199,15 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
     in.input_done = false;
     end_position = static_cast<std::int16_t>(field.cursor);
     draw_field(field, app_.screen.colour[1], ' ');
+}
+
+// A prompt holds one line: pasted text that goes on after its line end is no answer to the
+// screens that follow, where its letters would act as commands. It is dropped, with one beep.
+void LineInput::drop_rest_of_paste()
+{
+    if (app_.host.discard_rest_of_paste() > 0) {
+        app_.files.beep();
+    }
 }
 
 int clicked_position(int column, int first_column, int width, std::string_view text)

@@ -88,6 +88,7 @@ private:
     void backspace(Field& field);
     void go_to_end(Field& field);
     void recall_line(Field& field);
+    void drop_rest_of_paste();
 
     UiLayer& app_;
 };

@@ -236,7 +236,8 @@ void PopupMenus::pick_item(int mode)
         if (in.key_code >= 49 && in.key_code <= 47 + count) {
             in.choice_code = static_cast<std::int16_t>(in.key_code - 48);
         }
-        in.poll_command();
+        // Each key is taken once, in order: a key typed ahead is read by the next pass, after
+        // the highlight has moved for this one.
 
         if (in.enter_pressed || app_.run.escape_pending || in.choice_code <= command::f10 ||
             in.command_code > command::none || (mode == main_menu_mode && in.key_code > 48) ||

@@ -120,16 +120,18 @@ bool DosCommand::ask_for_command(std::string& line)
         line = clean_command_line(app_.line_input.line_buffer.view());
     }
     app_.run.link_pending = false;
-    append_parameters = false;
     return !escaped;
 }
 
-void DosCommand::dos_command(std::string_view command_line)
+void DosCommand::dos_command(std::string_view command_line,
+                             std::optional<std::string_view> item_parameters)
 {
     std::string line = clean_command_line(command_line);
     bool go_on = true;
     if (!is_filled(line) || app_.prompt.command_cursor > 1) {
         go_on = ask_for_command(line);
+        // A command the user typed is the user's own: no item's parameters follow it.
+        item_parameters.reset();
     }
     if (go_on) {
         app_.line_input.remember_input(line, 1);
@@ -137,9 +139,9 @@ void DosCommand::dos_command(std::string_view command_line)
     if (go_on && compare_text(line, " ") > 0) {
         bool repeat = false;
         do {
-            run_once(line);
+            run_once(line, item_parameters);
             repeat = false;
-            if (!app_.run.link_pending && !append_parameters) {
+            if (!app_.run.link_pending && !item_parameters) {
                 app_.prompt.ask(return_prompt, 25, -prompt_kind::message);
                 repeat = app_.input.key_char == 'R' || app_.input.key_char == 'r';
             }
@@ -151,7 +153,7 @@ void DosCommand::dos_command(std::string_view command_line)
     app_.run.read_request = false;
 }
 
-void DosCommand::run_once(std::string line)
+void DosCommand::run_once(std::string line, std::optional<std::string_view> item_parameters)
 {
     line += ' ';
     // The configuration program and the database tool write the database, which is read again
@@ -161,8 +163,8 @@ void DosCommand::run_once(std::string line)
     if (contains(upper, "CONFIG.") || contains(upper, database_tool_upper)) {
         app_.run.reload_menu = true;
     }
-    if (append_parameters) {
-        line += app_.store.work.slot[5].view();
+    if (item_parameters) {
+        line += *item_parameters;
     }
     app_.screen.clear_area(1);
     app_.screen.set_cursor(1, 1);

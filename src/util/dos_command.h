@@ -3,6 +3,7 @@
 // and the configuration program is the project's own database tool when no CONFIG.EXE exists.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,15 +27,17 @@ class DosCommand {
 public:
     explicit DosCommand(Subsystems& app);
 
-    void dos_command(std::string_view command_line);
-
-    bool append_parameters = false;
+    // Runs the command line. A menu item's action hands over the item's parameters (its slot
+    // 5): they follow the command after a blank and the command returns without the return
+    // prompt. They travel with that one call, so no later command can pick them up.
+    void dos_command(std::string_view command_line,
+                     std::optional<std::string_view> item_parameters = std::nullopt);
 
 private:
     // Cleans a command line: leading blanks and control characters off, cut to 80.
     [[nodiscard]] static std::string clean_command_line(std::string_view line);
     bool ask_for_command(std::string& line);
-    void run_once(std::string line);
+    void run_once(std::string line, std::optional<std::string_view> item_parameters);
     // What a program started for a command line is given: the database's locked descriptor
     // when the line names the database tool, so that the tool works under our lock.
     [[nodiscard]] platform::ProgramSetup handed_database_lock(std::string_view line);

@@ -45,6 +45,14 @@ void Utilities::run_utility_command()
     app_.run.escape_pending = false;
 }
 
+void Utilities::run_item_command(std::string_view command_line, std::string_view parameters)
+{
+    app_.run.redraw_needed = true;
+    app_.screen.save_screen();
+    app_.dos.dos_command(command_line, parameters);
+    app_.run.escape_pending = false;
+}
+
 // The shell of Alt-I: COMSPEC, else the user's login shell, else /bin/sh.
 std::string Utilities::shell_program()
 {
@@ -80,7 +88,6 @@ void Utilities::file_command(std::int16_t code)
     const std::string verb = code == command::print_file ? "PRINT"
                              : code == command::alt_h    ? "DELETE"
                                                          : "READ";
-    app_.dos.append_parameters = false;
     app_.browser.browse_directory(verb + " A FILE", verb);
     if (app_.run.escape_pending) {
         app_.run.escape_pending = false;
@@ -180,6 +187,9 @@ void Utilities::exit_menu()
 void Utilities::edit_function_key_text(int n)
 {
     auto& record = app_.store.settings[static_cast<std::size_t>(n)];
+    if (app_.store.refuse_when_read_only()) {
+        return;
+    }
     app_.screen.draw_frame(7, 20, 73, 22, 0);
     app_.line_input.edit_line(1, record.slot[8].view(), 8, 21, 65, false, 1);
     if (app_.run.escape_pending) {

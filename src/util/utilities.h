@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "store/short_string.h"
 
@@ -26,6 +27,8 @@ public:
     explicit Utilities(Subsystems& app);
 
     void run_utility_command();
+    // A menu item's command with the item's parameters, run as the DOS command key runs one.
+    void run_item_command(std::string_view command_line, std::string_view parameters);
     void change_database();
 
     // Entries 1 (the most recent) to 9.

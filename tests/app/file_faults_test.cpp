@@ -17,6 +17,7 @@
 #include "database_files.h"
 #include "db/database_fixture.h"
 #include "platform/host_files.h"
+#include "platform/rollback_journal.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
 #include "transfer_commands.h"
@@ -224,6 +225,10 @@ void open_contacts(TestApp& t) { testing::write_database_files(t, contacts()); }
 void record_screen(TestApp& t, std::uint16_t mode, std::uint16_t record,
                    const std::function<void(platform::VirtualHost&)>& script)
 {
+    // A change that a crash cut short is undone at the open, and the user is told.
+    if (platform::journal_present((t.host.root() / "TEST.DTA").string())) {
+        t.host.press(key::enter);
+    }
     t.app->store.database_name = "C:\\TEST.MDF";
     t.app->store.open_database();
     script(t.host);
@@ -389,8 +394,10 @@ TEST(FileFaults, ALineHeaderLeftBehindNeverHandsOutALineRecordAgain)
 }
 
 // A record save that the disk refuses keeps what was typed on the screen: once there is room,
-// F2 saves it. Each case fails one change of the first save: an add's first change is the empty
-// record it starts from, then come the LineRecords, the line header and the data record.
+// F2 saves it. Each case fails one change of the first save. A change begins with three changes
+// to its journal (the write, its flush, the directory's flush); an add's first write is the empty
+// record it starts from, then come the journal's next write and flush, the LineRecords, the line
+// header and the data record; a modify writes its LineRecords, then the data record.
 TEST(FileFaults, ARecordSaveTheDiskRefusedIsSavedByTheNextF2)
 {
     struct Saved {
@@ -407,19 +414,21 @@ TEST(FileFaults, ARecordSaveTheDiskRefusedIsSavedByTheNextF2)
     };
     const std::string typed = "typed before the disk filled";
     const Case cases[] = {
-        {"add, its LineRecord", 2, true, "", {5, "Full Disk", {typed}}},
+        {"add, its LineRecord", 7, true, "", {5, "Full Disk", {typed}}},
         {"add, its LineRecord, then a line more",
-         2,
+         7,
          true,
          "one line more",
          {5, "Full Disk", {typed, "one line more"}}},
-        {"add, its data record", 4, true, "", {5, "Full Disk", {typed}}},
+        {"add, its data record", 9, true, "", {5, "Full Disk", {typed}}},
+        {"add, its journal", 5, true, "", {5, "Full Disk", {typed}}},
+        {"modify, its journal", 1, false, "", {3, "Name 3 changed", {}}},
         {"modify, a LineRecord",
-         1,
+         4,
          false,
          "",
          {2, "Name 2 changed", {"old line one", "old line two"}}},
-        {"modify, the data record", 1, false, "", {3, "Name 3 changed", {}}},
+        {"modify, the data record", 4, false, "", {3, "Name 3 changed", {}}},
     };
     for (const Case& c : cases) {
         TestApp t;

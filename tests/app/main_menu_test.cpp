@@ -245,7 +245,6 @@ TEST_F(MenuTest, AProgramItemAfterAReaderItemShowsItsReturnPrompt)
     run_menu();
     ASSERT_EQ(1u, t.host.program_runs.size()) << t.screen_dump();
     EXPECT_TRUE(t.screen_contains("Press <enter> to return to TORVELA")) << t.screen_dump();
-    EXPECT_FALSE(t.app->dos.append_parameters);
 }
 
 TEST_F(MenuTest, KeysBeforeTheLettersRunNoItem)

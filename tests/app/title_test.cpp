@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/app_fixture.h"
 
@@ -143,13 +144,49 @@ TEST(QuitDialog, ShowsItsQuestionInADoubleFrameWhileItWaits)
     EXPECT_EQ(0, app.video.character_at(28, 20)) << "restored afterwards";
 }
 
-TEST(QuitDialog, TheLastWaitingKeyDecides)
+// Keys typed ahead are taken in order: the first answers, the keys after it stay for the screen
+// beneath, as when they are typed one by one.
+TEST(QuitDialog, TheFirstWaitingKeyDecidesAndTheRestStayWaiting)
 {
-    TestApp t;
-    EXPECT_EQ(0, quit_with(t, {key::character('n'), key::character('y')}));
-
-    TestApp u;
-    EXPECT_EQ(-1, quit_with(u, {key::character('y'), key::character('n')}));
+    struct Case {
+        const char* name;
+        std::vector<KeyPress> keys;
+        int exit_code;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"N then today",
+         {key::character('n'), key::character('t'), key::character('o'), key::character('d'),
+          key::character('a'), key::character('y')},
+         -1,
+         "TODAY"},
+        {"Y then N", {key::character('y'), key::character('n')}, 0, ""},
+        {"Enter then Y", {key::enter, key::character('y')}, -1, "Y"},
+        {"Esc then N", {key::escape, key::character('n')}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        t.host.press(c.keys.front());
+        for (std::size_t i = 1; i < c.keys.size(); ++i) {
+            t.host.press_ahead(c.keys[i]);
+        }
+        int code = -1;
+        try {
+            t.app->title.quit_dialog();
+        } catch (const platform::ProgramExit& exit) {
+            code = exit.code();
+        }
+        EXPECT_EQ(c.exit_code, code) << c.name;
+        if (code != -1) {
+            continue;
+        }
+        std::string left;
+        while (t.host.key_waiting()) {
+            t.app->input.read_command();
+            left += static_cast<char>(t.app->input.key_char);
+        }
+        EXPECT_EQ(c.left, left) << c.name;
+    }
 }
 
 TEST(QuitDialog, CtrlCInTheKeyReaderOpensIt)

@@ -25,7 +25,7 @@ bool DemoSession::start_demo_with(const std::function<bool(const std::filesystem
         "cd " + shell_quoted(demo_directory().string()) + " && env " +
         "TORVELA_PRINTER=" + shell_quoted((directory() / "printer.out").string()) + " " +
         environment + " " + shell_quoted(TORVELA_PROGRAM) + " " + arguments;
-    return start(command);
+    return start(command, 80, pane_rows);
 }
 
 bool DemoSession::to_main_menu()

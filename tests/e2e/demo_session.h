@@ -28,6 +28,8 @@ public:
     // From the welcome question through the main menu to record 1 on the record screen (F3).
     [[nodiscard]] bool to_first_record();
     [[nodiscard]] std::filesystem::path demo_directory() const { return directory() / "demo"; }
+    // The pane's height for the next start (80 columns always).
+    int pane_rows = 25;
     [[nodiscard]] std::string file(const std::string& name) const;
     // Polls until the demo directory's file holds the text; false after the limit.
     [[nodiscard]] bool wait_for_file(

@@ -40,10 +40,10 @@ EditorTest& EditorTest::type(std::string_view text)
     return *this;
 }
 
-void EditorTest::run()
+void EditorTest::run(std::string_view item_parameter)
 {
     t.host.press(platform::key::escape);
-    editor.run_editor();
+    editor.run_editor(item_parameter);
     EXPECT_EQ(0u, t.host.script_left()) << t.screen_dump();
 }
 

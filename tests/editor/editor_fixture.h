@@ -26,8 +26,8 @@ struct EditorTest : ::testing::Test {
     void SetUp() override;
     EditorTest& keys(std::initializer_list<platform::KeyPress> list);
     EditorTest& type(std::string_view text);
-    // Runs the editor on the script, which Esc ends.
-    void run();
+    // Runs the editor on the script, which Esc ends, with a menu item's parameter.
+    void run(std::string_view item_parameter = {});
     // A host file in drive C:, whole.
     [[nodiscard]] std::string file(const std::string& name) const;
     [[nodiscard]] bool has_file(const std::string& name) const;

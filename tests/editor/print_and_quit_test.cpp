@@ -109,20 +109,18 @@ TEST_F(EditorRun, QuitDialogAnsweredNoGoesOnEditing)
     EXPECT_FALSE(std::filesystem::exists(t.host.root() / "EDITOR.TMP"));
 }
 
-TEST_F(EditorRun, ActionParameterBangOpensTodaysJournal)
+TEST_F(EditorRun, ItemParameterBangOpensTodaysJournal)
 {
     t.host.date = {1991, 12, 31};
-    t.app->run.action_parameter = "!";
-    type("busy day").run();
+    type("busy day").run("!");
     EXPECT_EQ("Journal December 31, 1991 :  busy day\r", text_of(editor));
     EXPECT_EQ("C:\\DEC31.!91", editor.document_name.str());
 }
 
-TEST_F(EditorRun, ActionParameterNamesTheFileToLoad)
+TEST_F(EditorRun, ItemParameterNamesTheFileToLoad)
 {
     write_host_file(t.host.root() / "MEMO.TXT", "memo text\r\n");
-    t.app->run.action_parameter = "MEMO.TXT";
-    run();
+    run("MEMO.TXT");
     EXPECT_EQ("memo text\r", text_of(editor));
     EXPECT_EQ("MEMO.TXT", editor.document_name.str());
 }

@@ -85,7 +85,7 @@ TEST_F(DosFilesTest, RecordFilesReportMissingFilesShortReadsAndExtendOnWrite)
     EXPECT_EQ(0u, file.record_count());
 }
 
-TEST_F(DosFilesTest, RecordFilesThatCannotBeWrittenAreDenied)
+TEST_F(DosFilesTest, RecordFilesThatCannotBeWrittenAreReadButNeverWritten)
 {
     if (geteuid() == 0) {
         GTEST_SKIP() << "every file can be written by root";
@@ -93,7 +93,15 @@ TEST_F(DosFilesTest, RecordFilesThatCannotBeWrittenAreDenied)
     dir_.write("locked.mdf", "x");
     std::filesystem::permissions(dir_.path() / "locked.mdf", std::filesystem::perms::owner_read);
     RecordFile file;
-    EXPECT_EQ(dos_error::access_denied, file.open(drives_, "LOCKED.MDF", 1));
+    ASSERT_EQ(dos_error::none, file.open(drives_, "LOCKED.MDF", 1));
+    EXPECT_FALSE(file.writable());
+    char byte = 0;
+    EXPECT_EQ(dos_error::none, file.read(0, &byte));
+    EXPECT_EQ('x', byte);
+    byte = 'y';
+    EXPECT_EQ(dos_error::access_denied, file.write(0, &byte));
+    EXPECT_EQ(dos_error::access_denied, file.replace_record(0, &byte));
+    EXPECT_EQ("x", dir_.read("locked.mdf"));
 }
 
 struct LinesCase {

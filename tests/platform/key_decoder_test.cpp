@@ -353,6 +353,26 @@ TEST(KeyDecoder, BracketedPasteIsTypedAsCharactersNeverAsCommands)
                                           key::enter, key::enter}));
 }
 
+// Each key carries the number of the paste it came in (0 when typed), so that a one-line input
+// can tell the rest of a paste from keys typed after it.
+TEST(KeyDecoder, PastedKeysCarryTheNumberOfTheirPaste)
+{
+    const std::vector<DecodedInput> out = decode_all("a" + esc("[200~") + "b\nc" + esc("[201~") +
+                                                     "d" + esc("[200~") + "e" + esc("[201~"));
+    std::string numbers;
+    for (const DecodedInput& in : out) {
+        numbers += static_cast<char>(in.key.code == 13 ? '|' : in.key.code);
+        numbers += std::to_string(in.paste);
+    }
+    EXPECT_EQ("a0b1|1c1d0e2", numbers);
+    KeyDecoder decoder;
+    std::vector<DecodedInput> cut;
+    decoder.feed(esc("[200~") + "xy", cut);
+    decoder.flush(cut);
+    ASSERT_EQ(2u, cut.size());
+    EXPECT_EQ(1u, cut[1].paste) << "a paste whose end never came is still one paste";
+}
+
 TEST(KeyDecoder, PasteWhoseEndNeverComesEndsAtTheFlush)
 {
     KeyDecoder decoder;

@@ -79,16 +79,23 @@ TEST(MenuPrint, AFileJobItemPrintsTheFileThenResets)
                           "E\r\nDear Ann,\r\n\f\r\n\x1b\x1a?"),
               t.host.printer_bytes)
         << t.screen_dump();
-    EXPECT_TRUE(t.app->run.action_parameter.empty()) << "the reset codes end the job";
 }
 
-TEST(MenuPrint, AReaderItemWithCode2500AndNoPrintFileGoesToThePrinter)
+// Code 2000 and above prints to a file: with no file named in slot 5 it is the print file
+// (PRINTOUT.TXT unless the setup named another), with no margin or align-paper question.
+TEST(MenuPrint, AReaderItemWithCode2500AndNoPrintFilePrintsToThePrintFile)
 {
     TestApp t;
     testing::write_host_file(t.host.root() / "NOTES.TXT", "First note\r\nSecond note\r\n");
-    choose(t, 'C', {key::enter, key::enter, key::escape});
-    EXPECT_NE(std::string::npos, t.host.printer_bytes.find("Second note")) << t.screen_dump();
-    EXPECT_FALSE(t.app->print.print_to_file);
+    choose(t, 'C');
+    EXPECT_EQ(std::string::npos, t.host.printer_bytes.find("Second note")) << t.screen_dump();
+    EXPECT_TRUE(t.app->print.print_to_file);
+    for (const std::string& shown : t.host.waited_screens) {
+        EXPECT_EQ(std::string::npos, shown.find("Left margin")) << shown;
+        EXPECT_EQ(std::string::npos, shown.find("Align paper")) << shown;
+    }
+    const std::string printed = testing::read_host_file(t.host.root() / "PRINTOUT.TXT");
+    EXPECT_NE(std::string::npos, printed.find("First note\r\nSecond note\r\n")) << printed;
 }
 
 }  // namespace

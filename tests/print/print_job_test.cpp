@@ -60,26 +60,22 @@ TEST(PrintJob, EveryCodeRangeSendsItsBytes)
     };
     for (const JobCase& c : cases) {
         TestApp t;
-        t.app->run.action_parameter = c.parameter;
-        t.app->print.print_job(c.code);
+        t.app->print.print_job(c.code, c.parameter);
         EXPECT_EQ(c.printed, t.host.printer_bytes) << "job " << c.code;
         EXPECT_EQ(0, t.app->run.print_mode) << "job " << c.code;
         EXPECT_EQ(1, t.host.printer_jobs_ended) << "job " << c.code << " ends as one job";
     }
 }
 
-TEST(PrintJob, ResetCodesAtTheEndClearTheActionParameter)
+TEST(PrintJob, ResetCodesAtTheEndClearTheJobLine)
 {
     TestApp t;
-    t.app->run.action_parameter = "Dear Sir";
-    t.app->print.print_job(11000);
-    EXPECT_TRUE(t.app->run.action_parameter.empty());
+    t.app->print.print_job(11000, "Dear Sir");
     EXPECT_TRUE(t.app->print.job_line.empty());
 
     TestApp kept;
-    kept.app->run.action_parameter = "Dear Sir";
-    kept.app->print.print_job(1000);
-    EXPECT_EQ("Dear Sir", kept.app->run.action_parameter);
+    kept.app->print.print_job(1000, "Dear Sir");
+    EXPECT_EQ("Dear Sir", kept.app->print.job_line);
 }
 
 TEST(PrintJob, TheJobLineHasTheLeftMarginAndDoubleSpacing)
@@ -87,8 +83,7 @@ TEST(PrintJob, TheJobLineHasTheLeftMarginAndDoubleSpacing)
     TestApp t;
     t.app->print.set_left_margin(3);
     t.app->print.double_spacing = true;
-    t.app->run.action_parameter = "Dear Sir";
-    t.app->print.print_job(1000);
+    t.app->print.print_job(1000, "Dear Sir");
     EXPECT_EQ("\r\n   Dear Sir\r\n", t.host.printer_bytes);
 }
 
@@ -96,13 +91,11 @@ TEST(PrintJob, FileJobWithAMissingFileStillEndsWithAFormFeed)
 {
     // 2169 sends ESC E first; 2001 sends the file name itself as codes, which is the byte 0.
     TestApp t;
-    t.app->run.action_parameter = "NOFILE.TXT";
-    t.app->print.print_job(2169);
+    t.app->print.print_job(2169, "NOFILE.TXT");
     EXPECT_EQ(bytes({27, 69}) + "\f\r\n", t.host.printer_bytes);
 
     TestApp named;
-    named.app->run.action_parameter = "NOFILE.TXT";
-    named.app->print.print_job(2001);
+    named.app->print.print_job(2001, "NOFILE.TXT");
     EXPECT_EQ(bytes({0}) + "\f\r\n", named.host.printer_bytes);
 }
 
@@ -115,15 +108,13 @@ TEST(PrintJob, MarginJobSetsTheLeftMarginFromItsNumber)
     const Case cases[] = {{"8", 8}, {" 12 ", 12}, {"60", 50}, {"-4", 0}};
     for (const Case& c : cases) {
         TestApp t;
-        t.app->run.action_parameter = c.parameter;
-        t.app->print.print_job(92);
+        t.app->print.print_job(92, c.parameter);
         EXPECT_EQ(std::string(c.blanks, ' '), t.app->print.left_margin_text.str()) << c.parameter;
         EXPECT_EQ(c.blanks, t.app->print.left_margin) << c.parameter;
     }
     TestApp unchanged;
     unchanged.app->print.set_left_margin(4);
-    unchanged.app->run.action_parameter = "wide";
-    unchanged.app->print.print_job(92);
+    unchanged.app->print.print_job(92, "wide");
     EXPECT_EQ(4u, unchanged.app->print.left_margin_text.size()) << "not a number: no change";
 }
 
@@ -132,11 +123,9 @@ TEST(PrintJob, PrinterNotReadyLeftWithEscAbandonsTheJob)
     TestApp t;
     t.host.printer_fails = true;
     t.host.press(key::character('x')).press(key::escape);
-    t.app->run.action_parameter = "27 69";
-    t.app->print.print_job(10090);
+    t.app->print.print_job(10090, "27 69");
     EXPECT_EQ("", t.host.printer_bytes);
     EXPECT_EQ(2, t.host.beeps) << "each try beeps";
-    EXPECT_EQ("27 69", t.app->run.action_parameter) << "the job (and its reset) never ran";
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_FALSE(t.app->run.escape_pending) << "print_job ends with reset_command";
 }
@@ -180,11 +169,9 @@ TEST(SendCodes, TheCodesTextIsEmptiedAsTheCodesAreSent)
 TEST(SendResetCodes, SendsEscCtrlZQuestionMarkAndClearsTheJob)
 {
     TestApp t;
-    t.app->run.action_parameter = "27 69";
     t.app->print.job_line = "left over";
     t.app->print.send_reset_codes();
     EXPECT_EQ(bytes({27, 26, 63}), t.host.printer_bytes);
-    EXPECT_TRUE(t.app->run.action_parameter.empty());
     EXPECT_TRUE(t.app->print.job_line.empty());
 }
 
@@ -210,8 +197,7 @@ TEST(RepeatCodes, RangesOfN)
     };
     for (const Case& c : cases) {
         TestApp t;
-        t.app->run.action_parameter = "65";
-        t.app->print.repeat_codes(c.n);
+        t.app->print.repeat_codes(c.n, "65");
         EXPECT_EQ(c.printed, t.host.printer_bytes) << "n = " << c.n;
     }
 }
@@ -228,9 +214,8 @@ TEST(PrintJob, FirstPrintToTheFallbackFileSaysWhereItWent)
 {
     testing::TestApp t;
     t.host.printer_fallback = "/home/ann/work/LPT1.PRN";
-    t.app->run.action_parameter = "Dear Sir";
     try {
-        t.app->print.print_job(1000);
+        t.app->print.print_job(1000, "Dear Sir");
         FAIL() << "the print did not wait for the message";
     } catch (const platform::ScriptExhausted&) {
         EXPECT_NE(std::string::npos, t.screen_dump().find("Printed to LPT1.PRN in /home/ann/work"))
@@ -240,15 +225,13 @@ TEST(PrintJob, FirstPrintToTheFallbackFileSaysWhereItWent)
     testing::TestApp twice;  // Enter answers the message; the second print goes on without a word
     twice.host.printer_fallback = "/home/ann/work/LPT1.PRN";
     twice.host.press(platform::key::enter);
-    twice.app->run.action_parameter = "Dear Sir";
-    twice.app->print.print_job(1000);
-    twice.app->print.print_job(1000);
+    twice.app->print.print_job(1000, "Dear Sir");
+    twice.app->print.print_job(1000, "Dear Sir");
     EXPECT_EQ(0u, twice.host.script_left());
     EXPECT_EQ("Dear Sir\r\nDear Sir\r\n", twice.host.printer_bytes);
 
     testing::TestApp chosen;  // a printer that was chosen or found: nothing to say
-    chosen.app->run.action_parameter = "Dear Sir";
-    chosen.app->print.print_job(1000);
+    chosen.app->print.print_job(1000, "Dear Sir");
     EXPECT_EQ("Dear Sir\r\n", chosen.host.printer_bytes);
 }
 

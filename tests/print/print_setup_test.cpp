@@ -190,7 +190,6 @@ TEST(PrintSetup, SendEscapeCodesSendsTheEntryAndRemembersIt)
                           "E"),
               t.host.printer_bytes);
     EXPECT_EQ("27 69", t.app->print.codes_text);
-    EXPECT_EQ("27 69", t.app->run.action_parameter);
 
     // The next dialog offers the codes again: Enter sends them once more.
     t.host.press(key::f(7)).press(key::enter);
@@ -225,9 +224,8 @@ TEST(PrintJob, PrinterNotReadyIsShownUntilEsc)
 TEST(PrintJob, MarginJobWithoutNumberAsksForTheMargin)
 {
     TestApp t;
-    t.app->run.action_parameter = "  ";
     t.host.type("4").press(key::enter);
-    t.app->print.print_job(92);
+    t.app->print.print_job(92, "  ");
     EXPECT_EQ(4u, t.app->print.left_margin_text.size());
 }
 
@@ -235,9 +233,8 @@ TEST(PrintJob, FileJobPrintsAnEmptyLineTheFileAndAFormFeed)
 {
     TestApp t;
     write_host_file(t.host.root() / "JOB.TXT", "First\r\nSecond  \r\n\r\nLast\r\n");
-    t.app->run.action_parameter = "JOB.TXT";
     t.host.press(key::enter);  // " Print job completed"
-    t.app->print.print_job(2100);
+    t.app->print.print_job(2100, "JOB.TXT");
     EXPECT_EQ("\r\nFirst\r\nSecond\r\n\r\nLast\r\n\f\r\n", t.host.printer_bytes);
     EXPECT_TRUE(t.screen_contains("Print job completed")) << t.screen_dump();
     EXPECT_EQ(0, t.app->run.print_mode);
@@ -245,9 +242,8 @@ TEST(PrintJob, FileJobPrintsAnEmptyLineTheFileAndAFormFeed)
 
     TestApp codes;
     write_host_file(codes.host.root() / "JOB.TXT", "Only\r\n");
-    codes.app->run.action_parameter = "JOB.TXT";
     codes.host.press(key::enter);
-    codes.app->print.print_job(2169);
+    codes.app->print.print_job(2169, "JOB.TXT");
     EXPECT_EQ(
         "\x1b"
         "E\r\nOnly\r\n\f\r\n",
@@ -255,9 +251,8 @@ TEST(PrintJob, FileJobPrintsAnEmptyLineTheFileAndAFormFeed)
 
     TestApp name;
     write_host_file(name.host.root() / "JOB.TXT", "Only\r\n");
-    name.app->run.action_parameter = "JOB.TXT";
     name.host.press(key::enter);
-    name.app->print.print_job(2001);
+    name.app->print.print_job(2001, "JOB.TXT");
     EXPECT_EQ(std::string(1, '\0') + "\r\nOnly\r\n\f\r\n", name.host.printer_bytes);
 }
 
@@ -269,9 +264,8 @@ TEST(PrintJob, FileJobStopsOnEsc)
         lines += "line " + std::to_string(i) + "\r\n";
     }
     write_host_file(t.host.root() / "LONG.TXT", lines);
-    t.app->run.action_parameter = "LONG.TXT";
     t.host.press_while_busy(key::escape).press(key::enter);
-    t.app->print.print_job(2100);
+    t.app->print.print_job(2100, "LONG.TXT");
     EXPECT_EQ(std::string::npos, t.host.printer_bytes.find("line 49"));
     EXPECT_EQ(0, t.app->run.print_mode);
 }
@@ -282,9 +276,8 @@ TEST(PrintJob, FileJobIntoThePrintFile)
     write_host_file(t.host.root() / "JOB.TXT", "Hello\r\n");
     t.app->print.print_to_file = true;
     t.app->files.output_file_name = "OUT.TXT";
-    t.app->run.action_parameter = "JOB.TXT";
     t.host.press(key::enter);
-    t.app->print.print_job(2100);
+    t.app->print.print_job(2100, "JOB.TXT");
     EXPECT_FALSE(t.app->files.output_open) << "the job closes its print file";
     EXPECT_EQ("\r\nHello\r\n\f\r\n", read_host_file(t.host.root() / "OUT.TXT"));
     EXPECT_EQ(1, t.host.printer_jobs_ended);
@@ -297,9 +290,8 @@ TEST(PrintJob, ConfigurationFileSendsEachLineUpToItsComment)
     TestApp t;
     write_host_file(t.host.root() / "LASER.CFG",
                     "27 64 ;reset\r\n;comment\r\n\r\n27 40 49 48 85\r\n");
-    t.app->run.action_parameter = "LASER.CFG";
     t.host.press(key::enter);
-    t.app->print.print_job(91);
+    t.app->print.print_job(91, "LASER.CFG");
     EXPECT_EQ(std::string("\x1b@") + std::string(1, '\0') + "\x1b(10U", t.host.printer_bytes);
     EXPECT_TRUE(t.screen_contains("Printer configuration complete!")) << t.screen_dump();
 }
@@ -307,8 +299,7 @@ TEST(PrintJob, ConfigurationFileSendsEachLineUpToItsComment)
 TEST(PrintJob, AMissingConfigurationFileDoesNothing)
 {
     TestApp t;
-    t.app->run.action_parameter = "NONE.CFG";
-    t.app->print.print_job(91);
+    t.app->print.print_job(91, "NONE.CFG");
     EXPECT_EQ("", t.host.printer_bytes);
     EXPECT_FALSE(t.screen_contains("complete")) << t.screen_dump();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "ui/command_codes.h"
 
 namespace torvela {
 namespace {
@@ -69,6 +70,26 @@ TEST(ReadCommand, UpperCasesLettersAndKeepsKeysTypedAhead)
     ASSERT_TRUE(t.host.key_waiting()) << "a key that came with the first is kept";
     t.app->input.read_command();
     EXPECT_EQ('X', t.app->input.key_char);
+}
+
+// Long work polls for Esc. A key typed ahead with the key that started the work is for the
+// screens after it and stays waiting; a key pressed during the work is taken.
+TEST(PollCommand, TakesOnlyAKeyPressedDuringTheWork)
+{
+    TestApp t;
+    t.host.press(key::f(3)).press_ahead(key::character('x'));
+    t.app->input.read_command();
+    t.app->input.poll_command();
+    EXPECT_EQ(command::f3, t.app->input.command_code) << "the typed-ahead x was not taken";
+    ASSERT_TRUE(t.host.key_waiting());
+    t.app->input.read_command();
+    EXPECT_EQ('X', t.app->input.key_char);
+
+    TestApp u;
+    u.host.press(key::f(3)).press_while_busy(key::escape, 20);
+    u.app->input.read_command();
+    u.app->input.poll_command();
+    EXPECT_TRUE(u.app->run.escape_pending) << "Esc pressed during the work stops it";
 }
 
 // flush_keys drops a key only when it came after the program had worked for 100 ms or more
