@@ -99,6 +99,11 @@ std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu
     auto lock = std::make_unique<platform::FileLock>();
     std::error_code ec;
     if (!fs::exists(data, ec)) {
+        // A change that made the set and did not end can leave a journal and no .DTA yet.
+        if (std::string error; !files::roll_back_unfinished_change(menu_file, error)) {
+            std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
+            return std::nullopt;
+        }
         return lock;
     }
     // Started from the program, which holds the set: the program hands its lock down.

@@ -391,7 +391,7 @@ void Editor::refresh_editor()
     show_status();
 }
 
-void Editor::write_text()
+void Editor::write_text(platform::TextOutput::Owner owner)
 {
     auto& files = app_.files;
     write_failed = false;
@@ -405,7 +405,7 @@ void Editor::write_text()
     };
     // A replaced file keeps its old contents until the new text is wholly on disk.
     files.output_file_name = app_.run.current_file;
-    files.open_output(replace_file);
+    files.open_output(replace_file, owner);
     note_failure();
     while (next_line_start < text_end) {
         line_starts[0] = next_line_start;
@@ -449,7 +449,7 @@ void Editor::write_temporary_file()
     next_line_start = 1;
     block_operation = 0;  // the whole text, never a block
     replace_file = true;
-    write_text();
+    write_text(platform::TextOutput::Owner::program);
 }
 
 bool Editor::save_editor_on_exit()

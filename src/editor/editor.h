@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_drives.h"
 #include "platform/text_page.h"
 #include "store/short_string.h"
 
@@ -45,7 +46,7 @@ public:
     void store_line(int r);
     void insert_blank_line();
     void refresh_editor();
-    void write_text();
+    void write_text(platform::TextOutput::Owner owner = platform::TextOutput::Owner::user);
     // The quit dialog's answer yes: EDITOR.TMP when there is text. False when it could not be
     // written whole: the I/O error has been shown and the program goes on with the text.
     [[nodiscard]] bool save_editor_on_exit();

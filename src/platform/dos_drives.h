@@ -249,9 +249,15 @@ public:
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
 
+    // Whose file it is: a user's document is written where its symbolic link points; a file
+    // the program makes for itself (EDITOR.TMP, the default print file) is never written
+    // through a link: a replaced one takes the link's place, and one that would be appended to
+    // through a symbolic or hard link is refused (code 5).
+    enum class Owner { user, program };
     // append: keep the contents and write after them; otherwise the file is replaced whole. A
     // missing file is created under its DOS name.
-    std::uint16_t open(DosDrives& drives, std::string_view dos_path, bool append);
+    std::uint16_t open(DosDrives& drives, std::string_view dos_path, bool append,
+                       Owner owner = Owner::user);
     // Makes the file new: code 80 when anything (a file, a link, a link that points nowhere)
     // already has its name, which is then neither followed nor changed.
     std::uint16_t create_new(DosDrives& drives, std::string_view dos_path);

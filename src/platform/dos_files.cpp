@@ -91,6 +91,13 @@ std::uint64_t size_of(int fd)
     return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+// A plain file that no hard link shares: what is written to it reaches no other name.
+bool has_one_name(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
 bool is_plain_file(int fd)
 {
     struct stat info {};
@@ -427,9 +434,11 @@ std::uint16_t TextInput::read_line(std::string& line)
 
 TextOutput::~TextOutput() { (void)close(); }
 
-std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, bool append)
+std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, bool append,
+                               Owner owner)
 {
     (void)close();
+    const bool own = owner == Owner::program;
     if (!append) {
         std::string host;
         if (const auto result = drives.resolve_for_create(dos_path, host);
@@ -437,7 +446,9 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
             return result;
         }
         struct stat info {};
-        const bool exists = ::stat(host.c_str(), &info) == 0;
+        const bool exists =
+            (own ? ::lstat(host.c_str(), &info) : ::stat(host.c_str(), &info)) == 0 &&
+            !(own && S_ISLNK(info.st_mode));
         if (exists && S_ISDIR(info.st_mode)) {
             return dos_error::access_denied;
         }
@@ -453,7 +464,9 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
             return dos_error::access_denied;
         }
         auto file = std::make_unique<ReplacingFile>();
-        if (const int error = file->open(host); error != 0) {
+        if (const int error = file->open(
+                host, own ? ReplacingFile::Links::replace : ReplacingFile::Links::follow);
+            error != 0) {
             return dos_error_from_host(error);
         }
         replacing_ = std::move(file);
@@ -463,14 +476,19 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
         return dos_error::none;
     }
     // Appending reads the closing Ctrl-Z bytes of a DOS text file, so it needs read access.
-    const int flags = O_RDWR | O_CREAT | O_APPEND;
+    const int no_link = own ? O_NOFOLLOW : 0;
+    const int flags = O_RDWR | O_CREAT | O_APPEND | no_link;
     auto result = open_for_writing(drives, dos_path, flags, Kind::file_or_device, fd_);
     if (result == dos_error::access_denied) {
-        result = open_for_writing(drives, dos_path, O_WRONLY | O_CREAT | O_APPEND,
+        result = open_for_writing(drives, dos_path, O_WRONLY | O_CREAT | O_APPEND | no_link,
                                   Kind::file_or_device, fd_);
     }
     if (result != dos_error::none) {
         return result;
+    }
+    if (own && !has_one_name(fd_)) {
+        close_fd(fd_);
+        return dos_error::access_denied;
     }
     mode_ = is_plain_file(fd_) ? Mode::appending : Mode::direct;
     if (mode_ == Mode::direct) {

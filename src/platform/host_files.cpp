@@ -276,11 +276,10 @@ bool replace_whole(const std::string& path, std::string_view bytes, std::string&
 
 ReplacingFile::~ReplacingFile() { abandon(); }
 
-int ReplacingFile::open(const std::string& target)
+int ReplacingFile::open(const std::string& target, Links links)
 {
     abandon();
-    target_ = host_file::replace_target(target);
-    const auto name = std::filesystem::path(target_).filename().string();
+    target_ = links == Links::follow ? host_file::replace_target(target) : target;
     // Hidden, so that no listing shows it while it is written.
     host_file::remove_abandoned_new_files(target_);
     temporary_ = host_file::parent_directory(target_) + "/" + host_file::new_file_prefix(target_) +
@@ -289,12 +288,6 @@ int ReplacingFile::open(const std::string& target)
     if (fd_ < 0) {
         const int error = errno;
         temporary_.clear();
-        const bool directory_closed = error == EACCES || error == EPERM || error == EROFS;
-        if (directory_closed && ::access(target_.c_str(), W_OK) == 0) {
-            over_target_ = true;
-            kept_.clear();
-            return 0;
-        }
         return error;
     }
     // Held until the new file has its name or is gone, so that no other copy takes it for one
@@ -302,10 +295,14 @@ int ReplacingFile::open(const std::string& target)
     // and only for a moment; commit() waits for that when the lock must move to the new file.
     locked_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
     // The new file keeps the old one's permissions and, where the user may give them, its
-    // owner and group; a new name gets the usual ones.
+    // owner and group; a new name gets the usual ones, and so does a name of the program's own
+    // whose link is replaced (the link's target says nothing about it).
     struct stat info {};
     mode_t mode = 0666;
-    if (::stat(target_.c_str(), &info) == 0) {
+    const bool old_file = links == Links::follow
+                              ? ::stat(target_.c_str(), &info) == 0
+                              : ::lstat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (old_file) {
         mode = info.st_mode & 07777;
         (void)!::fchown(fd_, info.st_uid, info.st_gid);
     } else {
@@ -317,47 +314,18 @@ int ReplacingFile::open(const std::string& target)
     return 0;
 }
 
-bool ReplacingFile::is_open() const { return fd_ >= 0 || over_target_; }
+bool ReplacingFile::is_open() const { return fd_ >= 0; }
 
 int ReplacingFile::write(std::string_view bytes)
 {
-    if (over_target_) {
-        kept_.append(bytes);
-        return 0;
-    }
     if (fd_ < 0) {
         return EBADF;
     }
     return host_file::write_all(fd_, bytes.data(), bytes.size(), std::nullopt);
 }
 
-// The whole text at once from the start, then the file cut to its length: the old text is
-// never cut away before the new one is there.
-int ReplacingFile::write_over_target()
-{
-    over_target_ = false;
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    int result = host_file::write_all(fd, kept_.data(), kept_.size(), std::uint64_t{0});
-    if (result == 0) {
-        result = host_file::truncate(fd, kept_.size());
-    }
-    if (result == 0) {
-        result = host_file::sync(fd);
-    }
-    ::close(fd);
-    kept_.clear();
-    return result;
-}
-
 int ReplacingFile::commit(FileLock* keep_locked)
 {
-    if (over_target_) {
-        // The same file keeps its name, and with it the lock held on it.
-        return write_over_target();
-    }
     if (fd_ < 0) {
         return EBADF;
     }
@@ -395,8 +363,6 @@ int ReplacingFile::commit(FileLock* keep_locked)
 
 void ReplacingFile::abandon()
 {
-    over_target_ = false;
-    kept_.clear();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

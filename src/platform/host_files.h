@@ -73,8 +73,8 @@ void remove_abandoned_new_files(const std::string& target);
 // A file being written whole: its bytes go to a hidden new file beside the target, which
 // commit() flushes to disk and renames over the target. Destroyed without commit(), or after a
 // failed write, the new file is removed and the target is as it was.
-// A file that may be written in a directory that may not (no new file can stand beside it) is
-// still written, as before: its bytes are kept until commit() and then written over it.
+// A file is never written in place: where no new file can stand beside it (a folder that may
+// not be written), open fails and the file stays as it is.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -82,8 +82,14 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
+    // What a symbolic link under the name means: the file it points to is written (a user's
+    // document keeps its link), or the name itself is replaced, the link with it (the files the
+    // program makes for itself are never written through a link). A hard link is never
+    // written through either way: the new file takes the one name, the others keep the old one.
+    enum class Links { follow, replace };
+
     // 0 or the host errno.
-    [[nodiscard]] int open(const std::string& target);
+    [[nodiscard]] int open(const std::string& target, Links links = Links::follow);
     [[nodiscard]] bool is_open() const;
     [[nodiscard]] int write(std::string_view bytes);
     // With a lock, the new file holds a lock of its own when it is renamed over the target
@@ -92,14 +98,10 @@ public:
     void abandon();
 
 private:
-    int write_over_target();
-
     int fd_ = -1;
     bool locked_ = false;  // fd_ holds its lock
     std::string target_;
     std::string temporary_;
-    bool over_target_ = false;
-    std::string kept_;  // the bytes for the target, when written over it
 };
 
 // An advisory lock on an open file, held until release or the end of the process (a crashed

@@ -30,6 +30,9 @@ void Printing::print_line(std::string_view text)
     }
     app_.input.poll_command();
     if (print_to_file) {
+        if (!app_.files.output_open) {
+            app_.files.open_output(false, print_file_owner());
+        }
         app_.files.write_output_line(std::string(left_margin_text.view()) + line);
     } else {
         std::string bytes;
@@ -68,6 +71,14 @@ void Printing::new_page()
     }
     print_line("");
     print_line("");
+}
+
+platform::TextOutput::Owner Printing::print_file_owner() const
+{
+    const std::string_view name = app_.files.output_file_name.view();
+    const std::string_view file = name.substr(name.find_last_of("\\:") + 1);
+    return upper_case(file) == default_print_file ? platform::TextOutput::Owner::program
+                                                  : platform::TextOutput::Owner::user;
 }
 
 void Printing::prepare_print()

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_drives.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -16,6 +17,9 @@ struct Subsystems;
 class Printing {
 public:
     explicit Printing(Subsystems& app);
+
+    // The print file that the program names itself when the user names none.
+    static constexpr std::string_view default_print_file = "PRINTOUT.TXT";
 
     // Print setup and print jobs (setup.cpp, jobs.cpp).
     void print_setup();
@@ -48,7 +52,7 @@ public:
     bool page_prompts = false;
     bool page_numbering = true;
     bool print_to_file = false;
-    ShortString<30> print_file_name = "PRINTOUT.TXT";
+    ShortString<30> print_file_name{default_print_file};
     ShortString<30> codes_text;  // the codes last entered; send_codes' working copy
     ShortString<80> job_line;    // the line printed at the end of a print job
 
@@ -61,6 +65,9 @@ private:
     void load_printer_configuration(std::string_view file_name);
     void escape_codes_dialog();
     void margin_job(std::string_view parameter);
+    // The default print file is the program's own, never written through a link; one the user
+    // named is the user's.
+    [[nodiscard]] platform::TextOutput::Owner print_file_owner() const;
     // Writes bytes to the printer and records the result as the last I/O result.
     void write_printer(std::string_view bytes);
     // After the first print of the run that went to the fallback file: says where it is.

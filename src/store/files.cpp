@@ -110,12 +110,14 @@ void FileHelpers::close_text_input()
     app_.run.io_ok = true;
 }
 
-void FileHelpers::open_output(bool replace)
+void FileHelpers::open_output(bool replace, platform::TextOutput::Owner owner)
 {
     app_.store.enter_current_directory();
     close_output();
     const bool append = !replace && file_exists(output_file_name.view());
-    app_.run.last_io_result = output_file.open(app_.host.drives(), output_file_name.view(), append);
+    app_.run.last_io_result =
+        output_file.open(app_.host.drives(), output_file_name.view(), append, owner);
+    open_failure_ = app_.run.last_io_result;
     app_.store.check_io();
     output_open = true;
 }
@@ -131,7 +133,11 @@ void FileHelpers::write_output_line(std::string_view text)
 
 std::uint16_t FileHelpers::close_output(Failure failure)
 {
-    const std::uint16_t result = output_file.close();
+    std::uint16_t result = output_file.close();
+    if (result == platform::dos_error::none) {
+        result = open_failure_;
+    }
+    open_failure_ = platform::dos_error::none;
     app_.store.check_io();
     output_open = false;
     // Lines that did not reach the file (a full disk, a file size limit) are never passed

@@ -24,8 +24,10 @@ public:
     void read_text_line();
     void close_text_input();
     // An existing file is appended to, unless replace is set; a file written whole (replaced,
-    // or new) only takes the place of the old one when close_output has written all of it.
-    void open_output(bool replace = false);
+    // or new) only takes the place of the old one when close_output has written all of it. A
+    // file of the program's own is never written through a link.
+    void open_output(bool replace = false,
+                     platform::TextOutput::Owner owner = platform::TextOutput::Owner::user);
     void write_output_line(std::string_view text);
     // Returns the first failure of the output since it was opened (0 when all reached the file).
     // A failure is shown as "NAME (I/O Error)" unless the caller reports it itself.
@@ -44,6 +46,7 @@ public:
 
 private:
     StoreLayer& app_;
+    std::uint16_t open_failure_ = 0;  // an output that could not be opened, for close_output
 };
 
 }  // namespace torvela

@@ -2,6 +2,7 @@
 list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/burst_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/command_screen_e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/carddav_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/demo_session.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/full_disk_e2e_test.cpp

@@ -8,6 +8,7 @@
 #include "editor/editor_fixture.h"
 #include "platform/host_files.h"
 #include "support/database_builder.h"
+#include "support/unprivileged.h"
 
 namespace torvela {
 namespace {
@@ -81,6 +82,17 @@ TEST_F(EditorFiles, QuitWritesEditorTmpOverAnEarlierOne)
     EXPECT_EQ(0, quit_with(t, {key::character('y')}));
     EXPECT_EQ("ab\r\n", file("EDITOR.TMP"));
     EXPECT_TRUE(t.screen_contains("Saving editor to EDITOR.TMP"));
+}
+
+TEST_F(EditorFiles, QuitNeverWritesThroughALinkPlantedAsEditorTmp)
+{
+    write_host_file(t.host.root() / "VICTIM.TXT", "the victim's text\r\n");
+    std::filesystem::create_symlink(t.host.root() / "VICTIM.TXT", t.host.root() / "EDITOR.TMP");
+    editor.insert_text("ab");
+    EXPECT_EQ(0, quit_with(t, {key::character('y')}));
+    EXPECT_EQ("the victim's text\r\n", file("VICTIM.TXT"));
+    EXPECT_FALSE(std::filesystem::is_symlink(t.host.root() / "EDITOR.TMP"));
+    EXPECT_EQ("ab\r\n", file("EDITOR.TMP"));
 }
 
 TEST_F(EditorFiles, QuitWithOneCharacterWritesNoEditorTmp)
@@ -251,6 +263,39 @@ TEST_F(EditorFiles, LoadingStopsAtTheFirstLineThatDoesNotFit)
     editor.load_file();
     EXPECT_EQ(1 + 80 * 399, editor.text_end) << "line 400 would reach the limit";
     EXPECT_EQ(1, t.host.beeps);
+}
+
+// In a folder that may not be written no new file can stand beside the document: the save is
+// refused with the file's I/O error (never written in place), and the text stays to be saved
+// elsewhere.
+TEST_F(EditorFiles, ASaveWhereNoNewFileCanBeMadeIsRefusedAndTheTextStays)
+{
+    namespace fs = std::filesystem;
+    const std::string old_text(21300, 'o');
+    write_host_file(t.host.root() / "NOTES.TXT", old_text);
+    fs::permissions(t.host.root() / "NOTES.TXT",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(t.host.root(), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    const auto entries = [&] {
+        return std::distance(fs::directory_iterator(t.host.root()), fs::directory_iterator{});
+    };
+    const auto entries_before = entries();
+    const bool refused = testing::holds_without_privileges([&] {
+        editor.insert_text("SHORT NEW TEXT");
+        t.host.press(key::enter);  // answers the I/O error
+        editor.document_name = "NOTES.TXT";
+        t.app->input.command_code = 19000;
+        editor.save_text();
+        return editor.write_failed && text_of(editor) == "SHORT NEW TEXT" &&
+               t.screen_contains("NOTES.TXT (I/O Error)");
+    });
+    fs::permissions(t.host.root(), fs::perms::owner_all);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(old_text, file("NOTES.TXT"));
+    EXPECT_EQ(entries_before, entries()) << "no new file left beside it";
 }
 
 TEST_F(EditorFiles, SaveAndReplaceWritesTheDocumentWithoutTrailingEmptyLines)

@@ -77,6 +77,22 @@ TEST_F(EditorRun, APrintToAFileThatFailsSaysSoWhenItEndsAndTheNextOneIsWritten)
     EXPECT_EQ("an older print\r\n" + m + "one\r\n" + m + "two\r\n", file("PRINTOUT.TXT"));
 }
 
+// The default print file is the program's own: a link planted under its name is never
+// appended through, and the print says that it could not be written.
+TEST_F(EditorRun, APrintNeverGoesThroughALinkPlantedAsTheDefaultPrintFile)
+{
+    write_host_file(t.host.root() / "VICTIM.TXT", "the victim's text\r\n");
+    std::filesystem::create_symlink(t.host.root() / "VICTIM.TXT", t.host.root() / "PRINTOUT.TXT");
+    t.app->print.print_to_file = true;
+    editor.insert_text("one\rtwo\r");
+    keys({key::f(3), key::f(1), key::enter}).run();
+    const auto& shown = t.host.waited_screens;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& screen) {
+        return screen.find("PRINTOUT.TXT (I/O Error)") != std::string::npos;
+    }));
+    EXPECT_EQ("the victim's text\r\n", file("VICTIM.TXT"));
+}
+
 TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)
 {
     editor.insert_text("before\rfirst block line\rsecond block line\rafter\r");

@@ -14,6 +14,7 @@
 #include "platform/dos_drives.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
+#include "support/unprivileged.h"
 
 namespace torvela::platform {
 namespace {
@@ -112,29 +113,80 @@ TEST_F(SafeWrites, ARecordThatFailsPastTheEndLeavesNoPartOfItAndAFailedReplaceme
 
 TEST_F(SafeWrites, AFileThatMayNotBeWrittenIsNotReplacedEither)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write anything";
-    }
     write_host_file(dir.path() / "RO.TXT", "read only\r\n");
-    fs::permissions(dir.path() / "RO.TXT", fs::perms::owner_read);
-    TextOutput out;
-    EXPECT_EQ(dos_error::access_denied, out.open(drives, "RO.TXT", false));
+    fs::permissions(dir.path() / "RO.TXT",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::all);
+    EXPECT_TRUE(testing::holds_without_privileges([&] {
+        TextOutput out;
+        return out.open(drives, "RO.TXT", false) == dos_error::access_denied;
+    }));
     EXPECT_EQ("read only\r\n", read_host_file(dir.path() / "RO.TXT"));
 }
 
-TEST_F(SafeWrites, AFileInADirectoryThatMayNotBeWrittenIsStillSaved)
+// Where no new file can stand beside it, a file is never written in place (a crash in the
+// middle would leave part new, part old): the save is refused and the file stays as it was.
+TEST_F(SafeWrites, AFileInADirectoryThatMayNotBeWrittenIsNeverWrittenInPlace)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write anything";
-    }
-    write_host_file(dir.path() / "KEPT.TXT", "an old text that is longer\r\n");
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    TextOutput out;
-    ASSERT_EQ(dos_error::none, out.open(drives, "KEPT.TXT", false));
-    ASSERT_EQ(dos_error::none, out.write_line("new"));
-    EXPECT_EQ(dos_error::none, out.close());
+    const std::string old_text(21300, 'o');
+    write_host_file(dir.path() / "NOTES.TXT", old_text);
+    fs::permissions(dir.path() / "NOTES.TXT", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::group_write |
+                                                  fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(testing::holds_without_privileges([&] {
+        TextOutput out;
+        const auto opened = out.open(drives, "NOTES.TXT", false);
+        (void)out.write_line("SHORT NEW TEXT");
+        (void)out.close();
+        return opened == dos_error::access_denied;
+    }));
     fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ("new\r\n", read_host_file(dir.path() / "KEPT.TXT"));
+    EXPECT_EQ(old_text, read_host_file(dir.path() / "NOTES.TXT"));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}));
+}
+
+// EDITOR.TMP and the default print file are made by the program: a link planted under their
+// name (to a file of the user's, say) is never written through. A replaced one takes the
+// link's place and leaves its target alone; one that would be appended to is refused.
+TEST_F(SafeWrites, FilesOfTheProgramsOwnAreNeverWrittenThroughALink)
+{
+    struct Case {
+        const char* what;
+        bool symbolic;
+        bool append;
+    };
+    const Case cases[] = {
+        {"symbolic link, replaced", true, false},
+        {"hard link, replaced", false, false},
+        {"symbolic link, appended", true, true},
+        {"hard link, appended", false, true},
+    };
+    for (const Case& c : cases) {
+        const auto victim = dir.path() / "VICTIM.TXT";
+        const auto own = dir.path() / "EDITOR.TMP";
+        fs::remove(own);
+        write_host_file(victim, "the victim's text\r\n");
+        if (c.symbolic) {
+            fs::create_symlink(victim, own);
+        } else {
+            fs::create_hard_link(victim, own);
+        }
+        TextOutput out;
+        const auto opened = out.open(drives, "EDITOR.TMP", c.append, TextOutput::Owner::program);
+        if (c.append) {
+            EXPECT_NE(dos_error::none, opened) << c.what;
+        } else {
+            ASSERT_EQ(dos_error::none, opened) << c.what;
+            EXPECT_EQ(dos_error::none, out.write_line("typed text")) << c.what;
+            EXPECT_EQ(dos_error::none, out.close()) << c.what;
+            EXPECT_FALSE(fs::is_symlink(own)) << c.what;
+            EXPECT_EQ("typed text\r\n", read_host_file(own)) << c.what;
+        }
+        EXPECT_EQ("the victim's text\r\n", read_host_file(victim)) << c.what;
+    }
 }
 
 // A writer killed in the middle of a save leaves its hidden new file behind. The next save of

@@ -122,7 +122,10 @@ TEST(Files, OutputIntoAMissingDirectoryFails)
     EXPECT_FALSE(t.app->run.io_ok);
     files.write_output_line("y");
     EXPECT_FALSE(t.app->run.io_ok);
-    files.close_output();
+    // A file that could not be opened is never passed over in silence: the end says so.
+    t.host.press(platform::key::enter);
+    EXPECT_EQ(platform::dos_error::path_not_found, files.close_output());
+    EXPECT_TRUE(t.screen_contains("C:\\NO\\SUCH\\OUT.TXT (I/O Error)")) << t.screen_dump();
     EXPECT_TRUE(t.app->run.io_ok);
 }
 

@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "database_files.h"
 #include "platform/host_files.h"
+#include "platform/rollback_journal.h"
 #include "store/text.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
@@ -114,6 +116,83 @@ line = only of two
     const std::string again =
         tool("check " + shell_quoted((dir.path() / "BAD-REPAIRED.MDF").string()));
     EXPECT_NE(std::string::npos, again.find("sound\nexit 0")) << again;
+}
+
+// Leaves in a directory what a change cut short leaves: its journal, saved before the files
+// were changed, and the files as the change left them.
+void leave_unfinished_change(const fs::path& directory, const std::string& name,
+                             const std::function<void()>& change)
+{
+    const fs::path data = directory / (name + ".DTA");
+    const std::string journal = platform::journal_path_for(data.string());
+    {
+        platform::RollbackJournal saved;
+        saved.place_beside(data.string());
+        ASSERT_EQ(0, saved.begin());
+        for (const char* extension : {".MDF", ".DTA", ".LIN"}) {
+            ASSERT_EQ(0, saved.save_file((directory / (name + extension)).string()));
+        }
+        ASSERT_EQ(0, saved.make_durable());
+        fs::copy_file(journal, directory / "journal.saved");
+        ASSERT_EQ(0, saved.roll_back());
+    }
+    change();
+    fs::rename(directory / "journal.saved", journal);
+}
+
+TEST(ToolJournal, CheckReportsAnUnfinishedChangeAndTheNextWriterUndoesIt)
+{
+    testing::TemporaryDirectory dir;
+    const std::string set =
+        "[database]\nname = ONE\n[settings 0]\nrecord_limit = 100\n[record 1]\nfield1 = ";
+    testing::build_database(dir.path(), set + "old\nline = old line\n");
+    leave_unfinished_change(dir.path(), "ONE", [&] {
+        testing::build_database(dir.path(), set + "half written\nline = new line\n");
+    });
+    const fs::path data = dir.path() / "ONE.DTA";
+    const std::string journal = platform::journal_path_for(data.string());
+    const std::string left = testing::read_host_file(data);
+    const std::string menu = (dir.path() / "ONE.MDF").string();
+    const std::string checked = tool("check " + shell_quoted(menu));
+    EXPECT_NE(std::string::npos,
+              checked.find("the journal " + journal + " of a change that did not end is there"))
+        << checked;
+    EXPECT_NE(std::string::npos, checked.find("exit 1")) << checked;
+    EXPECT_TRUE(fs::exists(journal)) << "check leaves it alone";
+    EXPECT_EQ(left, testing::read_host_file(data));
+
+    testing::write_host_file(dir.path() / "ROW.CSV", "Line 1\r\nimported\r\n");
+    const std::string imported =
+        tool("import " + shell_quoted(menu) + " " + shell_quoted(dir.str() + "/ROW.CSV"));
+    EXPECT_NE(std::string::npos, imported.find("an unfinished change to " + menu + " was undone"))
+        << imported;
+    EXPECT_NE(std::string::npos, imported.find("exit 0")) << imported;
+    EXPECT_FALSE(fs::exists(journal));
+    const std::string described =
+        database_text::describe(testing::read_database(dir.path(), "ONE"));
+    EXPECT_NE(std::string::npos, described.find("field1 = old\n")) << described;
+    EXPECT_NE(std::string::npos, described.find("line = old line\n")) << described;
+    EXPECT_NE(std::string::npos, described.find("line = imported\n")) << described;
+    EXPECT_EQ(std::string::npos, described.find("half written")) << described;
+}
+
+// A change that makes a set and is cut short before its .DTA is there: the next writer undoes
+// it too, and the set is made.
+TEST(ToolJournal, AnUnfinishedChangeThatMadeNoDataFileYetIsUndone)
+{
+    testing::TemporaryDirectory dir;
+    leave_unfinished_change(dir.path(), "NEW", [&] {
+        testing::write_host_file(dir.path() / "NEW.MDF", "part of a menu file");
+    });
+    const std::string journal = platform::journal_path_for((dir.path() / "NEW.DTA").string());
+    testing::write_host_file(dir.path() / "NEW.TXT", "[database]\nname = NEW\n");
+    const std::string built =
+        tool("build " + shell_quoted(dir.str() + "/NEW.TXT") + " " + shell_quoted(dir.str()));
+    EXPECT_NE(std::string::npos, built.find("was undone")) << built;
+    EXPECT_NE(std::string::npos, built.find("exit 0")) << built;
+    EXPECT_FALSE(fs::exists(journal));
+    const std::string checked = tool("check " + shell_quoted(dir.str() + "/NEW.MDF"));
+    EXPECT_NE(std::string::npos, checked.find("sound\nexit 0")) << checked;
 }
 
 // The set's lock is on its .DTA; when the tool writes a new .DTA and renames it into place, the
