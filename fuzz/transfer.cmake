@@ -7,6 +7,7 @@ torvela_fuzz_from_sources(fuzz_transfer
     ${PROJECT_SOURCE_DIR}/tools/record_transfer.cpp
     ${PROJECT_SOURCE_DIR}/tools/csv_transfer.cpp
     ${PROJECT_SOURCE_DIR}/tools/vcard_transfer.cpp
+    ${PROJECT_SOURCE_DIR}/tools/import_text.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/contact_set.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_names.cpp
@@ -19,3 +20,7 @@ torvela_fuzz_from_sources(fuzz_transfer
   INCLUDES
     ${PROJECT_SOURCE_DIR}/tools
     ${PROJECT_SOURCE_DIR}/tests)
+if(TARGET fuzz_transfer)
+  # The import composes and transliterates its texts with utf8proc, as torvela-db does.
+  target_link_libraries(fuzz_transfer PRIVATE PkgConfig::UTF8PROC)
+endif()

@@ -46,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     constexpr torvela::DayCode today = 37573;
 
-    for (const csv::Rows rows : {csv::Rows::append, csv::Rows::update}) {
+    for (const csv::Rows rows : {csv::Rows::plain, csv::Rows::append, csv::Rows::update}) {
         dt::DatabaseImage image = fresh_set();
-        const bool refused = !csv::import_csv(image, bytes, today, rows).empty();
+        csv::Options options;
+        options.rows = rows;
+        const bool refused = !csv::import_csv(image, bytes, today, options).errors.empty();
         check_refusal_changes_nothing(fresh_set(), image, refused);
         (void)csv::export_csv(image);
     }
@@ -58,11 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     empty.data[0].set_link_word(0);
     dt::DatabaseImage image = empty;
     const vcard::Mapping mapping = vcard::default_mapping(image);
-    const auto result = vcard::import_vcards(image, bytes, mapping, today);
+    vcard::ImportOptions options;
+    options.allow_links = true;
+    const auto result = vcard::import_vcards(image, bytes, mapping, today, options);
     check_refusal_changes_nothing(empty, image, !result.errors.empty());
     if (result.errors.empty()) {
         dt::DatabaseImage again = empty;
-        if (!vcard::import_vcards(again, vcard::export_vcards(image, mapping), mapping, today)
+        if (!vcard::import_vcards(again, vcard::export_vcards(image, mapping, true), mapping, today,
+                                  options)
                  .errors.empty() ||
             again.data[0].link_word() != image.data[0].link_word()) {
             std::abort();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/cp437.h"
+#include "import_text.h"
 
 namespace torvela::record_transfer {
 
@@ -14,7 +14,6 @@ using database_text::DatabaseImage;
 
 constexpr std::uint16_t marked_type = 10000;
 constexpr std::uint16_t last_number = 65535;
-constexpr unsigned char first_printable = 0x20;
 
 std::string trimmed_label(std::string_view stored)
 {
@@ -40,7 +39,8 @@ std::vector<std::uint16_t> chain_numbers(const DatabaseImage& image, std::uint16
 
 class Writer {
 public:
-    Writer(DatabaseImage& image, DayCode today) : result_(image), today_(today)
+    Writer(DatabaseImage& image, DayCode today, const ImportOptions& options, ImportResult& out)
+        : result_(image), today_(today), options_(options), out_(out)
     {
         if (result_.data.empty()) {
             result_.data.resize(1);
@@ -55,8 +55,9 @@ public:
     }
 
     // False when the set can take no more (the rest of the rows are not tried).
-    bool add(const RecordValues& row, std::vector<ImportError>& errors)
+    bool add(const RecordValues& row)
     {
+        std::vector<ImportError>& errors = out_.errors;
         const std::size_t errors_before = errors.size();
         const bool update = row.record.has_value();
         if (update && (*row.record == 0 || *row.record > existing_)) {
@@ -65,8 +66,8 @@ public:
                                   ", the database has records 1 to " + std::to_string(existing_)});
             return true;
         }
-        // As the record screen does: a record numbered at or beyond the limit is refused.
-        if (!update && (count_ >= last_number || count_ + 1 >= limit_)) {
+        // As the record screen adds: up to the record limit, the highest number a record may have.
+        if (!update && (count_ >= last_number || count_ >= limit_)) {
             errors.push_back({row.row, 0,
                               "the database holds no more records (its limit is " +
                                   std::to_string(limit_) + ")"});
@@ -85,15 +86,15 @@ public:
         for (int field = 1; field <= 9; ++field) {
             const auto& given = row.fields[static_cast<std::size_t>(field)];
             if (given &&
-                text_fits(*given, field_capacity[static_cast<std::size_t>(field)], value, errors) &&
-                record.field(field) != value) {
+                stored_text(*given, field_capacity[static_cast<std::size_t>(field)], value) &&
+                link_allowed(*given, value, record.field(field)) && record.field(field) != value) {
                 record.set_field(field, value);
                 changed = true;
             }
         }
         for (std::size_t n = 0; n < lines.size(); ++n) {
-            if (row.lines[n] && text_fits(*row.lines[n], line_capacity, value, errors) &&
-                lines[n] != value) {
+            if (row.lines[n] && stored_text(*row.lines[n], line_capacity, value) &&
+                link_allowed(*row.lines[n], value, lines[n]) && lines[n] != value) {
                 lines[n] = value;
                 changed = true;
             }
@@ -120,6 +121,11 @@ public:
         }
         if (!update) {
             ++count_;
+            ++out_.tally.added;
+        } else if (changed) {
+            ++out_.tally.changed;
+        } else {
+            ++out_.tally.unchanged;
         }
         if (number < result_.data.size()) {
             result_.data[number] = record;  // a record beyond the count was never in use
@@ -136,33 +142,72 @@ public:
     }
 
 private:
-    static bool text_fits(const Given& given, std::size_t capacity, std::string& out,
-                          std::vector<ImportError>& errors)
+    // The set's text for a value: converted, and checked against its capacity and for a
+    // program link. False (with the error noted) when it cannot be stored.
+    bool stored_text(const Given& given, std::size_t capacity, std::string& out)
     {
-        int bad = 0;
-        if (!to_cp437(given.text, out, bad)) {
-            errors.push_back({given.row, given.column,
-                              "character " + std::to_string(bad + given.character_offset) +
-                                  " is one that code page 437 lacks"});
+        std::vector<ImportError>& errors = out_.errors;
+        const auto converted = import_text::to_cp437(given.text, !options_.strict);
+        const auto place = [&](int character) {
+            return std::to_string(character + given.character_offset);
+        };
+        if (!converted.valid) {
+            errors.push_back({given.row, given.column, "is not UTF-8"});
             return false;
+        }
+        if (converted.control != 0) {
+            // A field and an extra line are one line of the screen each.
+            errors.push_back({given.row, given.column,
+                              "holds a line break or another control character (character " +
+                                  place(converted.control) + ")"});
+            return false;
+        }
+        if (converted.lacking != 0) {
+            errors.push_back({given.row, given.column,
+                              "character " + place(converted.lacking) +
+                                  " is one that code page 437 lacks (--strict refuses it; "
+                                  "without --strict it is transliterated)"});
+            return false;
+        }
+        out = converted.cp437;
+        if (converted.transliterated) {
+            note(Change::Kind::mapped, given, out);
         }
         if (out.size() > capacity) {
-            errors.push_back({given.row, given.column,
-                              "is longer than " + std::to_string(capacity) + " characters"});
-            return false;
-        }
-        // A field and an extra line are one line of the screen each.
-        const auto control = std::find_if(out.begin(), out.end(), [](char c) {
-            return static_cast<unsigned char>(c) < first_printable;
-        });
-        if (control != out.end()) {
-            errors.push_back(
-                {given.row, given.column,
-                 "holds a line break or another control character (character " +
-                     std::to_string(control - out.begin() + 1 + given.character_offset) + ")"});
-            return false;
+            if (!options_.cut) {
+                errors.push_back({given.row, given.column,
+                                  "is longer than " + std::to_string(capacity) +
+                                      " characters (--cut cuts such values to their field)"});
+                return false;
+            }
+            out.resize(capacity);
+            note(Change::Kind::cut, given, out);
         }
         return true;
+    }
+
+    // A value the record screen would offer as a program link comes in only when allowed
+    // (and is listed); one that the record holds already is the user's own.
+    bool link_allowed(const Given& given, const std::string& value, std::string_view held)
+    {
+        if (!program_link(value) || value == held) {
+            return true;
+        }
+        if (!options_.allow_links) {
+            out_.errors.push_back({given.row, given.column,
+                                   "\"" + import_text::printable(given.text) +
+                                       "\" would be offered as a program link (--allow-links "
+                                       "lets such values in)"});
+            return false;
+        }
+        note(Change::Kind::link, given, value);
+        return true;
+    }
+
+    void note(Change::Kind kind, const Given& given, const std::string& stored)
+    {
+        out_.changes.push_back({kind, given.row, given.column, given.where, given.text,
+                                import_text::from_cp437(stored)});
     }
 
     // As the record screen saves a chain: the record's LineRecords are reused in order, new
@@ -197,6 +242,8 @@ private:
 
     DatabaseImage& result_;
     DayCode today_;
+    const ImportOptions& options_;
+    ImportResult& out_;
     std::uint16_t count_ = 0;
     std::uint16_t existing_ = 0;
     std::uint16_t limit_ = 0;
@@ -228,32 +275,6 @@ std::string line_label(const DatabaseImage& image)
     return label.empty() ? "Line" : label;
 }
 
-bool to_cp437(std::string_view utf8, std::string& out, int& bad_column)
-{
-    out.clear();
-    bad_column = 0;
-    int column = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        ++column;
-        const auto code = platform::decode_utf8(utf8, i);
-        if (!code) {
-            bad_column = column;
-            return false;
-        }
-        if (*code < 0x80) {
-            out.push_back(static_cast<char>(*code));
-            continue;
-        }
-        const auto byte = platform::cp437_from_unicode(*code);
-        if (!byte) {
-            bad_column = column;
-            return false;
-        }
-        out.push_back(static_cast<char>(*byte));
-    }
-    return true;
-}
-
 std::uint16_t record_count(const DatabaseImage& image)
 {
     const std::uint16_t counted = image.data.empty() ? 0 : image.data[0].link_word();
@@ -270,22 +291,90 @@ std::vector<std::string> chain_texts(const DatabaseImage& image, std::uint16_t l
     return texts;
 }
 
-std::vector<ImportError> apply(DatabaseImage& image, const std::vector<RecordValues>& rows,
-                               DayCode today)
+void apply(DatabaseImage& image, const std::vector<RecordValues>& rows, DayCode today,
+           const ImportOptions& options, ImportResult& result)
 {
-    std::vector<ImportError> errors;
-    DatabaseImage result = image;
-    Writer writer(result, today);
+    const std::size_t errors_before = result.errors.size();
+    DatabaseImage changed = image;
+    Writer writer(changed, today, options, result);
     for (const RecordValues& row : rows) {
-        if (!writer.add(row, errors)) {
+        if (!writer.add(row)) {
             break;
         }
     }
-    if (errors.empty()) {
-        writer.finish();
-        image = std::move(result);
+    for (const Change& change : result.changes) {
+        result.tally.mapped +=
+            change.kind == Change::Kind::mapped || change.kind == Change::Kind::squeezed;
+        result.tally.cut += change.kind == Change::Kind::cut;
     }
-    return errors;
+    if (result.errors.size() == errors_before) {
+        writer.finish();
+        image = std::move(changed);
+    }
+}
+
+std::vector<ImportError> apply(DatabaseImage& image, const std::vector<RecordValues>& rows,
+                               DayCode today)
+{
+    ImportResult result;
+    ImportOptions options;
+    options.strict = true;
+    options.allow_links = true;
+    apply(image, rows, today, options, result);
+    return result.errors;
+}
+
+bool to_cp437(std::string_view utf8, std::string& out, int& bad_column)
+{
+    const import_text::Stored stored = import_text::to_cp437(utf8, false);
+    out = stored.cp437;
+    bad_column = stored.lacking != 0 ? stored.lacking : stored.control;
+    return stored.valid && bad_column == 0;
+}
+
+std::string summary_line(const Change& change)
+{
+    static const char* const verbs[] = {"mapped", "squeezed", "cut", "let in as a program link",
+                                        "kept in the extra lines"};
+    std::string where = change.column > 0 ? "row " + std::to_string(change.row) + ", column " +
+                                                std::to_string(change.column)
+                                          : "line " + std::to_string(change.row);
+    if (!change.where.empty()) {
+        where += " (" + import_text::printable(change.where) + ")";
+    }
+    const auto quoted = [](const std::string& text) {
+        return "\"" + import_text::printable(text) + "\"";
+    };
+    return where + ": " + verbs[static_cast<int>(change.kind)] + " " + quoted(change.before) +
+           (change.kind == Change::Kind::link ? "" : " to " + quoted(change.after));
+}
+
+std::string summary_total(const Tally& tally)
+{
+    return "added " + std::to_string(tally.added) + ", changed " + std::to_string(tally.changed) +
+           ", unchanged " + std::to_string(tally.unchanged) + ", mapped " +
+           std::to_string(tally.mapped) + ", cut " + std::to_string(tally.cut);
+}
+
+bool empty_record(const DatabaseImage& image, std::uint16_t number)
+{
+    const StoredRecord& record = image.data[number];
+    const auto blank = [](std::string_view text) {
+        return text.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
+    };
+    for (int field = 1; field <= 9; ++field) {
+        if (!blank(record.field(field))) {
+            return false;
+        }
+    }
+    const auto lines = chain_texts(image, record.link_word());
+    return std::all_of(lines.begin(), lines.end(), blank);
+}
+
+bool program_link(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first != std::string_view::npos && text[first] == '@';
 }
 
 }  // namespace torvela::record_transfer

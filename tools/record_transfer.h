@@ -33,9 +33,58 @@ struct Column {
 // The label of the extra lines ("Line" when the set has none): the columns are "Line 1" ...
 [[nodiscard]] std::string line_label(const database_text::DatabaseImage& image);
 
-// UTF-8 back to code page 437. On a character the code page lacks (or a broken sequence) it
-// returns false and sets bad_column to the 1-based character position.
-[[nodiscard]] bool to_cp437(std::string_view utf8, std::string& out, int& bad_column);
+// How an import treats what a database cannot hold as it is.
+struct ImportOptions {
+    bool cut = false;          // a value longer than its field is cut to it (else refused)
+    bool allow_links = false;  // a value the record screen would offer as a program link
+    bool strict = false;       // a character code page 437 lacks refuses the file
+};
+
+// One value that an import stored otherwise than the file gave it, for the summary.
+struct Change {
+    enum class Kind {
+        mapped,    // characters transliterated
+        squeezed,  // blanks dropped so that it fits its field
+        cut,       // cut to its field
+        link,      // let in as a program link
+        moved,     // too long for its field, kept in the extra lines
+    };
+    Kind kind = Kind::mapped;
+    int row = 0;
+    int column = 0;      // 0 for a vCard line
+    std::string where;   // the column or property
+    std::string before;  // UTF-8, as the file gave it
+    std::string after;   // UTF-8, as stored
+};
+
+struct Tally {
+    int added = 0;
+    int changed = 0;
+    int unchanged = 0;
+    int mapped = 0;
+    int cut = 0;
+};
+
+struct ImportResult {
+    std::vector<ImportError> errors;  // nothing was changed when there are any
+    std::vector<std::string> notes;   // what was left out (pictures, sounds, keys)
+    std::vector<Change> changes;      // in the order of the file
+    Tally tally;
+};
+
+// The summary's line for a change: "row 3, column 2 (Town): mapped "a" to "b"" (a vCard change
+// names its line).
+[[nodiscard]] std::string summary_line(const Change& change);
+// The summary's last line: "added N, changed M, unchanged K, mapped C, cut X".
+[[nodiscard]] std::string summary_total(const Tally& tally);
+
+// A set's record that holds nothing: every field and extra line blank (a deleted record, or one
+// added and never saved).
+[[nodiscard]] bool empty_record(const database_text::DatabaseImage& image, std::uint16_t number);
+
+// Whether the record screen's HyperText list would offer the text (code page 437) as a program
+// link: its first character other than a blank is "@".
+[[nodiscard]] bool program_link(std::string_view text);
 
 [[nodiscard]] std::uint16_t record_count(const database_text::DatabaseImage& image);
 // The extra lines of a record as the program reads them: at most ten, following the chain.
@@ -47,6 +96,7 @@ struct Given {
     std::string text;
     int row = 0;
     int column = 0;
+    std::string where{};  // the column or property, for the summary
     // Added to a character's place in text gives its place in the line it came from (a piece
     // of a vCard line that went to the extra lines).
     int character_offset = 0;
@@ -66,8 +116,18 @@ struct RecordValues {
 
 // Writes the rows into the set: updates in place, new records after the last. Dates not given
 // are today's on a new record; an updated record keeps its dates, and its Modified becomes
-// today when a value changed. Nothing is changed unless every row fits.
+// today when a value changed. Nothing is changed unless every row fits. The errors, changes and
+// tally go to result, after what is there.
+void apply(database_text::DatabaseImage& image, const std::vector<RecordValues>& rows,
+           DayCode today, const ImportOptions& options, ImportResult& result);
+
+// The same as it was before the options: a character code page 437 lacks refuses the rows, a
+// program link is let in, and only the errors are returned.
 [[nodiscard]] std::vector<ImportError> apply(database_text::DatabaseImage& image,
                                              const std::vector<RecordValues>& rows, DayCode today);
+
+// UTF-8 to code page 437 without transliteration: false on a character the code page lacks, a
+// control character or a broken sequence, with bad_column its 1-based character position.
+[[nodiscard]] bool to_cp437(std::string_view utf8, std::string& out, int& bad_column);
 
 }  // namespace torvela::record_transfer

@@ -5,6 +5,10 @@ add_library(torvela_database_files STATIC ${CMAKE_CURRENT_LIST_DIR}/database_fil
 target_include_directories(torvela_database_files PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(torvela_database_files PUBLIC torvela_core PRIVATE torvela_warnings)
 
+# utf8proc composes imported texts to NFC and decomposes the characters that code page 437 lacks
+# for their transliteration.
+target_link_libraries(torvela_database_files PRIVATE PkgConfig::UTF8PROC)
+
 add_executable(torvela-db ${CMAKE_CURRENT_LIST_DIR}/torvela_db.cpp)
 target_link_libraries(torvela-db PRIVATE torvela_database_files torvela_core torvela_warnings)
 install(TARGETS torvela-db RUNTIME DESTINATION bin)
@@ -24,6 +28,7 @@ target_sources(torvela_database_files PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/database_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csv_transfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_transfer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vcard_transfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/description_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sync_cards.cpp

@@ -2,6 +2,7 @@
 // edits a set through the description in the user's editor.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,14 +35,22 @@ void usage(std::FILE* to)
         "usage: torvela-db build SOURCE DIR   write the database described in SOURCE into DIR\n"
         "       torvela-db dump NAME.MDF      write the description of a database\n"
         "       torvela-db edit NAME.MDF      edit a database's description in $VISUAL or $EDITOR\n"
-        "       torvela-db export [--vcard [--map MAP]] NAME.MDF\n"
-        "                                     write the data records as CSV (or vCards)\n"
-        "       torvela-db import [--update] NAME.MDF FILE.csv\n"
+        "       torvela-db export [--all] [--vcard [--map MAP]] NAME.MDF\n"
+        "                                     write the data records as CSV (or vCards);\n"
+        "                                     --all: empty records too\n"
+        "       torvela-db import [--update|--append] [--map MAP] [--skip COLUMNS]\n"
+        "                         [IMPORT OPTIONS] NAME.MDF FILE.csv\n"
         "                                     add the records of a CSV file (--update: a row\n"
-        "                                     with a Record number changes that record)\n"
-        "       torvela-db import --vcard [--map MAP] NAME.MDF FILE.vcf\n"
+        "                                     with a Record number changes that record;\n"
+        "                                     --append: every row is a new record); MAP is\n"
+        "                                     Column=Label,...\n"
+        "       torvela-db import --vcard [--map MAP] [IMPORT OPTIONS] NAME.MDF FILE.vcf\n"
         "                                     add a record for each vCard; MAP is\n"
-        "                                     PROPERTY=Label,... (FN=Name,TEL=Phone,...)\n"
+        "                                     PROPERTY=Label,... (FN=Name,TEL;TYPE=CELL=Phone)\n"
+        "                                     IMPORT OPTIONS: --cut (cut long values to their\n"
+        "                                     field), --strict (refuse characters that code\n"
+        "                                     page 437 lacks), --allow-links (let program\n"
+        "                                     links in)\n"
         "       torvela-db demo [--force] DIR write the demo database into DIR (--force: over\n"
         "                                     files that are there)\n"
         "       torvela-db check [--repair] NAME.MDF\n"
@@ -230,33 +239,53 @@ int transfer(const std::vector<std::string>& arguments)
     namespace transfer = torvela::transfer_commands;
     transfer::TransferOptions options;
     std::vector<std::string> names;
+    const bool import = arguments[0] == "import";
     bool map_given = false;
+    bool skip_given = false;
+    // The options that take no value, and the commands they belong to.
+    const std::pair<const char*, bool*> switches[] = {
+        {"--vcard", &options.vcard},
+        {"--update", import ? &options.update : nullptr},
+        {"--append", import ? &options.append : nullptr},
+        {"--cut", import ? &options.import.cut : nullptr},
+        {"--strict", import ? &options.import.strict : nullptr},
+        {"--allow-links", import ? &options.import.allow_links : nullptr},
+        {"--all", import ? nullptr : &options.all},
+    };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--vcard") {
-            options.vcard = true;
-        } else if (arguments[i] == "--update" && arguments[0] == "import") {
-            options.update = true;
-        } else if (arguments[i] == "--map" && i + 1 < arguments.size()) {
-            options.map = arguments[++i];
+        const std::string& argument = arguments[i];
+        const auto flag = std::find_if(std::begin(switches), std::end(switches),
+                                       [&](const auto& s) { return argument == s.first; });
+        if (flag != std::end(switches) && flag->second != nullptr) {
+            *flag->second = true;
+        } else if ((argument == "--map" || argument == "--skip") && i + 1 < arguments.size()) {
+            (argument == "--map" ? options.map : options.skip) = arguments[++i];
+            (argument == "--map" ? map_given : skip_given) = true;
+        } else if (argument.starts_with("--map=")) {
+            options.map = argument.substr(6);
             map_given = true;
-        } else if (arguments[i].starts_with("--map=")) {
-            options.map = arguments[i].substr(6);
-            map_given = true;
-        } else if (arguments[i].starts_with("--")) {
+        } else if (argument.starts_with("--skip=")) {
+            options.skip = argument.substr(7);
+            skip_given = true;
+        } else if (argument.starts_with("--")) {
             std::fprintf(stderr, "torvela-db: %s %s: unknown option\n", arguments[0].c_str(),
-                         arguments[i].c_str());
+                         argument.c_str());
             return exit_usage;
         } else {
-            names.push_back(arguments[i]);
+            names.push_back(argument);
         }
     }
-    const std::size_t wanted = arguments[0] == "export" ? 1 : 2;
-    if (names.size() != wanted || (map_given && !options.vcard) ||
-        (options.update && options.vcard)) {
+    const std::size_t wanted = import ? 2 : 1;
+    // CSV: --map and --skip rename and leave out columns on import; vCard: the mapping both
+    // ways. Rows are numbered in a CSV only.
+    const bool misplaced =
+        (map_given && !options.vcard && !import) || (skip_given && (options.vcard || !import)) ||
+        ((options.update || options.append) && options.vcard) || (options.update && options.append);
+    if (names.size() != wanted || misplaced) {
         usage(stderr);
         return exit_usage;
     }
-    if (arguments[0] == "export") {
+    if (!import) {
         return transfer::export_records(names[0], options);
     }
     // Importing writes the set: it takes the lock the program holds while it has the set open.

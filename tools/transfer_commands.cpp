@@ -52,7 +52,9 @@ void report(const std::string& file, const std::vector<record_transfer::ImportEr
             const char* row_name)
 {
     for (const auto& e : errors) {
-        if (e.column > 0) {
+        if (e.row == 0) {
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), e.message.c_str());
+        } else if (e.column > 0) {
             std::fprintf(stderr, "%s: %s %d, column %d: %s\n", file.c_str(), row_name, e.row,
                          e.column, e.message.c_str());
         } else {
@@ -77,9 +79,9 @@ int export_records(const std::string& menu_file, const TransferOptions& options)
         if (!vcard_mapping(*image, options, mapping)) {
             return exit_invalid;
         }
-        std::cout << vcard_transfer::export_vcards(*image, mapping);
+        std::cout << vcard_transfer::export_vcards(*image, mapping, options.all);
     } else {
-        std::cout << csv_transfer::export_csv(*image);
+        std::cout << csv_transfer::export_csv(*image, options.all);
     }
     return std::cout.flush() ? 0 : exit_invalid;
 }
@@ -98,25 +100,30 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    std::vector<record_transfer::ImportError> errors;
+    record_transfer::ImportResult result;
     if (options.vcard) {
         vcard_transfer::Mapping mapping;
         if (!vcard_mapping(*image, options, mapping)) {
             return exit_invalid;
         }
-        auto result = vcard_transfer::import_vcards(*image, *csv, mapping, local_today());
+        result =
+            vcard_transfer::import_vcards(*image, *csv, mapping, local_today(), options.import);
         for (const std::string& note : result.notes) {
             std::fprintf(stderr, "%s: %s\n", csv_file.c_str(), note.c_str());
         }
-        errors = std::move(result.errors);
-        report(csv_file, errors, "line");
+        report(csv_file, result.errors, "line");
     } else {
-        errors = csv_transfer::import_csv(
-            *image, *csv, local_today(),
-            options.update ? csv_transfer::Rows::update : csv_transfer::Rows::append);
-        report(csv_file, errors, "row");
+        csv_transfer::Options csv_options;
+        csv_options.rows = options.update   ? csv_transfer::Rows::update
+                           : options.append ? csv_transfer::Rows::append
+                                            : csv_transfer::Rows::plain;
+        csv_options.map = options.map;
+        csv_options.skip = options.skip;
+        csv_options.import = options.import;
+        result = csv_transfer::import_csv(*image, *csv, local_today(), csv_options);
+        report(csv_file, result.errors, "row");
     }
-    if (!errors.empty()) {
+    if (!result.errors.empty()) {
         std::fputs("torvela-db: nothing written\n", stderr);
         return exit_invalid;
     }
@@ -127,7 +134,12 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    return 0;
+    // The summary: what was stored otherwise than the file gave it, and the counts.
+    for (const record_transfer::Change& change : result.changes) {
+        std::printf("%s: %s\n", csv_file.c_str(), record_transfer::summary_line(change).c_str());
+    }
+    std::printf("%s: %s\n", csv_file.c_str(), record_transfer::summary_total(result.tally).c_str());
+    return std::fflush(stdout) == 0 ? 0 : exit_invalid;
 }
 
 int write_demo(const std::string& directory)

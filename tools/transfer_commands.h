@@ -5,13 +5,18 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "record_transfer.h"
 
 namespace torvela::transfer_commands {
 
 struct TransferOptions {
     bool vcard = false;   // vCards instead of CSV
     bool update = false;  // CSV rows with a Record change that record
-    std::string map;      // --map for vCards; empty for the default
+    bool append = false;  // CSV rows are new records, whatever their Record says
+    bool all = false;     // export records that hold nothing as well
+    std::string map;      // --map; empty for the default
+    std::string skip;     // --skip: CSV columns left out
+    record_transfer::ImportOptions import;
 };
 
 // Each returns the tool's exit code: 0, 1 for invalid input or a file error. Those that write

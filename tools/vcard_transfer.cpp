@@ -6,8 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "import_text.h"
 #include "platform/cp437.h"
-#include "platform/dos_names.h"
 
 namespace torvela::vcard_transfer {
 
@@ -230,12 +230,11 @@ std::string field_text(std::string_view value)
     return out;
 }
 
-bool fits(const std::string& utf8, int stored_field)
+bool fits(const std::string& utf8, int stored_field, const ImportOptions& options)
 {
-    std::string cp437;
-    int bad = 0;
-    return to_cp437(utf8, cp437, bad) &&
-           cp437.size() <= field_capacity[static_cast<std::size_t>(stored_field)];
+    const auto stored = import_text::to_cp437(utf8, !options.strict);
+    return stored.valid && stored.control == 0 && stored.lacking == 0 &&
+           stored.cp437.size() <= field_capacity[static_cast<std::size_t>(stored_field)];
 }
 
 int characters(std::string_view utf8)
@@ -286,8 +285,9 @@ bool inline_binary(const ContentLine& line)
 
 class CardReader {
 public:
-    CardReader(const DatabaseImage& image, const Mapping& mapping, ImportResult& result)
-        : image_(image), mapping_(mapping), result_(result)
+    CardReader(const DatabaseImage& image, const Mapping& mapping, const ImportOptions& options,
+               ImportResult& result)
+        : image_(image), mapping_(mapping), options_(options), result_(result)
     {
     }
 
@@ -325,7 +325,7 @@ public:
         for (const std::size_t n : extra) {
             const ContentLine& line = card[n];
             if (line.name == line_property) {
-                pieces.push_back(Given{unescaped(line.value), line.line, 0,
+                pieces.push_back(Given{unescaped(line.value), line.line, 0, line.name,
                                        characters(line.raw) - characters(line.value)});
                 continue;
             }
@@ -334,7 +334,7 @@ public:
                 // A piece after the first starts with a blank that the line does not have.
                 const int length = characters(piece);
                 const int blank = offset == 0 ? 0 : 1;
-                pieces.push_back(Given{std::move(piece), line.line, 0, offset - blank});
+                pieces.push_back(Given{std::move(piece), line.line, 0, line.name, offset - blank});
                 offset += length - blank;
             }
         }
@@ -387,8 +387,8 @@ private:
                 const auto index = static_cast<std::size_t>(column.stored_field);
                 if (upper(column.label) == label && !values.fields[index]) {
                     const std::string text = unescaped(line.value);
-                    if (fits(text, column.stored_field)) {
-                        values.fields[index] = Given{text, line.line, 0};
+                    if (fits(text, column.stored_field, options_)) {
+                        values.fields[index] = Given{text, line.line, 0, line.name};
                         return true;
                     }
                 }
@@ -446,11 +446,11 @@ private:
         if (field == 0 || used.contains(key)) {
             return false;
         }
-        if (!fits(text, field)) {
+        if (!fits(text, field, options_)) {
             return false;  // a later value of the property may fit
         }
         used.insert(key);
-        values.fields[static_cast<std::size_t>(field)] = Given{text, line.line, 0};
+        values.fields[static_cast<std::size_t>(field)] = Given{text, line.line, 0, line.name};
         return true;
     }
 
@@ -468,17 +468,18 @@ private:
             if (text.empty()) {
                 continue;
             }
-            if (field == 0 || !fits(text, field)) {
+            if (field == 0 || !fits(text, field, options_)) {
                 whole = false;
                 continue;
             }
-            values.fields[static_cast<std::size_t>(field)] = Given{text, line.line, 0};
+            values.fields[static_cast<std::size_t>(field)] = Given{text, line.line, 0, line.name};
         }
         return whole;
     }
 
     const DatabaseImage& image_;
     const Mapping& mapping_;
+    const ImportOptions& options_;
     ImportResult& result_;
 };
 
@@ -559,7 +560,7 @@ bool holds_address(const std::vector<std::string>& lines,
 
 std::string field_value(const StoredRecord& record, int field)
 {
-    return trimmed(platform::utf8_from_cp437(record.field(field)));
+    return trimmed(import_text::from_cp437(record.field(field)));
 }
 
 }  // namespace
@@ -636,12 +637,26 @@ bool parse_mapping(const DatabaseImage& image, std::string_view text, Mapping& m
     return true;
 }
 
-std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
+std::string export_vcards(const DatabaseImage& image, const Mapping& mapping, bool all)
+{
+    std::string out;
+    // Counted wider than a record number: a set may hold record 65,535.
+    const std::uint32_t count = record_count(image);
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        const auto number = static_cast<std::uint16_t>(n);
+        if (all || !empty_record(image, number)) {
+            out += export_card(image, number, mapping);
+        }
+    }
+    return out;
+}
+
+std::string export_card(const DatabaseImage& image, std::uint16_t number, const Mapping& mapping)
 {
     std::string out;
     const auto columns = field_columns(image);
-    for (std::uint16_t n = 1; n <= record_count(image); ++n) {
-        const StoredRecord& record = image.data[n];
+    {
+        const StoredRecord& record = image.data[number];
         append_folded(out, "BEGIN:VCARD");
         append_folded(out, "VERSION:4.0");
         std::set<int> written;
@@ -666,7 +681,7 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
         append_folded(out, "FN:" + escaped(name));  // a vCard always has an FN, if empty
         std::vector<std::string> texts;
         for (const std::string& text : chain_texts(image, record.link_word())) {
-            texts.push_back(platform::utf8_from_cp437(text));
+            texts.push_back(import_text::from_cp437(text));
         }
         const std::vector<std::string> extra = joined_lines(texts);
         // An address that did not fit the fields whole is in the extra lines as it came; the
@@ -703,13 +718,22 @@ std::string export_vcards(const DatabaseImage& image, const Mapping& mapping)
 }
 
 std::vector<RecordValues> read_vcards(const DatabaseImage& image, std::string_view text,
-                                      const Mapping& mapping, ImportResult& result)
+                                      const Mapping& mapping, ImportResult& result,
+                                      const ImportOptions& options)
 {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // as some programs write it
     if (text.starts_with(byte_order_mark)) {
         text.remove_prefix(byte_order_mark.size());
     }
-    CardReader reader(image, mapping, result);
+    if (const auto line = import_text::line_not_utf8(text)) {
+        result.errors.push_back(
+            {0, 0,
+             "the file is not UTF-8 (line " + std::to_string(*line) +
+                 " has a byte that UTF-8 does not allow, as a Windows code page writes it): save "
+                 "it as UTF-8 and import it again"});
+        return {};
+    }
+    CardReader reader(image, mapping, options, result);
     std::vector<RecordValues> records;
     std::vector<ContentLine> card;
     int card_line = 0;
@@ -759,14 +783,14 @@ std::vector<RecordValues> read_vcards(const DatabaseImage& image, std::string_vi
 }
 
 ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Mapping& mapping,
-                           DayCode today)
+                           DayCode today, const ImportOptions& options)
 {
     ImportResult result;
-    const std::vector<RecordValues> records = read_vcards(image, text, mapping, result);
+    const std::vector<RecordValues> records = read_vcards(image, text, mapping, result, options);
     if (!result.errors.empty()) {
         return result;
     }
-    result.errors = apply(image, records, today);
+    apply(image, records, today, options, result);
     return result;
 }
 

@@ -15,6 +15,8 @@
 namespace torvela::vcard_transfer {
 
 using record_transfer::ImportError;
+using record_transfer::ImportOptions;
+using record_transfer::ImportResult;
 
 // Property (FN, ORG, TEL, EMAIL, NOTE, ... or an address part ADR.STREET, ADR.LOCALITY,
 // ADR.REGION, ADR.CODE, ADR.COUNTRY) to the stored field 1..9 it goes to.
@@ -32,23 +34,24 @@ struct Mapping {
 [[nodiscard]] bool parse_mapping(const database_text::DatabaseImage& image, std::string_view text,
                                  Mapping& mapping, std::string& error);
 
+// One card per record; records that hold nothing are left out unless all is set.
 [[nodiscard]] std::string export_vcards(const database_text::DatabaseImage& image,
-                                        const Mapping& mapping);
-
-struct ImportResult {
-    std::vector<ImportError> errors;  // nothing was changed when there are any
-    std::vector<std::string> notes;   // what was left out (pictures, sounds, keys)
-};
+                                        const Mapping& mapping, bool all = false);
+// The card of one record (1 to the record count).
+[[nodiscard]] std::string export_card(const database_text::DatabaseImage& image,
+                                      std::uint16_t record, const Mapping& mapping);
 
 // The values of each card as a record takes them, each with the line of the text it came
 // from; nothing is changed. What does not fit goes to result's errors and notes: the values
 // are only for use when there are no errors.
 [[nodiscard]] std::vector<record_transfer::RecordValues> read_vcards(
     const database_text::DatabaseImage& image, std::string_view text, const Mapping& mapping,
-    ImportResult& result);
+    ImportResult& result, const ImportOptions& options = {});
 
-// Appends one record per card. Nothing is changed unless every card fits.
+// Appends one record per card. Nothing is changed unless every card fits. The result lists
+// the values stored otherwise than the cards gave them, with the tally.
 [[nodiscard]] ImportResult import_vcards(database_text::DatabaseImage& image, std::string_view text,
-                                         const Mapping& mapping, DayCode today);
+                                         const Mapping& mapping, DayCode today,
+                                         const ImportOptions& options = {});
 
 }  // namespace torvela::vcard_transfer

@@ -28,7 +28,8 @@ void App::show_io_error(std::string_view message, int row)
 
 void App::show_notice(std::string_view message, int row)
 {
-    prompt.ask(message, row, prompt_kind::notice);
+    // Shown as the not-found notice is, until a key is pressed.
+    prompt.ask(message, row, prompt_kind::message);
 }
 
 void App::poll_command() { input.poll_command(); }

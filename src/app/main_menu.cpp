@@ -313,7 +313,8 @@ void MainMenu::search_database_action()
     const WorkRecord& item = app_.store.work;
     print_request(20);
     int kind = number_or(item.slot[3].view(), 5);
-    run.search_text = item.slot[2].view().substr(0, 30);
+    // The words are compared with the upper-cased fields, as typed search words are.
+    run.search_text = upper_case(item.slot[2].view().substr(0, 30));
     const bool words_needed = kind > 99 || !is_filled(run.search_text.view());
     if (words_needed && kind != 2 && kind != 3 && kind != 4) {
         app_.db.search.ask_search_words();

@@ -98,6 +98,8 @@ private:
     static constexpr int list_first_row = 3;  // the list view's rows, one record each
     static constexpr int list_last_row = 22;
     void back_to_match();
+    // Esc in the search menu or at the start record: no search is active afterwards.
+    void abandon_search();
     void view_command();
     // After a change of database from inside the screen: record 1 of the new one, no search.
     void take_new_database();

@@ -208,6 +208,8 @@ void DatabaseScreens::delete_command()
                 store.report_refused();
             } else {
                 store.write_data_record(run.current_record);
+                // The emptied record is shown as it now is, with no match highlighted on it.
+                hit_column = 0;
             }
         }
     }

@@ -69,6 +69,10 @@ void RecordEditor::modify_record()
             run.current_record = run.anchor_record;
             return;
         }
+        // The chosen record is edited in the record view, on a cleared screen, as F6 in the
+        // single view does; the list alone has no labels and no other fields to show.
+        app_.db.single_view = true;
+        run.redraw_needed = true;
     }
     if (!run.add_mode && !app_.db.current_record_exists()) {
         // An empty data file has no record to edit: what was typed would be saved past the
@@ -125,6 +129,9 @@ void RecordEditor::modify_record()
         // A save that failed keeps the LineRecord numbers it handed out for the next try.
         edited_ = store.hold_record(edited_.number);
         if (!store.write_failed) {
+            // The view shows what the record now holds: a match highlighted before the change
+            // may have moved or gone.
+            app_.db.hit_column = 0;
             break;
         }
         // The disk refused the save (its error is shown): what was typed stays on the screen,

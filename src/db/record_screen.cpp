@@ -420,9 +420,7 @@ void DatabaseScreens::start_search(int mode)
         app_.print.new_page();
     }
     if (run.escape_pending || run.search_kind == 0) {
-        app_.input.reset_command();
-        run.search_kind = 0;
-        run.redraw_needed = true;
+        abandon_search();
         return;
     }
     if (mode < record_mode::prepared_search) {
@@ -437,9 +435,7 @@ void DatabaseScreens::start_search(int mode)
         app_.prompt.ask("", 12, prompt_kind::first_record);
         if (run.escape_pending) {
             // Esc at the start record abandons the search like Esc in its menu.
-            app_.input.reset_command();
-            run.search_kind = 0;
-            run.redraw_needed = true;
+            abandon_search();
             return;
         }
     }
@@ -447,6 +443,16 @@ void DatabaseScreens::start_search(int mode)
     show_record();
     run.anchor_record = run.current_record;
     run.current_record = static_cast<std::uint16_t>(run.current_record - 1);
+    run.redraw_needed = true;
+}
+
+void DatabaseScreens::abandon_search()
+{
+    RunState& run = app_.run;
+    app_.input.reset_command();
+    run.search_kind = 0;
+    // The record chooser offered to repeat the search; with none active, S repeats nothing.
+    run.search_repeatable = false;
     run.redraw_needed = true;
 }
 

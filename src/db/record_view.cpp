@@ -195,6 +195,8 @@ void DatabaseScreens::show_single_view()
         show_slot(slot);
     }
     if (run.modify_mode) {
+        // The hint on a bare rule: the notice that a search can be repeated is no editing key.
+        screen.draw_bare_rule(23);
         app_.prompt.show_esc_hint(23);
     } else {
         screen.put_normal(std::string(8, ' '), 72, 1);

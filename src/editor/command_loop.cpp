@@ -17,6 +17,9 @@ namespace {
 
 using namespace editor_keys;
 
+// The columns of a text line on the screen; the cursor stops at the last.
+constexpr int line_columns = 80;
+
 }  // namespace
 
 void Editor::run_editor(std::string_view item_parameter)
@@ -186,12 +189,17 @@ void Editor::act_on_line_end(bool row3_backspace)
     if (input.enter_pressed) {
         found = false;
         const int end_position = line_input.end_position;
+        // The cursor cannot pass the last column: on a full line it stands there for the place
+        // after the text, which Enter then keeps whole.
+        const bool after_text =
+            end_position > line_input.text_length ||
+            (line_input.text_length >= line_columns && end_position >= line_columns);
         if (!line_input.insert_mode) {
             store_line(cursor_row);
             ++cursor_row;
             ++line_number;
             cursor_column = 1;
-        } else if (end_position > line_input.text_length) {
+        } else if (after_text) {
             store_line(cursor_row);
             ++cursor_row;
             ++line_number;

@@ -185,12 +185,16 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
     const auto row = static_cast<std::size_t>(cursor_row);
     insert_point = line_starts[row];
     line_starts[0] = line_starts[row];
+    bool ends_before_dot_line = false;
     for (;;) {
         editor_extract_line(0);
         const std::string head =
             screen_line.str().substr(0, std::min<std::size_t>(10, screen_line.size()));
         const bool blank_head = head.find_first_not_of(' ') == std::string::npos;
         const bool dot_line = !screen_line.empty() && screen_line[0] == '.';
+        // A line beginning with "." after the first is a link, a heading or a title: the
+        // paragraph ends before it, as before an empty line, and it stays a line of its own.
+        ends_before_dot_line = dot_line && line_starts[0] != line_starts[row];
         if (next_line_start >= paragraph_limit || next_line_start >= text_end || blank_head ||
             dot_line) {
             break;
@@ -200,7 +204,9 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
     app_.run.end_of_file_flag = false;
 
     std::uint16_t stop = static_cast<std::uint16_t>(next_line_start - 1);
-    if (at(stop) == '.') {
+    if (ends_before_dot_line) {
+        stop = line_starts[0];
+    } else if (at(stop) == '.') {
         --stop;
     }
     const int margin = app_.run.right_margin;

@@ -25,6 +25,10 @@ enum class Kind { plain_file, file_or_device };
 std::uint16_t open_host(const std::string& path, int flags, Kind kind, int& fd,
                         struct stat* opened = nullptr)
 {
+    if ((flags & O_ACCMODE) != O_RDONLY && file_faults::disk_read_only()) {
+        fd = -1;
+        return dos_error_from_host(EROFS);
+    }
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         return errno == EISDIR ? dos_error::access_denied : dos_error_from_host(errno);

@@ -48,6 +48,8 @@ void disarm()
 
 std::uint64_t changes_seen() { return counted; }
 
+bool disk_read_only() { return armed_fault == Fault::read_only_disk; }
+
 namespace {
 
 void step(Step done)
@@ -61,7 +63,8 @@ void step(Step done)
 bool change_fails()
 {
     const auto n = ++counted;
-    return armed_fault == Fault::disk_full && n == armed_change;
+    return (armed_fault == Fault::disk_full && n == armed_change) ||
+           armed_fault == Fault::read_only_disk;
 }
 
 void change_done()
@@ -162,6 +165,9 @@ int write_all(int fd, const void* bytes, std::size_t length, std::optional<std::
     }
     const auto* data = static_cast<const char*>(bytes);
     if (file_faults::change_fails()) {
+        if (file_faults::disk_read_only()) {
+            return EROFS;
+        }
         // A disk that fills up takes part of the bytes, then refuses the rest.
         const std::size_t part = length / 2;
         if (part > 0) {
@@ -226,7 +232,10 @@ int rename(const std::string& from, const std::string& to)
     return 0;
 }
 
-bool can_write(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+bool can_write(const std::string& path)
+{
+    return !file_faults::disk_read_only() && ::access(path.c_str(), W_OK) == 0;
+}
 
 int remove(const std::string& path)
 {

@@ -19,7 +19,9 @@ namespace torvela::platform {
 // is armed in the program; the counting is process-wide, as a disk is.
 namespace file_faults {
 
-enum class Fault { none, disk_full, end_process };
+// read_only_disk stands for a read-only mount: every change fails, no file opens for writing
+// and nothing can be written (can_write says no), from the arm on.
+enum class Fault { none, disk_full, end_process, read_only_disk };
 
 // The exit status of a process that a fault ended.
 inline constexpr int ended_exit_code = 86;
@@ -28,6 +30,8 @@ void arm(Fault fault, std::uint64_t nth_change);
 void disarm();
 // The changes counted since the last arm or disarm.
 [[nodiscard]] std::uint64_t changes_seen();
+// Whether a read-only disk is armed.
+[[nodiscard]] bool disk_read_only();
 
 // A test's look between the steps of a write or a lock: the hook runs after every change that
 // succeeded, and in FileLock::lock between opening the file and locking it. Empty removes it.

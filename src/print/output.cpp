@@ -33,7 +33,8 @@ void Printing::print_line(std::string_view text)
         if (!app_.files.output_open) {
             app_.files.open_output(false, print_file_owner());
         }
-        app_.files.write_output_line(std::string(left_margin_text.view()) + line);
+        // The margin comes on top of the line's 80 characters, as on the printer.
+        app_.files.write_whole_output_line(std::string(left_margin_text.view()) + line);
     } else {
         std::string bytes;
         if (double_spacing) {

@@ -2,8 +2,10 @@
 // screens, the hypertext and help jumps, the print popup and the search within the file.
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "platform/read_ahead.h"
+#include "reader/byte_scan.h"
 #include "reader/reader.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
@@ -301,7 +303,8 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
     std::int64_t start = window_->file_position;
     for (;;) {
         const auto piece = search_ahead_->piece_at(static_cast<std::uint64_t>(start - 1));
-        const ReaderWindow::FileBytes bytes{piece.data, piece.offset, piece.size};
+        const ReaderWindow::FileBytes bytes{piece.data, piece.offset, piece.size, piece.notes,
+                                            piece.notes_before};
         // A piece cut short (the file shrank, or a read failed) leaves the window to the
         // ordinary load, which reads it again and reports what it finds.
         if (window_->pass_over(start, bytes, wanted) != ReaderWindow::Passed::yes) {
@@ -327,19 +330,38 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
     }
 }
 
-void Reader::start_read_ahead()
+void Reader::start_read_ahead(std::string_view wanted)
 {
     if (search_ahead_ || !file_.is_open()) {
         return;
     }
-    // The rest of the file is read in large pieces at page-aligned offsets into a page-aligned
-    // buffer, where the kernel's copy is fastest. A piece holds more than a window from the
+    // The rest of the file is read in large pieces at page-aligned offsets into page-aligned
+    // buffers, where the kernel's copy is fastest. A piece holds more than a window from the
     // window's start, so that windows are passed over where they lie.
     constexpr std::size_t page = 4096;
     platform::FileReadAhead::Shape shape;
+    shape.step = std::size_t{1} << 20;
     shape.overlap =
         (window_->window_length(1) + window_->limits().block_size + 2 * page) / page * page;
-    search_ahead_ = std::make_unique<platform::FileReadAhead>(file_, shape);
+    // Helper threads read the next pieces while this one is passed over: the kernel's copy of
+    // the bytes, which takes longer than the scan, is spread over a few processors.
+    constexpr unsigned most_readers = 3;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    shape.readers = std::min(most_readers, processors > 1 ? processors - 1 : 0u);
+    // Each reader notes, while the bytes are in its processor's cache, the break bytes of each
+    // block and where the words are, so that most windows are passed over without their bytes
+    // being read again here.
+    std::string folded(wanted);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    auto look = [folded](const std::uint8_t* bytes, std::size_t size, std::uint64_t offset,
+                         std::vector<std::uint64_t>& notes) {
+        byte_scan::note_piece(bytes, size, offset, folded, notes);
+    };
+    search_ahead_ = std::make_unique<platform::FileReadAhead>(file_, shape, look);
 }
 
 std::size_t Reader::read_bytes(std::uint64_t offset, std::uint8_t* buffer, std::size_t length)
@@ -401,7 +423,7 @@ void Reader::find_text()
                 show_loading_notice();
                 notice_shown_ = true;
             }
-            start_read_ahead();
+            start_read_ahead(wanted);
             if (pass_over_windows(wanted, poll)) {
                 stopped = true;
                 break;

@@ -102,7 +102,7 @@ private:
     void put_utf8_heading(std::string_view text, int row);
     void show_hit_in_row(std::string_view text, int row);
     void print_page_hook();
-    void start_read_ahead();
+    void start_read_ahead(std::string_view wanted);
 
     // The search across files.
     // Shows one file of the search; returns false when the user chose to abort the search.

@@ -242,11 +242,11 @@ ReaderWindow::Passed ReaderWindow::pass_over(std::int64_t start, const FileBytes
     file_position = s;
     // Position 1 of the window is the byte at the window's start.
     const std::uint8_t* window = bytes.data + (from - bytes.offset) - 1;
-    return pass_over_bytes(s, window, pattern) ? Passed::yes : Passed::no;
+    return pass_over_bytes(s, window, pattern, &bytes) ? Passed::yes : Passed::no;
 }
 
 bool ReaderWindow::pass_over_bytes(std::int64_t start, const std::uint8_t* bytes,
-                                   std::string_view pattern)
+                                   std::string_view pattern, const FileBytes* noted)
 {
     // A window may still make the longest line longer; words that are in its bytes may be a
     // hit.
@@ -257,7 +257,17 @@ bool ReaderWindow::pass_over_bytes(std::int64_t start, const std::uint8_t* bytes
     for (char& c : wanted) {
         c = static_cast<char>(fold(static_cast<std::uint8_t>(c)));
     }
-    const byte_scan::WindowScan scan = byte_scan::scan_window(bytes, fill, wanted);
+    // The notes of the thread that read the bytes tell most windows without a look at their
+    // bytes; else they are scanned here.
+    byte_scan::WindowScan scan;
+    const bool told =
+        noted != nullptr && noted->notes != nullptr && noted->notes_before != nullptr &&
+        byte_scan::scan_from_notes(bytes, static_cast<std::uint64_t>(base_), fill, wanted,
+                                   byte_scan::PieceNotes(*noted->notes_before),
+                                   byte_scan::PieceNotes(*noted->notes), scan);
+    if (!told) {
+        scan = byte_scan::scan_window(bytes, fill, wanted);
+    }
     if (scan.holds) {
         return false;
     }

@@ -86,6 +86,10 @@ public:
         const std::uint8_t* data = nullptr;
         std::uint64_t offset = 0;  // 0-based file offset of data[0]
         std::size_t size = 0;
+        // What the thread that read them noted of the bytes (see byte_scan::note_piece), of
+        // their own piece and of the piece before; null or empty when nothing was noted.
+        const std::vector<std::uint64_t>* notes = nullptr;
+        const std::vector<std::uint64_t>* notes_before = nullptr;
     };
     enum class Passed { no, yes, need_bytes };
     [[nodiscard]] Passed pass_over(std::int64_t start, const FileBytes& bytes,
@@ -167,7 +171,7 @@ private:
     [[nodiscard]] std::uint32_t text_length(std::uint32_t start, std::uint32_t length) const;
     [[nodiscard]] bool drop_cut_last_line();  // false: a window of a single line
     [[nodiscard]] bool pass_over_bytes(std::int64_t start, const std::uint8_t* bytes,
-                                       std::string_view pattern);
+                                       std::string_view pattern, const FileBytes* noted = nullptr);
     void fill_table_end();
     void remove_first_line();
     void map_breaks();

@@ -147,23 +147,35 @@ bool database_writable(const std::vector<std::string>& host_paths, const std::st
 
 }  // namespace
 
-void RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
+bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
 {
     if (!platform::journal_present(data_host_path)) {
-        return;
+        return true;
     }
     const std::string journal = platform::journal_path_for(data_host_path);
     if (read_only_) {
-        throw platform::ProgramExit(1, "the database " +
-                                           host_directory_text(menu_file_name.view()) +
-                                           " cannot be written and holds the journal " + journal +
-                                           " of a change that did not end");
+        const std::string refused = "the database " + host_directory_text(menu_file_name.view()) +
+                                    " cannot be written and holds the journal " + journal +
+                                    " of a change that did not end";
+        // At start this ends the program, before anything is typed; later it is said, once.
+        if (databases_opened_ == 1 || refusing_) {
+            throw platform::ProgramExit(1, refused);
+        }
+        // The row has room for the file names only: the journal is beside the menu file.
+        const std::string_view menu = menu_file_name.view();
+        app_.store_calls.show_io_error(std::string(menu.substr(menu.rfind('\\') + 1)) +
+                                           " cannot be written, journal " +
+                                           std::filesystem::path(journal).filename().string(),
+                                       21);
+        refusing_ = true;
+        return false;
     }
     if (const int error = platform::roll_back_journal(data_host_path); error != 0) {
         throw platform::ProgramExit(1, "the journal " + journal + " of a change that did not end" +
                                            " cannot be rolled back: " + std::strerror(error));
     }
     app_.store_calls.show_io_error("An unfinished change to the database was undone.", 21);
+    return true;
 }
 
 bool RecordStore::lock_database()
@@ -220,6 +232,7 @@ std::uint16_t RecordStore::menu_file_result(std::string_view name)
 void RecordStore::open_database()
 {
     RunState& run = app_.run;
+    const std::string previous = menu_file_name.str();
     ++databases_opened_;
     bool trying_fallback = false;
     for (;;) {
@@ -290,8 +303,12 @@ void RecordStore::open_database()
         const std::string menu = menu_file.host_path();
         read_only_ = !database_writable({menu, data.value_or(""), lines.value_or("")},
                                         std::filesystem::path(menu).parent_path().string());
-        if (data) {
-            roll_back_unfinished_change(*data);
+        if (data && !roll_back_unfinished_change(*data)) {
+            // Refused: the program stays on the database it had.
+            database_name = previous;
+            open_database();
+            refusing_ = false;
+            return;
         }
     }
     load_settings();

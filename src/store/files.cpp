@@ -124,10 +124,15 @@ void FileHelpers::open_output(bool replace, platform::TextOutput::Owner owner)
 
 void FileHelpers::write_output_line(std::string_view text)
 {
+    write_whole_output_line(cut(text, text_line_length));
+}
+
+void FileHelpers::write_whole_output_line(std::string_view text)
+{
     if (!output_open) {
         open_output();
     }
-    app_.run.last_io_result = output_file.write_line(cut(text, text_line_length));
+    app_.run.last_io_result = output_file.write_line(text);
     app_.store.check_io();
 }
 

@@ -28,7 +28,10 @@ public:
     // file of the program's own is never written through a link.
     void open_output(bool replace = false,
                      platform::TextOutput::Owner owner = platform::TextOutput::Owner::user);
+    // A line of the output file, cut to a text line's 80 characters.
     void write_output_line(std::string_view text);
+    // A line written whole: a printed line with its left margin, as the printer gets it.
+    void write_whole_output_line(std::string_view text);
     // Returns the first failure of the output since it was opened (0 when all reached the file).
     // A failure is shown as "NAME (I/O Error)" unless the caller reports it itself.
     enum class Failure { shown, left_to_caller };

@@ -139,8 +139,9 @@ private:
     // The host path of a DOS directory for messages, or the DOS path when it has none.
     [[nodiscard]] std::string host_directory_text(std::string_view dos_directory);
     // Rolls back the journal that a change which never ended left beside the data file, and
-    // says so; a database that cannot be written and holds one ends the program.
-    void roll_back_unfinished_change(const std::string& data_host_path);
+    // says so. A database that cannot be written and holds one is refused (false): at start
+    // that ends the program.
+    bool roll_back_unfinished_change(const std::string& data_host_path);
     void save_lines_now(std::uint16_t record);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
     LineRecord read_line_header();
@@ -155,6 +156,7 @@ private:
     platform::RollbackJournal journal_;
     int change_depth_ = 0;
     bool read_only_ = false;
+    bool refusing_ = false;  // going back from a database refused for its journal
 };
 
 }  // namespace torvela

@@ -20,7 +20,7 @@ public:
     // A record or line file could not be read or written: the message on the row, waiting for
     // a key.
     virtual void show_io_error(std::string_view message, int row) = 0;
-    // A message on the row that asks for nothing.
+    // A notice on the row that asks for nothing but a key to go on.
     virtual void show_notice(std::string_view message, int row) = 0;
     // Lets keys typed during long work reach the input state.
     virtual void poll_command() = 0;

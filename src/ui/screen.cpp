@@ -177,6 +177,14 @@ void Screen::clear_area(int kind)
 
 void Screen::draw_rule(int row)
 {
+    draw_bare_rule(row);
+    if (app_.run.search_repeatable && row == 23) {
+        put_message(" <S> to repeat search ", 30, 23);
+    }
+}
+
+void Screen::draw_bare_rule(int row)
+{
     std::uint8_t attribute = colour[1];
     switch (frame_style) {
     case 6: attribute = colour[4]; break;
@@ -187,9 +195,6 @@ void Screen::draw_rule(int row)
     put_text(2, row, attribute, std::string(78, static_cast<char>(205)));
     last_frame_colour = attribute;
     frame_style = 1;
-    if (app_.run.search_repeatable && row == 23) {
-        put_message(" <S> to repeat search ", 30, 23);
-    }
 }
 
 void Screen::show_end_of_file(int row)

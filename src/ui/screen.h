@@ -36,7 +36,11 @@ public:
     void put_centered(std::string_view text, int column, int row, int width);
     void draw_frame(int left, int top, int right, int bottom, std::int16_t separator);
     void clear_area(int kind);
+    // A double line across the row; on row 23 it carries " <S> to repeat search " while a
+    // search can be repeated.
     void draw_rule(int row);
+    // The double line alone, with no notice.
+    void draw_bare_rule(int row);
     void show_end_of_file(int row);
     void show_key_bar(std::string_view line24, std::string_view line25);
     void show_heading();

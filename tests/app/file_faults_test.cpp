@@ -302,8 +302,11 @@ TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
          },
          [](TestApp& t) {
              // The tool's exit code is shown where the test can see it.
+             transfer_commands::TransferOptions append;
+             append.append = true;  // the export numbers its rows: they are added again
              if (transfer_commands::import_records((t.host.root() / "CONTACTS.MDF").string(),
-                                                   (t.host.root() / "NEW.CSV").string()) != 0) {
+                                                   (t.host.root() / "NEW.CSV").string(),
+                                                   append) != 0) {
                  t.app->screen.put_text(1, 1, 7, "import failed");
              }
          },

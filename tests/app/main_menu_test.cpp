@@ -231,6 +231,51 @@ TEST(MainMenu, RecordScreenOpenedByAnItemDrawsOverNothingOfTheMenu)
     EXPECT_FALSE(t.screen_contains("Main menu")) << t.screen_dump();
 }
 
+// A search item's stored words are compared as the typed words are, in upper case: a field
+// search and a search of all fields find the record whatever the case the item stores.
+TEST(MainMenu, ASearchItemsStoredWordsFindTheRecordInAnyCase)
+{
+    struct Case {
+        const char* kind;
+        const char* words;
+    };
+    const Case cases[] = {{"11", "london"}, {"15", "London"}, {"5", "lonDON"}};
+    for (const Case& c : cases) {
+        TestApp t;
+        testing::build_database(t.host.root(), std::string(R"(
+[database]
+name = TEST
+[settings 0]
+field1 = TEST HEADING
+menu_start = 11
+record_limit = 100
+)") + testing::identity_settings(1) + R"(
+[settings 10]
+field1 = Main menu
+[menu 11]
+field1 = Find the city
+field2 = )" + c.words + R"(
+field3 = )" + c.kind + R"(
+type = 5
+[data]
+[record]
+field1 = London
+field5 = London
+)");
+        t.app->start_up({"TEST.MDF"});
+        t.host.type("a");
+        try {
+            for (;;) {
+                t.app->main_loop_pass();
+            }
+        } catch (const platform::ScriptExhausted&) {
+        }
+        EXPECT_FALSE(t.screen_contains("not found")) << c.kind << "\n" << t.screen_dump();
+        EXPECT_NE(std::string::npos, t.row_text(1).find("Search of")) << t.screen_dump();
+        EXPECT_EQ("LONDON", t.app->run.search_text.str()) << c.kind;
+    }
+}
+
 TEST_F(MenuTest, CtrlPageUpOnTheFirstPageStaysThere)
 {
     t.host.press(key::extended(platform::scan::ctrl_page_up));

@@ -254,6 +254,7 @@ void import_csv(TestApp& t, const std::string& csv, bool update)
     ASSERT_TRUE(lock);
     transfer_commands::TransferOptions options;
     options.update = update;
+    options.append = !update;  // the rows carry the Record numbers they were exported with
     ASSERT_EQ(0, transfer_commands::import_records(
                      menu_path(t), (t.host.root() / "ROWS.CSV").string(), options, lock->get()));
 }

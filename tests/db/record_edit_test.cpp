@@ -133,6 +133,41 @@ TEST(ModifyRecord, TheEditingScreenShowsItsKeyBarsAndTitle)
     EXPECT_TRUE(t->app->run.modify_mode);
 }
 
+// Modify chosen in the list view (F6 there, or a menu item that starts the screen to modify)
+// edits in the record view: labels, every field, the rules and the Esc hint, as in the single
+// view.
+TEST(ModifyRecord, ChosenInTheListViewItEditsInTheRecordView)
+{
+    struct Start {
+        const char* name;
+        std::uint16_t mode;
+        std::vector<platform::KeyPress> keys;
+    };
+    const Start starts[] = {
+        {"F6 in the list view", 0, {key::f(6)}},
+        {"started to modify", 6, {}},
+    };
+    for (const Start& s : starts) {
+        const auto t = testing::run_scenario(
+            contacts(),
+            [&](platform::VirtualHost& host) {
+                for (const platform::KeyPress k : s.keys) {
+                    host.press(k);
+                }
+                host.type("2").press(key::enter).type("X");
+            },
+            s.mode, 0);
+        EXPECT_NE(std::string::npos, t->row_text(1).find("Modify Database")) << s.name << "\n"
+                                                                             << t->screen_dump();
+        EXPECT_EQ("Name:", t->row_text(3, 2, 6)) << s.name;
+        EXPECT_EQ("First:", t->row_text(4, 2, 7)) << s.name;
+        EXPECT_EQ("Company", t->row_text(5, 15, 21)) << s.name;
+        EXPECT_EQ("XName 2", t->row_text(3, 15, 21)) << s.name;
+        EXPECT_EQ(" <Esc> to exit ", t->row_text(23, 33, 47)) << s.name;
+        EXPECT_NE(std::string::npos, t->row_text(24).find("F2 - Save")) << s.name;
+    }
+}
+
 TEST(ModifyRecord, BelowTheProtectedLimitIsRefused)
 {
     DatabaseSpec spec = contacts();

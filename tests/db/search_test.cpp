@@ -2,6 +2,8 @@
 // of search in both directions, the match highlight, pausing, and " not found!".
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "db/database_fixture.h"
 #include "store/text.h"
 
@@ -512,6 +514,84 @@ TEST(Search, AddingDuringASearchShowsTheAddTitleAndAPlainRule)
     EXPECT_EQ(std::string(8, ' '), t.row_text(1, 72, 79));
     EXPECT_EQ(" <Esc> to exit ", t.row_text(23, 33, 47));
     EXPECT_FALSE(t.screen_contains("<S")) << "no trace of the search's rule";
+}
+
+}  // namespace
+}  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// What the record screen shows after a search: only notices that hold, and the record as it now
+// is after a change.
+TEST(Search, EditingTheMatchShowsACleanRuleUnderTheEscHint)
+{
+    const auto t = testing::run_scenario(
+        people(),
+        [](platform::VirtualHost& host) {
+            host.press(key::alt_f(5)).type("ACME").press(key::enter).press(key::f(6));
+        },
+        3, 2);
+    EXPECT_NE(std::string::npos, t->row_text(24).find("F2 - Save")) << t->screen_dump();
+    EXPECT_EQ(" <Esc> to exit ", t->row_text(23, 33, 47)) << t->screen_dump();
+    for (int column = 2; column <= 79; ++column) {
+        if (column < 33 || column > 47) {
+            EXPECT_EQ(205, t->char_at(column, 23)) << "column " << column << "\n"
+                                                   << t->screen_dump();
+        }
+    }
+}
+
+TEST(Search, AfterASaveOrADeleteTheMatchShowsWhatTheRecordHolds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(platform::VirtualHost&)> change;
+        const char* field_3;
+    };
+    const Case cases[] = {
+        {"the field changed and saved",
+         [](platform::VirtualHost& host) {
+             host.press(key::f(6)).press(key::down).press(key::down).press(key::home);
+             host.type("CLUB, ").press(key::f(2));
+         },
+         "CLUB, Acme"},
+        {"the record deleted", [](platform::VirtualHost& host) { host.type("d").type("y"); }, ""},
+    };
+    for (const bool all_fields : {false, true}) {
+        for (const Case& c : cases) {
+            const auto t = testing::run_scenario(
+                people(),
+                [&](platform::VirtualHost& host) {
+                    if (all_fields) {
+                        host.press(key::alt_f(5)).type("ACME").press(key::enter);
+                    } else {
+                        script_field_search(host, '3', "ACME");
+                    }
+                    c.change(host);
+                },
+                3, 1);
+            const std::string shown = t->row_text(5, 15, 40);
+            EXPECT_EQ(c.field_3, shown.substr(0, shown.find_last_not_of(' ') + 1))
+                << c.name << (all_fields ? ", all fields" : ", one field") << "\n"
+                << t->screen_dump();
+            EXPECT_EQ(c.field_3, testing::stored_record_on_disk(*t, "TEST", 1).field(3));
+            EXPECT_EQ(1, t->app->run.current_record) << c.name;
+        }
+    }
+}
+
+TEST(Search, EscAtTheStartRecordLeavesNoNoticeToRepeatTheSearch)
+{
+    const auto t = testing::run_scenario(
+        people(),
+        [](platform::VirtualHost& host) {
+            host.press(key::f(5)).press(key::character('2')).press(key::escape);
+        },
+        3, 1);
+    EXPECT_EQ(0, t->app->run.search_kind);
+    EXPECT_FALSE(t->app->run.search_repeatable);
+    EXPECT_FALSE(t->screen_contains("<S> to repeat search")) << t->screen_dump();
 }
 
 }  // namespace

@@ -235,14 +235,8 @@ bool has(const std::string& text, const std::string& part)
 }
 
 // Changes record 1's phone, deletes record 2 and adds a record, in the real program.
-void change_in_the_program(const RoundTrip& trip)
+void change_records(testing::TmuxSession& s)
 {
-    testing::TmuxSession s;
-    ASSERT_TRUE(s.start("cd " + shell_quoted(trip.menu().parent_path().string()) + " && " +
-                        shell_quoted(TORVELA_PROGRAM)));
-    ASSERT_TRUE(s.wait_for("Read the welcome page first? (Y/N)")) << s.screen();
-    s.keys("n");
-    ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
     s.keys("F3");
     ASSERT_TRUE(s.wait_for("Abernethy, Moira")) << s.screen();
     // F6: down to Phone (the sixth field), its last three digits typed again, F2 saves.
@@ -281,6 +275,56 @@ void change_in_the_program(const RoundTrip& trip)
     ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
     s.keys("Escape");
     ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
+}
+
+// The guide's way to sync from inside the program: F8 with the torvela-db command, which is
+// handed the program's lock; the program reads the records again afterwards.
+void sync_from_the_program(testing::TmuxSession& s, const RoundTrip& trip)
+{
+    s.keys("F8");
+    ASSERT_TRUE(s.wait_for("DOS COMMAND")) << s.screen();
+    // The command line is short: the folder named from the database's own.
+    s.type("torvela-db sync TORVELA.MDF ../" + trip.vdir().filename().string());
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("Press <enter> to return")) << s.screen();
+    const std::string said = s.screen();
+    EXPECT_TRUE(has(said, "sync: 1 record changed, 2 cards written, 1 card removed")) << said;
+    EXPECT_TRUE(has(said, "record 4 (Dunmore, Patrick) rewritten from its changed card")) << said;
+    EXPECT_FALSE(has(said, "in use")) << said;
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
+    // Record 4's phone as the server changed it.
+    s.keys("F3");
+    ASSERT_TRUE(s.wait_for("Abernethy, Moira")) << s.screen();
+    s.keys("Down Down Down");
+    ASSERT_TRUE(s.wait_for("Dunmore, Patrick")) << s.screen();
+    EXPECT_TRUE(s.wait_for("Phone:       01632 960 999")) << s.screen();
+    s.keys("Escape");
+    ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
+}
+
+// The program changes records; a sync from outside meanwhile is refused and writes nothing,
+// the one from inside runs.
+void change_in_the_program(const RoundTrip& trip)
+{
+    testing::TmuxSession s;
+    ASSERT_TRUE(s.start("cd " + shell_quoted(trip.menu().parent_path().string()) +
+                        " && PATH=" + shell_quoted(std::string(TORVELA_BINARY_DIR)) + ":$PATH " +
+                        shell_quoted(TORVELA_PROGRAM)));
+    ASSERT_TRUE(s.wait_for("Read the welcome page first? (Y/N)")) << s.screen();
+    s.keys("n");
+    ASSERT_TRUE(s.wait_for("<A> Welcome to TORVELA")) << s.screen();
+    change_records(s);
+
+    const fs::path state = trip.menu().parent_path() / "TORVELA.SYN";
+    const std::string state_before = testing::read_host_file(state);
+    const std::string outside = trip.run("torvela-db sync " + shell_quoted(trip.menu().string()) +
+                                         " " + shell_quoted(trip.vdir().string()));
+    EXPECT_TRUE(has(outside, "is in use by another program")) << outside;
+    EXPECT_TRUE(has(outside, "exit 1")) << outside;
+    EXPECT_EQ(state_before, testing::read_host_file(state));
+
+    sync_from_the_program(s, trip);
     s.keys("q");
     ASSERT_TRUE(s.wait_for("Quit TORVELA? (Y/N)")) << s.screen();
     s.keys("y");
@@ -344,13 +388,17 @@ TEST(CardDavEndToEnd, TheAddressBookMakesTheRoundTripThroughARealServer)
     EXPECT_TRUE(has(trip.record(45), "field1 = Quill, Ada\nfield6 = 07700 900 123"))
         << trip.record(45);
 
-    // 3. In the program: record 1 changed, record 2 deleted, record 46 added.
+    // 3. In the program: record 1 changed, record 2 deleted, record 46 added, and synced from
+    // there after vdirsyncer brought a change of record 4 from the server.
+    const std::string patrick_file = trip.server().card_with("FN:Dunmore\\, Patrick");
+    std::string patrick = trip.server().cards().at(patrick_file);
+    replace_all(patrick, "01632 960 118", "01632 960 999");
+    EXPECT_TRUE(succeeded(trip.server().http("PUT", patrick_file, patrick)));
+    ASSERT_TRUE(has(trip.run("vdirsyncer sync torvela_contacts"), "exit 0"));
     change_in_the_program(trip);
-    out = trip.both_syncs();
-    EXPECT_TRUE(has(out, "record 1 (Abernethy, Moira) changed: card")) << out;
-    EXPECT_TRUE(has(out, "removed: record 2 was deleted")) << out;
-    EXPECT_TRUE(has(out, "added for record 46 (Zeller, Anna)")) << out;
+    out = trip.run("vdirsyncer sync torvela_contacts");
     EXPECT_TRUE(has(out, "exit 0")) << out;
+    EXPECT_TRUE(has(trip.record(4), "field6 = 01632 960 999")) << trip.record(4);
     cards = trip.server().cards();
     EXPECT_EQ(44u, cards.size());
     EXPECT_EQ("01632 960 777",

@@ -6,6 +6,7 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/demo_session.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/full_disk_e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hand_over_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hang_up_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lock_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/loop_e2e_test.cpp

@@ -137,6 +137,23 @@ TEST_F(EditorSession, EnterAtTheEndOpensANewLineBelow)
     EXPECT_EQ("abc\rd\r", text_of(editor));
 }
 
+// The cursor cannot pass column 80: on a full line it stands there after the text, so Enter
+// opens the line below and the line stays whole.
+TEST_F(EditorSession, EnterAtTheEndOfAFullLineKeepsItWhole)
+{
+    const std::string full(79, 'a');
+    type(full + "b").keys({key::enter}).type("d").run();
+    EXPECT_EQ(full + "b\rd\r", text_of(editor));
+}
+
+TEST_F(EditorSession, EnterAfterEndOnALoadedFullLineKeepsItWhole)
+{
+    const std::string full = std::string(79, 'a') + "b";
+    editor.insert_text(full + "\rlast\r");
+    keys({key::end, key::enter}).type("d").run();
+    EXPECT_EQ(full + "\rd\rlast\r", text_of(editor));
+}
+
 TEST_F(EditorSession, EnterInOverwriteModeMovesToTheNextLineWithoutInsertingOne)
 {
     editor.insert_text("first\rsecond\r");

@@ -45,6 +45,19 @@ TEST_F(EditorRun, MarginChosenForAParagraphStaysForTheNextOne)
     EXPECT_EQ(10, editor.address_indent);
 }
 
+// The print file holds what the printer gets: the left margin and the whole line after it.
+// Printing to a file asks no margin: the paragraph's letter margin is used.
+TEST_F(EditorRun, APrintFileGetsTheWholeLineAfterAWideMargin)
+{
+    const std::string line = std::string(60, 'x') + "y";
+    t.app->print.print_to_file = true;
+    t.app->print.print_file_name = "PRINTOUT.TXT";
+    editor.insert_text(line + "\r");
+    keys({key::f(3), key::f(2)}).run();
+    EXPECT_EQ(std::string(33, ' ') + line + "\r\n", file("PRINTOUT.TXT"));
+    EXPECT_EQ(line + "\r", text_of(editor));
+}
+
 TEST_F(EditorRun, WholeTextPrintsEveryLine)
 {
     editor.insert_text("one\r\rthree\r");
@@ -184,6 +197,22 @@ TEST_F(EditorRun, ParagraphFormatJoinsAndWrapsAtTheMargin)
     editor.insert_text("aaaa bbbb\rcccc dddd\reeee ffff gggg\r\rnext\r");
     keys({key::ctrl('b')}).run();
     EXPECT_EQ("aaaa bbbb cccc dddd\reeee ffff gggg\r\rnext\r", text_of(editor));
+}
+
+// A line beginning with "." (a link, a heading, a title, a lone dot) ends the paragraph before
+// it and stays a line of its own.
+TEST(ParagraphFormat, ADotLineAfterTheParagraphStaysALineOfItsOwn)
+{
+    for (const char* dot_line : {".!GUIDE2.TXT;Second guide", ". Heading", "..Title", "."}) {
+        TestApp t;
+        Editor& editor = t.app->editor;
+        t.app->run.right_margin = 60;
+        editor.insert_text(std::string("first line\rsecond line\r") + dot_line + "\rafter\r");
+        t.host.press(key::ctrl('b')).press(key::escape);
+        editor.run_editor();
+        EXPECT_EQ(std::string("first line second line\r") + dot_line + "\rafter\r", text_of(editor))
+            << dot_line;
+    }
 }
 
 using WithContactsRun = testing::EditorWithContactsTest;

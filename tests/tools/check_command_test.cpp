@@ -74,8 +74,9 @@ TEST(ToolFiles, AWriteOfTheSetRemovesTheNewFilesAKilledOneLeft)
     testing::write_host_file(left, "part of a line file");
     fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(5));
     testing::write_host_file(dir.path() / "ONE.CSV", "Name\r\nOne More\r\n");
-    EXPECT_EQ("exit 0\n", tool("import " + shell_quoted(d + "/TORVELA.MDF") + " " +
-                               shell_quoted(d + "/ONE.CSV")));
+    EXPECT_EQ(
+        d + "/ONE.CSV: added 1, changed 0, unchanged 0, mapped 0, cut 0\nexit 0\n",
+        tool("import " + shell_quoted(d + "/TORVELA.MDF") + " " + shell_quoted(d + "/ONE.CSV")));
     EXPECT_EQ(lines, testing::read_host_file(dir.path() / "TORVELA.LIN"));
     EXPECT_FALSE(fs::exists(left));
 }

@@ -175,7 +175,9 @@ TEST(VcardImport, RefusedCardsChangeNothing)
     for (const Case& c : cases) {
         dt::DatabaseImage image = testing::database_image(contacts_set);
         const dt::DatabaseImage before = image;
-        const auto result = import_vcards(image, c.text, default_mapping(image), 100);
+        record_transfer::ImportOptions strict;
+        strict.strict = true;
+        const auto result = import_vcards(image, c.text, default_mapping(image), 100, strict);
         ASSERT_EQ(1u, result.errors.size()) << c.text;
         EXPECT_EQ(c.line, result.errors[0].row) << c.text;
         EXPECT_NE(std::string::npos, result.errors[0].message.find(c.says))
@@ -294,7 +296,10 @@ TEST_F(TransferTool, VcardRoundTripThroughAnEmptySet)
     fs::create_directories(demo / "empty");
     testing::write_host_file(demo / "empty.txt", description);
     ASSERT_EQ(0, run("build empty.txt empty")) << file("err.txt");
-    ASSERT_EQ(0, run("import --vcard empty/TORVELA.MDF cards.vcf")) << file("err.txt");
+    ASSERT_EQ(1, run("import --vcard empty/TORVELA.MDF cards.vcf"));
+    EXPECT_NE(std::string::npos, file("err.txt").find("--allow-links")) << file("err.txt");
+    ASSERT_EQ(0, run("import --vcard --allow-links empty/TORVELA.MDF cards.vcf"))
+        << file("err.txt");
     ASSERT_EQ(0, run("export --vcard empty/TORVELA.MDF"));
     EXPECT_EQ(cards, file("out.txt"));
     ASSERT_EQ(0, run("export TORVELA.MDF"));
