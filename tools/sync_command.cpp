@@ -157,13 +157,19 @@ std::optional<sync_state::State> read_state(const fs::path& path, bool& readable
 
 // Cards first, then the set, then the state: a run that ends between two of them leaves every
 // file whole, and the next run finds each contact either as before or the same on both sides
-// (which it takes as synced) and goes on from there.
+// (which it takes as synced) and goes on from there. New cards come before rewritten ones: a
+// conflict's copy of a card is written before that card takes the record's version, so that
+// no moment holds neither.
 bool write_plan(const fs::path& folder, const SetPaths& paths, const sync_plan::Plan& plan,
-                platform::FileLock* lock, std::string& error)
+                const std::map<std::string, std::string>& cards, platform::FileLock* lock,
+                std::string& error)
 {
-    for (const auto& [file, bytes] : plan.card_writes) {
-        if (!platform::host_file::replace_whole((folder / file).string(), bytes, error)) {
-            return false;
+    for (const bool rewrites : {false, true}) {
+        for (const auto& [file, bytes] : plan.card_writes) {
+            if (cards.contains(file) == rewrites &&
+                !platform::host_file::replace_whole((folder / file).string(), bytes, error)) {
+                return false;
+            }
         }
     }
     for (const std::string& file : plan.card_removals) {
@@ -238,7 +244,7 @@ int sync(const std::string& menu_file, const std::string& directory, const SyncO
         std::printf("dry run: %s; nothing written\n", sync_plan::summary(plan.counts).c_str());
         return std::fflush(stdout) == 0 ? exit_done : exit_error;
     }
-    if (!write_plan(folder, paths, plan, lock->get(), error)) {
+    if (!write_plan(folder, paths, plan, request.cards, lock->get(), error)) {
         return fail(error);
     }
     std::printf("sync: %s\n", sync_plan::summary(plan.counts).c_str());

@@ -74,6 +74,9 @@ public:
         }
         if (request_.state) {
             for (const Pair& pair : request_.state->pairs) {
+                files_of_pairs_.insert(pair.file);
+            }
+            for (const Pair& pair : request_.state->pairs) {
                 follow(pair);
             }
         }
@@ -287,10 +290,15 @@ private:
         }
         RecordValues values = card->values;
         std::rotate(values.lines.rbegin(), values.lines.rbegin() + 1, values.lines.rend());
-        values.lines[0] =
-            Given{"Sync conflict: the card's version of " + what + " " + std::to_string(record) +
-                  ", " + database_text::date_text(request_.today)};
+        const std::string marker =
+            "Sync conflict: the card's version of " + what + " " + std::to_string(record) + ", ";
+        values.lines[0] = Given{marker + database_text::date_text(request_.today)};
         values.marked = true;
+        if (where == Copy::in_a_new_card) {
+            if (const auto earlier = earlier_copy(values, marker)) {
+                return copy_in_earlier_card(*earlier);
+            }
+        }
         const std::uint16_t number = append(std::move(values), file);
         const std::string uid =
             where == Copy::in_its_card && !card->uid.empty() ? card->uid : request_.new_uid();
@@ -303,6 +311,48 @@ private:
         job.changed[sync_state::lines_part] = true;
         pending_.push_back({number, job.file, uid});
         card_jobs_.push_back(std::move(job));
+        return number;
+    }
+
+    static std::string text_of(const std::optional<Given>& given)
+    {
+        return given ? given->text : std::string();
+    }
+
+    // The card of this conflict's copy that an earlier run wrote before it ended, leaving the
+    // conflicting card as it was: a card of no pair that holds the copy's values, with the same
+    // first line but for its date.
+    std::optional<std::string> earlier_copy(const RecordValues& copy,
+                                            const std::string& marker) const
+    {
+        for (const auto& [file, card] : cards_) {
+            if (files_taken_.contains(file) || files_of_pairs_.contains(file) ||
+                !text_of(card.values.lines[0]).starts_with(marker)) {
+                continue;
+            }
+            bool same = true;
+            for (std::size_t k = 1; k < copy.fields.size(); ++k) {
+                same = same && text_of(card.values.fields[k]) == text_of(copy.fields[k]);
+            }
+            for (std::size_t k = 1; k < copy.lines.size(); ++k) {
+                same = same && text_of(card.values.lines[k]) == text_of(copy.lines[k]);
+            }
+            if (same) {
+                return file;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // That card becomes the copy's record, marked, and stays as it is.
+    std::uint16_t copy_in_earlier_card(const std::string& file)
+    {
+        const CardValues& card = cards_.at(file);
+        RecordValues values = card.values;
+        values.marked = true;
+        files_taken_.insert(file);
+        const std::uint16_t number = append(std::move(values), file);
+        pending_.push_back({number, file, card.uid});
         return number;
     }
 
@@ -661,6 +711,7 @@ private:
     int appended_ = 0;
     std::set<std::uint16_t> records_taken_;
     std::set<std::string> files_taken_;
+    std::set<std::string> files_of_pairs_;  // the cards of the last run's pairs
     std::vector<RecordJob> record_jobs_;
     std::vector<std::uint16_t> deletes_;
     std::vector<CardJob> card_jobs_;

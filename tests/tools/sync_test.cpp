@@ -1,10 +1,14 @@
 // torvela-db sync between a small contact set and a vdir folder: the first runs, every later
 // change on either side, conflicts, what a card holds that the record cannot, the refusals,
-// the lock and the dry run.
+// the lock, the dry run and a run ended at any write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "support/temporary_directory.h"
 #include "support/tmux_session.h"
 #include "sync_cards.h"
+#include "sync_command.h"
 #include "sync_state.h"
 
 namespace torvela {
@@ -403,6 +408,143 @@ TEST(Sync, ASetInUseIsRefusedOrWaitedFor)
     const std::string waited = f.sync("--wait 20");
     release.join();
     EXPECT_TRUE(has(waited, "sync: 2 cards written\nexit 0")) << waited;
+}
+
+// ---- A run ended at any write --------------------------------------------------------------
+
+// Four contacts synced, then on the card side Moira's phone changed, Castellano's card removed,
+// Dunmore's phone changed and a card added; on the record side Moira's town changed (so Moira
+// is a conflict), Luc's phone changed and a record added.
+void changes_on_both_sides(const SyncFixture& f)
+{
+    ASSERT_TRUE(has(f.sync(), "exit 0"));
+    f.change([](database_text::DatabaseImage& image) {
+        for (const char* name : {"Castellano, Ines", "Dunmore, Patrick"}) {
+            StoredRecord added;
+            added.set_field(1, name);
+            added.set_field(4, "01632 960 118");
+            image.data.push_back(added);
+        }
+        image.data[0].set_link_word(4);
+    });
+    ASSERT_TRUE(has(f.sync(), "exit 0"));
+    const auto replace_in = [](const fs::path& card, const std::string& from,
+                               const std::string& to) {
+        std::string text = testing::read_host_file(card);
+        text.replace(text.find(from), from.size(), to);
+        testing::write_host_file(card, text);
+    };
+    replace_in(f.card_with("Moira"), "01632 960 214", "01632 960 999");
+    replace_in(f.card_with("Dunmore"), "01632 960 118", "01632 960 777");
+    fs::remove(f.card_with("Castellano"));
+    write_card(f.folder() / "new.vcf", "UID:new\r\nFN:Ada Quill\r\nTEL:07700 900 123\r\n");
+    f.change([](database_text::DatabaseImage& image) {
+        image.data[1].set_field(5, "Eastbrook");
+        image.data[2].set_field(4, "+33 555 000 111");
+        StoredRecord added;
+        added.set_field(1, "Young, Derek");
+        added.set_field(4, "01632 960 450");
+        image.data.push_back(added);
+        image.data[0].set_link_word(5);
+    });
+}
+
+// The sync of the fixture in a child process, with the nth change of a file failing as on a
+// full disk, or the process ended right after it (as kill -9 would); true when the run stopped
+// there, false when it finished first.
+bool sync_stopped_at(const SyncFixture& f, platform::file_faults::Fault fault, std::uint64_t n)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        platform::file_faults::arm(fault, n);
+        ::_exit(sync_command::sync(f.menu().string(), f.folder().string(), {}));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    const int stopped = fault == platform::file_faults::Fault::end_process
+                            ? platform::file_faults::ended_exit_code
+                            : sync_command::exit_error;
+    return WIFEXITED(status) && WEXITSTATUS(status) == stopped;
+}
+
+// What each side holds: "name | phone" of every record that is not empty, and of every card.
+std::multiset<std::string> record_contacts(const SyncFixture& f)
+{
+    std::multiset<std::string> out;
+    const auto set = f.image();
+    for (std::uint16_t n = 1; n < set.data.size(); ++n) {
+        if (!sync_state::digest(set, n).empty) {
+            out.insert(f.field(n, 1) + " | " + f.field(n, 4));
+        }
+    }
+    return out;
+}
+
+std::multiset<std::string> card_contacts(const SyncFixture& f)
+{
+    std::multiset<std::string> out;
+    for (const auto& [name, text] : f.cards()) {
+        if (name.starts_with(".")) {
+            continue;  // a new file that never took its name
+        }
+        std::string shown, phone;
+        for (const auto& line : sync_cards::card_lines(text)) {
+            const std::string value = line.raw.substr(line.raw.find(':') + 1);
+            shown = line.name == "FN" ? value : shown;
+            phone = line.name == "TEL" ? value : phone;
+        }
+        std::erase(shown, '\\');
+        out.insert(shown + " | " + phone);
+    }
+    return out;
+}
+
+TEST(Sync, AFailureOrAnEndAtAnyWriteLeavesBothSidesWholeAndTheNextRunFinishesTheWork)
+{
+    namespace faults = platform::file_faults;
+    const std::multiset<std::string> finished = {
+        "Abernethy, Moira | 01632 960 214",  // the record's version, which wins
+        "Abernethy, Moira | 01632 960 999",  // the card's version, kept as a record
+        "Ada Quill | 07700 900 123",        "Baptiste, Luc | +33 555 000 111",
+        "Dunmore, Patrick | 01632 960 777", "Young, Derek | 01632 960 450"};
+    for (const auto& [fault, what] : {std::pair{faults::Fault::end_process, "ended after"},
+                                      std::pair{faults::Fault::disk_full, "disk full at"}}) {
+        std::uint64_t n = 1;
+        for (;; ++n) {
+            SyncFixture f;
+            changes_on_both_sides(f);
+            if (::testing::Test::HasFatalFailure() || !sync_stopped_at(f, fault, n)) {
+                break;
+            }
+            const std::string run = std::string(what) + " change " + std::to_string(n);
+            // Sound, or with the journal of its unfinished change that the next writer rolls
+            // back.
+            const std::string check = tool("check " + shell_quoted(f.menu().string()));
+            EXPECT_TRUE(has(check, "exit 0") || has(check, "of a change that did not end is there"))
+                << run << ": " << check;
+            for (const auto& [name, text] : f.cards()) {
+                if (!name.starts_with(".")) {
+                    EXPECT_TRUE(text.ends_with("END:VCARD\r\n")) << run << ": " << name;
+                }
+            }
+            const std::string out = f.sync();
+            EXPECT_TRUE(has(out, "exit 0") || has(out, "exit 3")) << run << ": " << out;
+            EXPECT_TRUE(has(f.sync(), "sync: nothing to do\nexit 0")) << run;
+            EXPECT_TRUE(has(tool("check " + shell_quoted(f.menu().string())), "exit 0")) << run;
+            EXPECT_EQ(finished, record_contacts(f)) << run;
+            EXPECT_EQ(finished, card_contacts(f)) << run;
+        }
+        EXPECT_GT(n, 3u) << what << ": the run writes cards, the set and its state";
+    }
+    SyncFixture f;
+    changes_on_both_sides(f);
+    EXPECT_TRUE(has(f.sync(), "exit 3"));
+    EXPECT_EQ(finished, record_contacts(f));
+    EXPECT_EQ(finished, card_contacts(f));
 }
 
 TEST(SyncState, TextRoundTripsAndBadTextIsRefused)
