@@ -79,7 +79,7 @@ TEST_P(Utf8Notes, AreShownEditedAndSavedWithEveryOtherByteAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, Utf8Notes, ::testing::Values("\n", "\r\n"),
-                         [](const auto& info) { return info.param == "\n" ? "LF" : "CRLF"; });
+                         [](const auto& end) { return end.param == "\n" ? "LF" : "CRLF"; });
 
 TEST_F(EditorTextForms, ACodePage437FileStaysCodePage437AndRefusesWhatItCannotHold)
 {

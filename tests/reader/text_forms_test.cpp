@@ -77,7 +77,7 @@ TEST_P(Utf8File, ShowsEveryCharacterInItsOwnCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, Utf8File, ::testing::Values("\n", "\r\n"),
-                         [](const auto& info) { return info.param == "\n" ? "LF" : "CRLF"; });
+                         [](const auto& end) { return end.param == "\n" ? "LF" : "CRLF"; });
 
 TEST(ReaderTextForms, AUtf8LineIsCutAfterEightyCharactersNotBytes)
 {
