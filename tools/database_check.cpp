@@ -1,6 +1,7 @@
 // The consistency check of a database set, on the bytes of its four files.
 #include "database_check.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -20,6 +21,10 @@ constexpr std::size_t line_text_capacity = 70;
 constexpr std::size_t keyword_field = 8;
 // The keyword list shows 59 keywords and the entry for a word of one's own.
 constexpr std::size_t keyword_limit = 59;
+// A record's extra lines: at most this many LineRecords in its chain.
+constexpr std::size_t chain_limit = 10;
+constexpr std::size_t added_offset = 298;
+constexpr std::size_t modified_offset = 300;
 
 std::uint16_t word_at(const std::string& bytes, std::size_t offset)
 {
@@ -45,16 +50,22 @@ public:
     {
         const auto menu_records =
             whole_records(files_.menu, fix_ ? &fix_->menu : nullptr, "MDF", stored_record_size);
+        field_lengths(files_.menu, fix_ ? &fix_->menu : nullptr, "MDF", 0, menu_records);
         if (menu_records < settings_records) {
             problem(file("MDF") + ": holds " + std::to_string(menu_records) +
                     " records, fewer than the " + std::to_string(settings_records) +
                     " settings records");
+            add_settings_records(menu_records);
         }
-        field_lengths(files_.menu, fix_ ? &fix_->menu : nullptr, "MDF", menu_records);
         const auto data_records = data_file();
         const auto line_records = line_file();
-        if (data_records > 0 && line_records > 0) {
-            chains(data_records, line_records);
+        if (data_records > 0) {
+            dates(data_records);
+        }
+        // Without a line file every chain is broken; the repair cuts them all, so the check
+        // itself names only the missing file.
+        if (data_records > 0 && (line_records > 0 || fix_ != nullptr)) {
+            chains(data_records, std::max<std::size_t>(line_records, 1));
         }
         keywords();
     }
@@ -77,10 +88,12 @@ private:
         return bytes.size() / size;
     }
 
+    // The records first to records - 1; the rest of the data file's header is not used and
+    // holds whatever it held.
     void field_lengths(const std::string& bytes, std::string* fixed, const char* extension,
-                       std::size_t records)
+                       std::size_t first, std::size_t records)
     {
-        for (std::size_t r = 0; r < records; ++r) {
+        for (std::size_t r = first; r < records; ++r) {
             for (std::size_t k = 1; k < field_capacity.size(); ++k) {
                 const std::size_t at = r * stored_record_size + field_offset[k];
                 const auto length = static_cast<std::uint8_t>(bytes[at]);
@@ -96,20 +109,43 @@ private:
         }
     }
 
+    // A menu file cut short gets empty settings records; menus start after them.
+    void add_settings_records(std::size_t records)
+    {
+        if (fix_ == nullptr) {
+            return;
+        }
+        fix_->menu.resize(settings_records * stored_record_size, '\0');
+        if (records == 0) {
+            put_word(fix_->menu, link_offset, static_cast<std::uint16_t>(settings_records));
+        }
+    }
+
+    // A data or line file that is missing or has no whole header: the repair makes one that
+    // holds an empty header only.
+    void header_only(std::optional<std::string> FileContents::*file_of, std::size_t size)
+    {
+        if (fix_ != nullptr) {
+            fix_->*file_of = std::string(size, '\0');
+        }
+    }
+
     // Returns the number of records that the count and the file both hold (header included).
     std::size_t data_file()
     {
         if (!files_.data) {
             problem(file("DTA") + ": missing");
+            header_only(&FileContents::data, stored_record_size);
             return 0;
         }
         std::string* fixed = fix_ && fix_->data ? &*fix_->data : nullptr;
         const auto records = whole_records(*files_.data, fixed, "DTA", stored_record_size);
         if (records == 0) {
             problem(file("DTA") + ": has no header record");
+            header_only(&FileContents::data, stored_record_size);
             return 0;
         }
-        field_lengths(*files_.data, fixed, "DTA", records);
+        field_lengths(*files_.data, fixed, "DTA", 1, records);
         const std::size_t count = word_at(*files_.data, link_offset);
         if (count > records - 1) {
             problem(file("DTA") + ": the header counts " + std::to_string(count) +
@@ -130,15 +166,19 @@ private:
     {
         if (!files_.lines) {
             problem(file("LIN") + ": missing");
+            header_only(&FileContents::lines, line_record_size);
             return 0;
         }
         std::string* fixed = fix_ && fix_->lines ? &*fix_->lines : nullptr;
         const auto records = whole_records(*files_.lines, fixed, "LIN", line_record_size);
         if (records == 0) {
             problem(file("LIN") + ": has no header record");
+            header_only(&FileContents::lines, line_record_size);
             return 0;
         }
-        for (std::size_t n = 1; n < records; ++n) {
+        const std::size_t highest = word_at(*files_.lines, line_next_offset);
+        // LineRecords past those given out are never read: the next save writes over them.
+        for (std::size_t n = 1; n < records && n <= highest; ++n) {
             const std::size_t at = n * line_record_size + line_length_offset;
             const auto length = static_cast<std::uint8_t>((*files_.lines)[at]);
             if (length > line_text_capacity) {
@@ -150,7 +190,6 @@ private:
                 }
             }
         }
-        const std::size_t highest = word_at(*files_.lines, line_next_offset);
         if (highest > records - 1) {
             problem(file("LIN") + ": the header gives out LineRecords up to " +
                     std::to_string(highest) + ", the file holds " + std::to_string(records - 1));
@@ -166,12 +205,33 @@ private:
         return records;
     }
 
+    // The dates of the counted data records are calendar dates, or 0 for none; the repair
+    // makes any other code 0.
+    void dates(std::size_t data_records)
+    {
+        for (std::size_t r = 1; r < data_records; ++r) {
+            for (const auto& [offset, what] :
+                 {std::pair{added_offset, "added"}, std::pair{modified_offset, "modified"}}) {
+                const std::size_t at = r * stored_record_size + offset;
+                const DayCode code = word_at(*files_.data, at);
+                if (code == 0 || database_text::date_text(code) != std::to_string(code)) {
+                    continue;
+                }
+                problem(file("DTA") + " record " + std::to_string(r) + ": the " + what + " date " +
+                        std::to_string(code) + " is no calendar date");
+                if (fix_ != nullptr && fix_->data) {
+                    put_word(*fix_->data, at, 0);
+                }
+            }
+        }
+    }
+
     // Each counted data record's chain must stay in the line file, pass each LineRecord once,
-    // and hold LineRecords that no other record's chain holds.
+    // hold LineRecords that no other record's chain holds, and hold at most ten.
     void chains(std::size_t data_records, std::size_t line_records)
     {
         const std::string& data = *files_.data;
-        const std::string& lines = *files_.lines;
+        const std::string& lines = files_.lines ? *files_.lines : no_lines_;
         std::vector<std::uint16_t> claimed(line_records, 0);
         for (std::size_t r = 1; r < data_records; ++r) {
             std::size_t link_at = r * stored_record_size + link_offset;
@@ -181,7 +241,10 @@ private:
             const std::string where = file("DTA") + " record " + std::to_string(r) + ": ";
             while (n != 0) {
                 std::string fault;
-                if (n >= line_records) {
+                if (passed.size() == chain_limit) {
+                    fault = "its lines go on past " + std::to_string(chain_limit) +
+                            " LineRecords, at LineRecord " + std::to_string(n);
+                } else if (n >= line_records) {
                     fault = "its lines go on at LineRecord " + std::to_string(n) +
                             ", past the end of " + file("LIN");
                 } else if (!passed.insert(n).second) {
@@ -215,6 +278,8 @@ private:
         }
     }
 
+    // Each keyword fits the keyword field and the list holds them all; the repair cuts a
+    // keyword that is too long and leaves out those past the list's end.
     void keywords()
     {
         if (!files_.keywords) {
@@ -222,29 +287,38 @@ private:
         }
         std::istringstream in(*files_.keywords);
         std::string line;
+        std::string kept;
         std::size_t count = 0;
         std::size_t number = 0;
         while (std::getline(in, line)) {
             ++number;
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-                line.pop_back();
+            const bool ended = !in.eof();
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) {
+                text.pop_back();
             }
-            if (line.empty()) {
+            if (!text.empty() && ++count > keyword_limit) {
                 continue;
             }
-            ++count;
-            if (line.size() > field_capacity[keyword_field]) {
+            if (text.size() > field_capacity[keyword_field]) {
                 problem(file("KEY") + " line " + std::to_string(number) + ": " +
-                        std::to_string(line.size()) + " characters, longer than the keyword " +
+                        std::to_string(text.size()) + " characters, longer than the keyword " +
                         "field's " + std::to_string(field_capacity[keyword_field]));
+                line = text.substr(0, field_capacity[keyword_field]) +
+                       (line.ends_with('\r') ? "\r" : "");
             }
+            kept += line + (ended ? "\n" : "");
         }
         if (count > keyword_limit) {
             problem(file("KEY") + ": " + std::to_string(count) + " keywords; the list holds " +
                     std::to_string(keyword_limit));
         }
+        if (fix_ != nullptr) {
+            fix_->keywords = kept;
+        }
     }
 
+    const std::string no_lines_;
     const std::string& name_;
     const FileContents& files_;
     FileContents* fix_;

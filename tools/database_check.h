@@ -21,8 +21,10 @@ struct Report {
 [[nodiscard]] Report check(const std::string& name, const database_text::FileContents& files);
 
 // The same set with every problem that check reports mended: partial records cut off, counts
-// cut to the file, lengths cut to their capacity, broken, looping and shared chain links
-// dropped.
+// cut to the file, lengths cut to their capacity, dates that are no calendar date cleared,
+// broken, looping, shared and overlong chain links dropped, a missing or headless data or line
+// file made as an empty one, a short menu file given empty settings records, and keywords cut
+// to the field and to the list.
 [[nodiscard]] database_text::FileContents repaired(const database_text::FileContents& files);
 
 }  // namespace torvela::database_check

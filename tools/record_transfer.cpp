@@ -346,7 +346,9 @@ std::string summary_line(const Change& change)
         return "\"" + import_text::printable(text) + "\"";
     };
     return where + ": " + verbs[static_cast<int>(change.kind)] + " " + quoted(change.before) +
-           (change.kind == Change::Kind::link ? "" : " to " + quoted(change.after));
+           (change.kind == Change::Kind::link || change.kind == Change::Kind::moved
+                ? ""
+                : " to " + quoted(change.after));
 }
 
 std::string summary_total(const Tally& tally)

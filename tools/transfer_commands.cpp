@@ -36,15 +36,15 @@ DayCode local_today()
 bool vcard_mapping(const database_text::DatabaseImage& image, const TransferOptions& options,
                    vcard_transfer::Mapping& mapping)
 {
+    std::string error;
     if (options.map.empty()) {
         mapping = vcard_transfer::default_mapping(image);
-        return true;
-    }
-    std::string error;
-    if (!vcard_transfer::parse_mapping(image, options.map, mapping, error)) {
+    } else if (!vcard_transfer::parse_mapping(image, options.map, mapping, error)) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return false;
     }
+    // A set keeps names as "Family, Given"; a card shows them given name first, with N.
+    mapping.name_parts = true;
     return true;
 }
 

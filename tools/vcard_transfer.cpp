@@ -62,6 +62,23 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
+// "TEL;TYPE=CELL" (upper case) as its property and type; nothing for a plain property.
+std::optional<std::pair<std::string, std::string>> typed_property(std::string_view key)
+{
+    const auto semicolon = key.find(';');
+    if (semicolon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view parameter = key.substr(semicolon + 1);
+    constexpr std::string_view type = "TYPE=";
+    if (!parameter.starts_with(type)) {
+        return std::pair<std::string, std::string>{std::string(key.substr(0, semicolon)), ""};
+    }
+    parameter.remove_prefix(type.size());
+    return std::pair<std::string, std::string>{trimmed(key.substr(0, semicolon)),
+                                               trimmed(parameter)};
+}
+
 // ---- Reading --------------------------------------------------------------------------------
 
 struct Parameter {
@@ -247,21 +264,36 @@ int characters(std::string_view utf8)
 }
 
 // A vCard line cut into extra lines of at most 70 characters, each after the first starting
-// with a blank, as vCard folds its lines.
-std::vector<std::string> line_pieces(std::string_view line)
+// with a blank, as vCard folds its lines. With words set, a cut falls before a blank where the
+// piece has one (the next piece then starts with two), so that no word is parted.
+std::vector<std::string> line_pieces(std::string_view line, bool words)
 {
+    std::vector<std::string_view> characters;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t start = i;
+        (void)platform::decode_utf8(line, i);
+        characters.push_back(line.substr(start, i - start));
+    }
     std::vector<std::string> pieces;
-    std::size_t i = 0;
-    while (i < line.size()) {
+    std::size_t next = 0;
+    while (next < characters.size()) {
+        const std::size_t room = line_capacity - (pieces.empty() ? 0 : 1);
+        std::size_t end = std::min(characters.size(), next + room);
+        if (words && end < characters.size()) {
+            std::size_t blank = end;
+            while (blank > next + 1 && characters[blank] != " ") {
+                --blank;
+            }
+            if (characters[blank] == " ") {
+                end = blank;
+            }
+        }
         std::string piece = pieces.empty() ? "" : " ";
-        std::size_t count = piece.size();
-        while (i < line.size() && count < line_capacity) {
-            const std::size_t start = i;
-            (void)platform::decode_utf8(line, i);
-            piece += line.substr(start, i - start);
-            ++count;
+        for (std::size_t k = next; k < end; ++k) {
+            piece += characters[k];
         }
         pieces.push_back(std::move(piece));
+        next = end;
     }
     return pieces;
 }
@@ -299,6 +331,7 @@ public:
         std::set<std::string> used;   // properties whose field is taken
         const bool has_fn = std::any_of(card.begin(), card.end(),
                                         [](const ContentLine& l) { return l.name == "FN"; });
+        read_name_parts(card);
         // The preferred value of a property goes to its field; the others come after.
         std::vector<std::size_t> ordered;
         for (std::size_t n = 0; n < card.size(); ++n) {
@@ -329,8 +362,9 @@ public:
                                        characters(line.raw) - characters(line.value)});
                 continue;
             }
+            result_.changes.push_back({Change::Kind::moved, line.line, 0, line.name, line.raw, ""});
             int offset = 0;
-            for (std::string& piece : line_pieces(line.raw)) {
+            for (std::string& piece : line_pieces(line.raw, line.name == "NOTE")) {
                 // A piece after the first starts with a blank that the line does not have.
                 const int length = characters(piece);
                 const int blank = offset == 0 ? 0 : 1;
@@ -352,6 +386,31 @@ public:
     }
 
 private:
+    // With the mapping's name parts: the name as the field holds it ("Family, Given") when the
+    // card's N is just a family and a given name.
+    void read_name_parts(const std::vector<ContentLine>& card)
+    {
+        family_first_.reset();
+        given_first_.clear();
+        const auto n = std::find_if(card.begin(), card.end(),
+                                    [](const ContentLine& l) { return l.name == "N"; });
+        if (!mapping_.name_parts || n == card.end()) {
+            return;
+        }
+        const auto parts = components(n->value);
+        const std::string family = field_text(parts[0]);
+        const std::string given = parts.size() > 1 ? field_text(parts[1]) : "";
+        for (std::size_t k = 2; k < parts.size(); ++k) {
+            if (!field_text(parts[k]).empty()) {
+                return;  // other names, a prefix or a suffix: the card's own FN shows them
+            }
+        }
+        if (!family.empty() && !given.empty()) {
+            family_first_ = family + ", " + given;
+            given_first_ = given + " " + family;
+        }
+    }
+
     bool skipped(const ContentLine& line, int first_line)
     {
         static const std::set<std::string> structure = {"BEGIN", "END", "VERSION", "PRODID", "REV"};
@@ -398,6 +457,9 @@ private:
         if (line.name == "ADR") {
             return take_address(line, values, used);
         }
+        if (line.name == "N" && !has_fn && family_first_) {
+            return put("FN", *family_first_, line, values, used);
+        }
         if (line.name == "N" && !has_fn) {
             // No FN: the name as shown, given names first.
             const auto parts = components(line.value);
@@ -435,6 +497,28 @@ private:
             if (text.find('\n') != std::string::npos) {
                 return false;  // a field holds one line; the extra lines keep it whole
             }
+            if (line.name == "FN" && family_first_ && trimmed(text) == given_first_) {
+                text = *family_first_;
+            }
+        }
+        return put_typed(text, line, values, used);
+    }
+
+    // A TEL or EMAIL goes to the field of its TYPE when the mapping names one and that field is
+    // free, else to the property's own field.
+    bool put_typed(const std::string& text, const ContentLine& line, RecordValues& values,
+                   std::set<std::string>& used)
+    {
+        if (line.name == "TEL" || line.name == "EMAIL") {
+            for (const auto& entry : mapping_.entries) {
+                const auto type = typed_property(entry.first);
+                if (type && type->first == line.name &&
+                    (line.has_parameter("TYPE", type->second) ||
+                     (type->second == "PREF" && preferred(line))) &&
+                    put(entry.first, text, line, values, used)) {
+                    return true;
+                }
+            }
         }
         return put(line.name, text, line, values, used);
     }
@@ -446,11 +530,18 @@ private:
         if (field == 0 || used.contains(key)) {
             return false;
         }
-        if (!fits(text, field, options_)) {
-            return false;  // a later value of the property may fit
+        std::string stored = text;
+        if (!fits(stored, field, options_)) {
+            // The blanks of a telephone number are only for the eye: without them it may fit.
+            std::erase(stored, ' ');
+            if (line.name != "TEL" || stored == text || !fits(stored, field, options_)) {
+                return false;  // a later value of the property may fit
+            }
+            result_.changes.push_back(
+                {Change::Kind::squeezed, line.line, 0, line.name, text, stored});
         }
         used.insert(key);
-        values.fields[static_cast<std::size_t>(field)] = Given{text, line.line, 0, line.name};
+        values.fields[static_cast<std::size_t>(field)] = Given{stored, line.line, 0, line.name};
         return true;
     }
 
@@ -481,6 +572,8 @@ private:
     const Mapping& mapping_;
     const ImportOptions& options_;
     ImportResult& result_;
+    std::optional<std::string> family_first_;  // the name as the field holds it, from N
+    std::string given_first_;                  // the same as an FN shows it
 };
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -558,6 +651,43 @@ bool holds_address(const std::vector<std::string>& lines,
     return false;
 }
 
+// "TEL;TYPE=CELL" as the start of its line: "TEL;VALUE=text;TYPE=CELL:".
+std::string typed_line(const std::string& property)
+{
+    const auto type = typed_property(property);
+    const std::string name = type ? type->first : property;
+    return name + (name == "TEL" ? ";VALUE=text" : "") + (type ? ";TYPE=" + type->second : "") +
+           ":";
+}
+
+// A field's "a, b" as the list of CATEGORIES: "a,b".
+std::string category_list(std::string_view value)
+{
+    std::string list;
+    for (const std::string& item : components(value, ',')) {
+        const std::string category = trimmed(item);
+        if (!category.empty()) {
+            list += (list.empty() ? "" : ",") + escaped(category);
+        }
+    }
+    return list;
+}
+
+// "Family, Given" as its family and given names; nothing for a name of another form.
+std::optional<std::pair<std::string, std::string>> name_parts(std::string_view name)
+{
+    const auto comma = name.find(',');
+    if (comma == std::string_view::npos || name.find(',', comma + 1) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::pair<std::string, std::string> parts{trimmed(name.substr(0, comma)),
+                                              trimmed(name.substr(comma + 1))};
+    if (parts.first.empty() || parts.second.empty()) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
 std::string field_value(const StoredRecord& record, int field)
 {
     return trimmed(import_text::from_cp437(record.field(field)));
@@ -590,18 +720,31 @@ bool parse_mapping(const DatabaseImage& image, std::string_view text, Mapping& m
     const auto columns = field_columns(image);
     std::set<int> fields;
     for (const std::string& entry : components(text, ',')) {
-        const auto equals = entry.find('=');
-        const std::string property = upper(trimmed(entry.substr(0, equals)));
+        // The label is after the last "=": a property may name a TYPE ("TEL;TYPE=CELL=Mobile").
+        const auto equals = entry.rfind('=');
+        std::string property = upper(trimmed(entry.substr(0, equals)));
         const std::string label =
             equals == std::string::npos ? "" : trimmed(entry.substr(equals + 1));
         if (equals == std::string::npos || property.empty() || label.empty()) {
             error = "--map: \"" + entry + "\" is not PROPERTY=Label";
             return false;
         }
+        if (const auto type = typed_property(property)) {
+            if (type->second.empty()) {
+                error = "--map: \"" + entry + "\" is not PROPERTY;TYPE=VALUE=Label";
+                return false;
+            }
+            if (type->first != "TEL" && type->first != "EMAIL") {
+                error = "--map: " + property + ": only TEL and EMAIL map by TYPE";
+                return false;
+            }
+            property = type->first + ";TYPE=" + type->second;
+        }
+        const std::string base = property.substr(0, property.find(';'));
         const bool known =
-            std::find(single_properties.begin(), single_properties.end(), property) !=
+            std::find(single_properties.begin(), single_properties.end(), base) !=
                 single_properties.end() ||
-            std::find(address_parts.begin(), address_parts.end(), property) != address_parts.end();
+            std::find(address_parts.begin(), address_parts.end(), base) != address_parts.end();
         if (!known) {
             std::string names;
             for (const char* name : single_properties) {
@@ -673,12 +816,18 @@ std::string export_card(const DatabaseImage& image, std::uint16_t number, const 
                 has_address = has_address || !value.empty();
             } else if (property == "FN") {
                 name = value;
+            } else if (property == "CATEGORIES" && !value.empty()) {
+                lines.push_back("CATEGORIES:" + category_list(value));
             } else if (!value.empty()) {
-                lines.push_back(property + (property == "TEL" ? ";VALUE=text:" : ":") +
-                                escaped(value));
+                lines.push_back(typed_line(property) + escaped(value));
             }
         }
-        append_folded(out, "FN:" + escaped(name));  // a vCard always has an FN, if empty
+        const auto parts = mapping.name_parts ? name_parts(name) : std::nullopt;
+        // A vCard always has an FN, if empty.
+        append_folded(out, "FN:" + escaped(parts ? parts->second + " " + parts->first : name));
+        if (parts) {
+            append_folded(out, "N:" + escaped(parts->first) + ";" + escaped(parts->second) + ";;;");
+        }
         std::vector<std::string> texts;
         for (const std::string& text : chain_texts(image, record.link_word())) {
             texts.push_back(import_text::from_cp437(text));
@@ -791,6 +940,9 @@ ImportResult import_vcards(DatabaseImage& image, std::string_view text, const Ma
         return result;
     }
     apply(image, records, today, options, result);
+    // What reading and writing noted, in the order of the file.
+    std::stable_sort(result.changes.begin(), result.changes.end(),
+                     [](const Change& a, const Change& b) { return a.row < b.row; });
     return result;
 }
 

@@ -1,5 +1,6 @@
-// The data records of a database set as vCards and back: vCard 4.0 out, 3.0 and 4.0 in (folded
-// lines, escapes, several TEL, EMAIL and ADR values, UTF-8). A mapping names the field that
+// The data records of a database set as vCards and back: vCard 4.0 out, 2.1, 3.0 and 4.0 in
+// (folded lines, escapes, quoted-printable values and their character sets, several TEL, EMAIL
+// and ADR values, UTF-8). A mapping names the field that
 // each vCard property (or address part) goes to; a value that has no field, or does not fit
 // its field, is kept in the record's extra lines as the vCard line it came from.
 #pragma once
@@ -19,9 +20,13 @@ using record_transfer::ImportOptions;
 using record_transfer::ImportResult;
 
 // Property (FN, ORG, TEL, EMAIL, NOTE, ... or an address part ADR.STREET, ADR.LOCALITY,
-// ADR.REGION, ADR.CODE, ADR.COUNTRY) to the stored field 1..9 it goes to.
+// ADR.REGION, ADR.CODE, ADR.COUNTRY) to the stored field 1..9 it goes to. A TEL or EMAIL of one
+// TYPE may have a field of its own: "TEL;TYPE=CELL" goes there before a plain "TEL" is tried.
 struct Mapping {
     std::vector<std::pair<std::string, int>> entries;
+    // The name field holds "Family, Given": a card gets N and "Given Family" as FN from it, and
+    // a card whose N is just the family and given names that its FN shows is read back so.
+    bool name_parts = false;
 };
 
 // The mapping for labels named as the demo's are: FN=Name, ORG=Company, ADR.STREET=Street,
@@ -29,8 +34,8 @@ struct Mapping {
 // set has those labels.
 [[nodiscard]] Mapping default_mapping(const database_text::DatabaseImage& image);
 
-// "FN=Name,ORG=Company,...": labels as the set names its fields (any case). An unknown
-// property or label, or a field named twice, is an error.
+// "FN=Name,ORG=Company,TEL;TYPE=CELL=Mobile,...": labels as the set names its fields (any case).
+// An unknown property or label, or a field named twice, is an error.
 [[nodiscard]] bool parse_mapping(const database_text::DatabaseImage& image, std::string_view text,
                                  Mapping& mapping, std::string& error);
 

@@ -51,6 +51,7 @@ void Editor::clear_editor()
     // An empty editor holds the text of a new file, in the form of a new file.
     text_form_ = platform::new_text_form(in_utf8_locale());
     page_.clear();
+    cut_file_.clear();
 }
 
 void Editor::ask_clear_editor()
@@ -229,6 +230,11 @@ void Editor::draw_frame()
     screen.put_text(1, 2, screen.colour[1], rule);
     screen.put_text(1, 23, screen.colour[1], rule);
     screen.put_text(app_.run.right_margin, 2, screen.colour[5], "\x19");
+    if (!load_notice_.empty()) {
+        const std::string notice = " " + load_notice_.substr(0, 76) + " ";
+        screen.put_message(notice, static_cast<int>(81 - notice.size()) / 2 + 1, 23);
+        load_notice_.clear();
+    }
     screen.show_key_bar(
         "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
         "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");

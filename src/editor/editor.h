@@ -167,6 +167,10 @@ private:
     // Files.
     void save_named();
     void report_write_failure();
+    // The host file a save would write, or "" when the name leads nowhere.
+    [[nodiscard]] std::string host_path_of(std::string_view dos_name);
+    // A save over the file that was loaded cut asks first; false when it must write nothing.
+    [[nodiscard]] bool cut_file_may_be_replaced();
     void insert_record_slot(std::string_view text);
 
     void keep_line_in_edit();
@@ -176,10 +180,13 @@ private:
     // Whether the environment names a UTF-8 locale, in which new texts are UTF-8.
     [[nodiscard]] bool in_utf8_locale() const;
     // Reads the open input file whole: its lines without their ends, as they are.
-    [[nodiscard]] std::vector<std::string> read_file_lines();
+    // whole: set to false when reading stopped before the end (more than the text can hold).
+    [[nodiscard]] std::vector<std::string> read_file_lines(bool& whole);
     // Loads the open input file into the text. An empty editor takes the file's form; a text
     // that holds code page 437 bytes takes a UTF-8 file by holding any character from then on.
-    void take_file_lines();
+    // False when the file did not go in whole (a line longer than 80 characters, a text too
+    // long, characters beyond what the page can hold).
+    [[nodiscard]] bool take_file_lines();
     // The lines of a file of the encoding as bytes of the text; nothing when the text's page
     // has no byte left for one of their characters.
     [[nodiscard]] std::optional<std::vector<std::string>> lines_for_text(
@@ -200,6 +207,10 @@ private:
     ShortString<80> old_line_;
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.
     bool line_in_edit_ = false;
+    // The file whose text was not loaded whole (a line cut to 80, or the text full before its
+    // end): its host path, and the notice the next drawing of the frame shows once.
+    std::string cut_file_;
+    std::string load_notice_;
 };
 
 }  // namespace torvela

@@ -15,6 +15,8 @@ namespace {
 
 // More bytes than this hold more characters than the text can take: reading stops there.
 constexpr std::size_t most_bytes_read = 4 * text_limit;
+// The characters of a line the editor takes.
+constexpr std::size_t line_characters = 80;
 
 }  // namespace
 
@@ -44,7 +46,7 @@ std::string Editor::utf8_of(std::string_view codes) const
     return platform::utf8_from_cp437(codes);
 }
 
-std::vector<std::string> Editor::read_file_lines()
+std::vector<std::string> Editor::read_file_lines(bool& whole)
 {
     auto& run = app_.run;
     std::vector<std::string> lines;
@@ -59,16 +61,18 @@ std::vector<std::string> Editor::read_file_lines()
         bytes += line.size() + 1;
         lines.push_back(std::move(line));
         if (bytes > most_bytes_read) {
+            whole = app_.files.input_file.at_end();
             break;
         }
     }
     return lines;
 }
 
-void Editor::take_file_lines()
+bool Editor::take_file_lines()
 {
     const bool fresh = text_end < 3;
-    const std::vector<std::string> lines = read_file_lines();
+    bool whole = true;
+    const std::vector<std::string> lines = read_file_lines(whole);
     platform::TextEncoding encoding = platform::TextEncoding::ascii;
     for (const std::string& line : lines) {
         const platform::TextEncoding of_line = platform::detect_encoding(line);
@@ -94,15 +98,18 @@ void Editor::take_file_lines()
             page_.clear();
         }
         show_too_many_characters();
-        return;
+        return false;
     }
     for (const std::string& line : *held) {
         // Lines are taken up to 80 characters, as the editor shows and writes them.
-        insert_text(line.substr(0, std::min<std::size_t>(line.size(), 80)) + carriage_return);
+        whole = whole && (line.size() <= line_characters ||
+                          line.find_first_not_of(' ', line_characters) == std::string::npos);
+        insert_text(line.substr(0, std::min(line.size(), line_characters)) + carriage_return);
         if (buffer_full) {
-            break;
+            return false;  // the line that did not fit, and any after it
         }
     }
+    return whole;
 }
 
 std::optional<std::vector<std::string>> Editor::lines_for_text(

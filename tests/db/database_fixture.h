@@ -19,8 +19,8 @@ struct DataRecordSpec {
     std::array<std::string, 10> fields{};  // stored fields 1 to 9 (index 0 unused)
     std::vector<std::string> lines;        // extra lines, chained in order
     std::uint16_t type = 0;
-    std::uint16_t added = 35000;
-    std::uint16_t modified = 35000;
+    std::uint16_t added = 35001;  // 2024-01-01
+    std::uint16_t modified = 35001;
 };
 
 struct DatabaseSpec {

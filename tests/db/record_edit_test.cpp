@@ -67,7 +67,7 @@ TEST(ModifyRecord, F2SavesTheFieldAndStampsToday)
     EXPECT_EQ("Name 3 Junior", record.field(1)) << t->screen_dump();
     EXPECT_EQ("First 3", record.field(2));
     EXPECT_EQ(today, record.modified_word());
-    EXPECT_EQ(35000, record.added_word());
+    EXPECT_EQ(35001, record.added_word());
     EXPECT_EQ(0, record.link_word());
     EXPECT_EQ(5, testing::header_count_on_disk(*t, "TEST"));
     EXPECT_EQ(3, t->app->run.current_record);
@@ -117,7 +117,7 @@ TEST(ModifyRecord, EscAndYesSavesAndStampsTodayEscAndNoKeepsTheRecord)
             EXPECT_EQ(today, record.modified_word());
         } else {
             EXPECT_EQ("Name 3", record.field(1)) << t->screen_dump();
-            EXPECT_EQ(35000, record.modified_word());
+            EXPECT_EQ(35001, record.modified_word());
         }
     }
 }

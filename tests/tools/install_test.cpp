@@ -43,7 +43,8 @@ TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
     for (const char* file :
          {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
           "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
-          "share/torvela/demo/files/WELCOME.TXT", "share/doc/torvela/database-format.md"}) {
+          "share/torvela/demo/files/WELCOME.TXT", "share/doc/torvela/database-format.md",
+          "share/doc/torvela/contacts-sync.md"}) {
         EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
     }
 }

@@ -1,6 +1,7 @@
 # Tests of tools/.
 list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/check_command_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/database_check_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/csv_transfer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/description_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/import_text_test.cpp

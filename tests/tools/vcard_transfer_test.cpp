@@ -262,6 +262,137 @@ TEST(VcardExport, AnAddressKeptWholeInTheExtraLinesIsWrittenOnce)
     EXPECT_EQ(out, export_vcards(again, default_mapping(again)));
 }
 
+std::vector<std::string> summary(const record_transfer::ImportResult& result)
+{
+    std::vector<std::string> lines;
+    for (const auto& change : result.changes) {
+        lines.push_back(record_transfer::summary_line(change));
+    }
+    lines.push_back(record_transfer::summary_total(result.tally));
+    return lines;
+}
+
+// Phones write several TELs with their TYPE: each goes to the field its TYPE is mapped to, a
+// number too long for its field fits without its blanks, and what has no field is in the extra
+// lines with a line of the summary.
+TEST(VcardImport, TelephonesAndEmailsGoToTheFieldsOfTheirType)
+{
+    dt::DatabaseImage image = testing::database_image(contacts_set);
+    vcard_transfer::Mapping mapping;
+    std::string error;
+    ASSERT_TRUE(parse_mapping(image,
+                              "FN=Name,TEL=Phone,tel;type=cell=Postcode,EMAIL;TYPE=WORK=Email,"
+                              "EMAIL=Notes",
+                              mapping, error))
+        << error;
+    const auto result = import_vcards(image,
+                                      "BEGIN:VCARD\r\n"
+                                      "VERSION:3.0\r\n"
+                                      "FN:Ann Hart\r\n"
+                                      "TEL;TYPE=CELL:+33 6 12 34 56 78\r\n"
+                                      "TEL;TYPE=HOME:01632 960 214\r\n"
+                                      "TEL;TYPE=CELL:+44 7700 900 123 45 67\r\n"
+                                      "EMAIL;TYPE=HOME:ann@home.example\r\n"
+                                      "EMAIL;TYPE=WORK:ann@work.example\r\n"
+                                      "END:VCARD\r\n",
+                                      mapping, 100);
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0].message;
+    EXPECT_EQ("Ann Hart", field(image, 1, 1));
+    EXPECT_EQ("+33612345678", field(image, 1, 6)) << "the CELL, without its blanks";
+    EXPECT_EQ("01632 960 214", field(image, 1, 4)) << "the HOME number has no field of its type";
+    EXPECT_EQ("ann@work.example", field(image, 1, 8));
+    EXPECT_EQ("ann@home.example", field(image, 1, 9));
+    EXPECT_EQ(std::vector<std::string>{"TEL;TYPE=CELL:+44 7700 900 123 45 67"}, lines_of(image, 1))
+        << "a second CELL whose field is taken, too long for the plain TEL's";
+    EXPECT_EQ((std::vector<std::string>{
+                  "line 4 (TEL): squeezed \"+33 6 12 34 56 78\" to \"+33612345678\"",
+                  "line 6 (TEL): kept in the extra lines \"TEL;TYPE=CELL:+44 7700 900 123 45 67\"",
+                  "added 1, changed 0, unchanged 0, mapped 1, cut 0",
+              }),
+              summary(result));
+
+    for (const char* bad : {"TEL;TYPE=Phone", "ORG;TYPE=WORK=Company"}) {
+        EXPECT_FALSE(parse_mapping(image, bad, mapping, error)) << bad;
+    }
+}
+
+// A set keeps names as "Family, Given": a card shows them given name first and has N too, and
+// reads back as it was; CATEGORIES are the items of the field mapped to them.
+TEST(VcardExport, NameAsFamilyAndGivenAndCategoriesAsAList)
+{
+    dt::DatabaseImage image = testing::database_image(contacts_set + R"(
+[record]
+field1 = Hart, Jo
+field6 = 01632 960 214
+field7 = FRIEND, CLUB
+
+[record]
+field1 = Hart Ceramics
+)");
+    vcard_transfer::Mapping mapping;
+    std::string error;
+    ASSERT_TRUE(
+        parse_mapping(image, "FN=Name,TEL;TYPE=CELL=Postcode,CATEGORIES=Group", mapping, error))
+        << error;
+    mapping.name_parts = true;
+    const std::string out = export_vcards(image, mapping);
+    EXPECT_EQ(
+        "BEGIN:VCARD\r\n"
+        "VERSION:4.0\r\n"
+        "FN:Jo Hart\r\n"
+        "N:Hart;Jo;;;\r\n"
+        "TEL;VALUE=text;TYPE=CELL:01632 960 214\r\n"
+        "CATEGORIES:FRIEND,CLUB\r\n"
+        "END:VCARD\r\n"
+        "BEGIN:VCARD\r\n"
+        "VERSION:4.0\r\n"
+        "FN:Hart Ceramics\r\n"
+        "END:VCARD\r\n",
+        out);
+    dt::DatabaseImage again = testing::database_image(contacts_set);
+    const auto result = import_vcards(again, out, mapping, 100);
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0].message;
+    EXPECT_EQ("Hart, Jo", field(again, 1, 1));
+    EXPECT_EQ("01632 960 214", field(again, 1, 6));
+    EXPECT_EQ("FRIEND, CLUB", field(again, 1, 7));
+    EXPECT_EQ(std::vector<std::string>{}, lines_of(again, 1));
+    EXPECT_EQ(out, export_vcards(again, mapping));
+
+    // N alone, or with an FN of the same names, is "Family, Given"; other names keep the FN.
+    dt::DatabaseImage cards = testing::database_image(contacts_set);
+    ASSERT_TRUE(import_vcards(cards,
+                              "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Quill;Ada;;;\r\nEND:VCARD\r\n"
+                              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Dr. Ada Quill\r\n"
+                              "N:Quill;Ada;;Dr.;\r\nEND:VCARD\r\n",
+                              mapping, 100)
+                    .errors.empty());
+    EXPECT_EQ("Quill, Ada", field(cards, 1, 1));
+    EXPECT_EQ("Dr. Ada Quill", field(cards, 2, 1));
+}
+
+// A NOTE longer than its field goes to the extra lines parted between words, and comes out
+// whole again.
+TEST(VcardImport, ALongNoteIsPartedAtWordBoundaries)
+{
+    dt::DatabaseImage image = testing::database_image(contacts_set);
+    const std::string note =
+        "Prefers calls before ten in the morning; orders glaze every March because the kiln "
+        "is fired in April.";
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\nNOTE:" + note + "\r\nEND:VCARD\r\n";
+    ASSERT_TRUE(import_vcards(image, card, default_mapping(image), 100).errors.empty());
+    EXPECT_EQ((std::vector<std::string>{
+                  "NOTE:Prefers calls before ten in the morning; orders glaze every March",
+                  "  because the kiln is fired in April.",
+              }),
+              lines_of(image, 1));
+    std::string out = export_vcards(image, default_mapping(image));
+    for (std::size_t fold; (fold = out.find("\r\n ")) != std::string::npos;) {
+        out.erase(fold, 3);
+    }
+    EXPECT_NE(std::string::npos, out.find("\r\nNOTE:" + note + "\r\n")) << out;
+}
+
 // torvela-db itself: the demo's records out as vCards, into an empty copy of the set, and out
 // again the same; then a CSV edited as a spreadsheet would leave it, read back with --update.
 class TransferTool : public ::testing::Test {
