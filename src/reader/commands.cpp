@@ -266,8 +266,13 @@ void Reader::print_popup()
             popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
         case 1:
-            app_.print.prepare_print();
+            // Set first, as for the entire file: Esc at the margin or at the align-paper
+            // notice then cancels the print.
             run.print_mode = 98;
+            app_.print.prepare_print();
+            if (run.escape_pending) {
+                run.print_mode = 0;
+            }
             break;
         case 2:
             if (!window_->at_file_start()) {

@@ -148,6 +148,49 @@ std::uint32_t ReaderWindow::read_blocks(std::int64_t start, const ReadAt& read, 
 
 void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first, std::int64_t end)
 {
+    load_lines(start, read, end);
+    if (end > 0 && stopped_by_limit_) {
+        // More lines before the end than a window indexes: the window holds the last of them,
+        // beginning at a line's start, so that it still ends exactly at the end.
+        start = start_of_last_lines(read, end);
+        drop_first = false;
+        load_lines(start, read, end);
+    }
+    fill_table_end();
+    window_start_ = file_offset_of(line_table_[1]);
+    if (drop_first && start > 1) {
+        remove_first_line();
+    }
+    indent = static_cast<std::int16_t>(41 - longest_line / 2);
+}
+
+std::int64_t ReaderWindow::start_of_last_lines(const ReadAt& read, std::int64_t end)
+{
+    // The stretch is read on window by window, each from the first line the one before did not
+    // index, until one reaches the end; the line starts of the window before are kept.
+    std::vector<std::int64_t> starts_before;
+    std::int64_t next = 1;
+    while (stopped_by_limit_) {
+        starts_before.clear();
+        for (std::uint16_t n = 1; n < line_count; ++n) {
+            starts_before.push_back(file_offset_of(line_table_[n]));
+        }
+        next = file_offset_of(line_table_[line_count]);
+        load_lines(next, read, end);
+    }
+    // The last window's lines and as many before them as keep the count below the limit, with
+    // two to spare for the end position and an empty line after the last.
+    const int lines_at_end = line_count;
+    const int room = static_cast<int>(limits_.line_limit) - lines_at_end - 2;
+    const int taken = std::clamp(room, 0, static_cast<int>(starts_before.size()));
+    if (taken == 0) {
+        return next;
+    }
+    return starts_before[starts_before.size() - static_cast<std::size_t>(taken)];
+}
+
+void ReaderWindow::load_lines(std::int64_t start, const ReadAt& read, std::int64_t end)
+{
     line_count = 1;
     scan_position = 1;
     stopped_by_limit_ = false;
@@ -180,12 +223,6 @@ void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first,
             --line_count;
         }
     }
-    fill_table_end();
-    window_start_ = file_offset_of(line_table_[1]);
-    if (drop_first && start > 1) {
-        remove_first_line();
-    }
-    indent = static_cast<std::int16_t>(41 - longest_line / 2);
 }
 
 // The break bytes of the window as a bit map (bit i of word w: position 64 w + i), made once

@@ -161,6 +161,11 @@ public:
 
 private:
     std::uint32_t read_blocks(std::int64_t start, const ReadAt& read, std::int64_t end);
+    // Reads and indexes the window's lines (load without its last steps).
+    void load_lines(std::int64_t start, const ReadAt& read, std::int64_t end);
+    // After a window that stopped at its line limit before end: the file offset at which a
+    // window holding the last lines before end begins.
+    [[nodiscard]] std::int64_t start_of_last_lines(const ReadAt& read, std::int64_t end);
     void index_lines();
     // Where a line that begins at s is cut: after its 80th character, when that character ends
     // at or before limit; 0 when the line is not that long before limit.
