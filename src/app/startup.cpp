@@ -41,7 +41,6 @@ void App::start_up(const std::vector<std::string>& arguments)
     editor.clear_editor();
     popup.clear_item_list();
     // The run state's start values.
-    run.search_direction = 1;
     run.record_date_display = false;
     run.redraw_needed = true;
     screen.frame_style = 1;
@@ -111,7 +110,6 @@ void App::main_loop_pass()
     run.read_request = false;
     menu.largest_print_value = 0;
     run.page_number = 0;
-    run.all_files_search = false;
     run.reader_active = false;
     run.link_pending = false;
     menu.main_menu();

@@ -10,11 +10,13 @@
 
 namespace torvela {
 
+class RecordLayout;
+class RecordSearch;
 struct Subsystems;
 
 class RecordEditor {
 public:
-    explicit RecordEditor(Subsystems& app);
+    RecordEditor(Subsystems& app, const RecordLayout& layout, RecordSearch& search);
 
     void modify_record();
     void add_records();
@@ -38,11 +40,14 @@ private:
     void take_back_edited_record();
 
     Subsystems& app_;
+    const RecordLayout& layout_;
+    RecordSearch& search_;  // for the keyword list
     // The record being edited, as it was read: the save writes this record, whatever record
     // the screens opened from the editing chose meanwhile.
     HeldRecord edited_;
     int edit_slot_ = 1;
-    int click_start_ = 0;  // the cursor position a click chose in the next slot, 0 for none
+    int move_direction_ = 1;  // the way the cursor last went between slots, past hidden ones
+    int click_start_ = 0;     // the cursor position a click chose in the next slot, 0 for none
     bool stop_asking_ = false;
     bool edit_escaped_ = false;
 };

@@ -17,21 +17,9 @@ constexpr std::int16_t leave_screen = command::alt_r;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(Subsystems& app) : search(app), editing(app), app_(app) {}
-
-std::uint16_t DatabaseScreens::record_limit() const
+DatabaseScreens::DatabaseScreens(Subsystems& app)
+    : layout_(app.store), search(app, layout_), editing(app, layout_, search), app_(app)
 {
-    return app_.store.settings_stored[0].type_word();
-}
-
-std::uint16_t DatabaseScreens::first_changeable_record() const
-{
-    return app_.store.settings_stored[0].added_word();
-}
-
-bool DatabaseScreens::current_record_exists() const
-{
-    return app_.run.current_record >= 1 && app_.run.current_record <= app_.run.record_count;
 }
 
 void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
@@ -111,8 +99,8 @@ void DatabaseScreens::screen_pass()
         const bool redraw = run.redraw_needed;
         app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
         run.redraw_needed = redraw;
-        search.next_match();
-        run.search_direction = 1;
+        search.next_match(search_direction_);
+        search_direction_ = 1;
     }
     search_done_ = false;
 
@@ -281,7 +269,6 @@ void DatabaseScreens::handle_choice()
     case command::f1:
     case 'H':
         app_.popup.help_action();
-        run.jump_pending = run.read_request;
         run_pending();
         back_to_match();
         break;
@@ -335,11 +322,10 @@ void DatabaseScreens::handle_choice()
 // The keys that step through the records or act on the record shown.
 void DatabaseScreens::handle_record_command()
 {
-    RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.choice_code) {
     case command::f9:
-        run.search_direction = -1;
+        search_direction_ = -1;
         move_current(-1);
         if (!single_view) {
             move_current(-18);
@@ -430,7 +416,7 @@ void DatabaseScreens::start_search(int mode)
     }
     single_view = true;
     app_.prompt.number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
-    run.search_direction = 1;
+    search_direction_ = 1;
     if (mode < record_mode::prepared_search) {
         app_.prompt.ask("", 12, prompt_kind::first_record);
         if (run.escape_pending) {

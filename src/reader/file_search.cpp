@@ -49,7 +49,7 @@ void Reader::search_all_files(int choice)
     const std::string what = choice == 2 ? "menu system" : "all files";
     run.current_title = what;
     const ShortString<50> title("Searching " + what + " for " + run.search_text.str());
-    run.all_files_search = true;
+    all_files_search_ = true;
 
     if (choice == 4) {
         constexpr std::uint8_t files_only =
@@ -71,7 +71,7 @@ void Reader::search_all_files(int choice)
         PollTimer poll;
         for (std::size_t f = 0; f < files.size(); ++f) {
             const auto& entry = entries[files[f]];
-            run.file_search_index = static_cast<std::uint16_t>(files[f] + 1);
+            file_search_index_ = static_cast<std::uint16_t>(files[f] + 1);
             if (ahead && ahead->verdict(f) == platform::FilesReadAhead::Verdict::pass_it_over) {
                 if (poll.due() && stopped_between_files()) {
                     break;
@@ -91,7 +91,7 @@ void Reader::search_all_files(int choice)
                 std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
         }
         for (std::uint32_t record = std::max<std::uint16_t>(first, 1); record <= last; ++record) {
-            run.file_search_index = static_cast<std::uint16_t>(record);
+            file_search_index_ = static_cast<std::uint16_t>(record);
             app_.store.read_menu_record(static_cast<std::uint16_t>(record));
             const auto& work = app_.store.work;
             if (!run.io_ok || compare_text(work.slot[1].view(), " ") <= 0 || work.type != 1) {
@@ -108,8 +108,8 @@ void Reader::search_all_files(int choice)
             }
         }
     }
-    run.all_files_search = false;
-    run.file_search_index = 0;
+    all_files_search_ = false;
+    file_search_index_ = 0;
     input.reset_command();
 }
 
@@ -130,17 +130,30 @@ std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead(
     for (std::size_t k : files) {
         paths.push_back(directory + "/" + entries[k].host_name);
     }
-    std::string folded = upper_case(app_.run.search_text.view());
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    if (folded.empty()) {
+    // The words as every encoding of text may hold them (code page 437, and composed and
+    // decomposed UTF-8): a file that holds none of these forms cannot give a hit, whatever the
+    // reader judges its encoding to be.
+    const std::string words = upper_case(app_.run.search_text.view());
+    if (words.empty()) {
         return nullptr;
     }
-    auto look = [folded](const std::uint8_t* bytes, std::uint32_t size) {
-        return byte_scan::scan_window(bytes, size, folded).holds;
+    std::vector<std::string> forms = search_forms(words, platform::TextEncoding::cp437);
+    for (std::string& form : search_forms(words, platform::TextEncoding::utf8)) {
+        if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
+            forms.push_back(std::move(form));
+        }
+    }
+    for (std::string& form : forms) {
+        for (char& c : form) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+    }
+    auto look = [forms](const std::uint8_t* bytes, std::uint32_t size) {
+        return std::any_of(forms.begin(), forms.end(), [bytes, size](const std::string& form) {
+            return byte_scan::scan_window(bytes, size, form).holds;
+        });
     };
     constexpr unsigned most_readers = 3;
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
@@ -169,7 +182,7 @@ bool Reader::search_one_file(std::string_view name, std::string_view title)
 {
     auto& run = app_.run;
     const std::string file(name);
-    run.all_files_search = true;
+    all_files_search_ = true;
     run.current_title = title;
     search_miss_ = false;
     read_file(file);

@@ -51,7 +51,6 @@ TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
     EXPECT_FALSE(t.app->prompt.answer_yes);
     EXPECT_EQ("C:\\", run.current_directory);
     EXPECT_EQ("C:\\", run.home_directory);
-    EXPECT_EQ(1, run.search_direction);
     EXPECT_EQ(0, run.print_mode);
     EXPECT_EQ(1, run.page_number);
     EXPECT_EQ(1, run.anchor_record) << "opening the database sets it to 1";
@@ -217,7 +216,6 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     run.search_kind = 3;
     run.read_request = true;
     run.page_number = 5;
-    run.all_files_search = true;
     run.reader_active = true;
     run.link_pending = true;
     try {
@@ -226,7 +224,6 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     }
     EXPECT_EQ(0, run.search_kind);
     EXPECT_EQ(0, run.page_number);
-    EXPECT_FALSE(run.all_files_search);
     EXPECT_FALSE(run.reader_active);
     EXPECT_TRUE(t.screen_contains("Only item")) << t.screen_dump();
 }
