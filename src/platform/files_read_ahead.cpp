@@ -50,10 +50,17 @@ FilesReadAhead::Verdict FilesReadAhead::verdict(std::size_t k)
         return Verdict::unknown;
     }
     std::unique_lock<std::mutex> hold(lock_);
-    // The readers go on up to a few files past this one.
+    // The readers go on up to a few files past this one; idle ones are woken only when there
+    // is work for them, and the caller only when the file it waits for is in.
     wanted_ = std::max(wanted_, k);
-    work_.notify_all();
-    done_.wait(hold, [this, k] { return ready_[k]; });
+    if (idle_ > 0 && next_ < paths_.size() && next_ < wanted_ + ahead_) {
+        work_.notify_all();
+    }
+    if (!ready_[k]) {
+        awaited_ = k;
+        done_.wait(hold, [this, k] { return ready_[k]; });
+        awaited_ = none;
+    }
     return verdicts_[k];
 }
 
@@ -62,8 +69,10 @@ void FilesReadAhead::serve()
     std::vector<std::uint8_t> buffer(std::size_t{largest_} + 1 + padding);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
+        ++idle_;
         work_.wait(hold,
                    [this] { return stop_ || (next_ < paths_.size() && next_ < wanted_ + ahead_); });
+        --idle_;
         if (stop_) {
             return;
         }
@@ -73,7 +82,9 @@ void FilesReadAhead::serve()
         hold.lock();
         verdicts_[k] = v;
         ready_[k] = true;
-        done_.notify_all();
+        if (awaited_ == k) {
+            done_.notify_one();
+        }
     }
 }
 
@@ -94,10 +105,8 @@ FilesReadAhead::Verdict FilesReadAhead::read_and_look(const std::string& path,
             const ssize_t n =
                 pread(fd, buffer.data() + 1 + got, want - got, static_cast<off_t>(got));
             if (n > 0) {
+                // A regular file gives fewer bytes than asked only at its end.
                 got += static_cast<std::size_t>(n);
-                if (got < want) {
-                    continue;
-                }
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0) {

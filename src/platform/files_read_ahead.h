@@ -50,6 +50,9 @@ private:
     std::vector<bool> ready_;
     std::size_t next_ = 0;    // the next file a reader takes
     std::size_t wanted_ = 0;  // the file the caller asks for next
+    static constexpr std::size_t none = ~std::size_t{0};
+    std::size_t awaited_ = none;  // the file the caller waits for
+    unsigned idle_ = 0;           // readers waiting for work
     bool stop_ = false;
     std::vector<std::thread> readers_;
 };
