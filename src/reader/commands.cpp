@@ -397,10 +397,14 @@ void Reader::find_text()
         current_line_ = window_->next_line;
     }
     if (!run.escape_pending) {
-        const std::string wanted = upper_case(run.search_text.view());
+        // A UTF-8 file may hold the words composed or decomposed; windows are passed over
+        // unread only for words of one form.
+        const std::vector<std::string> forms =
+            search_forms(upper_case(run.search_text.view()), window_->encoding());
+        const std::string wanted = forms.size() == 1 ? forms.front() : std::string();
         PollTimer poll;
         for (;;) {
-            const std::uint16_t hit = window_->find(current_line_, wanted);
+            const std::uint16_t hit = window_->find_any(current_line_, forms);
             if (hit > 0) {
                 current_line_ = hit;
                 found = true;
