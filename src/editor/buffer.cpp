@@ -48,6 +48,7 @@ void Editor::clear_editor()
     cursor_column = 1;
     block_begin = 0;
     block_end = 0;
+    cut_file_.clear();
 }
 
 void Editor::ask_clear_editor()
@@ -225,6 +226,11 @@ void Editor::draw_frame()
     screen.put_text(1, 2, screen.colour[1], rule);
     screen.put_text(1, 23, screen.colour[1], rule);
     screen.put_text(app_.run.right_margin, 2, screen.colour[5], "\x19");
+    if (!load_notice_.empty()) {
+        const std::string notice = " " + load_notice_.substr(0, 76) + " ";
+        screen.put_message(notice, static_cast<int>(81 - notice.size()) / 2 + 1, 23);
+        load_notice_.clear();
+    }
     screen.show_key_bar(
         "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
         "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");

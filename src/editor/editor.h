@@ -154,6 +154,10 @@ private:
     // Files.
     void save_named();
     void report_write_failure();
+    // The host file a save would write, or "" when the name leads nowhere.
+    [[nodiscard]] std::string host_path_of(std::string_view dos_name);
+    // A save over the file that was loaded cut asks first; false when it must write nothing.
+    [[nodiscard]] bool cut_file_may_be_replaced();
     void insert_record_slot(std::string_view text);
 
     void keep_line_in_edit();
@@ -163,6 +167,10 @@ private:
     ShortString<80> old_line_;
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.
     bool line_in_edit_ = false;
+    // The file whose text was not loaded whole (a line cut to 80, or the text full before its
+    // end): its host path, and the notice the next drawing of the frame shows once.
+    std::string cut_file_;
+    std::string load_notice_;
 };
 
 }  // namespace torvela

@@ -51,19 +51,53 @@ void Editor::load_file()
             document_name = run.current_file;
         }
         buffer_full = false;
+        bool whole = true;
         for (;;) {
-            files.read_text_line();
+            const bool line_whole = files.read_text_line();
             if (!run.io_ok) {
                 break;
             }
+            whole = whole && line_whole;
             insert_text(files.text_line.str() + carriage_return);
             if (buffer_full) {
+                whole = false;  // the line that did not fit, and any after it
                 break;
             }
+        }
+        // A save over the file would cut it to what the editor holds: say so now, and ask
+        // before such a save.
+        if (!whole) {
+            cut_file_ = host_path_of(run.current_file.view());
+            load_notice_ = "Not loaded whole: " + run.current_file.str();
         }
     }
     files.close_text_input();
     run.full_redraw = true;
+}
+
+std::string Editor::host_path_of(std::string_view dos_name)
+{
+    app_.store.enter_current_directory();
+    std::string host;
+    if (app_.host.drives().resolve_for_create(dos_name, host) != platform::dos_error::none) {
+        host.clear();
+    }
+    return host;
+}
+
+bool Editor::cut_file_may_be_replaced()
+{
+    auto& run = app_.run;
+    if (cut_file_.empty() || host_path_of(run.current_file.view()) != cut_file_) {
+        return true;
+    }
+    if (run.full_redraw) {
+        refresh_editor();
+    }
+    app_.prompt.ask("Cut " + run.current_file.str() + " to what was loaded", 16,
+                    prompt_kind::yes_no);
+    run.full_redraw = true;
+    return app_.prompt.answer_yes;
 }
 
 void Editor::save_text()
@@ -98,6 +132,10 @@ void Editor::save_named()
     if (app_.files.file_exists(run.current_file.view())) {
         if (replace_command) {
             replace_file = true;
+            if (!cut_file_may_be_replaced()) {
+                replace_file = false;
+                return;
+            }
         } else {
             auto& popup = app_.popup;
             app_.screen.save_screen();
@@ -113,6 +151,10 @@ void Editor::save_named()
                 return;
             }
             replace_file = choice == 2;
+            if (replace_file && !cut_file_may_be_replaced()) {
+                replace_file = false;
+                return;
+            }
         }
     }
     app_.prompt.ask("Saving " + run.current_file.str(), 18, prompt_kind::notice);
@@ -127,6 +169,9 @@ void Editor::save_named()
     // is still in the file it came from (if any), and row 1 and the next save go on naming it.
     if (block_operation == 0 && !write_failed) {
         document_name = run.current_file;
+        if (host_path_of(run.current_file.view()) == cut_file_) {
+            cut_file_.clear();  // the file now holds the whole text
+        }
     }
     report_write_failure();
 }

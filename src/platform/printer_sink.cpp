@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/host_files.h"
+
 namespace torvela::platform {
 
 namespace {
@@ -44,8 +46,9 @@ bool executable_on_path(const std::string& name, const char* path)
     }
 }
 
-// Writes everything. SIGPIPE is held back around the write, so a spooler that has ended gives
-// EPIPE here instead of ending the program; a SIGPIPE it caused is taken off again.
+// Writes everything, each write checked (and inside the fault seam). SIGPIPE is held back
+// around the write, so a spooler that has ended gives EPIPE here instead of ending the
+// program; a SIGPIPE it caused is taken off again.
 bool write_all(int fd, std::string_view bytes)
 {
     sigset_t pipe_signal;
@@ -53,34 +56,42 @@ bool write_all(int fd, std::string_view bytes)
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
-    bool ok = true;
-    bool broken_pipe = false;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            broken_pipe = errno == EPIPE;
-            ok = false;
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (broken_pipe) {
+    const int error = host_file::write_all(fd, bytes.data(), bytes.size(), std::nullopt);
+    if (error == EPIPE) {
         const timespec no_wait{0, 0};
         while (sigtimedwait(&pipe_signal, nullptr, &no_wait) > 0) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return ok;
+    return error == 0;
 }
 
-// Whether the file could be opened for appending: an existing file that may be written, or a
-// new one in a folder that may be written.
-bool file_can_be_opened(const std::string& file)
+// The length of a plain file, or nothing for a device.
+std::optional<off_t> plain_file_length(int fd)
 {
     struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return info.st_size;
+}
+
+// The fallback file is the program's own: it is never appended to through a symbolic link
+// (the open refuses one) or a hard link.
+bool has_one_name(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+// Whether the file could be opened for appending: an existing file that may be written (for
+// the program's own file, not through a link), or a new one in a folder that may be written.
+bool file_can_be_opened(const std::string& file, bool own)
+{
+    struct stat info {};
+    if (own && lstat(file.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink != 1)) {
+        return false;
+    }
     if (stat(file.c_str(), &info) == 0) {
         return access(file.c_str(), W_OK) == 0;
     }
@@ -130,8 +141,13 @@ PrinterSink::~PrinterSink()
 bool PrinterSink::open_job()
 {
     if (target_.kind == Target::Kind::file) {
-        fd_ = ::open(target_.where.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY,
-                     0666);
+        const int no_link = target_.fallback ? O_NOFOLLOW : 0;
+        fd_ = ::open(target_.where.c_str(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | no_link, 0666);
+        if (fd_ >= 0 && target_.fallback && !has_one_name(fd_)) {
+            close(fd_);
+            fd_ = -1;
+        }
         return fd_ >= 0;
     }
     int pipe_fds[2];
@@ -177,7 +193,13 @@ bool PrinterSink::write(std::string_view bytes, Clock::time_point now)
         return false;
     }
     last_byte_ = now;
+    const auto length_before = plain_file_length(fd_);
     if (!write_all(fd_, bytes)) {
+        // A file keeps no part of what failed (a full disk took half of it, say), so that the
+        // write can be tried again whole.
+        if (length_before) {
+            (void)host_file::truncate(fd_, static_cast<std::uint64_t>(*length_before));
+        }
         ok_ = false;
         end_job();  // the next write opens or starts the sink again
         return false;
@@ -191,7 +213,7 @@ bool PrinterSink::write(std::string_view bytes, Clock::time_point now)
 std::uint8_t PrinterSink::status() const
 {
     if (fd_ < 0 && target_.kind == Target::Kind::file) {
-        return file_can_be_opened(target_.where) ? ready_status : error_status;
+        return file_can_be_opened(target_.where, target_.fallback) ? ready_status : error_status;
     }
     return ok_ ? ready_status : error_status;
 }

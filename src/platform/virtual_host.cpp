@@ -219,6 +219,10 @@ bool VirtualHost::printer_write(std::string_view bytes)
     if (printer_fails || !printer_configured) {
         return false;
     }
+    if (printer_fails_next > 0) {
+        --printer_fails_next;
+        return false;
+    }
     printer_bytes.append(bytes);
     return true;
 }

@@ -85,6 +85,7 @@ public:
     // Settings a test may change.
     Date date{2026, 12, 23};
     bool printer_fails = false;
+    int printer_fails_next = 0;  // so many writes fail, then the printer takes them again
     bool printer_configured = true;
     std::string printer_fallback;  // what printer_fallback_file reports
     // When set, the status byte the printer service reports, whatever the settings above say.

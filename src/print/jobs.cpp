@@ -24,7 +24,19 @@ Printing::Printing(Subsystems& app) : app_(app) {}
 
 void Printing::write_printer(std::string_view bytes)
 {
-    const bool delivered = app_.host.printer_write(bytes);
+    bool delivered = app_.host.printer_write(bytes);
+    // A write that failed (a full disk under a print file, a spooler gone) is said at once;
+    // any key but Esc tries it again, Esc ends the print.
+    while (!delivered) {
+        app_.files.beep();
+        app_.prompt.ask("Printer not ready.", 21, prompt_kind::notice);
+        app_.input.reset_command();
+        app_.input.read_command();
+        if (app_.run.escape_pending) {
+            break;  // the print ends (Esc ends every print loop)
+        }
+        delivered = app_.host.printer_write(bytes);
+    }
     printed_in_job_ = printed_in_job_ || delivered;
     app_.run.last_io_result =
         delivered ? platform::dos_error::none : platform::dos_error::disk_write_error;

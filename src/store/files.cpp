@@ -95,12 +95,14 @@ void FileHelpers::open_text_input()
     app_.store.report_io_error(app_.run.current_file.view());
 }
 
-void FileHelpers::read_text_line()
+bool FileHelpers::read_text_line()
 {
     std::string line;
     app_.run.last_io_result = input_file.read_line(line);
     app_.run.io_ok = app_.run.last_io_result == platform::dos_error::none;
     text_line = cut(line, text_line_length);
+    return line.size() <= text_line_length ||
+           line.find_first_not_of(' ', text_line_length) == std::string::npos;
 }
 
 void FileHelpers::close_text_input()

@@ -21,7 +21,8 @@ public:
     void delete_file(std::string_view name);
     void split_path(std::string_view directory, std::string_view name);
     void open_text_input();
-    void read_text_line();
+    // False when the line was longer than a text line and more than blanks were cut off.
+    bool read_text_line();
     void close_text_input();
     // An existing file is appended to, unless replace is set; a file written whole (replaced,
     // or new) only takes the place of the old one when close_output has written all of it. A

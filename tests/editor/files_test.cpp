@@ -2,6 +2,7 @@
 // append and replace, EDITOR.TMP, loading, save and replace, the journal and the quick letter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -307,6 +308,73 @@ TEST_F(EditorFiles, SaveAndReplaceWritesTheDocumentWithoutTrailingEmptyLines)
     editor.save_text();
     EXPECT_EQ("Remember this!\r\n", file("NOTES.TXT"));
     EXPECT_EQ("Remember this!\r \r\r   ", text_of(editor)) << "the text itself keeps its end";
+}
+
+// A file the editor could not load whole (a line longer than 80, or more text than fits) is
+// named at once on row 23; a save over it first asks whether to cut it to what was loaded, and
+// N or Esc writes nothing. Saved once with Y, it holds the text and is not asked about again.
+struct CutLoad {
+    const char* what;
+    std::string content;
+};
+
+struct EditorCutLoads : testing::EditorTest, ::testing::WithParamInterface<CutLoad> {};
+
+std::string lines_to_fill_the_editor()
+{
+    std::string big;
+    for (int i = 0; i < 500; ++i) {
+        big += "entry " + std::to_string(i) + std::string(60, '.') + "\r\n";
+    }
+    return big;
+}
+
+TEST_P(EditorCutLoads, AFileNotLoadedWholeIsNamedAndASaveOverItAsksFirst)
+{
+    const CutLoad& c = GetParam();
+    write_host_file(t.host.root() / "LOG.TXT", c.content);
+    t.app->run.current_file = "LOG.TXT";
+    editor.load_file();
+    // Alt-F10 answered N, then Esc; F2 onto the same name, Replace, answered N.
+    keys({key::alt_f(10), key::character('n'), key::alt_f(10), key::escape, key::f(2)})
+        .type("log.txt")
+        .keys({key::enter, key::down, key::enter, key::character('n')})
+        .run();
+    const auto& shown = t.host.waited_screens;
+    const auto seen = [&](const std::string& text) {
+        return std::count_if(shown.begin(), shown.end(), [&](const std::string& screen) {
+            return screen.find(text) != std::string::npos;
+        });
+    };
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(std::string::npos, shown.front().find(" Not loaded whole: LOG.TXT "))
+        << "shown at once\n"
+        << shown.front();
+    const std::string question = "Cut LOG.TXT to what was loaded? (Y/N)";
+    EXPECT_EQ(3, seen(question));
+    EXPECT_EQ(c.content, file("LOG.TXT")) << "nothing written";
+
+    keys({key::alt_f(10), key::character('y'), key::alt_f(10)}).run();
+    EXPECT_EQ(4, seen(question)) << "asked again once, then no more";
+    EXPECT_GT(c.content.size(), file("LOG.TXT").size()) << "cut on Y";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, EditorCutLoads,
+    ::testing::Values(CutLoad{"aLineOf163", "first\r\n" + std::string(163, 'x') + "\r\nlast\r\n"},
+                      CutLoad{"moreThanFits", lines_to_fill_the_editor()}),
+    [](const ::testing::TestParamInfo<CutLoad>& param_info) {
+        return std::string(param_info.param.what);
+    });
+
+TEST_F(EditorFiles, AFileLoadedWholeIsSavedOverWithoutAQuestion)
+{
+    write_host_file(t.host.root() / "LOG.TXT", "first\r\n" + std::string(80, 'x') + "   \r\n");
+    t.app->run.current_file = "LOG.TXT";
+    editor.load_file();
+    keys({key::alt_f(10)}).type("more").run();
+    EXPECT_EQ("first\r\n" + std::string(80, 'x') + "\r\n", file("LOG.TXT"));
+    EXPECT_FALSE(t.screen_contains("Not loaded whole"));
 }
 
 struct JournalCase {

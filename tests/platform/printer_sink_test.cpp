@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/host_files.h"
 #include "support/temporary_directory.h"
 
 namespace torvela::platform {
@@ -81,6 +82,56 @@ TEST_F(PrinterSinkTest, FileIsAppendedTo)
     sink.end_job();
     EXPECT_EQ(read(file), "before\r\nline\r\n\fagain");
     EXPECT_EQ(sink.status(), 0x90);
+}
+
+// A write that the disk refuses leaves no part of it in the file, so that trying again does
+// not print half a line twice; the next write that fits arrives.
+TEST_F(PrinterSinkTest, AFailedWriteToAFileIsCutBackAndReported)
+{
+    const fs::path file = dir / "LPT1.PRN";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "before\r\n";
+    }
+    PrinterSink sink({PrinterSink::Target::Kind::file, file.string(), true});
+    file_faults::arm(file_faults::Fault::disk_full, 1);
+    EXPECT_FALSE(sink.write("a line of the print\r\n"));
+    file_faults::disarm();
+    EXPECT_EQ("before\r\n", read(file));
+    EXPECT_TRUE(sink.write("a line of the print\r\n"));
+    sink.end_job();
+    EXPECT_EQ("before\r\na line of the print\r\n", read(file));
+}
+
+// LPT1.PRN, the file printed to when there is no printer, is the program's own: a link planted
+// under its name is never appended through. A path the user names is written where it leads.
+TEST_F(PrinterSinkTest, TheFallbackFileIsNeverWrittenThroughALink)
+{
+    for (const bool symbolic : {true, false}) {
+        const fs::path victim = dir / "VICTIM.TXT";
+        const fs::path file = dir / "LPT1.PRN";
+        fs::remove(file);
+        {
+            std::ofstream out(victim, std::ios::binary | std::ios::trunc);
+            out << "the victim's text";
+        }
+        if (symbolic) {
+            fs::create_symlink(victim, file);
+        } else {
+            fs::create_hard_link(victim, file);
+        }
+        PrinterSink sink({PrinterSink::Target::Kind::file, file.string(), true});
+        EXPECT_EQ(sink.status(), 0x09) << symbolic;
+        EXPECT_FALSE(sink.write("printed")) << symbolic;
+        sink.end_job();
+        EXPECT_EQ("the victim's text", read(victim)) << symbolic;
+    }
+    const fs::path named = dir / "named.prn";
+    fs::create_symlink(dir / "VICTIM.TXT", named);
+    PrinterSink sink({PrinterSink::Target::Kind::file, named.string()});
+    EXPECT_TRUE(sink.write("+"));
+    sink.end_job();
+    EXPECT_EQ("the victim's text+", read(dir / "VICTIM.TXT"));
 }
 
 TEST_F(PrinterSinkTest, FileThatCannotBeOpenedGivesTheErrorStatus)

@@ -67,18 +67,36 @@ TEST(PrintLine, DoubleSpacingCountsTwoLinesOnThePrinter)
     EXPECT_EQ(4, t.app->run.lines_on_page);
 }
 
-TEST(PrintLine, AFailingWriteClearsIoOkAndPrintingGoesOn)
+// A write the printer refuses is never passed over: "Printer not ready." shows at once; any
+// key but Esc tries the same bytes again, Esc ends the print and nothing more is sent.
+TEST(PrintLine, AFailingWriteSaysPrinterNotReadyAndAKeyTriesAgain)
+{
+    TestApp t;
+    t.app->run.print_mode = 1;
+    t.host.printer_fails_next = 2;
+    t.host.press(key::enter).press(key::character('x'));
+    t.app->print.print_line("One");
+    EXPECT_EQ(2, t.host.beeps);
+    EXPECT_TRUE(t.screen_contains("Printer not ready."));
+    EXPECT_EQ(0u, t.host.script_left());
+    EXPECT_EQ("One\r\n", t.host.printer_bytes) << "the line arrives once, whole";
+    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->run.escape_pending);
+}
+
+TEST(PrintLine, EscAtPrinterNotReadyAfterAFailedWriteEndsThePrint)
 {
     TestApp t;
     t.app->run.print_mode = 1;
     t.host.printer_fails = true;
+    t.host.press(key::escape);
     t.app->print.print_line("One");
+    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_EQ(0, t.app->run.print_mode);
     EXPECT_FALSE(t.app->run.io_ok);
-    EXPECT_EQ(1, t.app->run.lines_on_page);
-    t.host.printer_fails = false;
-    t.app->print.print_line("Two");
-    EXPECT_TRUE(t.app->run.io_ok);
-    EXPECT_EQ("Two\r\n", t.host.printer_bytes);
+    t.app->print.print_line("Two");  // a print loop's last line before it sees the Esc
+    EXPECT_EQ(1, t.host.beeps) << "asked once";
+    EXPECT_EQ("", t.host.printer_bytes);
 }
 
 TEST(PrintLine, TakesAWaitingKeySoThatEscCanStopAPrint)
