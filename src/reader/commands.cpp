@@ -18,9 +18,9 @@ void Reader::turn()
 {
     auto& run = app_.run;
     auto& input = app_.input;
-    if (run.all_files_search) {
+    if (all_files_search_) {
         find_text();
-        if (!run.last_search_hit) {
+        if (!last_search_hit_) {
             run.escape_pending = true;
             search_miss_ = !search_stopped_;
         }
@@ -28,7 +28,7 @@ void Reader::turn()
     if (!run.escape_pending) {
         layout_page(true);
     }
-    const bool showing = !run.escape_pending && !run.jump_pending && run.print_mode == 0;
+    const bool showing = !run.escape_pending && !jump_pending_ && run.print_mode == 0;
     if (showing && !run.no_wait) {
         input.read_command();
     } else {
@@ -42,8 +42,8 @@ void Reader::turn()
             input.poll_command();
         }
     }
-    if (run.all_files_search && !run.escape_pending && input.key_char != 'S') {
-        run.all_files_search = false;  // the user reads on from the hit
+    if (all_files_search_ && !run.escape_pending && input.key_char != 'S') {
+        all_files_search_ = false;  // the user reads on from the hit
     }
     carry_out_command();
     app_.utilities.run_utility_command();
@@ -87,7 +87,7 @@ void Reader::carry_out_command()
     case 'S':
     case command::f5:
         // In the search across files S goes on to the next file.
-        if (!(run.all_files_search && input.key_char == 'S')) {
+        if (!(all_files_search_ && input.key_char == 'S')) {
             find_text();
         }
         break;
@@ -223,7 +223,7 @@ void Reader::hypertext_popup()
     run.target_path.clear();
     app_.popup.show_hypertext_menu();
     if (run.read_request) {
-        run.jump_pending = true;
+        jump_pending_ = true;
     } else if (is_filled(run.target_path.view())) {
         if (item_parameters_) {
             app_.dos.dos_command(run.target_path.view(), item_parameters_->view());
@@ -243,7 +243,7 @@ void Reader::help_jump()
     app_.popup.help_action();
     if (run.read_request) {
         run.target_path = run.current_file.view();
-        run.jump_pending = true;
+        jump_pending_ = true;
     } else {
         app_.input.reset_command();
     }
@@ -266,8 +266,13 @@ void Reader::print_popup()
             popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
         case 1:
-            app_.print.prepare_print();
+            // Set first, as for the entire file: Esc at the margin or at the align-paper
+            // notice then cancels the print.
             run.print_mode = 98;
+            app_.print.prepare_print();
+            if (run.escape_pending) {
+                run.print_mode = 0;
+            }
             break;
         case 2:
             if (!window_->at_file_start()) {
@@ -392,10 +397,14 @@ void Reader::find_text()
         current_line_ = window_->next_line;
     }
     if (!run.escape_pending) {
-        const std::string wanted = upper_case(run.search_text.view());
+        // A UTF-8 file may hold the words composed or decomposed; windows are passed over
+        // unread only for words of one form.
+        const std::vector<std::string> forms =
+            search_forms(upper_case(run.search_text.view()), window_->encoding());
+        const std::string wanted = forms.size() == 1 ? forms.front() : std::string();
         PollTimer poll;
         for (;;) {
-            const std::uint16_t hit = window_->find(current_line_, wanted);
+            const std::uint16_t hit = window_->find_any(current_line_, forms);
             if (hit > 0) {
                 current_line_ = hit;
                 found = true;
@@ -436,11 +445,11 @@ void Reader::find_text()
         }
         notice_shown_ = false;
         run.search_repeatable = found;
-        if (!found && !stopped && !run.all_files_search) {
+        if (!found && !stopped && !all_files_search_) {
             app_.db.search.report_not_found();
         }
     }
-    run.last_search_hit = found;
+    last_search_hit_ = found;
     search_stopped_ = stopped;
     run.escape_pending = false;
 }

@@ -32,7 +32,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
         item_parameters_ = ShortString<50>(*item_parameters);
     }
     app_.input.reset_command();
-    run.jump_pending = false;
+    jump_pending_ = false;
     framed_ = false;
     shown_level_ = 0;
     level_ = 1;
@@ -58,7 +58,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.title_left = run.current_title.view();
                 app_.editor.run_editor();
                 run.full_redraw = true;
-            } else if (run.jump_pending) {
+            } else if (jump_pending_) {
                 if (level_ < max_levels) {
                     entry.start_line = current_line_;
                     entry.window_start = window_->window_start();
@@ -71,11 +71,11 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 top.title = run.current_title.view();
                 top.file_name = run.current_file.view();
                 top.start_line = 1;
-                run.jump_pending = false;
+                jump_pending_ = false;
             } else {
                 --level_;
             }
-            if (run.file_search_index == 0) {
+            if (file_search_index_ == 0) {
                 app_.input.reset_command();
             }
             run.redraw_needed = true;
@@ -131,7 +131,7 @@ void Reader::reader_loop()
     if (file_found_) {
         open_window();
     } else {
-        if (run.file_search_index == 0) {
+        if (file_search_index_ == 0) {
             app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, prompt_kind::message);
         }
         run.escape_pending = true;
@@ -186,8 +186,8 @@ void Reader::restore_start_line()
 bool Reader::leave_turn() const
 {
     const auto& run = app_.run;
-    return run.escape_pending || to_editor_ || leave_ || run.jump_pending ||
-           (run.all_files_search && app_.input.key_char == 'S');
+    return run.escape_pending || to_editor_ || leave_ || jump_pending_ ||
+           (all_files_search_ && app_.input.key_char == 'S');
 }
 
 bool Reader::open_window()
@@ -254,7 +254,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
 void Reader::show_loading_notice()
 {
     auto& run = app_.run;
-    const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
+    const std::string verb = file_search_index_ > 0 ? "Searching " : "Reading ";
     app_.prompt.ask(verb + run.current_file.str(), 18, prompt_kind::notice);
 }
 
@@ -300,7 +300,7 @@ void Reader::layout_page(bool show)
     auto& screen = app_.screen;
     app_.input.hide_cursor();
     PageDots dots;
-    current_line_ = window_->compose_page(current_line_, run.all_files_search, dots);
+    current_line_ = window_->compose_page(current_line_, all_files_search_, dots);
     apply_dots(dots);
     if (show && shown_level_ != level_) {
         // Another level is shown: the top box is drawn again, whatever cleared the redraw.
@@ -342,7 +342,49 @@ void Reader::layout_page(bool show)
     }
     run.redraw_needed = false;
     run.search_repeatable = false;
-    run.last_search_hit = false;
+    last_search_hit_ = false;
+}
+
+// A heading of a UTF-8 file, centred by its characters.
+void Reader::put_utf8_heading(std::string_view text, int row)
+{
+    auto& screen = app_.screen;
+    const std::string heading = platform::fit_cells(text, 80, platform::TextEncoding::utf8);
+    std::string trimmed = heading;
+    trim_right(trimmed, ' ');
+    const auto cells =
+        static_cast<int>(platform::cell_count(trimmed, platform::TextEncoding::utf8));
+    screen.put_normal(std::string(80, ' '), 1, row);
+    screen.put_text_of(platform::TextEncoding::utf8, 1 + (80 - cells) / 2, row, screen.colour[5],
+                       trimmed);
+}
+
+// The words found, in the colour of messages, where the row holds them.
+void Reader::show_hit_in_row(std::string_view text, int row)
+{
+    auto& screen = app_.screen;
+    const platform::TextEncoding encoding = window_->encoding();
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    for (std::string wanted : search_forms(upper_case(app_.run.search_text.view()), encoding)) {
+        for (char& c : wanted) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - ('a' - 'A'));
+            }
+        }
+        const std::size_t at = folded.find(wanted);
+        if (at == std::string::npos || wanted.empty()) {
+            continue;
+        }
+        const auto column =
+            static_cast<int>(platform::cell_count(text.substr(0, at), encoding)) + 1;
+        screen.put_text_of(encoding, column, row, screen.colour[6], text.substr(at, wanted.size()));
+        return;
+    }
 }
 
 void Reader::draw_page()
@@ -354,26 +396,29 @@ void Reader::draw_page()
     screen.put_centered(run.current_title.view(), 16, 2, 50);
     screen.put_normal(std::string(12, ' '), 68, 2);
     screen.put_normal(w.entry_name.view(), 68, 2);
-    const std::string wanted = upper_case(run.search_text.view());
+    const platform::TextEncoding encoding = w.encoding();
     for (int row = first_text_row; row <= last_text_row; ++row) {
         const auto r = static_cast<std::size_t>(row);
+        const std::string_view text = w.row_text[r];
         switch (w.row_kind[r]) {
-        case RowKind::heading: screen.put_centered(w.row_text[r].view(), 1, row, 80); break;
+        case RowKind::heading:
+            if (encoding == platform::TextEncoding::utf8) {
+                put_utf8_heading(text, row);
+            } else {
+                screen.put_centered(text, 1, row, 80);
+            }
+            break;
         case RowKind::text: {
-            screen.put_normal(w.row_text[r].view(), 1, row);
+            screen.put_text_of(encoding, 1, row, screen.colour[1], text);
             if (run.search_repeatable) {
-                const std::size_t at = upper_case(w.row_text[r].view()).find(wanted);
-                if (at != std::string::npos && !wanted.empty()) {
-                    screen.put_message(w.row_text[r].view().substr(at, wanted.size()),
-                                       static_cast<int>(at) + 1, row);
-                }
+                show_hit_in_row(text, row);
             }
             break;
         }
         case RowKind::blank: screen.put_normal(std::string(80, ' '), 1, row); break;
         }
     }
-    if (!run.last_search_hit) {
+    if (!last_search_hit_) {
         screen.draw_rule(1);
     }
     screen.draw_rule(23);
