@@ -55,8 +55,8 @@ Imported import_file(const char* name)
                               mapping, error))
         << error;
     mapping.name_parts = true;
-    const std::string text = testing::read_host_file(fs::path(TORVELA_SOURCE_DIR) / "tests" /
-                                                     "tools" / "vcards" / name);
+    const std::string text =
+        testing::read_host_file(fs::path(TORVELA_SOURCE_DIR) / "tests" / "tools" / "vcards" / name);
     out.result = vcard_transfer::import_vcards(out.image, text, mapping, 100);
     return out;
 }
@@ -79,10 +79,10 @@ TEST(VcardCorpus, AnIphoneCardOfVersion3)
     ASSERT_TRUE(imported.result.errors.empty()) << imported.result.errors[0].message;
     ASSERT_EQ(1, imported.image.data[0].link_word());
     const Card card = record_of(imported.image, 1);
-    EXPECT_EQ((Lines{"M\u00fcller, Jos\u00e9", "M\u00fcller & S\u00f6hne GmbH",
-                     "Hauptstra\u00dfe 5", "+49 170 1234567", "Berlin", "10115",
-                     "Friends, Print", "jose@mueller.example", ""}),
-              card.fields);
+    EXPECT_EQ(
+        (Lines{"M\u00fcller, Jos\u00e9", "M\u00fcller & S\u00f6hne GmbH", "Hauptstra\u00dfe 5",
+               "+49 170 1234567", "Berlin", "10115", "Friends, Print", "jose@mueller.example", ""}),
+        card.fields);
     EXPECT_EQ((Lines{
                   "item2.EMAIL;type=INTERNET:j.mueller@work.example",
                   "item2.X-ABLabel:_$!<Other>!$_",
@@ -145,10 +145,10 @@ TEST(VcardCorpus, ACardOfVersion4FromACardDavServer)
     const Imported imported = import_file("carddav-4.0.vcf");
     ASSERT_TRUE(imported.result.errors.empty()) << imported.result.errors[0].message;
     const Card card = record_of(imported.image, 1);
-    EXPECT_EQ((Lines{"Durand, \u00c9lodie", "Atelier Durand", "17 Rue des Tanneurs",
-                     "+33-6-12-34-56-78", "Limoges", "87000", "Customer",
-                     "elodie@atelier-durand.example", ""}),
-              card.fields);
+    EXPECT_EQ(
+        (Lines{"Durand, \u00c9lodie", "Atelier Durand", "17 Rue des Tanneurs", "+33-6-12-34-56-78",
+               "Limoges", "87000", "Customer", "elodie@atelier-durand.example", ""}),
+        card.fields);
     EXPECT_EQ((Lines{
                   "UID:urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1",
                   "TEL;TYPE=work;VALUE=uri:tel:+33-5-55-01-23-45",
@@ -156,8 +156,7 @@ TEST(VcardCorpus, ACardOfVersion4FromACardDavServer)
                   "NOTE:Commande du papier chaque printemps\\, paie \u00e0 30 jours",
               }),
               card.lines);
-    EXPECT_EQ("added 1, changed 0, unchanged 0, mapped 0, cut 0",
-              summary(imported.result).back());
+    EXPECT_EQ("added 1, changed 0, unchanged 0, mapped 0, cut 0", summary(imported.result).back());
 }
 
 }  // namespace
