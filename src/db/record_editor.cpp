@@ -64,7 +64,8 @@ void RecordEditor::modify_record()
         input.reset_command();
         return;
     }
-    if (!app_.db.single_view) {
+    const bool chosen_in_list = !app_.db.single_view;
+    if (chosen_in_list) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
             edit_escaped_ = true;
@@ -72,10 +73,6 @@ void RecordEditor::modify_record()
             run.current_record = run.anchor_record;
             return;
         }
-        // The chosen record is edited in the record view, on a cleared screen, as F6 in the
-        // single view does; the list alone has no labels and no other fields to show.
-        app_.db.single_view = true;
-        run.redraw_needed = true;
     }
     if (!run.add_mode && !current_record_exists(app_.run)) {
         // An empty data file has no record to edit: what was typed would be saved past the
@@ -95,6 +92,14 @@ void RecordEditor::modify_record()
         edit_escaped_ = true;
         return;
     }
+    if (chosen_in_list) {
+        // The chosen record is edited in the record view, on a cleared screen, as F6 in the
+        // single view does; the list alone has no labels and no other fields to show. The
+        // list comes back afterwards.
+        app_.db.single_view = true;
+        run.redraw_needed = true;
+        back_to_list_ = true;
+    }
     store.read_data_record();
     store.load_lines();
     store.decode_record();
@@ -104,7 +109,7 @@ void RecordEditor::modify_record()
     }
     edit_slot_ = 1;
     app_.db.has_links = false;
-    run.search_direction = 1;
+    move_direction_ = 1;
     // A hidden first position is skipped like any other.
     while (layout_.position_hidden(edit_slot_)) {
         ++edit_slot_;
@@ -155,8 +160,11 @@ void RecordEditor::modify_record()
     app_.db.remembered_record = run.current_record;
     store.close_data_files();
     store.open_data_files();
-    run.search_direction = 1;
     app_.db.redraw_from = -3;
+    if (std::exchange(back_to_list_, false)) {
+        app_.db.single_view = false;
+        run.redraw_needed = true;
+    }
 }
 
 void RecordEditor::edit_loop()
@@ -225,7 +233,6 @@ void RecordEditor::edit_slot(bool& wrapped)
 
 void RecordEditor::move_slot()
 {
-    RunState& run = app_.run;
     const Input& input = app_.input;
     if (move_to_clicked_slot()) {
         return;
@@ -244,14 +251,14 @@ void RecordEditor::move_slot()
         }
     } else if (input.up_pressed) {
         --edit_slot_;
-        run.search_direction = -1;
+        move_direction_ = -1;
     } else if (input.down_pressed || input.enter_pressed) {
         ++edit_slot_;
-        run.search_direction = 1;
+        move_direction_ = 1;
     }
     edit_slot_ = wrap_slot(edit_slot_);
     while (layout_.position_hidden(edit_slot_)) {
-        edit_slot_ = wrap_slot(edit_slot_ + (run.search_direction < 0 ? -1 : 1));
+        edit_slot_ = wrap_slot(edit_slot_ + move_direction_);
     }
 }
 
