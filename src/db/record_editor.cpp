@@ -64,7 +64,8 @@ void RecordEditor::modify_record()
         input.reset_command();
         return;
     }
-    if (!app_.db.single_view) {
+    const bool chosen_in_list = !app_.db.single_view;
+    if (chosen_in_list) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
             edit_escaped_ = true;
@@ -72,10 +73,6 @@ void RecordEditor::modify_record()
             run.current_record = run.anchor_record;
             return;
         }
-        // The chosen record is edited in the record view, on a cleared screen, as F6 in the
-        // single view does; the list alone has no labels and no other fields to show.
-        app_.db.single_view = true;
-        run.redraw_needed = true;
     }
     if (!run.add_mode && !current_record_exists(app_.run)) {
         // An empty data file has no record to edit: what was typed would be saved past the
@@ -94,6 +91,14 @@ void RecordEditor::modify_record()
     if (run.escape_pending) {
         edit_escaped_ = true;
         return;
+    }
+    if (chosen_in_list) {
+        // The chosen record is edited in the record view, on a cleared screen, as F6 in the
+        // single view does; the list alone has no labels and no other fields to show. The
+        // list comes back afterwards.
+        app_.db.single_view = true;
+        run.redraw_needed = true;
+        back_to_list_ = true;
     }
     store.read_data_record();
     store.load_lines();
@@ -156,6 +161,10 @@ void RecordEditor::modify_record()
     store.close_data_files();
     store.open_data_files();
     app_.db.redraw_from = -3;
+    if (std::exchange(back_to_list_, false)) {
+        app_.db.single_view = false;
+        run.redraw_needed = true;
+    }
 }
 
 void RecordEditor::edit_loop()
