@@ -53,17 +53,7 @@ void App::quit_dialog() { title.quit_dialog(); }
 
 void App::block_prompt(int cursor) { editor.block_prompt(cursor); }
 
-std::optional<std::string_view> App::current_keyword() const
-{
-    // The "Choose your own" entry after the last keyword is no keyword.
-    const RecordSearch& search = db.search;
-    if (run.keywords_loaded && search.last_keyword >= 1 &&
-        search.last_keyword < search.keyword_count &&
-        search.last_keyword < search.keywords.size()) {
-        return search.keywords[search.last_keyword].view();
-    }
-    return std::nullopt;
-}
+std::optional<std::string_view> App::current_keyword() const { return db.search.chosen_keyword(); }
 
 void App::clear_print_command() { menu.print_command = 0; }
 

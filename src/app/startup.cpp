@@ -111,7 +111,6 @@ void App::main_loop_pass()
     run.read_request = false;
     menu.largest_print_value = 0;
     run.page_number = 0;
-    run.all_files_search = false;
     run.reader_active = false;
     run.link_pending = false;
     menu.main_menu();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/record_editor.h"
+#include "db/record_layout.h"
 #include "db/record_search.h"
 #include "store/short_string.h"
 
@@ -40,6 +41,9 @@ inline constexpr int inside = 100;
 }  // namespace record_mode
 
 class DatabaseScreens {
+    // First, as the search and the record editing are built with it.
+    RecordLayout layout_;
+
 public:
     explicit DatabaseScreens(Subsystems& app);
 
@@ -55,21 +59,8 @@ public:
     // Record view.
     void show_record();
 
-    // The label shown for a screen position: positions 1 to 9 name a field, 10 the extra lines.
-    [[nodiscard]] std::string position_label(int position) const;
-    // Whether the WorkRecord holds a HyperText link line (a filled slot starting "!" or "@").
-    [[nodiscard]] bool record_has_links() const;
-    // The database's limits from settings record 0.
-    [[nodiscard]] std::uint16_t record_limit() const;
-    [[nodiscard]] std::uint16_t first_changeable_record() const;
-    // Whether current_record names a record of the data file (1 to record_count).
-    [[nodiscard]] bool current_record_exists() const;
-
-    // Where a screen position stands in the editor's slots: hidden (no field), and how long.
-    [[nodiscard]] bool position_hidden(int position) const;
-    [[nodiscard]] int position_capacity(int position) const;
-    // The lines of a printed page, for the record screen's print and the search's.
-    [[nodiscard]] int print_page_length() const;
+    // The labels, widths and limits of the database in use.
+    [[nodiscard]] const RecordLayout& layout() const { return layout_; }
 
     // The search and the record editing of the database screens.
     RecordSearch search;

@@ -119,7 +119,7 @@ void DatabaseScreens::copy_command()
         app_.input.reset_command();
         return;
     }
-    if (!current_record_exists()) {
+    if (!current_record_exists(app_.run)) {
         return;
     }
     store.read_data_record();
@@ -127,7 +127,7 @@ void DatabaseScreens::copy_command()
     for (int i = 1; i <= 19; ++i) {
         editing.slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
-    if (target < first_changeable_record() || target < 1 || target > run.record_count) {
+    if (target < layout_.first_changeable_record() || target < 1 || target > run.record_count) {
         return;
     }
     run.current_record = target;
@@ -161,7 +161,7 @@ void DatabaseScreens::mark_command()
         }
         show_record();
     }
-    if (!current_record_exists()) {
+    if (!current_record_exists(app_.run)) {
         // An empty data file has no record to mark; a write here would lie past its count.
         app_.files.beep();
         return;
@@ -196,7 +196,7 @@ void DatabaseScreens::delete_command()
             show_record();
         }
     }
-    if (!run.escape_pending && !current_record_exists()) {
+    if (!run.escape_pending && !current_record_exists(app_.run)) {
         app_.files.beep();
         return;
     }
@@ -204,7 +204,7 @@ void DatabaseScreens::delete_command()
         app_.prompt.ask("DELETE record", 14, prompt_kind::yes_no);
         store.clear_record();
         if (app_.prompt.answer_yes) {
-            if (run.current_record < first_changeable_record()) {
+            if (run.current_record < layout_.first_changeable_record()) {
                 store.report_refused();
             } else {
                 store.write_data_record(run.current_record);

@@ -1,5 +1,5 @@
 // Record editing: modify_record types a record's nine fields and ten extra lines one after
-// another on the record view, with word wrap into the next line, app_.db.search.keywords, attached
+// another on the record view, with word wrap into the next line, keywords, attached
 // files and programs, and pulling texts up or pushing them down; add_records appends new records
 // and edits each of them.
 #include "db/record_editor.h"
@@ -40,7 +40,10 @@ int wrap_slot(int slot)
 
 }  // namespace
 
-RecordEditor::RecordEditor(Subsystems& app) : app_(app) {}
+RecordEditor::RecordEditor(Subsystems& app, const RecordLayout& layout, RecordSearch& search)
+    : app_(app), layout_(layout), search_(search)
+{
+}
 
 void RecordEditor::copy_buffer_to_slots()
 {
@@ -74,14 +77,14 @@ void RecordEditor::modify_record()
         app_.db.single_view = true;
         run.redraw_needed = true;
     }
-    if (!run.add_mode && !app_.db.current_record_exists()) {
+    if (!run.add_mode && !current_record_exists(app_.run)) {
         // An empty data file has no record to edit: what was typed would be saved past the
         // header's count and never be seen again.
         app_.files.beep();
         edit_escaped_ = true;
         return;
     }
-    if (run.current_record < app_.db.first_changeable_record()) {
+    if (run.current_record < layout_.first_changeable_record()) {
         store.report_refused();
         input.reset_command();
         input.command_code = 0;
@@ -103,7 +106,7 @@ void RecordEditor::modify_record()
     app_.db.has_links = false;
     run.search_direction = 1;
     // A hidden first position is skipped like any other.
-    while (app_.db.position_hidden(edit_slot_)) {
+    while (layout_.position_hidden(edit_slot_)) {
         ++edit_slot_;
     }
     app_.line_input.insert_mode = true;
@@ -201,7 +204,7 @@ void RecordEditor::edit_slot(bool& wrapped)
     const int clicked = std::exchange(click_start_, 0);
     if (edit_slot_ <= last_field_slot) {
         line.edit_line(1, slots[index].view(), field_column, edit_slot_ + field_row_offset,
-                       app_.db.position_capacity(edit_slot_), false, std::max(clicked, 1));
+                       layout_.position_capacity(edit_slot_), false, std::max(clicked, 1));
     } else {
         const bool next_empty = edit_slot_ < last_slot && !is_filled(slots[index + 1].view());
         const int mode = next_empty ? 21 : 1;
@@ -247,7 +250,7 @@ void RecordEditor::move_slot()
         run.search_direction = 1;
     }
     edit_slot_ = wrap_slot(edit_slot_);
-    while (app_.db.position_hidden(edit_slot_)) {
+    while (layout_.position_hidden(edit_slot_)) {
         edit_slot_ = wrap_slot(edit_slot_ + (run.search_direction < 0 ? -1 : 1));
     }
 }
@@ -269,10 +272,10 @@ bool RecordEditor::move_to_clicked_slot()
             return false;
         }
     }
-    if (slot < 1 || slot > last_slot || slot == edit_slot_ || app_.db.position_hidden(slot)) {
+    if (slot < 1 || slot > last_slot || slot == edit_slot_ || layout_.position_hidden(slot)) {
         return false;
     }
-    const int width = slot <= last_field_slot ? app_.db.position_capacity(slot) : line_length;
+    const int width = slot <= last_field_slot ? layout_.position_capacity(slot) : line_length;
     // As a click inside the field being edited.
     const int position =
         clicked_position(column, first_column, width, slots[static_cast<std::size_t>(slot)].view());
@@ -291,7 +294,6 @@ void RecordEditor::edit_command()
     switch (input.command_code) {
     case command::f1:
         app_.popup.help_action();
-        run.jump_pending = run.read_request;
         input.reset_command();
         run.redraw_needed = true;
         break;
@@ -329,16 +331,14 @@ void RecordEditor::edit_command()
 void RecordEditor::insert_keyword()
 {
     RunState& run = app_.run;
-    app_.db.search.keyword_list("Include");
-    const std::uint16_t chosen = app_.prompt.chosen_number;
-    if (!run.escape_pending && chosen >= 1 && chosen < app_.db.search.keyword_count) {
+    if (const auto keyword = search_.keyword_list("Include")) {
         int target = edit_slot_;
-        if (upper_case(app_.db.position_label(8)).find("KEY") != std::string::npos) {
+        if (upper_case(layout_.position_label(8)).find("KEY") != std::string::npos) {
             target = 8;
         }
         auto& text = slots[static_cast<std::size_t>(target)];
         const std::string old(text.view());
-        text = app_.db.search.keywords[chosen].str() + (is_filled(old) ? ", " : " ") + old;
+        text = *keyword + (is_filled(old) ? ", " : " ") + old;
     }
     app_.input.reset_command();
     app_.line_input.insert_mode = true;
@@ -361,7 +361,7 @@ void RecordEditor::attach_hyperlink()
         if (!run.escape_pending) {
             int target = 0;
             for (int f = 1; f <= 9; ++f) {
-                const std::string label = upper_case(app_.db.position_label(f));
+                const std::string label = upper_case(layout_.position_label(f));
                 const std::string_view text = slots[static_cast<std::size_t>(f)].view();
                 if ((label.find("FILE") != std::string::npos || label == "HYPERTEXT") &&
                     (text.empty() || text == " ")) {
@@ -403,7 +403,7 @@ void RecordEditor::add_records()
     run.search_repeatable = false;
     if (store.refuse_when_read_only()) {
         run.escape_pending = true;
-    } else if (run.record_count >= app_.db.record_limit()) {
+    } else if (run.record_count >= layout_.record_limit()) {
         store.report_refused();
     } else {
         stop_asking_ = false;
@@ -446,7 +446,7 @@ void RecordEditor::add_records()
                 }
             }
             store.read_data_header();
-        } while (!store.write_failed && more && run.record_count < app_.db.record_limit());
+        } while (!store.write_failed && more && run.record_count < layout_.record_limit());
     }
     input.reset_command();
     run.add_mode = false;

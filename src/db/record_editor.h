@@ -10,11 +10,13 @@
 
 namespace torvela {
 
+class RecordLayout;
+class RecordSearch;
 struct Subsystems;
 
 class RecordEditor {
 public:
-    explicit RecordEditor(Subsystems& app);
+    RecordEditor(Subsystems& app, const RecordLayout& layout, RecordSearch& search);
 
     void modify_record();
     void add_records();
@@ -38,6 +40,8 @@ private:
     void take_back_edited_record();
 
     Subsystems& app_;
+    const RecordLayout& layout_;
+    RecordSearch& search_;  // for the keyword list
     // The record being edited, as it was read: the save writes this record, whatever record
     // the screens opened from the editing chose meanwhile.
     HeldRecord edited_;

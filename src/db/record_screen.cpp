@@ -17,21 +17,9 @@ constexpr std::int16_t leave_screen = command::alt_r;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(Subsystems& app) : search(app), editing(app), app_(app) {}
-
-std::uint16_t DatabaseScreens::record_limit() const
+DatabaseScreens::DatabaseScreens(Subsystems& app)
+    : layout_(app.store), search(app, layout_), editing(app, layout_, search), app_(app)
 {
-    return app_.store.settings_stored[0].type_word();
-}
-
-std::uint16_t DatabaseScreens::first_changeable_record() const
-{
-    return app_.store.settings_stored[0].added_word();
-}
-
-bool DatabaseScreens::current_record_exists() const
-{
-    return app_.run.current_record >= 1 && app_.run.current_record <= app_.run.record_count;
 }
 
 void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
@@ -281,7 +269,6 @@ void DatabaseScreens::handle_choice()
     case command::f1:
     case 'H':
         app_.popup.help_action();
-        run.jump_pending = run.read_request;
         run_pending();
         back_to_match();
         break;

@@ -50,7 +50,9 @@ std::size_t find_upper(std::string_view text, std::string_view needle)
 
 }  // namespace
 
-RecordSearch::RecordSearch(Subsystems& app) : app_(app) {}
+RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout) : app_(app), layout_(layout)
+{
+}
 
 // load_lines walks the link word as its cursor; starting from the stored link lets a record's
 // lines be loaded again after a first load.
@@ -65,16 +67,17 @@ void RecordSearch::load_keywords()
 {
     RunState& run = app_.run;
     FileHelpers& files = app_.files;
-    keyword_count = 1;
-    for (auto& entry : keywords) {
+    keyword_count_ = 1;
+    for (auto& entry : keywords_) {
         entry.clear();
     }
     keywords_file_ = app_.store.keyword_file_name;
+    keywords_database_ = app_.store.databases_opened();
     run.current_file = app_.store.keyword_file_name;
     if (files.file_exists(run.current_file.view())) {
         files.open_text_input();
         if (run.io_ok) {
-            while (keyword_count < 60) {
+            while (keyword_count_ < 60) {
                 files.read_text_line();
                 if (!run.io_ok) {
                     break;
@@ -84,23 +87,61 @@ void RecordSearch::load_keywords()
                     continue;
                 }
                 trim_right(line, ' ');
-                keywords[keyword_count] = line;
-                ++keyword_count;
+                keywords_[keyword_count_] = line;
+                ++keyword_count_;
             }
         }
-        keywords[keyword_count] = choose_your_own;
+        keywords_[keyword_count_] = choose_your_own;
         files.close_text_input();
     }
-    app_.run.keywords_loaded = true;
-    last_keyword = keyword_count;
+    last_keyword_ = keyword_count_;
+}
+
+void RecordSearch::use_keywords(const std::vector<std::string>& words, std::uint16_t chosen)
+{
+    keyword_count_ = 1;
+    for (auto& entry : keywords_) {
+        entry.clear();
+    }
+    for (const std::string& word : words) {
+        if (keyword_count_ >= 60) {
+            break;
+        }
+        keywords_[keyword_count_] = word;
+        ++keyword_count_;
+    }
+    keywords_[keyword_count_] = choose_your_own;
+    keywords_file_ = app_.store.keyword_file_name;
+    keywords_database_ = app_.store.databases_opened();
+    last_keyword_ = std::clamp<std::uint16_t>(chosen, 1, keyword_count_);
+}
+
+bool RecordSearch::keywords_read() const
+{
+    return keywords_database_ == app_.store.databases_opened() &&
+           keywords_file_ == app_.store.keyword_file_name;
+}
+
+std::string_view RecordSearch::keyword(std::uint16_t n) const
+{
+    return n < keywords_.size() ? keywords_[n].view() : std::string_view{};
+}
+
+std::optional<std::string_view> RecordSearch::chosen_keyword() const
+{
+    // The "Choose your own" entry after the last keyword is no keyword.
+    if (keywords_read() && last_keyword_ >= 1 && last_keyword_ < keyword_count_) {
+        return keywords_[last_keyword_].view();
+    }
+    return std::nullopt;
 }
 
 void RecordSearch::show_keywords()
 {
     Screen& screen = app_.screen;
-    for (int i = 1; i <= keyword_count; ++i) {
+    for (int i = 1; i <= keyword_count_; ++i) {
         const std::string full = "[" + int_text(static_cast<std::uint16_t>(i)) + "] " +
-                                 keywords[static_cast<std::size_t>(i)].str();
+                                 keywords_[static_cast<std::size_t>(i)].str();
         const ShortString<26> text(std::string_view{full});
         int column = 2;
         int row = i + 2;
@@ -111,7 +152,7 @@ void RecordSearch::show_keywords()
             column = 28;
             row = i - 18;
         }
-        if (i == last_keyword) {
+        if (i == last_keyword_) {
             screen.put_message(text.view(), column, row);
         } else {
             screen.put_normal(text.view(), column, row);
@@ -120,15 +161,15 @@ void RecordSearch::show_keywords()
     }
 }
 
-void RecordSearch::keyword_list(std::string_view message)
+std::optional<std::string> RecordSearch::keyword_list(std::string_view message)
 {
     RunState& run = app_.run;
     Prompt& prompt = app_.prompt;
-    if (!app_.run.keywords_loaded || !(keywords_file_ == app_.store.keyword_file_name)) {
+    if (!keywords_read()) {
         load_keywords();
     }
-    const NumberQuestion question{.min = 1, .max = static_cast<std::int16_t>(keyword_count)};
-    std::uint16_t offered = last_keyword;
+    const NumberQuestion question{.min = 1, .max = static_cast<std::int16_t>(keyword_count_)};
+    std::uint16_t offered = last_keyword_;
     app_.screen.draw_list_frame();
     app_.screen.put_centered("KEYWORDS", 1, 1, 79);
     do {
@@ -137,10 +178,15 @@ void RecordSearch::keyword_list(std::string_view message)
         NumberQuestion this_time = question;
         this_time.offered = offered;
         offered = prompt.ask_number(message, 25, prompt_kind::keyword_number, this_time);
-        last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
+        last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
     } while (!run.escape_pending && !app_.input.enter_pressed);
-    last_keyword = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count);
+    last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
     run.redraw_needed = true;
+    const std::uint16_t chosen = prompt.chosen_number;
+    if (run.escape_pending || chosen < 1 || chosen >= keyword_count_) {
+        return std::nullopt;
+    }
+    return keywords_[chosen].str();
 }
 
 void RecordSearch::search_menu()
@@ -159,7 +205,7 @@ void RecordSearch::search_menu()
         // The labels in screen order, so that the number chosen, the slot searched and the
         // title shown name the same field.
         for (int position = 1; position <= 10; ++position) {
-            popup.item_list[static_cast<std::size_t>(position)] = app_.db.position_label(position);
+            popup.item_list[static_cast<std::size_t>(position)] = layout_.position_label(position);
         }
         const int field =
             popup.popup_menu("Search", "Field", "Search A Field", popup_mode::search, 7);
@@ -173,10 +219,8 @@ void RecordSearch::search_menu()
         app_.prompt.ask("Use keywords", 21, prompt_kind::yes_no_or_no);
         run.redraw_needed = true;
         if (app_.prompt.answer_yes) {
-            keyword_list("Search for");
-            if (!run.escape_pending && app_.prompt.chosen_number >= 1 &&
-                app_.prompt.chosen_number < keyword_count) {
-                run.search_text = keywords[app_.prompt.chosen_number];
+            if (const auto keyword = keyword_list("Search for")) {
+                run.search_text = *keyword;
             }
         }
         if (!run.escape_pending) {
@@ -245,7 +289,7 @@ bool RecordSearch::record_matches()
     switch (run.search_kind) {
     case 1: return match_slot();
     case 2: return store.work.type != 0;
-    case 3: load_record_lines(); return app_.db.record_has_links();
+    case 3: load_record_lines(); return has_hypertext_links(app_.store.work);
     case 4: return store.work.modified == run.today;
     case 5:
         for (search_field = 1; search_field <= 10; ++search_field) {
@@ -382,7 +426,7 @@ void RecordSearch::next_match()
             }
         }
         if (!run.escape_pending && run.print_mode != 0 &&
-            run.lines_on_page + needed > app_.db.print_page_length()) {
+            run.lines_on_page + needed > app_.print.page_length) {
             app_.print.new_page();
         }
     }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,13 +15,16 @@
 
 namespace torvela {
 
+class RecordLayout;
 struct Subsystems;
 
 class RecordSearch {
 public:
-    explicit RecordSearch(Subsystems& app);
+    RecordSearch(Subsystems& app, const RecordLayout& layout);
 
-    void keyword_list(std::string_view message);
+    // Shows the keyword list (read from the database's keyword file when it was not yet) and
+    // asks for a number; returns the keyword chosen, none after Esc or "Choose your own".
+    std::optional<std::string> keyword_list(std::string_view message);
     void search_menu();
     void ask_search_words();
     void next_match();
@@ -27,10 +32,16 @@ public:
 
     // Set up by the main menu and the record screen, read by the record view.
     std::uint16_t search_field = 1;  // the slot a field search looks in
-    // The keyword list, read once per keyword file; the last one chosen is what Alt-K types.
-    std::uint16_t keyword_count = 1;
-    std::uint16_t last_keyword = 1;
-    std::array<ShortString<25>, 61> keywords{};  // entries 1 to 60
+    // The keyword list of the database in use: entries 1 to keyword_count(), the last of them
+    // "Choose your own" when the database has a keyword file.
+    [[nodiscard]] std::uint16_t keyword_count() const { return keyword_count_; }
+    [[nodiscard]] std::string_view keyword(std::uint16_t n) const;
+    // The keyword chosen last in the list of the database in use, which Alt-K types; none
+    // before the list was shown or when "Choose your own" was chosen.
+    [[nodiscard]] std::optional<std::string_view> chosen_keyword() const;
+    // Takes the words as the database's keyword file would give them, with "Choose your own"
+    // after them, and entry `chosen` as the one chosen last.
+    void use_keywords(const std::vector<std::string>& words, std::uint16_t chosen);
 
 private:
     [[nodiscard]] bool match_slot();
@@ -43,14 +54,22 @@ private:
     void show_search_number();
     void load_record_lines();
     void load_keywords();
+    [[nodiscard]] bool keywords_read() const;
     void show_keywords();
 
     Subsystems& app_;
+    const RecordLayout& layout_;
     std::vector<std::uint8_t> search_block_;
     std::uint32_t block_first_ = 0;  // the first record in search_block_
     std::uint32_t block_count_ = 0;  // how many whole records it holds
-    // The keyword file the entries were read from.
+    // The keyword list, read once per keyword file and database; the last one chosen.
+    std::uint16_t keyword_count_ = 1;
+    std::uint16_t last_keyword_ = 1;
+    std::array<ShortString<25>, 61> keywords_{};  // entries 1 to 60
+    // The keyword file the entries were read from, and the store's count of databases opened
+    // then (none before the first read).
     ShortString<50> keywords_file_;
+    std::optional<std::uint32_t> keywords_database_;
 };
 
 }  // namespace torvela

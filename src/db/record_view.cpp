@@ -33,45 +33,6 @@ std::string fitted(std::string_view text, std::size_t pad, std::size_t keep)
 
 }  // namespace
 
-std::string DatabaseScreens::position_label(int position) const
-{
-    if (position == 10) {
-        return std::string(app_.store.field_map.labels[10].view());
-    }
-    return app_.store.field_label(position);
-}
-
-bool DatabaseScreens::record_has_links() const
-{
-    const WorkRecord& work = app_.store.work;
-    for (int i = 1; i <= 19; ++i) {
-        const auto& slot = work.slot[static_cast<std::size_t>(i)];
-        if (is_filled(slot.view()) && (slot[0] == '!' || slot[0] == '@')) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool DatabaseScreens::position_hidden(int position) const
-{
-    if (position < 1 || position > 9) {
-        return false;
-    }
-    const int field = app_.store.field_map.map[static_cast<std::size_t>(position)];
-    return field < 1 || field > 9;
-}
-
-int DatabaseScreens::position_capacity(int position) const
-{
-    const int field = app_.store.field_map.map[static_cast<std::size_t>(position)];
-    // A hidden position is blanked as wide as the stored field of its own number.
-    const int shown = (field >= 1 && field <= 9) ? field : position;
-    return field_capacity[static_cast<std::size_t>(shown)];
-}
-
-int DatabaseScreens::print_page_length() const { return app_.print.page_length; }
-
 void DatabaseScreens::show_record()
 {
     RunState& run = app_.run;
@@ -92,7 +53,7 @@ void DatabaseScreens::show_record()
         store.read_data_record();
         store.load_lines();
         app_.popup.collect_hyperlinks();
-        has_links = record_has_links();
+        has_links = has_hypertext_links(store.work);
     }
     if (redraw_from < 0) {
         redraw_from = 1;
@@ -139,7 +100,8 @@ void DatabaseScreens::show_title_row()
     } else {
         switch (run.search_kind) {
         case 1:
-            title = position_label(search.search_field) + " Field for " + run.search_text.str();
+            title =
+                layout_.position_label(search.search_field) + " Field for " + run.search_text.str();
             break;
         case 2: title = "marked records"; break;
         case 3: title = "hypertext records"; break;
@@ -168,10 +130,10 @@ void DatabaseScreens::show_single_view()
     const WorkRecord& work = app_.store.work;
     if (redraw_from == 1) {
         for (int position = 1; position <= 10; ++position) {
-            if (position_hidden(position)) {
+            if (layout_.position_hidden(position)) {
                 continue;
             }
-            const std::string label = position_label(position);
+            const std::string label = layout_.position_label(position);
             if (position == 10 && label.empty()) {
                 continue;
             }
@@ -179,7 +141,7 @@ void DatabaseScreens::show_single_view()
         }
     }
     if (run.print_mode != 0) {
-        if (run.lines_on_page > print_page_length() - 10) {
+        if (run.lines_on_page > app_.print.page_length - 10) {
             app_.print.new_page();
         } else {
             app_.print.print_line("\r");
@@ -244,7 +206,7 @@ void DatabaseScreens::show_slot(int slot)
     const RunState& run = app_.run;
     const auto& text = app_.store.work.slot[static_cast<std::size_t>(slot)];
     if (slot <= 9) {
-        const auto capacity = static_cast<std::size_t>(position_capacity(slot));
+        const auto capacity = static_cast<std::size_t>(layout_.position_capacity(slot));
         app_.screen.put_normal(fitted(text.view(), 65, capacity), 15, slot + 2);
     } else {
         app_.screen.put_normal(fitted(text.view(), 74, 70), 6, slot + 3);

@@ -5,4 +5,5 @@ list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/record_search.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_commands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_editor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_layout.cpp
 )

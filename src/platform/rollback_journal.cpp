@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -149,8 +151,31 @@ private:
     std::size_t at_ = 0;
 };
 
+// Whether a journal may put back the file of this name: only a file of its own set, the data
+// file's name with another of the set's extensions (in any case). A journal planted beside a
+// database can so never write any other file there.
+bool of_the_set(std::string_view name, std::string_view data_name)
+{
+    const auto base_of = [](std::string_view file) { return file.substr(0, file.rfind('.')); };
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    if (name.rfind('.') == std::string_view::npos || !same(base_of(name), base_of(data_name))) {
+        return false;
+    }
+    const std::string_view extension = name.substr(name.rfind('.'));
+    static constexpr std::array<std::string_view, 4> own = {".MDF", ".DTA", ".LIN", ".KEY"};
+    return std::any_of(own.begin(), own.end(),
+                       [&](std::string_view one) { return same(extension, one); });
+}
+
 // One entry at the reader's place; false at the end or at an entry that is not whole.
-bool read_entry(EntryReader& in, std::string_view all, JournalContents& into)
+bool read_entry(EntryReader& in, std::string_view all, std::string_view data_name,
+                JournalContents& into)
 {
     const std::size_t start = in.at();
     if (!in.has(1)) {
@@ -171,7 +196,8 @@ bool read_entry(EntryReader& in, std::string_view all, JournalContents& into)
         }
         file.name = std::string(in.take(name_length));
         const auto entry = all.substr(start, in.at() - start);
-        if (in.number(4) != checksum(entry) || file.name.find('/') != std::string::npos) {
+        if (in.number(4) != checksum(entry) || file.name.find('/') != std::string::npos ||
+            !of_the_set(file.name, data_name)) {
             return false;
         }
         into.files.emplace(id, file);
@@ -199,7 +225,7 @@ bool read_entry(EntryReader& in, std::string_view all, JournalContents& into)
     return false;
 }
 
-JournalContents parse_journal(std::string_view bytes)
+JournalContents parse_journal(std::string_view bytes, std::string_view data_name)
 {
     JournalContents contents;
     if (bytes.substr(0, heading.size()) != heading) {
@@ -207,7 +233,7 @@ JournalContents parse_journal(std::string_view bytes)
     }
     EntryReader in(bytes);
     in.skip(heading.size());
-    while (read_entry(in, bytes, contents)) {
+    while (read_entry(in, bytes, data_name, contents)) {
     }
     return contents;
 }
@@ -278,7 +304,7 @@ int roll_back_journal(const std::string& data_host_path)
     if (!bytes) {
         return error == ENOENT ? 0 : error;
     }
-    const JournalContents contents = parse_journal(*bytes);
+    const JournalContents contents = parse_journal(*bytes, name_of(data_host_path));
     const std::string directory = directory_of(data_host_path);
     for (const auto& [id, file] : contents.files) {
         if (const int result = restore_file(directory, id, file, contents.regions); result != 0) {

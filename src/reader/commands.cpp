@@ -18,9 +18,9 @@ void Reader::turn()
 {
     auto& run = app_.run;
     auto& input = app_.input;
-    if (run.all_files_search) {
+    if (all_files_search_) {
         find_text();
-        if (!run.last_search_hit) {
+        if (!last_search_hit_) {
             run.escape_pending = true;
             search_miss_ = !search_stopped_;
         }
@@ -28,7 +28,7 @@ void Reader::turn()
     if (!run.escape_pending) {
         layout_page(true);
     }
-    const bool showing = !run.escape_pending && !run.jump_pending && run.print_mode == 0;
+    const bool showing = !run.escape_pending && !jump_pending_ && run.print_mode == 0;
     if (showing && !run.no_wait) {
         input.read_command();
     } else {
@@ -42,8 +42,8 @@ void Reader::turn()
             input.poll_command();
         }
     }
-    if (run.all_files_search && !run.escape_pending && input.key_char != 'S') {
-        run.all_files_search = false;  // the user reads on from the hit
+    if (all_files_search_ && !run.escape_pending && input.key_char != 'S') {
+        all_files_search_ = false;  // the user reads on from the hit
     }
     carry_out_command();
     app_.utilities.run_utility_command();
@@ -87,7 +87,7 @@ void Reader::carry_out_command()
     case 'S':
     case command::f5:
         // In the search across files S goes on to the next file.
-        if (!(run.all_files_search && input.key_char == 'S')) {
+        if (!(all_files_search_ && input.key_char == 'S')) {
             find_text();
         }
         break;
@@ -223,7 +223,7 @@ void Reader::hypertext_popup()
     run.target_path.clear();
     app_.popup.show_hypertext_menu();
     if (run.read_request) {
-        run.jump_pending = true;
+        jump_pending_ = true;
     } else if (is_filled(run.target_path.view())) {
         if (item_parameters_) {
             app_.dos.dos_command(run.target_path.view(), item_parameters_->view());
@@ -243,7 +243,7 @@ void Reader::help_jump()
     app_.popup.help_action();
     if (run.read_request) {
         run.target_path = run.current_file.view();
-        run.jump_pending = true;
+        jump_pending_ = true;
     } else {
         app_.input.reset_command();
     }
@@ -436,11 +436,11 @@ void Reader::find_text()
         }
         notice_shown_ = false;
         run.search_repeatable = found;
-        if (!found && !stopped && !run.all_files_search) {
+        if (!found && !stopped && !all_files_search_) {
             app_.db.search.report_not_found();
         }
     }
-    run.last_search_hit = found;
+    last_search_hit_ = found;
     search_stopped_ = stopped;
     run.escape_pending = false;
 }

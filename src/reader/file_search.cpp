@@ -42,7 +42,7 @@ void Reader::search_all_files(int choice)
     const std::string what = choice == 2 ? "menu system" : "all files";
     run.current_title = what;
     const ShortString<50> title("Searching " + what + " for " + run.search_text.str());
-    run.all_files_search = true;
+    all_files_search_ = true;
 
     if (choice == 4) {
         constexpr std::uint8_t files_only =
@@ -56,7 +56,7 @@ void Reader::search_all_files(int choice)
             if ((entry.attributes & platform::dos_attribute::directory) != 0) {
                 continue;
             }
-            run.file_search_index = step;
+            file_search_index_ = step;
             if (searchable(entry.name) && !search_one_file(entry.name, title.view())) {
                 break;
             }
@@ -70,7 +70,7 @@ void Reader::search_all_files(int choice)
                 std::min<std::uint32_t>(records > 0 ? records - 1 : 0, 65535));
         }
         for (std::uint32_t record = std::max<std::uint16_t>(first, 1); record <= last; ++record) {
-            run.file_search_index = static_cast<std::uint16_t>(record);
+            file_search_index_ = static_cast<std::uint16_t>(record);
             app_.store.read_menu_record(static_cast<std::uint16_t>(record));
             const auto& work = app_.store.work;
             if (!run.io_ok || compare_text(work.slot[1].view(), " ") <= 0 || work.type != 1) {
@@ -87,8 +87,8 @@ void Reader::search_all_files(int choice)
             }
         }
     }
-    run.all_files_search = false;
-    run.file_search_index = 0;
+    all_files_search_ = false;
+    file_search_index_ = 0;
     input.reset_command();
 }
 
@@ -96,7 +96,7 @@ bool Reader::search_one_file(std::string_view name, std::string_view title)
 {
     auto& run = app_.run;
     const std::string file(name);
-    run.all_files_search = true;
+    all_files_search_ = true;
     run.current_title = title;
     search_miss_ = false;
     read_file(file);

@@ -32,7 +32,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
         item_parameters_ = ShortString<50>(*item_parameters);
     }
     app_.input.reset_command();
-    run.jump_pending = false;
+    jump_pending_ = false;
     framed_ = false;
     shown_level_ = 0;
     level_ = 1;
@@ -58,7 +58,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.title_left = run.current_title.view();
                 app_.editor.run_editor();
                 run.full_redraw = true;
-            } else if (run.jump_pending) {
+            } else if (jump_pending_) {
                 if (level_ < max_levels) {
                     entry.start_line = current_line_;
                     entry.window_start = window_->window_start();
@@ -71,11 +71,11 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 top.title = run.current_title.view();
                 top.file_name = run.current_file.view();
                 top.start_line = 1;
-                run.jump_pending = false;
+                jump_pending_ = false;
             } else {
                 --level_;
             }
-            if (run.file_search_index == 0) {
+            if (file_search_index_ == 0) {
                 app_.input.reset_command();
             }
             run.redraw_needed = true;
@@ -131,7 +131,7 @@ void Reader::reader_loop()
     if (file_found_) {
         open_window();
     } else {
-        if (run.file_search_index == 0) {
+        if (file_search_index_ == 0) {
             app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, prompt_kind::message);
         }
         run.escape_pending = true;
@@ -187,8 +187,8 @@ void Reader::restore_start_line()
 bool Reader::leave_turn() const
 {
     const auto& run = app_.run;
-    return run.escape_pending || to_editor_ || leave_ || run.jump_pending ||
-           (run.all_files_search && app_.input.key_char == 'S');
+    return run.escape_pending || to_editor_ || leave_ || jump_pending_ ||
+           (all_files_search_ && app_.input.key_char == 'S');
 }
 
 bool Reader::open_window()
@@ -255,7 +255,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
 void Reader::show_loading_notice()
 {
     auto& run = app_.run;
-    const std::string verb = run.file_search_index > 0 ? "Searching " : "Reading ";
+    const std::string verb = file_search_index_ > 0 ? "Searching " : "Reading ";
     app_.prompt.ask(verb + run.current_file.str(), 18, prompt_kind::notice);
 }
 
@@ -301,7 +301,7 @@ void Reader::layout_page(bool show)
     auto& screen = app_.screen;
     app_.input.hide_cursor();
     PageDots dots;
-    current_line_ = window_->compose_page(current_line_, run.all_files_search, dots);
+    current_line_ = window_->compose_page(current_line_, all_files_search_, dots);
     apply_dots(dots);
     if (show && shown_level_ != level_) {
         // Another level is shown: the top box is drawn again, whatever cleared the redraw.
@@ -343,7 +343,7 @@ void Reader::layout_page(bool show)
     }
     run.redraw_needed = false;
     run.search_repeatable = false;
-    run.last_search_hit = false;
+    last_search_hit_ = false;
 }
 
 void Reader::draw_page()
@@ -374,7 +374,7 @@ void Reader::draw_page()
         case RowKind::blank: screen.put_normal(std::string(80, ' '), 1, row); break;
         }
     }
-    if (!run.last_search_hit) {
+    if (!last_search_hit_) {
         screen.draw_rule(1);
     }
     screen.draw_rule(23);

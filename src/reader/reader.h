@@ -61,6 +61,12 @@ public:
         return stack_[static_cast<std::size_t>(n)];
     }
     [[nodiscard]] int links_on_page() const { return links_on_page_; }
+    // The search across files: whether one is going on, and the step it is at (the menu
+    // record or the directory entry whose file is shown; 0 when none goes on).
+    [[nodiscard]] bool searching_all_files() const { return all_files_search_; }
+    [[nodiscard]] std::uint16_t file_search_index() const { return file_search_index_; }
+    // Whether the last search in the file shown found its words.
+    [[nodiscard]] bool last_search_found() const { return last_search_hit_; }
 
     // The window operations over the reader's open file, with the notices and flags that go
     // with them. Public for the benchmark, which times them on large files.
@@ -134,6 +140,12 @@ private:
     std::int64_t restore_start_ = 1;
     ShortString<50> title_before_jump_;  // the title in effect when a link or help was chosen
     int shown_level_ = 0;                // the level number the top box shows
+    // A link or help page chosen on the page shown: its file comes next on the file stack.
+    bool jump_pending_ = false;
+    // The search across files: it goes on (until the user reads on from a hit), at this step.
+    bool all_files_search_ = false;
+    std::uint16_t file_search_index_ = 0;
+    bool last_search_hit_ = false;  // the last search in the file found its words
     // The parameters of the show-file item whose showing this is, for its program links.
     std::optional<ShortString<50>> item_parameters_;
 };

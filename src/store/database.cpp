@@ -93,7 +93,6 @@ void RecordStore::reset_database_state()
     }
     change_depth_ = 0;
     close_data_files();
-    run.keywords_loaded = false;
 }
 
 void RecordStore::name_database_files()

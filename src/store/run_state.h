@@ -50,20 +50,15 @@ struct RunState {
     // Searches and readers.
     std::int16_t search_kind = 0;
     std::int16_t search_direction = 1;
-    bool all_files_search = false;
-    std::uint16_t file_search_index = 0;
     bool no_wait = false;
     bool reload_menu = false;
     bool reader_active = false;
-    bool jump_pending = false;
-    bool last_search_hit = false;
 
     // Settings of the run.
     std::uint16_t right_margin = 0;
     bool sound_on = true;
     bool record_date_display = false;
     bool link_pending = false;
-    bool keywords_loaded = false;  // the keyword list has been read; opening a database clears it
 
     // Directories (capacity 50): the one last read from the system and the one to return to.
     ShortString<50> current_directory;
@@ -73,5 +68,11 @@ struct RunState {
     std::array<MenuLevel, 11> menu_history{};
     std::uint8_t history_level = 1;
 };
+
+// Whether current_record names a record of the data file (1 to record_count).
+[[nodiscard]] inline bool current_record_exists(const RunState& run)
+{
+    return run.current_record >= 1 && run.current_record <= run.record_count;
+}
 
 }  // namespace torvela

@@ -345,3 +345,37 @@ TEST(RollbackJournal, EveryChangeIsWholeOrUndoneWhereverTheProcessEnds)
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// A journal planted beside a database can only ever put back the set's own files: an entry
+// that names another file of the folder is not followed.
+TEST(RollbackJournal, AJournalNeverWritesAFileOutsideItsSet)
+{
+    TestApp t;
+    open_small_set(t);
+    const fs::path notes = t.host.root() / "NOTES.TXT";
+    testing::write_host_file(notes, "the old notes");
+    const std::string data = (t.host.root() / "TEST.DTA").string();
+    const std::string journal = platform::journal_path_for(data);
+    {
+        platform::RollbackJournal planted;
+        planted.place_beside(data);
+        ASSERT_EQ(0, planted.begin());
+        ASSERT_EQ(0, planted.save_file(notes.string()));
+        ASSERT_EQ(0, planted.make_durable());
+        fs::copy_file(journal, t.host.root() / "planted");
+        ASSERT_EQ(0, planted.roll_back());
+    }
+    testing::write_host_file(notes, "the notes as they are now");
+    fs::rename(t.host.root() / "planted", journal);
+    t.host.press(key::enter);
+    t.app->store.database_name = "C:\\TEST.MDF";
+    t.app->store.open_database();
+    EXPECT_FALSE(platform::journal_present(data));
+    EXPECT_EQ("the notes as they are now", testing::read_host_file(notes));
+}
+
+}  // namespace
+}  // namespace torvela

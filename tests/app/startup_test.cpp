@@ -217,7 +217,6 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     run.search_kind = 3;
     run.read_request = true;
     run.page_number = 5;
-    run.all_files_search = true;
     run.reader_active = true;
     run.link_pending = true;
     try {
@@ -226,7 +225,6 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     }
     EXPECT_EQ(0, run.search_kind);
     EXPECT_EQ(0, run.page_number);
-    EXPECT_FALSE(run.all_files_search);
     EXPECT_FALSE(run.reader_active);
     EXPECT_TRUE(t.screen_contains("Only item")) << t.screen_dump();
 }

@@ -381,7 +381,7 @@ TEST(KeywordList, SeventyLinesGiveFiftyNineKeywordsAndChooseYourOwn)
         t.app->db.search.keyword_list("Include");
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(60, t.app->db.search.keyword_count);
+    EXPECT_EQ(60, t.app->db.search.keyword_count());
     EXPECT_EQ("KEYWORDS", t.row_text(1, 36, 43)) << t.screen_dump();
     EXPECT_EQ("[1] Key 1", t.row_text(3, 2, 10));
     EXPECT_EQ("[4] Key 4", t.row_text(6, 2, 10)) << "blank lines use no number";
@@ -391,7 +391,7 @@ TEST(KeywordList, SeventyLinesGiveFiftyNineKeywordsAndChooseYourOwn)
     EXPECT_EQ("[59] Key 59", t.row_text(21, 54, 64));
     EXPECT_EQ("[60] Choose your own", t.row_text(22, 54, 73));
     EXPECT_EQ(t.app->screen.colour[6], t.attr_at(54, 22)) << "the last entry is highlighted";
-    EXPECT_EQ("Key 59", t.app->db.search.keywords[59].str()) << "trailing blanks removed";
+    EXPECT_EQ("Key 59", t.app->db.search.keyword(59)) << "trailing blanks removed";
 }
 
 TEST(KeywordList, WithoutAKeywordFileOnlyTheFirstNumberShows)
@@ -403,7 +403,7 @@ TEST(KeywordList, WithoutAKeywordFileOnlyTheFirstNumberShows)
         t.app->db.search.keyword_list("Include");
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(1, t.app->db.search.keyword_count);
+    EXPECT_EQ(1, t.app->db.search.keyword_count());
     EXPECT_EQ("[1] ", t.row_text(3, 2, 5)) << t.screen_dump();
     EXPECT_EQ(' ', t.char_at(6, 3));
 }

@@ -477,7 +477,7 @@ TEST(ReaderAllFiles, TheDirectorySearchShowsEachHitAndSGoesOnToTheNextFile)
     EXPECT_EQ("A.TXT       ", first.entry_name());
     EXPECT_NE(std::string::npos, first.t.row_text(2).find("Searching all files for NEEDLE"));
     EXPECT_EQ("the needle of a", first.text_row(5, 15));
-    EXPECT_TRUE(first.t.app->run.all_files_search);
+    EXPECT_TRUE(first.t.app->reader.searching_all_files());
 
     ReaderScenario next;
     setup(next);
@@ -490,8 +490,8 @@ TEST(ReaderAllFiles, TheDirectorySearchShowsEachHitAndSGoesOnToTheNextFile)
     setup(done);
     done.press(key::character('S')).press(key::character('S'));
     EXPECT_TRUE(search(done));
-    EXPECT_FALSE(done.t.app->run.all_files_search);
-    EXPECT_EQ(0, done.t.app->run.file_search_index);
+    EXPECT_FALSE(done.t.app->reader.searching_all_files());
+    EXPECT_EQ(0, done.t.app->reader.file_search_index());
 
     ReaderScenario abort;
     setup(abort);
@@ -510,7 +510,8 @@ TEST(ReaderAllFiles, TheDirectorySearchShowsEachHitAndSGoesOnToTheNextFile)
     setup(read_on);
     read_on.press(key::page_down);
     EXPECT_FALSE(search(read_on));
-    EXPECT_FALSE(read_on.t.app->run.all_files_search) << "another key reads on from the hit";
+    EXPECT_FALSE(read_on.t.app->reader.searching_all_files())
+        << "another key reads on from the hit";
 }
 
 TEST(ReaderAllFiles, TheMenuSearchWalksTheFilesOfShowAFileItemsOnly)
@@ -558,14 +559,14 @@ type = 1
     }
     EXPECT_EQ("PLAN.TXT    ", first.entry_name()) << first.t.screen_dump();
     EXPECT_NE(std::string::npos, first.t.row_text(2).find("Searching menu system for GEM"));
-    EXPECT_EQ(11 + 2, first.t.app->run.file_search_index);
+    EXPECT_EQ(11 + 2, first.t.app->reader.file_search_index());
 
     ReaderScenario done;
     setup(done);
     done.press(key::character('S'));
     done.t.app->reader.search_all_files(2);
-    EXPECT_FALSE(done.t.app->run.all_files_search);
-    EXPECT_EQ(0, done.t.app->run.file_search_index);
+    EXPECT_FALSE(done.t.app->reader.searching_all_files());
+    EXPECT_EQ(0, done.t.app->reader.file_search_index());
 }
 
 TEST(ReaderLinks, F1OpensTheHelpFileOneLevelUpAndAltF9OffersNoChangeOfDatabase)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/app_fixture.h"
 
@@ -334,11 +335,7 @@ TEST(EditLine, InsertsStoredTexts)
     app.store.settings[3].slot[8] = "Best regards";
     app.run.today = day_code(2026, 12, 23);
     app.run.current_file = "C:\\NOTES.TXT";
-    app.run.keywords_loaded = true;
-    app.db.search.keywords[2] = "GARDEN";
-    app.db.search.keywords[3] = "Choose your own";
-    app.db.search.keyword_count = 3;
-    app.db.search.last_keyword = 2;
+    app.db.search.use_keywords({"ROSES", "GARDEN"}, 2);
     t.host.press(key::alt('n')).press(key::character('/'));
     t.host.press(key::alt('d')).press(key::character('/'));
     t.host.press(key::ctrl_f(3)).press(key::character('/'));
@@ -375,11 +372,11 @@ TEST(EditLine, AltKInsertsNothingWithoutAChosenKeyword)
         {"list not read", false, 2}, {"Choose your own", true, 3}, {"no keyword file", true, 1}};
     for (const AltKCase& c : cases) {
         TestApp t;
-        t.app->run.keywords_loaded = c.loaded;
-        t.app->db.search.keywords[2] = "GARDEN";
-        t.app->db.search.keywords[3] = "Choose your own";
-        t.app->db.search.keyword_count = c.last == 1 ? 1 : 3;
-        t.app->db.search.last_keyword = c.last;
+        if (c.loaded) {
+            t.app->db.search.use_keywords(c.last == 1 ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{"ROSES", "GARDEN"},
+                                          c.last);
+        }
         t.host.press(key::alt('k')).press(key::enter);
         t.app->line_input.edit_line(1, "a", 1, 5, 30, false, 2);
         EXPECT_EQ("a", t.app->line_input.line_buffer.view()) << c.name;
