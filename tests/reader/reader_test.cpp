@@ -357,6 +357,9 @@ TEST(ReaderPrinting, ThePrintOfAPageEndsTheJobAndTellsWhereItWentAtOnce)
             << entire_file << "\n"
             << s.t.screen_dump();
         EXPECT_EQ(0u, s.t.host.script_left()) << entire_file;
+    }
+}
+
 // Esc at the left margin or at the align-paper notice cancels the print of either item: nothing
 // reaches the printer, and the page stays shown.
 TEST(ReaderPrinting, EscAtTheMarginOrTheAlignPaperNoticePrintsNothing)
