@@ -48,6 +48,9 @@ void Editor::clear_editor()
     cursor_column = 1;
     block_begin = 0;
     block_end = 0;
+    // An empty editor holds the text of a new file, in the form of a new file.
+    text_form_ = platform::new_text_form(in_utf8_locale());
+    page_.clear();
     cut_file_.clear();
 }
 
@@ -167,11 +170,12 @@ void Editor::insert_blank_line() { insert_text(" \r"); }
 
 bool Editor::append_row(std::string_view row)
 {
-    if (text_end > 31918) {
+    const std::optional<std::string> held = from_cp437(row);
+    if (text_end > 31918 || !held) {
         app_.files.beep();
         return false;
     }
-    std::string line(row.substr(0, std::min<std::size_t>(row.size(), 80)));
+    std::string line(held->substr(0, std::min<std::size_t>(held->size(), 80)));
     line.resize(80, ' ');
     line += carriage_return;
     std::copy(line.begin(), line.end(), text_buffer.begin() + text_end);
@@ -320,16 +324,22 @@ void Editor::draw_rows(int first)
             // Rows at or below the end of the text show empty lines.
             std::string shown = app_.run.end_of_file_flag ? std::string() : screen_line.str();
             shown.resize(80, ' ');
-            screen.put_normal(shown, 1, r);
+            if (const platform::TextPage* page = text_page()) {
+                screen.put_text_in(*page, 1, r, screen.colour[1], shown);
+            } else {
+                screen.put_normal(shown, 1, r);
+            }
             if (block_begin != 0) {
                 for (const std::uint16_t m : {block_begin, block_end}) {
                     if (m >= line_starts[row] && m <= line_starts[row] + screen_line.size() &&
                         m < text_buffer.size()) {
                         const int column = m - line_starts[row] + 1;
                         const unsigned char c = byte_at(m);
-                        if (column <= 80) {
-                            screen.put_message(std::string(1, c < 32 ? ' ' : static_cast<char>(c)),
-                                               column, r);
+                        const std::string mark(1, c < 32 ? ' ' : static_cast<char>(c));
+                        if (column <= 80 && text_page() != nullptr) {
+                            screen.put_text_in(page_, column, r, screen.colour[6], mark);
+                        } else if (column <= 80) {
+                            screen.put_message(mark, column, r);
                         }
                     }
                 }
@@ -406,7 +416,7 @@ void Editor::write_text(platform::TextOutput::Owner owner)
     while (next_line_start < text_end) {
         line_starts[0] = next_line_start;
         editor_extract_line(0);
-        files.write_output_line(screen_line.view());
+        write_file_line(screen_line.view());
         note_failure();
         if (block_operation != 0 && next_line_start > block_end) {
             break;

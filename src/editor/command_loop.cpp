@@ -95,13 +95,12 @@ bool Editor::editor_pass()
 
     line_input.editor_active = true;
     if (found) {
-        const std::string upper = upper_case(line_input.line_buffer.view());
-        const std::size_t at = upper.find(run.search_text.view());
-        cursor_column = at == std::string::npos ? 1 : static_cast<std::int16_t>(at + 1);
+        const std::optional<std::size_t> at = find_search_words(line_input.line_buffer.view());
+        cursor_column = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
     }
     line_in_edit_ = true;
     line_input.edit_line(31, old_line_.view(), 1, cursor_row, run.right_margin, false,
-                         cursor_column);
+                         cursor_column, text_page());
     line_in_edit_ = false;
     found = false;
     cursor_column = line_input.end_position;

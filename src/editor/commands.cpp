@@ -159,10 +159,9 @@ void Editor::search_text_below()
     found = false;
     editor_extract_line(cursor_row);
     line_starts[0] = next_line_start;
-    const std::string wanted = run.search_text.str();
     while (!found && next_line_start < text_end) {
         editor_extract_line(0);
-        if (upper_case(screen_line.view()).find(wanted) != std::string::npos) {
+        if (find_search_words(screen_line.view())) {
             found = true;
         } else {
             line_starts[0] = next_line_start;

@@ -6,14 +6,21 @@
 // occupies positions 1 to text_end - 1 of text_buffer; position text_end holds the end-of-text
 // marker 26. line_starts[r] for r = 3 to 22 is the position of the line shown on screen row r,
 // entry 23 the position after row 22, and entry 0 a scratch position for walks over the text.
+//
+// A UTF-8 text is held one byte a character through its TextPage, so positions, columns and the
+// limit count characters in either encoding; a code page 437 text is held as its bytes. The text
+// keeps the form of the file it came from (encoding and line ends) and is saved in it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_drives.h"
+#include "platform/text_page.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -50,6 +57,12 @@ public:
     [[nodiscard]] std::string save_on_hangup();
     // Whether the editor holds no text worth keeping (at most one character).
     [[nodiscard]] bool empty() const;
+    // The page of a text that holds any character (a UTF-8 text, or an ASCII one that a save
+    // would write as UTF-8); nothing for a code page 437 text, held byte for byte.
+    [[nodiscard]] platform::TextPage* text_page();
+    [[nodiscard]] const platform::TextForm& text_form() const { return text_form_; }
+    // The UTF-8 text of bytes of the buffer (a code page 437 text converted).
+    [[nodiscard]] std::string utf8_of(std::string_view codes) const;
     // A screen row copied into the editor (the snapshot): the row's 80 characters and a
     // carriage return appended at the end of the text. Refused with a beep when the text is
     // nearly full; returns whether the row went in.
@@ -162,7 +175,34 @@ private:
 
     void keep_line_in_edit();
 
+    // Text forms.
+    [[nodiscard]] bool holds_any_character() const;
+    // Whether the environment names a UTF-8 locale, in which new texts are UTF-8.
+    [[nodiscard]] bool in_utf8_locale() const;
+    // Reads the open input file whole: its lines without their ends, as they are.
+    // whole: set to false when reading stopped before the end (more than the text can hold).
+    [[nodiscard]] std::vector<std::string> read_file_lines(bool& whole);
+    // Loads the open input file into the text. An empty editor takes the file's form; a text
+    // that holds code page 437 bytes takes a UTF-8 file by holding any character from then on.
+    // False when the file did not go in whole (a line longer than 80 characters, a text too
+    // long, characters beyond what the page can hold).
+    [[nodiscard]] bool take_file_lines();
+    // The lines of a file of the encoding as bytes of the text; nothing when the text's page
+    // has no byte left for one of their characters.
+    [[nodiscard]] std::optional<std::vector<std::string>> lines_for_text(
+        const std::vector<std::string>& lines, platform::TextEncoding encoding);
+    // A code page 437 text held byte for byte becomes one that holds any character.
+    void hold_any_character();
+    // A code page 437 text (a record's line, a screen row) as bytes of the text.
+    [[nodiscard]] std::optional<std::string> from_cp437(std::string_view text);
+    void write_file_line(std::string_view codes);
+    // Where the search words are in a line of the text (0-based); nothing when not there.
+    [[nodiscard]] std::optional<std::size_t> find_search_words(std::string_view codes) const;
+    void show_too_many_characters();
+
     Subsystems& app_;
+    platform::TextPage page_;
+    platform::TextForm text_form_;
     ShortString<50> item_parameter_;  // for the run of the editor that a menu item started
     ShortString<80> old_line_;
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.

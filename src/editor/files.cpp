@@ -51,22 +51,9 @@ void Editor::load_file()
             document_name = run.current_file;
         }
         buffer_full = false;
-        bool whole = true;
-        for (;;) {
-            const bool line_whole = files.read_text_line();
-            if (!run.io_ok) {
-                break;
-            }
-            whole = whole && line_whole;
-            insert_text(files.text_line.str() + carriage_return);
-            if (buffer_full) {
-                whole = false;  // the line that did not fit, and any after it
-                break;
-            }
-        }
         // A save over the file would cut it to what the editor holds: say so now, and ask
         // before such a save.
-        if (!whole) {
+        if (!take_file_lines()) {
             cut_file_ = host_path_of(run.current_file.view());
             load_notice_ = "Not loaded whole: " + run.current_file.str();
         }
@@ -217,7 +204,11 @@ void Editor::open_journal()
 
 void Editor::insert_record_slot(std::string_view text)
 {
-    insert_text(std::string(text) + carriage_return);
+    if (const std::optional<std::string> held = from_cp437(text)) {
+        insert_text(*held + carriage_return);
+    } else {
+        show_too_many_characters();
+    }
 }
 
 void Editor::build_quick_letter()
@@ -324,7 +315,12 @@ void Editor::print_text()
         }
         line_starts[0] = next_line_start;
         editor_extract_line(0);
-        print.print_line(screen_line.view());
+        if (text_page() != nullptr) {
+            // The printer speaks code page 437.
+            print.print_line(platform::cp437_for_printer(page_.decode(screen_line.view())));
+        } else {
+            print.print_line(screen_line.view());
+        }
         if (block_operation != 0) {
             run.escape_pending = next_line_start > block_end;
         }

@@ -217,6 +217,8 @@ public:
     [[nodiscard]] bool is_open() const;
     // The next line without its end; code 100 at the end of the file.
     std::uint16_t read_line(std::string& line);
+    // Whether the first line end read so far was a line feed alone (no line end yet: false).
+    [[nodiscard]] bool first_end_is_lf() const { return first_end_ == FirstEnd::lf; }
     [[nodiscard]] bool at_end();
 
     static constexpr std::size_t buffer_size = 4096;
@@ -229,6 +231,8 @@ private:
     bool end_ = false;
     std::uint64_t offset_ = 0;    // file offset of the next buffer
     std::uint64_t data_end_ = 0;  // the file's size without its closing Ctrl-Z bytes
+    enum class FirstEnd { none, lf, other };
+    FirstEnd first_end_ = FirstEnd::none;
     bool fill();
 };
 

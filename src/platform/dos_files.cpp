@@ -367,6 +367,7 @@ std::uint16_t TextInput::open(DosDrives& drives, std::string_view dos_path)
     position_ = 0;
     offset_ = 0;
     end_ = false;
+    first_end_ = FirstEnd::none;
     return dos_error::none;
 }
 
@@ -414,6 +415,9 @@ std::uint16_t TextInput::read_line(std::string& line)
     }
     while (position_ < buffer_.size() || fill()) {
         const char c = buffer_[position_++];
+        if ((c == '\n' || c == '\r') && first_end_ == FirstEnd::none) {
+            first_end_ = c == '\n' ? FirstEnd::lf : FirstEnd::other;
+        }
         if (c == '\n') {
             break;
         }

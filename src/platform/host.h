@@ -21,10 +21,12 @@ namespace torvela::platform {
 class DosDrives;
 
 // One key as the PC keyboard firmware delivers it: a character code, or code 0 with the scan
-// code of an extended key.
+// code of an extended key. A typed character also carries the Unicode character the terminal
+// sent (0 when the key is no typed character, or came without one).
 struct KeyPress {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
+    char32_t character = 0;
 };
 
 struct Date {

@@ -88,10 +88,15 @@ void push_key(std::vector<DecodedInput>& out, std::optional<KeyPress> key)
 // such a character has no PC code and is dropped.
 void push_typed_character(std::vector<DecodedInput>& out, char32_t c, bool alt)
 {
-    const std::optional<KeyPress> key = pc_character_key(c, Modifiers{false, alt, false});
+    std::optional<KeyPress> key = pc_character_key(c, Modifiers{false, alt, false});
     if (!key && !alt && c >= 128) {
-        push_key(out, key::no_code_page_form);
+        KeyPress refused = key::no_code_page_form;
+        refused.character = c;  // a text that holds any character takes it all the same
+        push_key(out, refused);
         return;
+    }
+    if (key && !alt && key->code != 0) {
+        key->character = c;
     }
     push_key(out, key);
 }

@@ -18,5 +18,6 @@ list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/terminal_renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_signals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_form.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_page.cpp
     ${CMAKE_CURRENT_LIST_DIR}/virtual_host.cpp
 )

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/key_decoder.h"
 #include "platform/process.h"
 
 namespace torvela::platform {
@@ -44,6 +45,16 @@ VirtualHost& VirtualHost::type(std::string_view text)
 {
     for (char c : text) {
         press(KeyPress{static_cast<std::uint8_t>(c), 0});
+    }
+    return *this;
+}
+
+VirtualHost& VirtualHost::type_utf8(std::string_view text)
+{
+    for (const DecodedInput& input : decode_all(text)) {
+        if (input.kind == DecodedInput::Kind::key) {
+            press(input.key);
+        }
     }
     return *this;
 }

@@ -55,6 +55,8 @@ public:
     // Script building.
     VirtualHost& press(KeyPress key);
     VirtualHost& type(std::string_view text);  // one key per character
+    // UTF-8 text typed on a UTF-8 terminal: each character the key the terminal's bytes give.
+    VirtualHost& type_utf8(std::string_view text);
     // The next keys arrive together with the one before them, as typed ahead.
     VirtualHost& press_ahead(KeyPress key);
     // Text pasted in one bracketed paste ("\n" a line end), arriving together with the key

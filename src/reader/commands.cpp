@@ -266,8 +266,13 @@ void Reader::print_popup()
             popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
         case 1:
-            app_.print.prepare_print();
+            // Set first, as for the entire file: Esc at the margin or at the align-paper
+            // notice then cancels the print.
             run.print_mode = 98;
+            app_.print.prepare_print();
+            if (run.escape_pending) {
+                run.print_mode = 0;
+            }
             break;
         case 2:
             if (!window_->at_file_start()) {
@@ -392,10 +397,14 @@ void Reader::find_text()
         current_line_ = window_->next_line;
     }
     if (!run.escape_pending) {
-        const std::string wanted = upper_case(run.search_text.view());
+        // A UTF-8 file may hold the words composed or decomposed; windows are passed over
+        // unread only for words of one form.
+        const std::vector<std::string> forms =
+            search_forms(upper_case(run.search_text.view()), window_->encoding());
+        const std::string wanted = forms.size() == 1 ? forms.front() : std::string();
         PollTimer poll;
         for (;;) {
-            const std::uint16_t hit = window_->find(current_line_, wanted);
+            const std::uint16_t hit = window_->find_any(current_line_, forms);
             if (hit > 0) {
                 current_line_ = hit;
                 found = true;

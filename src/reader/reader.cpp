@@ -345,6 +345,48 @@ void Reader::layout_page(bool show)
     last_search_hit_ = false;
 }
 
+// A heading of a UTF-8 file, centred by its characters.
+void Reader::put_utf8_heading(std::string_view text, int row)
+{
+    auto& screen = app_.screen;
+    const std::string heading = platform::fit_cells(text, 80, platform::TextEncoding::utf8);
+    std::string trimmed = heading;
+    trim_right(trimmed, ' ');
+    const auto cells =
+        static_cast<int>(platform::cell_count(trimmed, platform::TextEncoding::utf8));
+    screen.put_normal(std::string(80, ' '), 1, row);
+    screen.put_text_of(platform::TextEncoding::utf8, 1 + (80 - cells) / 2, row, screen.colour[5],
+                       trimmed);
+}
+
+// The words found, in the colour of messages, where the row holds them.
+void Reader::show_hit_in_row(std::string_view text, int row)
+{
+    auto& screen = app_.screen;
+    const platform::TextEncoding encoding = window_->encoding();
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    for (std::string wanted : search_forms(upper_case(app_.run.search_text.view()), encoding)) {
+        for (char& c : wanted) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - ('a' - 'A'));
+            }
+        }
+        const std::size_t at = folded.find(wanted);
+        if (at == std::string::npos || wanted.empty()) {
+            continue;
+        }
+        const auto column =
+            static_cast<int>(platform::cell_count(text.substr(0, at), encoding)) + 1;
+        screen.put_text_of(encoding, column, row, screen.colour[6], text.substr(at, wanted.size()));
+        return;
+    }
+}
+
 void Reader::draw_page()
 {
     auto& run = app_.run;
@@ -354,19 +396,22 @@ void Reader::draw_page()
     screen.put_centered(run.current_title.view(), 16, 2, 50);
     screen.put_normal(std::string(12, ' '), 68, 2);
     screen.put_normal(w.entry_name.view(), 68, 2);
-    const std::string wanted = upper_case(run.search_text.view());
+    const platform::TextEncoding encoding = w.encoding();
     for (int row = first_text_row; row <= last_text_row; ++row) {
         const auto r = static_cast<std::size_t>(row);
+        const std::string_view text = w.row_text[r];
         switch (w.row_kind[r]) {
-        case RowKind::heading: screen.put_centered(w.row_text[r].view(), 1, row, 80); break;
+        case RowKind::heading:
+            if (encoding == platform::TextEncoding::utf8) {
+                put_utf8_heading(text, row);
+            } else {
+                screen.put_centered(text, 1, row, 80);
+            }
+            break;
         case RowKind::text: {
-            screen.put_normal(w.row_text[r].view(), 1, row);
+            screen.put_text_of(encoding, 1, row, screen.colour[1], text);
             if (run.search_repeatable) {
-                const std::size_t at = upper_case(w.row_text[r].view()).find(wanted);
-                if (at != std::string::npos && !wanted.empty()) {
-                    screen.put_message(w.row_text[r].view().substr(at, wanted.size()),
-                                       static_cast<int>(at) + 1, row);
-                }
+                show_hit_in_row(text, row);
             }
             break;
         }

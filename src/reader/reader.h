@@ -105,6 +105,8 @@ private:
     void help_jump();
     void apply_dots(const PageDots& dots);
     void draw_page();
+    void put_utf8_heading(std::string_view text, int row);
+    void show_hit_in_row(std::string_view text, int row);
     void print_page_hook();
     void start_read_ahead(std::string_view wanted);
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "reader/byte_scan.h"
 #include "store/text.h"
 
@@ -59,6 +61,7 @@ void ReaderWindow::clear(std::uint64_t size)
     base_ = 0;
     window_start_ = 1;
     reaches_end_ = true;
+    encoding_ = platform::TextEncoding::ascii;
 }
 
 // Every line after the last reads as the end position, an empty line.
@@ -145,11 +148,61 @@ std::uint32_t ReaderWindow::read_blocks(std::int64_t start, const ReadAt& read, 
 
 void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first, std::int64_t end)
 {
+    load_lines(start, read, end);
+    if (end > 0 && stopped_by_limit_) {
+        // More lines before the end than a window indexes: the window holds the last of them,
+        // beginning at a line's start, so that it still ends exactly at the end.
+        start = start_of_last_lines(read, end);
+        drop_first = false;
+        load_lines(start, read, end);
+    }
+    fill_table_end();
+    window_start_ = file_offset_of(line_table_[1]);
+    if (drop_first && start > 1) {
+        remove_first_line();
+    }
+    indent = static_cast<std::int16_t>(41 - longest_line / 2);
+}
+
+std::int64_t ReaderWindow::start_of_last_lines(const ReadAt& read, std::int64_t end)
+{
+    // The stretch is read on window by window, each from the first line the one before did not
+    // index, until one reaches the end; the line starts of the window before are kept.
+    std::vector<std::int64_t> starts_before;
+    std::int64_t next = 1;
+    while (stopped_by_limit_) {
+        starts_before.clear();
+        for (std::uint16_t n = 1; n < line_count; ++n) {
+            starts_before.push_back(file_offset_of(line_table_[n]));
+        }
+        next = file_offset_of(line_table_[line_count]);
+        load_lines(next, read, end);
+    }
+    // The last window's lines and as many before them as keep the count below the limit, with
+    // two to spare for the end position and an empty line after the last.
+    const int lines_at_end = line_count;
+    const int room = static_cast<int>(limits_.line_limit) - lines_at_end - 2;
+    const int taken = std::clamp(room, 0, static_cast<int>(starts_before.size()));
+    if (taken == 0) {
+        return next;
+    }
+    return starts_before[starts_before.size() - static_cast<std::size_t>(taken)];
+}
+
+void ReaderWindow::load_lines(std::int64_t start, const ReadAt& read, std::int64_t end)
+{
     line_count = 1;
     scan_position = 1;
     stopped_by_limit_ = false;
     const std::uint32_t data = read_blocks(start, read, end);
     fill = data;
+    if (encoding_ == platform::TextEncoding::ascii) {
+        // Judged from the first window that holds a byte above 127; a later invalid byte of a
+        // UTF-8 file shows as its code page 437 glyph.
+        encoding_ = platform::detect_encoding(
+            std::string_view(reinterpret_cast<const char*>(buffer_.data() + 1), data),
+            !reaches_end_);
+    }
     if (reaches_end_) {
         // Blanks, control characters and an end-of-file mark at the end of the file are dropped.
         while (fill > 1 && buffer_[fill] < 33) {
@@ -170,12 +223,6 @@ void ReaderWindow::load(std::int64_t start, const ReadAt& read, bool drop_first,
             --line_count;
         }
     }
-    fill_table_end();
-    window_start_ = file_offset_of(line_table_[1]);
-    if (drop_first && start > 1) {
-        remove_first_line();
-    }
-    indent = static_cast<std::int16_t>(41 - longest_line / 2);
 }
 
 // The break bytes of the window as a bit map (bit i of word w: position 64 w + i), made once
@@ -353,13 +400,16 @@ void ReaderWindow::index_lines()
                 continue;
             }
             // Lines without a break before p are cut after 80 characters.
-            while (p > s + line_width - 1 && !done) {
-                done = !begin_line(s + line_width);  // p is at most end + 1: the cut is inside
+            for (std::uint32_t cut = cut_after(s, p); cut != 0 && !done; cut = cut_after(s, p)) {
+                done = !begin_line(cut);  // p is at most end + 1: the cut is inside
             }
             if (done || (p == s && bytes[p] != lf && bytes[p] != cr)) {
                 continue;  // a control byte begins the cut line and is not examined
             }
-            longest = std::max<std::uint16_t>(longest, static_cast<std::uint16_t>(p - s + 1));
+            if (p - s + 1 > longest) {
+                longest = std::max<std::uint16_t>(
+                    longest, static_cast<std::uint16_t>(characters_between(s, p) + 1));
+            }
             std::uint32_t t = p;
             if (bytes[p] == lf) {
                 t = p + 1 + (bytes[p + 1] == cr ? 1 : 0);
@@ -371,11 +421,10 @@ void ReaderWindow::index_lines()
     }
     // After the last break byte: cut lines to the end of the bytes.
     while (!done) {
-        const std::uint32_t last = std::min(s + line_width - 1, end + 1);
-        if (last == s + line_width - 1 && last <= end) {
-            done = !begin_line(s + line_width);
+        if (const std::uint32_t cut = cut_after(s, end + 1); cut != 0) {
+            done = !begin_line(cut);
         } else {
-            scan = last;
+            scan = end + 1;
             done = true;
         }
     }
@@ -431,20 +480,74 @@ void ReaderWindow::remove_first_line()
     window_start_ = file_offset_of(line_table_[1]);
 }
 
-std::string_view ReaderWindow::extract_line(std::uint16_t n)
+std::uint32_t ReaderWindow::cut_after(std::uint32_t s, std::uint32_t limit) const
 {
-    const std::uint32_t start = line_start(n);
-    std::uint32_t length = std::min(line_length(n), line_width);
+    if (encoding_ != platform::TextEncoding::utf8) {
+        return s + line_width <= limit ? s + line_width : 0;
+    }
+    if (s + line_width > limit) {
+        return 0;  // fewer bytes than 80 characters take
+    }
+    const auto text = [this, limit](std::uint32_t q) {
+        return std::string_view(reinterpret_cast<const char*>(buffer_.data() + q), limit - q);
+    };
+    std::uint32_t q = s;
+    std::uint32_t characters = 0;
+    while (q < limit) {
+        if (characters == line_width) {
+            return q;
+        }
+        // One character and the combining marks after it.
+        const platform::Utf8Read first = platform::read_utf8(text(q));
+        q += first.state == platform::Utf8Read::State::character
+                 ? static_cast<std::uint32_t>(first.length)
+                 : 1;
+        while (q < limit && buffer_[q] >= 0x80) {
+            const platform::Utf8Read next = platform::read_utf8(text(q));
+            if (next.state != platform::Utf8Read::State::character ||
+                !platform::combining_mark(next.character)) {
+                break;
+            }
+            q += static_cast<std::uint32_t>(next.length);
+        }
+        ++characters;
+    }
+    return characters == line_width ? q : 0;
+}
+
+std::uint32_t ReaderWindow::characters_between(std::uint32_t from, std::uint32_t to) const
+{
+    if (encoding_ != platform::TextEncoding::utf8) {
+        return to - from;
+    }
+    return static_cast<std::uint32_t>(platform::cell_count(
+        std::string_view(reinterpret_cast<const char*>(buffer_.data() + from), to - from),
+        encoding_));
+}
+
+std::uint32_t ReaderWindow::text_length(std::uint32_t start, std::uint32_t length) const
+{
+    // A UTF-8 line holds up to 80 characters, which may take more bytes than 80.
+    const auto most = static_cast<std::uint32_t>(
+        encoding_ == platform::TextEncoding::utf8 ? line_bytes : line_width);
+    length = std::min(length, most);
     while (length > 0 && buffer_[start + length - 1] < 33) {
         --length;
     }
+    return length;
+}
+
+std::string_view ReaderWindow::extract_line(std::uint16_t n)
+{
+    const std::uint32_t start = line_start(n);
+    std::uint32_t length = text_length(start, line_length(n));
     std::uint32_t first = start;
     if (length > 0 && buffer_[start] == lf) {
         ++first;
         --length;
     }
     line.assign(std::string_view(reinterpret_cast<const char*>(buffer_.data() + first), length));
-    return line.view();
+    return line;
 }
 
 bool ReaderWindow::is_dot_line(std::uint16_t n) const
@@ -522,10 +625,7 @@ std::uint16_t ReaderWindow::find(std::uint16_t from, std::string_view pattern) c
         const auto it = std::upper_bound(first_line, last_line, h) - 1;
         const auto n = static_cast<std::uint16_t>(it - line_table_.begin());
         std::uint32_t start = line_start(n);
-        std::uint32_t length = std::min(line_length(n), line_width);
-        while (length > 0 && buffer_[start + length - 1] < 33) {
-            --length;
-        }
+        std::uint32_t length = text_length(start, line_length(n));
         if (length > 0 && buffer_[start] == lf) {
             ++start;
             --length;
@@ -549,6 +649,32 @@ std::uint16_t ReaderWindow::find(std::uint16_t from, std::string_view pattern) c
         }
     }
     return 0;
+}
+
+std::uint16_t ReaderWindow::find_any(std::uint16_t from,
+                                     const std::vector<std::string>& patterns) const
+{
+    std::uint16_t first = 0;
+    for (const std::string& pattern : patterns) {
+        const std::uint16_t hit = find(from, pattern);
+        if (hit > 0 && (first == 0 || hit < first)) {
+            first = hit;
+        }
+    }
+    return first;
+}
+
+std::vector<std::string> search_forms(std::string_view words, platform::TextEncoding encoding)
+{
+    if (encoding != platform::TextEncoding::utf8) {
+        return {std::string(words)};
+    }
+    const std::string utf8 = platform::utf8_from_cp437(words);
+    std::vector<std::string> forms = {platform::nfc_form(utf8)};
+    if (std::string nfd = platform::nfd_form(utf8); nfd != forms.front()) {
+        forms.push_back(std::move(nfd));
+    }
+    return forms;
 }
 
 void ReaderWindow::read_dot_line(std::string_view text, bool titles_as_headings, PageDots& dots,
@@ -598,7 +724,7 @@ std::uint16_t ReaderWindow::compose_page(std::uint16_t current, bool titles_as_h
             }
             std::string shown(static_cast<std::size_t>(std::max(indent - 1, 0)), ' ');
             shown += text;
-            shown.resize(80, ' ');
+            shown = platform::fit_cells(shown, 80, encoding_);
             row_text[static_cast<std::size_t>(row)] = shown;
             row_kind[static_cast<std::size_t>(row)] = RowKind::text;
             ++current;

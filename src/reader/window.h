@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/text_form.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -37,6 +39,15 @@ inline constexpr int last_text_row = 22;
 inline constexpr std::uint16_t last_page_count = 97;
 
 enum class RowKind : std::uint8_t { blank = 0, heading = 1, text = 2 };
+
+// The bytes a shown line may take: 80 characters of a UTF-8 text, each with combining marks.
+inline constexpr std::size_t line_bytes = 640;
+
+// The forms of the (upper-case, code page 437) search words that a text of the encoding may
+// hold them in: the words themselves in a code page 437 or ASCII text; in a UTF-8 text their
+// composed and decomposed UTF-8 forms (one when both are the same).
+[[nodiscard]] std::vector<std::string> search_forms(std::string_view words,
+                                                    platform::TextEncoding encoding);
 
 // What the dot lines at the top of a page asked for: a new title and the page's link lines.
 struct PageDots {
@@ -89,6 +100,10 @@ public:
     // Lines: 1 to line_count, the last one the end position (an empty line).
     [[nodiscard]] std::uint32_t line_start(std::uint16_t line) const;
     [[nodiscard]] std::uint32_t line_length(std::uint16_t line) const;
+    // The encoding of the file, judged from the start of its first window: a UTF-8 file's lines
+    // are cut after 80 characters, not bytes, and shown character by character.
+    [[nodiscard]] platform::TextEncoding encoding() const { return encoding_; }
+
     // Copies the line's text into the line field (cut to 80, trailing blanks and control
     // characters dropped, a leading LF removed) and returns it.
     std::string_view extract_line(std::uint16_t line);
@@ -102,6 +117,9 @@ public:
     // The first line from `from` (below the line count) whose text, in upper case, contains the
     // upper-case pattern; 0 when none.
     [[nodiscard]] std::uint16_t find(std::uint16_t from, std::string_view pattern) const;
+    // The first line from `from` that holds any of the patterns; 0 when none.
+    [[nodiscard]] std::uint16_t find_any(std::uint16_t from,
+                                         const std::vector<std::string>& patterns) const;
 
     // Lays out the page that starts at current (0 counts as 1): row kinds and texts, top line,
     // next line and last row. The dot lines read at the top are reported in dots; with
@@ -138,12 +156,24 @@ public:
     std::uint16_t next_line = 1;
     std::uint16_t last_row = first_text_row;
     std::array<RowKind, last_text_row + 1> row_kind{};
-    std::array<ShortString<80>, last_text_row + 1> row_text{};
-    ShortString<80> line;
+    std::array<std::string, last_text_row + 1> row_text{};
+    std::string line;
 
 private:
     std::uint32_t read_blocks(std::int64_t start, const ReadAt& read, std::int64_t end);
+    // Reads and indexes the window's lines (load without its last steps).
+    void load_lines(std::int64_t start, const ReadAt& read, std::int64_t end);
+    // After a window that stopped at its line limit before end: the file offset at which a
+    // window holding the last lines before end begins.
+    [[nodiscard]] std::int64_t start_of_last_lines(const ReadAt& read, std::int64_t end);
     void index_lines();
+    // Where a line that begins at s is cut: after its 80th character, when that character ends
+    // at or before limit; 0 when the line is not that long before limit.
+    [[nodiscard]] std::uint32_t cut_after(std::uint32_t s, std::uint32_t limit) const;
+    // The characters of the bytes from..to - 1 (one a byte in a code page 437 text).
+    [[nodiscard]] std::uint32_t characters_between(std::uint32_t from, std::uint32_t to) const;
+    // The bytes of a line's text, before its trailing blanks and control bytes.
+    [[nodiscard]] std::uint32_t text_length(std::uint32_t start, std::uint32_t length) const;
     [[nodiscard]] bool drop_cut_last_line();  // false: a window of a single line
     [[nodiscard]] bool pass_over_bytes(std::int64_t start, const std::uint8_t* bytes,
                                        std::string_view pattern, const FileBytes* noted = nullptr);
@@ -161,6 +191,7 @@ private:
     std::int64_t base_ = 0;  // file offset of buffer position 1, less one
     std::int64_t window_start_ = 1;
     bool reaches_end_ = true;
+    platform::TextEncoding encoding_ = platform::TextEncoding::ascii;
     bool stopped_by_limit_ = false;
     std::vector<std::uint64_t> break_map_;  // the break bytes of the window, one bit each
 };

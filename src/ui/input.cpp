@@ -1,6 +1,7 @@
 // read_key and read_command: one key or mouse action into the shared input state.
 #include "ui/input.h"
 
+#include "platform/cp437.h"
 #include "platform/pc_keys.h"
 #include "ui/command_codes.h"
 #include "ui/ui_layer.h"
@@ -13,6 +14,19 @@ namespace {
 // for a key: key repeat that piled up during a search or a print would overshoot. Keys that come
 // together (typing ahead, a paste, a remote link's packet) come sooner and are all kept.
 constexpr int flush_busy_ms = 100;
+
+// The Unicode character of a key that types one: the one the terminal sent, else that of the
+// code page 437 byte.
+char32_t typed_character_of(platform::KeyPress key)
+{
+    if (key.code < 32 || key.code == 127) {
+        return 0;
+    }
+    if (key.character != 0) {
+        return key.character;
+    }
+    return key.code < 128 ? key.code : platform::cp437_glyph(key.code);
+}
 
 }  // namespace
 
@@ -63,17 +77,19 @@ void Input::take_mouse_motion(int row, int start_row)
     extended_key = true;
 }
 
-void Input::read_key()
+void Input::read_key(bool any_character)
 {
     // A typed character that the code page lacks is refused with a beep; the key after it is
     // read, so a paste goes on past it.
-    while (!read_one_key()) {
+    while (!read_one_key(any_character)) {
         app_.files.beep();
+        app_.screen.put_centered("Not in code page 437.", 1, 21, 80);
     }
 }
 
-bool Input::read_one_key()
+bool Input::read_one_key(bool any_character)
 {
+    typed_character = 0;
     enter_pressed = false;
     clicked_cell.reset();
     if (extended_key) {
@@ -102,11 +118,20 @@ bool Input::read_one_key()
     if (app_.host.key_waiting()) {
         const platform::KeyPress key = app_.host.take_key();
         if (platform::key::is_no_code_page_form(key)) {
+            if (!any_character || key.character == 0) {
+                app_.host.mark_ready();
+                return false;
+            }
+            // The cell's stand-in as the key's byte; typed_character is the character.
+            key_char = '?';
+            key_code = '?';
+            typed_character = key.character;
             app_.host.mark_ready();
-            return false;
+            return true;
         }
         key_char = key.code;
         key_code = key.code;
+        typed_character = typed_character_of(key);
         if (key.code == 0) {
             scan_code = key.scan;
         }

@@ -18,7 +18,10 @@ class Input {
 public:
     explicit Input(UiLayer& app);
 
-    void read_key();
+    // any_character: a typed character that code page 437 lacks is taken too (the text being
+    // edited holds any character), with typed_character saying which; otherwise it is refused
+    // with a beep and a notice, and the next key is read.
+    void read_key(bool any_character = false);
     void read_command();
     void poll_command();
     void take_waiting_command();
@@ -29,6 +32,8 @@ public:
     void show_cursor();
 
     std::uint8_t key_char = 0;
+    // The Unicode character of a typed key (0 for a command key).
+    char32_t typed_character = 0;
     std::int16_t key_code = 0;
     std::uint8_t scan_code = 0;
     std::int16_t command_code = no_command;
@@ -47,7 +52,7 @@ public:
 
 private:
     // One key or mouse action; false when the key was a character to refuse.
-    [[nodiscard]] bool read_one_key();
+    [[nodiscard]] bool read_one_key(bool any_character);
     [[nodiscard]] int mouse_row();
     void wait_for_key_or_mouse(int start_row, int& button);
     void take_mouse_motion(int row, int start_row);

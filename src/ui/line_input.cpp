@@ -108,20 +108,24 @@ void LineInput::draw_field(const Field& field, std::uint8_t attribute, char pad)
     if (static_cast<int>(cells.size()) > room) {
         cells.resize(static_cast<std::size_t>(room));
     }
-    app_.screen.put_text(field.column, field.row, attribute, cells);
+    if (field.page != nullptr) {
+        app_.screen.put_text_in(*field.page, field.column, field.row, attribute, cells);
+    } else {
+        app_.screen.put_text(field.column, field.row, attribute, cells);
+    }
     text_length = static_cast<std::int16_t>(line_buffer.size());
 }
 
 void LineInput::clear_field(Field& field)
 {
-    remember_input(line_buffer, 3);
+    remember_input(history_text(field), 3);
     line_buffer.clear();
     field.cursor = 1;
     draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
 }
 
 void LineInput::edit_line(int mode, std::string_view text, int column, int row, int max_length,
-                          bool upper_case, int start_position)
+                          bool upper_case, int start_position, platform::TextPage* page)
 {
     auto& in = app_.input;
     line_buffer = text;
@@ -137,6 +141,7 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
     field.column = column;
     field.row = row;
     field.replace_first = mode == 2 || mode == 3;
+    field.page = page;
     field.max_length = std::clamp(max_length, 1, max_field);
     field.wrap_column = field.max_length;
     if (mode == editor_mode) {
@@ -161,7 +166,7 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
             app_.screen.put_text(61, 1, app_.screen.colour[5],
                                  int_text(static_cast<std::uint16_t>(field.cursor)) + "  ");
         }
-        in.read_key();
+        in.read_key(page != nullptr);
         if (place_cursor_at_click(field)) {
             continue;
         }
@@ -270,23 +275,23 @@ void LineInput::act_on_command(Field& field)
     case command::ctrl_left: in.key_char = 1; break;
     case command::f10:
     case command::ctrl_right: in.key_char = 6; break;
-    case command::alt_n: insert_text(field, app_.store.settings[1].slot[5].view()); break;
-    case command::alt_d: insert_text(field, day_text(app_.run.today)); break;
+    case command::alt_n: insert_cp437(field, app_.store.settings[1].slot[5].view()); break;
+    case command::alt_d: insert_cp437(field, day_text(app_.run.today)); break;
     case command::alt_k: {
         // The keyword last chosen from the keyword list, once the list has been read.
         if (const auto keyword = app_.ui_calls.current_keyword()) {
-            insert_text(field, *keyword);
+            insert_cp437(field, *keyword);
         }
         break;
     }
-    case command::alt_f: insert_text(field, app_.run.current_file.view()); break;
+    case command::alt_f: insert_cp437(field, app_.run.current_file.view()); break;
     default:
         if (command >= command::ctrl_f1 && command <= command::ctrl_f10) {
             // Ctrl-F1 to Ctrl-F10 type the texts of settings records 1 to 10 and go on as
             // PgDn and up (11 to 20).
             const int n = command - command::ctrl_f1 + 1;
             in.command_code = static_cast<std::int16_t>(command::page_down + n - 1);
-            insert_text(field, app_.store.settings[static_cast<std::size_t>(n)].slot[8].view());
+            insert_cp437(field, app_.store.settings[static_cast<std::size_t>(n)].slot[8].view());
         }
         break;
     }
@@ -345,7 +350,7 @@ void LineInput::act_on_key(Field& field)
     case 20: delete_word(field); break;
     case 21: recall_line(field); break;
     case 22: insert_mode = !insert_mode; break;
-    case 23: remember_input(line_buffer, 3); break;
+    case 23: remember_input(history_text(field), 3); break;
     case 25:
         if (field.mode == editor_mode) {
             in.input_done = true;
@@ -359,7 +364,7 @@ void LineInput::act_on_key(Field& field)
         break;
     default:
         if (!in.input_done && !in.extended_key && is_typed_character(in.key_char)) {
-            insert_text(field, std::string(1, static_cast<char>(in.key_char)));
+            insert_typed_character(field);
         }
         break;
     }
@@ -396,7 +401,13 @@ void LineInput::go_to_end(Field& field)
 void LineInput::recall_line(Field& field)
 {
     // Each Ctrl-U steps one entry older; after the oldest it starts again at the newest.
-    line_buffer = text_history[static_cast<std::size_t>(field.recall_index)];
+    const std::string_view recalled =
+        text_history[static_cast<std::size_t>(field.recall_index)].view();
+    if (field.page != nullptr) {
+        line_buffer = field.page->encode_cp437(recalled).value_or(std::string());
+    } else {
+        line_buffer = recalled;
+    }
     --field.recall_index;
     if (field.recall_index < 1) {
         field.recall_index = 10;
@@ -534,6 +545,42 @@ void LineInput::insert_text(Field& field, std::string_view text)
     line_buffer = line;
     field.cursor = static_cast<int>(at + text.size()) + 1;
     draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
+}
+
+void LineInput::insert_cp437(Field& field, std::string_view text)
+{
+    if (field.page == nullptr) {
+        insert_text(field, text);
+    } else if (const std::optional<std::string> codes = field.page->encode_cp437(text)) {
+        insert_text(field, *codes);
+    } else {
+        app_.files.beep();
+    }
+}
+
+void LineInput::insert_typed_character(Field& field)
+{
+    auto& in = app_.input;
+    if (field.page == nullptr) {
+        insert_text(field, std::string(1, static_cast<char>(in.key_char)));
+        return;
+    }
+    const char32_t typed = in.typed_character != 0 ? in.typed_character : in.key_char;
+    if (const std::optional<std::uint8_t> code = field.page->code_for(typed)) {
+        insert_text(field, std::string(1, static_cast<char>(*code)));
+    } else {
+        // Every byte of the text already stands for another character.
+        app_.files.beep();
+        app_.screen.put_centered("Too many different characters in this text.", 1, 21, 80);
+    }
+}
+
+std::string LineInput::history_text(const Field& field) const
+{
+    if (field.page == nullptr) {
+        return line_buffer.str();
+    }
+    return platform::cp437_for_printer(field.page->decode(line_buffer.view()));
 }
 
 }  // namespace torvela

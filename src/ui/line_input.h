@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_page.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -27,8 +28,11 @@ public:
     // Edits text in a field at (column, row); the result is left in line_buffer. Modes: 1 plain
     // field, 2 and 3 prompts (the first printable key replaces the offered text), 21 an extra
     // line with word wrap at max_length, 31 the editor's line with wrap at the right margin.
+    // With a page, text and line_buffer are bytes of that page (a UTF-8 text of the editor):
+    // every typed character goes in, code page 437 texts (names, dates, keywords) are taken
+    // into the page.
     void edit_line(int mode, std::string_view text, int column, int row, int max_length,
-                   bool upper_case, int start_position);
+                   bool upper_case, int start_position, platform::TextPage* page = nullptr);
 
     bool insert_mode = true;
     bool insert_shown = false;
@@ -59,6 +63,7 @@ private:
         int cursor = 1;
         int recall_index = 10;
         bool replace_first = false;
+        platform::TextPage* page = nullptr;
     };
 
     void show_insert_state();
@@ -70,6 +75,11 @@ private:
     // ending the input: true when it did.
     [[nodiscard]] bool place_cursor_at_click(Field& field);
     void insert_text(Field& field, std::string_view text);
+    // A code page 437 text typed into the field as the field holds characters.
+    void insert_cp437(Field& field, std::string_view text);
+    void insert_typed_character(Field& field);
+    // The field's text as code page 437, for the histories.
+    [[nodiscard]] std::string history_text(const Field& field) const;
     [[nodiscard]] bool wrap_line(Field& field, const std::string& kept, std::string_view text);
     void word_left(Field& field);
     void word_right(Field& field);

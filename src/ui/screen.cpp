@@ -69,6 +69,21 @@ void Screen::put_text_of(platform::TextEncoding encoding, int column, int row,
     }
 }
 
+void Screen::put_text_in(const platform::TextPage& page, int column, int row,
+                         std::uint8_t attribute, std::string_view codes)
+{
+    auto& video_page = app_.video.active_page();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int c = column + static_cast<int>(i);
+        if (c < 1 || c > platform::screen_columns || row < 1 || row > platform::screen_rows) {
+            continue;
+        }
+        const auto code = static_cast<std::uint8_t>(codes[i]);
+        write_cell(video_page, platform::VideoMemory::cell_offset(c, row), page.cell(code),
+                   attribute);
+    }
+}
+
 // A character that has a code page 437 byte is written as that byte, so the cell reads as it
 // does for a code page 437 text; any other keeps its character with a stand-in byte.
 void Screen::write_cell(platform::ScreenPage& page, std::size_t offset,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/text_form.h"
+#include "platform/text_page.h"
 #include "platform/video.h"
 
 namespace torvela {
@@ -24,6 +25,9 @@ public:
     // cell (cut to 80 cells), a code page 437 or ASCII text as put_text writes it.
     void put_text_of(platform::TextEncoding encoding, int column, int row, std::uint8_t attribute,
                      std::string_view text);
+    // Bytes of a text held in a TextPage: each byte's character in its cell.
+    void put_text_in(const platform::TextPage& page, int column, int row, std::uint8_t attribute,
+                     std::string_view codes);
     // The byte a cell holds for a character without a code page 437 form: what printing and
     // snapshots of the screen take for it.
     static constexpr std::uint8_t stand_in_byte = '?';

@@ -115,17 +115,21 @@ TEST(TypingEndToEnd, APasteWithLineEndsArrivesWholeWithOrWithoutBracketedPaste)
         ASSERT_TRUE(s.wait_for("Line: 5", burst_limit)) << bracketed << s.screen();
         const std::string shown = s.screen();
         EXPECT_EQ("First pasted line", screen_row(shown, 3)) << bracketed << shown;
-        EXPECT_EQ("Third: Z\xc3\xbcrich-M\xc3\xbcller, Ren\xc3\xa9\x65 ~ 5", screen_row(shown, 5))
-            << "the euro sign is refused, the rest goes in: " << shown;
+        EXPECT_EQ(
+            "Third: Z\xc3\xbcrich-M\xc3\xbcller, Ren\xc3\xa9\x65 ~ \xe2\x82\xac"
+            "5",
+            screen_row(shown, 5))
+            << "a new text in a UTF-8 locale takes every character: " << shown;
         EXPECT_EQ("Last\xc2\xa0line", screen_row(shown, 6)) << shown;
         ASSERT_TRUE(save_editor_as(s, "PASTE.TXT")) << s.screen();
-        // The no-break space is the code page's byte 255.
-        ASSERT_TRUE(s.wait_for_file("PASTE.TXT", "\xffline\r\n")) << s.screen();
+        // A new text in a UTF-8 locale is saved as UTF-8, with CR LF line ends.
+        ASSERT_TRUE(s.wait_for_file("PASTE.TXT", "\xc2\xa0line\r\n")) << s.screen();
         EXPECT_EQ(
             "First pasted line\r\n"
             "Second line with more words\r\n"
-            "Third: Z\x81rich-M\x81ller, Ren\x82\x65 ~ 5\r\n"
-            "Last\xffline\r\n",
+            "Third: Z\xc3\xbcrich-M\xc3\xbcller, Ren\xc3\xa9\x65 ~ \xe2\x82\xac"
+            "5\r\n"
+            "Last\xc2\xa0line\r\n",
             s.file("PASTE.TXT"))
             << (bracketed ? "bracketed" : "plain");
     }

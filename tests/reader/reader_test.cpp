@@ -334,6 +334,33 @@ TEST(ReaderPrinting, TheCurrentPageAndTheEntireFileGoToThePrinterWithoutTheInden
     }
 }
 
+// Esc at the left margin or at the align-paper notice cancels the print of either item: nothing
+// reaches the printer, and the page stays shown.
+TEST(ReaderPrinting, EscAtTheMarginOrTheAlignPaperNoticePrintsNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<platform::KeyPress> keys;
+    };
+    const Case cases[] = {
+        {"Current page, Esc at the margin", {key::f(2), key::f(1), key::escape}},
+        {"Current page, Esc at align paper", {key::f(2), key::f(1), key::enter, key::escape}},
+        {"Entire file, Esc at the margin", {key::f(2), key::f(2), key::escape}},
+        {"Entire file, Esc at align paper", {key::f(2), key::f(2), key::enter, key::escape}},
+    };
+    for (const Case& c : cases) {
+        ReaderScenario s;
+        s.file("TEST.TXT", numbered_lines(30));
+        for (const auto k : c.keys) {
+            s.press(k);
+        }
+        EXPECT_FALSE(s.read("TEST.TXT")) << c.name << ": the reader stays";
+        EXPECT_EQ("", s.t.host.printer_bytes) << c.name;
+        EXPECT_EQ(0, s.t.app->run.print_mode) << c.name;
+        EXPECT_EQ("line 1  ", s.text_row(4)) << c.name << "\n" << s.t.screen_dump();
+    }
+}
+
 TEST(ReaderEditor, F4HandsTheFileToTheEditorAndShowsTheSameLineAfterwards)
 {
     ReaderScenario s;
@@ -376,10 +403,25 @@ TEST(ReaderBigFile, EndPgUpHomeAndPgDnCrossWindows)
     }
 }
 
-// Every line of the file is shown once paging down and once paging up, across the windows.
+void page_down_and_up(const WindowLimits& limits, int lines);
+
+// Every line of the file is shown once paging down and once paging up, across the windows,
+// also when a window's bytes hold more lines than a window indexes.
 TEST(ReaderBigFile, PagingDownAndUpShowsEveryLine)
 {
+    for (const std::uint16_t line_limit : {std::uint16_t{3000}, std::uint16_t{40}}) {
+        SCOPED_TRACE(line_limit);
+        page_down_and_up(WindowLimits{64, 600, 640, line_limit, 18}, 500);
+    }
+    // The program's own windows: 8,000 lines of 11 bytes, over 3,000 lines in 40,000 bytes.
+    page_down_and_up(WindowLimits{}, 8000);
+}
+
+void page_down_and_up(const WindowLimits& limits, int lines)
+{
     BigFile s;
+    s.t.app->reader.set_limits(limits);
+    s.file("BIG.TXT", numbered_lines(lines));
     auto& run = s.t.app->run;
     Reader& reader = s.t.app->reader;
     run.current_file = "BIG.TXT";
@@ -388,29 +430,30 @@ TEST(ReaderBigFile, PagingDownAndUpShowsEveryLine)
     auto collect = [&] {
         reader.layout_page(true);
         for (int row = 4; row <= 22; ++row) {
-            const std::string text = s.t.row_text(row, 21, 28);
-            if (text.rfind("line ", 0) == 0) {
-                seen.insert(std::stoi(text.substr(5)));
+            const std::string text = s.t.row_text(row);
+            const std::size_t at = text.find("line ");
+            if (at != std::string::npos) {
+                seen.insert(std::stoi(text.substr(at + 5)));
             }
         }
     };
-    for (int page = 0; page < 100; ++page) {
+    for (int page = 0; page < 1000; ++page) {
         collect();
         if (run.end_of_file_flag) {
             break;
         }
         reader.forward();
     }
-    EXPECT_EQ(500u, seen.size());
+    EXPECT_EQ(static_cast<std::size_t>(lines), seen.size());
     seen.clear();
-    for (int page = 0; page < 100; ++page) {
+    for (int page = 0; page < 1000; ++page) {
         collect();
         if (reader.window().at_file_start() && reader.window().top_line <= 1) {
             break;
         }
         reader.back();
     }
-    EXPECT_EQ(500u, seen.size());
+    EXPECT_EQ(static_cast<std::size_t>(lines), seen.size());
 }
 
 TEST(ReaderBigFile, AJumpAndEscReturnToTheSameWindowAndLine)

@@ -436,15 +436,15 @@ TEST(DotLines, TitlesLinksAndHeadings)
     Page dots_only = compose("..\r\ntext\r\n");
     EXPECT_FALSE(dots_only.dots.has_title);
     EXPECT_EQ(RowKind::heading, dots_only.w.row_kind[4]);
-    EXPECT_EQ(".", dots_only.w.row_text[4].str());
+    EXPECT_EQ(".", dots_only.w.row_text[4]);
 
     Page as_heading = compose("..Chapter\r\ntext\r\n", 0, true);
     EXPECT_FALSE(as_heading.dots.has_title);
-    EXPECT_EQ(".Chapter", as_heading.w.row_text[4].str());
+    EXPECT_EQ(".Chapter", as_heading.w.row_text[4]);
 
     Page heading = compose(".   Section  \r\n.\r\ntext\r\n");
-    EXPECT_EQ("Section", heading.w.row_text[4].str());
-    EXPECT_EQ(std::string(80, ' '), heading.w.row_text[5].str()) << "an empty heading is blank";
+    EXPECT_EQ("Section", heading.w.row_text[4]);
+    EXPECT_EQ(std::string(80, ' '), heading.w.row_text[5]) << "an empty heading is blank";
     EXPECT_EQ(RowKind::heading, heading.w.row_kind[5]);
     EXPECT_EQ(RowKind::text, heading.w.row_kind[6]);
 
@@ -466,7 +466,7 @@ TEST(DotLines, ADotLineEndsThePageAndBeginsTheNext)
     EXPECT_EQ(6, p.w.last_row);
     EXPECT_EQ(RowKind::blank, p.w.row_kind[6]);
     p.w.compose_page(p.w.next_line, false, p.dots);
-    EXPECT_EQ("Head", p.w.row_text[4].str());
+    EXPECT_EQ("Head", p.w.row_text[4]);
     EXPECT_EQ(RowKind::text, p.w.row_kind[5]);
 
     // In an LF file the empty line before a dot line is shown and the dot line begins the
@@ -475,13 +475,13 @@ TEST(DotLines, ADotLineEndsThePageAndBeginsTheNext)
     EXPECT_EQ(3, lf.w.next_line);
     lf.w.compose_page(lf.w.next_line, false, lf.dots);
     EXPECT_EQ(RowKind::heading, lf.w.row_kind[4]);
-    EXPECT_EQ("Head", lf.w.row_text[4].str());
+    EXPECT_EQ("Head", lf.w.row_text[4]);
 }
 
 TEST(PageRows, TextSitsAtTheIndentAndAPageHoldsNineteenRows)
 {
     Page p = compose(numbered_lines(30));
-    EXPECT_EQ(std::string(20, ' ') + "line 1" + std::string(54, ' '), p.w.row_text[4].str());
+    EXPECT_EQ(std::string(20, ' ') + "line 1" + std::string(54, ' '), p.w.row_text[4]);
     EXPECT_EQ(20, p.w.next_line);
     EXPECT_EQ(23, p.w.last_row);
     EXPECT_EQ(RowKind::text, p.w.row_kind[22]);

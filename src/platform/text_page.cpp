@@ -1,0 +1,173 @@
+// A UTF-8 text's characters one byte each, and the form searches compare in.
+#include "platform/text_page.h"
+
+#include "platform/cp437.h"
+
+namespace torvela::platform {
+
+namespace {
+
+// Free bytes are given out from the line and block characters first, then the Greek and
+// mathematical ones, then the accented letters: the characters a text of the world is least
+// likely to hold itself keep their bytes longest for the characters that have them.
+constexpr std::array<std::pair<int, int>, 4> free_order = {
+    {{0xB0, 0xDF}, {0xE0, 0xFE}, {0x80, 0xAF}, {0xFF, 0xFF}}};
+
+// Each character of a text with the combining marks after it: valid UTF-8 as it is spelled, any
+// other byte as the UTF-8 of its code page 437 glyph.
+template <typename Visit>
+void for_each_spelling(std::string_view utf8, const Visit& visit)
+{
+    std::string spelled;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t at = i;
+        std::string one;
+        char32_t c = 0;
+        if (const std::optional<char32_t> read = decode_utf8(utf8, i)) {
+            c = *read;
+            one.assign(utf8.substr(at, i - at));
+        } else {
+            i = at + 1;
+            c = cp437_glyph(static_cast<std::uint8_t>(utf8[at]));
+            append_utf8(one, c);
+        }
+        const bool joins = !spelled.empty() && c >= 0x80 && combining_mark(c);
+        if (!joins && !spelled.empty()) {
+            visit(std::string_view(spelled));
+            spelled.clear();
+        }
+        spelled += one;
+    }
+    if (!spelled.empty()) {
+        visit(std::string_view(spelled));
+    }
+}
+
+}  // namespace
+
+void TextPage::clear()
+{
+    spelled_.fill(std::string());
+    codes_.clear();
+}
+
+std::optional<std::uint8_t> TextPage::free_code(std::string_view spelled) const
+{
+    auto is_free = [this](std::size_t code) { return spelled_[code - first_code].empty(); };
+    const std::string nfc = nfc_form(spelled);
+    std::size_t i = 0;
+    if (const std::optional<char32_t> c = decode_utf8(nfc, i); c && i == nfc.size()) {
+        if (const std::optional<std::uint8_t> own = cp437_from_unicode(*c);
+            own && *own >= first_code && is_free(*own)) {
+            return own;
+        }
+    }
+    for (const auto& [from, to] : free_order) {
+        for (int code = from; code <= to; ++code) {
+            if (is_free(static_cast<std::size_t>(code))) {
+                return static_cast<std::uint8_t>(code);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> TextPage::code_for(std::string_view spelled)
+{
+    if (spelled.size() == 1 && static_cast<unsigned char>(spelled[0]) < first_code) {
+        return static_cast<std::uint8_t>(spelled[0]);
+    }
+    if (const auto known = codes_.find(spelled); known != codes_.end()) {
+        return known->second;
+    }
+    const std::optional<std::uint8_t> code = free_code(spelled);
+    if (code) {
+        spelled_[*code - first_code] = std::string(spelled);
+        codes_.emplace(std::string(spelled), *code);
+    }
+    return code;
+}
+
+std::optional<std::uint8_t> TextPage::code_for(char32_t character)
+{
+    std::string spelled;
+    append_utf8(spelled, character);
+    return code_for(std::string_view(spelled));
+}
+
+std::optional<std::string> TextPage::encode(std::string_view utf8)
+{
+    std::string codes;
+    codes.reserve(utf8.size());
+    bool complete = true;
+    for_each_spelling(utf8, [&](std::string_view spelled) {
+        if (const std::optional<std::uint8_t> code = code_for(spelled)) {
+            codes.push_back(static_cast<char>(*code));
+        } else {
+            complete = false;
+        }
+    });
+    if (!complete) {
+        return std::nullopt;
+    }
+    return codes;
+}
+
+std::optional<std::string> TextPage::encode_cp437(std::string_view cp437)
+{
+    std::string codes;
+    codes.reserve(cp437.size());
+    for (const char byte : cp437) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        const std::optional<std::uint8_t> code = b < first_code ? b : code_for(cp437_glyph(b));
+        if (!code) {
+            return std::nullopt;
+        }
+        codes.push_back(static_cast<char>(*code));
+    }
+    return codes;
+}
+
+std::string TextPage::spelling(std::uint8_t code) const
+{
+    if (code < first_code) {
+        return std::string(1, static_cast<char>(code));
+    }
+    return spelled_[code - first_code];
+}
+
+std::string TextPage::decode(std::string_view codes) const
+{
+    std::string utf8;
+    utf8.reserve(codes.size() * 2);
+    for (const char code : codes) {
+        utf8 += spelling(static_cast<std::uint8_t>(code));
+    }
+    return utf8;
+}
+
+TextCell TextPage::cell(std::uint8_t code) const
+{
+    if (code < first_code) {
+        return {code, 0};
+    }
+    const std::vector<TextCell> cells = utf8_cells(spelled_[code - first_code]);
+    if (cells.empty()) {
+        return {cp437_glyph(code), 0};  // a free byte shows its own glyph
+    }
+    return cells.front();
+}
+
+std::string search_form(std::string_view utf8)
+{
+    std::string form = nfc_form(utf8);
+    for (char& c : form) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    return form;
+}
+
+}  // namespace torvela::platform
