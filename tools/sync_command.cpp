@@ -165,11 +165,14 @@ bool write_plan(const fs::path& folder, const SetPaths& paths, const sync_plan::
                 std::string& error)
 {
     for (const bool rewrites : {false, true}) {
+        std::vector<std::pair<std::string, std::string_view>> group;
         for (const auto& [file, bytes] : plan.card_writes) {
-            if (cards.contains(file) == rewrites &&
-                !platform::host_file::replace_whole((folder / file).string(), bytes, error)) {
-                return false;
+            if (cards.contains(file) == rewrites) {
+                group.emplace_back(file, bytes);
             }
+        }
+        if (!platform::host_file::replace_files(folder.string(), group, error)) {
+            return false;
         }
     }
     for (const std::string& file : plan.card_removals) {

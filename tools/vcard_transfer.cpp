@@ -1,8 +1,11 @@
 // vCard export and import of data records.
 #include "vcard_transfer.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -175,12 +178,20 @@ bool parse_content_line(std::string_view raw, ContentLine& out)
     return true;
 }
 
-// The physical lines of the file joined where a line starts with a blank or a tab.
+// A line whose value vCard 2.1's quoted-printable encodes: its name and parameters say so.
+bool quoted_printable_line(std::string_view line)
+{
+    return upper(line.substr(0, line.find(':'))).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// The physical lines of the file joined where a line starts with a blank or a tab, and where a
+// quoted-printable value ends with "=" (its soft line break).
 std::vector<std::pair<int, std::string>> unfolded_lines(std::string_view text)
 {
     std::vector<std::pair<int, std::string>> lines;
     int number = 0;
     std::size_t start = 0;
+    bool soft_break = false;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
@@ -191,14 +202,114 @@ std::vector<std::pair<int, std::string>> unfolded_lines(std::string_view text)
             line.remove_suffix(1);
         }
         ++number;
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
+        if (soft_break) {
+            lines.back().second.pop_back();
+            lines.back().second += line;
+        } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
             lines.back().second += line.substr(1);
         } else if (!line.empty()) {
             lines.emplace_back(number, std::string(line));
         }
+        soft_break = !lines.empty() && lines.back().second.ends_with('=') &&
+                     quoted_printable_line(lines.back().second);
         start = end + 1;
     }
     return lines;
+}
+
+// The bytes of a quoted-printable text: "=XX" is the byte XX.
+std::string quoted_printable_bytes(std::string_view text)
+{
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
+            hex(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// Bytes of a character set (as a CHARSET parameter names it) in UTF-8, through iconv, which
+// converts between named sets the same in every locale. False when the set is not known or the
+// bytes are not of it.
+bool utf8_from_charset(const std::string& bytes, const std::string& charset, std::string& out)
+{
+    const std::string name = upper(charset);
+    if (name == "UTF-8" || name == "US-ASCII" || name.empty()) {
+        out = bytes;
+        return !import_text::line_not_utf8(bytes);
+    }
+    const iconv_t converter = iconv_open("UTF-8", name.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    const std::unique_ptr<void, int (*)(iconv_t)> closed(converter, &iconv_close);
+    std::string input = bytes;
+    char* in = input.data();
+    std::size_t in_left = input.size();
+    out.assign(bytes.size() * 4 + 4, '\0');
+    char* to = out.data();
+    std::size_t out_left = out.size();
+    if (iconv(converter, &in, &in_left, &to, &out_left) == static_cast<std::size_t>(-1)) {
+        return false;
+    }
+    out.resize(out.size() - out_left);
+    return true;
+}
+
+// A vCard 2.1 value given in quoted-printable, in UTF-8 or the character set its CHARSET names,
+// as the value of a vCard 3.0 line: the raw line is written again without ENCODING and CHARSET,
+// a line end in the value escaped as "\n".
+bool decode_value(ContentLine& line, std::string& error)
+{
+    const bool quoted = upper(line.parameter("ENCODING").value_or("")) == "QUOTED-PRINTABLE" ||
+                        line.has_parameter("TYPE", "QUOTED-PRINTABLE");
+    if (!quoted) {
+        return true;  // the file is UTF-8, whatever a CHARSET says
+    }
+    const auto charset = line.parameter("CHARSET");
+    std::string utf8;
+    if (!utf8_from_charset(quoted_printable_bytes(line.value), charset.value_or("UTF-8"), utf8)) {
+        error = charset ? "the value is not in the character set " + *charset +
+                              " (or that set is not one that iconv knows)"
+                        : "the value is not UTF-8 (a CHARSET parameter names another set)";
+        return false;
+    }
+    std::string value;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+            continue;
+        }
+        value += utf8[i] == '\r' || utf8[i] == '\n' ? std::string("\\n") : std::string(1, utf8[i]);
+    }
+    std::erase_if(line.parameters, [](const Parameter& p) {
+        return p.name == "ENCODING" || p.name == "CHARSET" ||
+               (p.name == "TYPE" && upper(p.value) == "QUOTED-PRINTABLE");
+    });
+    std::string raw = line.name;
+    for (const Parameter& p : line.parameters) {
+        const bool quote = p.value.find_first_of(":;") != std::string::npos;
+        raw += ";" + p.name + "=" + (quote ? "\"" + p.value + "\"" : p.value);
+    }
+    line.value = value;
+    line.raw = raw + ":" + value;
+    return true;
 }
 
 // One value with its escapes undone: "\n" a line end, "\," "\;" "\\" the character itself.
@@ -312,7 +423,8 @@ bool inline_binary(const ContentLine& line)
         return false;
     }
     const std::string encoding = upper(line.parameter("ENCODING").value_or(""));
-    return encoding == "B" || encoding == "BASE64" || upper(line.value).starts_with("DATA:");
+    return encoding == "B" || encoding == "BASE64" || line.has_parameter("TYPE", "BASE64") ||
+           upper(line.value).starts_with("DATA:");
 }
 
 class CardReader {
@@ -896,6 +1008,10 @@ std::vector<RecordValues> read_vcards(const DatabaseImage& image, std::string_vi
             continue;
         }
         line.line = number;
+        if (std::string error; !decode_value(line, error)) {
+            result.errors.push_back({number, 0, error});
+            continue;
+        }
         const std::string value = upper(trimmed(line.value));
         if (line.name == "BEGIN" && value == "VCARD") {
             if (in_card) {
@@ -911,9 +1027,10 @@ std::vector<RecordValues> read_vcards(const DatabaseImage& image, std::string_vi
         if (!in_card) {
             continue;
         }
-        if (line.name == "VERSION" && value != "3.0" && value != "4.0") {
+        if (line.name == "VERSION" && value != "2.1" && value != "3.0" && value != "4.0") {
             result.errors.push_back(
-                {number, 0, "is vCard " + trimmed(line.value) + "; vCard 3.0 and 4.0 are read"});
+                {number, 0,
+                 "is vCard " + trimmed(line.value) + "; vCard 2.1, 3.0 and 4.0 are read"});
         }
         if (line.name == "END" && value == "VCARD") {
             in_card = false;

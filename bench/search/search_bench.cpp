@@ -101,12 +101,11 @@ double time_search(platform::VirtualHost& host, App& app)
     RunState& run = app.run;
     run.search_kind = 5;
     run.search_text = missing_word;
-    run.search_direction = 1;
     run.current_record = 0;
     run.anchor_record = 1;
     host.press(platform::key::enter);  // acknowledges " not found!"
     const auto start = Clock::now();
-    app.db.search.next_match();
+    app.db.search.next_match(1);
     const double elapsed = seconds_since(start);
     if (run.search_kind != 0 || run.current_record != 1) {
         std::fprintf(stderr, "the search did not run through to its end\n");

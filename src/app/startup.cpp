@@ -41,7 +41,6 @@ void App::start_up(const std::vector<std::string>& arguments)
     editor.clear_editor();
     popup.clear_item_list();
     // The run state's start values.
-    run.search_direction = 1;
     run.record_date_display = false;
     run.redraw_needed = true;
     screen.frame_style = 1;

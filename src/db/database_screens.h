@@ -118,6 +118,7 @@ private:
     bool record_given_ = false;
     bool search_done_ = false;
     bool print_again_ = false;
+    int search_direction_ = 1;  // of the next step of a search: -1 after F9 (Backward)
     std::int16_t remembered_hit_column_ = 0;
     std::int16_t remembered_hit_row_ = 0;
     std::uint16_t range_start_ = 1;

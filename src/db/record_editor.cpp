@@ -104,7 +104,7 @@ void RecordEditor::modify_record()
     }
     edit_slot_ = 1;
     app_.db.has_links = false;
-    run.search_direction = 1;
+    move_direction_ = 1;
     // A hidden first position is skipped like any other.
     while (layout_.position_hidden(edit_slot_)) {
         ++edit_slot_;
@@ -155,7 +155,6 @@ void RecordEditor::modify_record()
     app_.db.remembered_record = run.current_record;
     store.close_data_files();
     store.open_data_files();
-    run.search_direction = 1;
     app_.db.redraw_from = -3;
 }
 
@@ -225,7 +224,6 @@ void RecordEditor::edit_slot(bool& wrapped)
 
 void RecordEditor::move_slot()
 {
-    RunState& run = app_.run;
     const Input& input = app_.input;
     if (move_to_clicked_slot()) {
         return;
@@ -244,14 +242,14 @@ void RecordEditor::move_slot()
         }
     } else if (input.up_pressed) {
         --edit_slot_;
-        run.search_direction = -1;
+        move_direction_ = -1;
     } else if (input.down_pressed || input.enter_pressed) {
         ++edit_slot_;
-        run.search_direction = 1;
+        move_direction_ = 1;
     }
     edit_slot_ = wrap_slot(edit_slot_);
     while (layout_.position_hidden(edit_slot_)) {
-        edit_slot_ = wrap_slot(edit_slot_ + (run.search_direction < 0 ? -1 : 1));
+        edit_slot_ = wrap_slot(edit_slot_ + move_direction_);
     }
 }
 

@@ -46,7 +46,8 @@ private:
     // the screens opened from the editing chose meanwhile.
     HeldRecord edited_;
     int edit_slot_ = 1;
-    int click_start_ = 0;  // the cursor position a click chose in the next slot, 0 for none
+    int move_direction_ = 1;  // the way the cursor last went between slots, past hidden ones
+    int click_start_ = 0;     // the cursor position a click chose in the next slot, 0 for none
     bool stop_asking_ = false;
     bool edit_escaped_ = false;
 };

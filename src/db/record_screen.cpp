@@ -99,8 +99,8 @@ void DatabaseScreens::screen_pass()
         const bool redraw = run.redraw_needed;
         app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
         run.redraw_needed = redraw;
-        search.next_match();
-        run.search_direction = 1;
+        search.next_match(search_direction_);
+        search_direction_ = 1;
     }
     search_done_ = false;
 
@@ -322,11 +322,10 @@ void DatabaseScreens::handle_choice()
 // The keys that step through the records or act on the record shown.
 void DatabaseScreens::handle_record_command()
 {
-    RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.choice_code) {
     case command::f9:
-        run.search_direction = -1;
+        search_direction_ = -1;
         move_current(-1);
         if (!single_view) {
             move_current(-18);
@@ -417,7 +416,7 @@ void DatabaseScreens::start_search(int mode)
     }
     single_view = true;
     app_.prompt.number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
-    run.search_direction = 1;
+    search_direction_ = 1;
     if (mode < record_mode::prepared_search) {
         app_.prompt.ask("", 12, prompt_kind::first_record);
         if (run.escape_pending) {

@@ -309,7 +309,7 @@ const std::uint8_t* RecordSearch::block_record(std::uint16_t n)
         // The block runs in the direction of the search from the record asked for.
         const int back_start =
             std::max(static_cast<int>(n) - static_cast<int>(block_records) + 1, 0);
-        block_first_ = app_.run.search_direction > 0 ? n : static_cast<std::uint32_t>(back_start);
+        block_first_ = direction_ > 0 ? n : static_cast<std::uint32_t>(back_start);
         search_block_.resize(std::size_t{block_records} * stored_record_size);
         block_count_ =
             app_.store.data_file.read_records(block_first_, block_records, search_block_.data());
@@ -346,8 +346,9 @@ void RecordSearch::show_search_number()
     app_.screen.put_normal(number, 48, 15);
 }
 
-void RecordSearch::next_match()
+void RecordSearch::next_match(int direction)
 {
+    direction_ = direction < 0 ? -1 : 1;
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     run.search_repeatable = false;
@@ -363,7 +364,7 @@ void RecordSearch::next_match()
     block_count_ = 0;          // the records may have changed since the last search
     PollTimer poll;
     for (;;) {
-        const int next = static_cast<int>(run.current_record) + run.search_direction;
+        const int next = static_cast<int>(run.current_record) + direction_;
         if (next <= 0 || next > static_cast<int>(run.record_count)) {
             ran_out = true;
             break;

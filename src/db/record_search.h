@@ -27,7 +27,9 @@ public:
     std::optional<std::string> keyword_list(std::string_view message);
     void search_menu();
     void ask_search_words();
-    void next_match();
+    // Steps from the current record in the direction (1 forward, -1 backward) to the next
+    // record that matches, which becomes the current record.
+    void next_match(int direction = 1);
     void report_not_found();
 
     // Set up by the main menu and the record screen, read by the record view.
@@ -62,6 +64,7 @@ private:
     std::vector<std::uint8_t> search_block_;
     std::uint32_t block_first_ = 0;  // the first record in search_block_
     std::uint32_t block_count_ = 0;  // how many whole records it holds
+    int direction_ = 1;              // of the search going on
     // The keyword list, read once per keyword file and database; the last one chosen.
     std::uint16_t keyword_count_ = 1;
     std::uint16_t last_keyword_ = 1;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -275,6 +276,149 @@ bool replace_whole(const std::string& path, std::string_view bytes, std::string&
         file.abandon();
         error = "cannot write " + path + ": " + std::strerror(result);
         return false;
+    }
+    return true;
+}
+
+namespace {
+
+// At most this many new files are open at once, well below the usual limit of descriptors.
+constexpr std::size_t new_files_at_once = 256;
+
+// A hidden new file beside its target, locked while it is written, with the old file's
+// permissions (and owner, where the user may give it) or the usual ones for a new name.
+struct NewFile {
+    std::string target;
+    std::string temporary;
+    int fd = -1;
+};
+
+int start_new_file(const std::string& path, NewFile& file)
+{
+    file.target = replace_target(path);
+    file.temporary = parent_directory(file.target) + "/" + new_file_prefix(file.target) +
+                     std::string(new_file_letters, 'X');
+    file.fd = ::mkostemp(file.temporary.data(), O_CLOEXEC);
+    if (file.fd < 0) {
+        file.temporary.clear();
+        return errno;
+    }
+    (void)::flock(file.fd, LOCK_EX | LOCK_NB);
+    struct stat info {};
+    mode_t mode = 0666;
+    if (::stat(file.target.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+        (void)!::fchown(file.fd, info.st_uid, info.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    (void)::fchmod(file.fd, mode);
+    return 0;
+}
+
+// Starts the file's write to disk without waiting for it, so that the flushes that follow
+// for a whole group find most of the work done.
+void start_write_back(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+// A rename whose folder is flushed later, once for all.
+int rename_in_batch(const std::string& from, const std::string& to)
+{
+    if (file_faults::change_fails()) {
+        return ENOSPC;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    file_faults::change_done();
+    return 0;
+}
+
+// Every abandoned new file of the folder, whatever its target, in one look.
+void remove_abandoned_new_files_of(const std::string& directory)
+{
+    const std::string marker = ".new-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(".") || name.size() < marker.size() + new_file_letters ||
+            name.compare(name.size() - new_file_letters - marker.size(), marker.size(), marker) !=
+                0) {
+            continue;
+        }
+        const std::string path = directory + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        if (is_abandoned(fd, path)) {
+            (void)::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// One group of files: written, flushed together, renamed. 0 or the errno, with the failing
+// target in failed.
+int replace_group(const std::string& directory,
+                  const std::vector<std::pair<std::string, std::string_view>>& files,
+                  std::size_t first, std::size_t end, std::string& failed)
+{
+    std::vector<NewFile> group(end - first);
+    int result = 0;
+    std::size_t k = 0;
+    for (; result == 0 && k < group.size(); ++k) {
+        const auto& [name, bytes] = files[first + k];
+        failed = directory + "/" + name;
+        result = start_new_file(failed, group[k]);
+        if (result == 0) {
+            result = write_all(group[k].fd, bytes.data(), bytes.size(), std::nullopt);
+        }
+    }
+    for (k = 0; result == 0 && k < group.size(); ++k) {
+        start_write_back(group[k].fd);
+    }
+    for (k = 0; result == 0 && k < group.size(); ++k) {
+        failed = group[k].target;
+        result = sync(group[k].fd);
+    }
+    for (k = 0; result == 0 && k < group.size(); ++k) {
+        failed = group[k].target;
+        result = rename_in_batch(group[k].temporary, group[k].target);
+        if (result == 0) {
+            group[k].temporary.clear();
+        }
+    }
+    // Renamed while still open, so that each lock lasts until its hidden name is gone.
+    for (NewFile& file : group) {
+        if (!file.temporary.empty()) {
+            (void)::unlink(file.temporary.c_str());
+        }
+        if (file.fd >= 0) {
+            ::close(file.fd);
+        }
+    }
+    sync_directory(directory);
+    return result;
+}
+
+}  // namespace
+
+bool replace_files(const std::string& directory,
+                   const std::vector<std::pair<std::string, std::string_view>>& files,
+                   std::string& error)
+{
+    remove_abandoned_new_files_of(directory);
+    for (std::size_t first = 0; first < files.size(); first += new_files_at_once) {
+        std::string failed;
+        const int result = replace_group(directory, files, first,
+                                         std::min(files.size(), first + new_files_at_once), failed);
+        if (result != 0) {
+            error = "cannot write " + failed + ": " + std::strerror(result);
+            return false;
+        }
     }
     return true;
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace torvela::platform {
 
@@ -66,6 +68,17 @@ namespace host_file {
 // that the name is never without the lock.
 [[nodiscard]] bool replace_whole(const std::string& path, std::string_view bytes,
                                  std::string& error, FileLock* keep_locked = nullptr);
+
+// Writes many whole files of one folder (names in it, with their bytes) as replace_whole
+// writes one, but flushed to disk together: every new file is written, then all are flushed
+// (their writes started at once, so that the disk does them in one go) before any of them
+// takes its name, and the folder is flushed once after the last rename rather than after
+// each. A run that ends midway leaves each file old or new.
+// On failure the files not yet renamed stay as they were and error names the first that
+// could not be written.
+[[nodiscard]] bool replace_files(const std::string& directory,
+                                 const std::vector<std::pair<std::string, std::string_view>>& files,
+                                 std::string& error);
 
 // Removes the hidden new files of target (".NAME.new-XXXXXX") that a writer killed before it
 // finished left behind: those no process holds locked, last written a minute ago or longer.

@@ -49,7 +49,6 @@ struct RunState {
 
     // Searches and readers.
     std::int16_t search_kind = 0;
-    std::int16_t search_direction = 1;
     bool no_wait = false;
     bool reload_menu = false;
     bool reader_active = false;

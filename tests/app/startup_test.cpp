@@ -51,7 +51,6 @@ TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
     EXPECT_FALSE(t.app->prompt.answer_yes);
     EXPECT_EQ("C:\\", run.current_directory);
     EXPECT_EQ("C:\\", run.home_directory);
-    EXPECT_EQ(1, run.search_direction);
     EXPECT_EQ(0, run.print_mode);
     EXPECT_EQ(1, run.page_number);
     EXPECT_EQ(1, run.anchor_record) << "opening the database sets it to 1";

@@ -311,10 +311,9 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             ASSERT_EQ(700, t.app->run.record_count);
             t.app->run.search_kind = 5;
             t.app->run.search_text = "ZEBEDEE";
-            t.app->run.search_direction = static_cast<std::int16_t>(direction);
             t.app->run.current_record = direction > 0 ? 0 : 701;
             t.app->run.anchor_record = 1;
-            t.app->db.search.next_match();
+            t.app->db.search.next_match(direction);
             EXPECT_EQ(c.holder, t.app->run.current_record)
                 << "holder " << c.holder << " direction " << direction;
             EXPECT_EQ("Name " + std::to_string(c.holder), t.app->store.work.slot[1].str());

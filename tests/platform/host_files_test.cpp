@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -59,6 +60,55 @@ TEST_F(SafeWrites, AReplacementThatFailsAnywhereLeavesTheOldFileAndNothingBeside
     }
     EXPECT_EQ(dos_error::none, write_lines("OLD.TXT", false, 200, 8));
     EXPECT_EQ(200u * 102u, read_host_file(dir.path() / "OLD.TXT").size());
+}
+
+// Many files of one folder written together: wherever a change fails, each is old or new, no
+// new file stays beside them, and one that a killed writer left long ago is gone.
+TEST_F(SafeWrites, FilesWrittenTogetherAreEachOldOrNewWhereverAChangeFails)
+{
+    const std::vector<std::pair<std::string, std::string_view>> files = {
+        {"a.vcf", "new a"}, {"b.vcf", "new b"}, {"c.vcf", "new c"}};
+    const auto names_in_folder = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::string error;
+    std::uint64_t n = 1;
+    for (;; ++n) {
+        write_host_file(dir.path() / "a.vcf", "old a");
+        write_host_file(dir.path() / "b.vcf", "old b");
+        fs::remove(dir.path() / "c.vcf");
+        const fs::path left = dir.path() / ".a.vcf.new-AbCdEf";
+        write_host_file(left, "left by a killed writer");
+        fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        file_faults::arm(file_faults::Fault::disk_full, n);
+        const bool done = host_file::replace_files(dir.str(), files, error);
+        file_faults::disarm();
+        if (done) {
+            break;
+        }
+        EXPECT_TRUE(error.starts_with("cannot write " + dir.str() + "/")) << error;
+        for (const auto& [name, bytes] : files) {
+            const fs::path path = dir.path() / name;
+            const std::string now = fs::exists(path) ? read_host_file(path) : "missing";
+            EXPECT_TRUE(now == "old " + name.substr(0, 1) || now == bytes ||
+                        (name == "c.vcf" && now == "missing"))
+                << name << " at change " << n << ": " << now;
+        }
+        const std::vector<std::string> expected_names =
+            fs::exists(dir.path() / "c.vcf") ? std::vector<std::string>{"a.vcf", "b.vcf", "c.vcf"}
+                                             : std::vector<std::string>{"a.vcf", "b.vcf"};
+        EXPECT_EQ(expected_names, names_in_folder()) << "at change " << n;
+    }
+    EXPECT_GT(n, files.size()) << "each file is written and renamed";
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(bytes, read_host_file(dir.path() / name));
+    }
+    EXPECT_EQ((std::vector<std::string>{"a.vcf", "b.vcf", "c.vcf"}), names_in_folder());
 }
 
 TEST_F(SafeWrites, AFailedAppendIsCutBackToTheLengthItHadWhenOpened)

@@ -8,5 +8,6 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/install_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sync_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/transfer_tool_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vcard_corpus_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vcard_transfer_test.cpp
 )

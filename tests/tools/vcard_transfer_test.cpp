@@ -159,7 +159,7 @@ TEST(VcardImport, RefusedCardsChangeNothing)
     }
     many += "END:VCARD\r\n";
     const Case cases[] = {
-        {"BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann\r\nEND:VCARD\r\n", 2, "vCard 3.0 and 4.0"},
+        {"BEGIN:VCARD\r\nVERSION:5.0\r\nFN:Ann\r\nEND:VCARD\r\n", 2, "vCard 2.1, 3.0 and 4.0"},
         {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann\r\n", 1, "no END:VCARD"},
         // What a field cannot take goes to the extra lines as its vCard line: a character
         // the code page lacks is named by that line and its place in it, also in the second
