@@ -202,7 +202,9 @@ Proof prove(const Change& change)
             << change.name << ", change " << n
             << " failing: neither the old nor the new database:\n"
             << failed;
-        proof.failed_undone += failed == before ? 1 : 0;
+        if (failed == before) {
+            ++proof.failed_undone;
+        }
         const std::string seen = content_seen(ended_after(change, n));
         if (seen == before) {
             ++proof.old_states;
