@@ -17,13 +17,11 @@ namespace torvela {
 
 namespace {
 
-// Where the record view shows the slots being edited: fields 1 to 9 from row 3, the extra lines
-// 10 to 19 from row 13 (row 12 holds the dates).
-constexpr int field_column = 15;
-constexpr int field_row_offset = 2;
-constexpr int line_column = 6;
-constexpr int line_row_offset = 3;
-constexpr int line_length = 70;
+using record_view::field_column;
+using record_view::field_row_offset;
+using record_view::line_column;
+using record_view::line_length;
+using record_view::line_row_offset;
 constexpr int last_field_slot = 9;
 constexpr int last_slot = 19;
 
@@ -64,7 +62,8 @@ void RecordEditor::modify_record()
         input.reset_command();
         return;
     }
-    if (!app_.db.single_view) {
+    const bool chosen_in_list = !app_.db.single_view;
+    if (chosen_in_list) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
             edit_escaped_ = true;
@@ -72,10 +71,6 @@ void RecordEditor::modify_record()
             run.current_record = run.anchor_record;
             return;
         }
-        // The chosen record is edited in the record view, on a cleared screen, as F6 in the
-        // single view does; the list alone has no labels and no other fields to show.
-        app_.db.single_view = true;
-        run.redraw_needed = true;
     }
     if (!run.add_mode && !current_record_exists(app_.run)) {
         // An empty data file has no record to edit: what was typed would be saved past the
@@ -94,6 +89,14 @@ void RecordEditor::modify_record()
     if (run.escape_pending) {
         edit_escaped_ = true;
         return;
+    }
+    if (chosen_in_list) {
+        // The chosen record is edited in the record view, on a cleared screen, as F6 in the
+        // single view does; the list alone has no labels and no other fields to show. The
+        // list comes back afterwards.
+        app_.db.single_view = true;
+        run.redraw_needed = true;
+        back_to_list_ = true;
     }
     store.read_data_record();
     store.load_lines();
@@ -134,7 +137,7 @@ void RecordEditor::modify_record()
         if (!store.write_failed) {
             // The view shows what the record now holds: a match highlighted before the change
             // may have moved or gone.
-            app_.db.hit_column = 0;
+            search_.forget_hit();
             break;
         }
         // The disk refused the save (its error is shown): what was typed stays on the screen,
@@ -156,6 +159,10 @@ void RecordEditor::modify_record()
     store.close_data_files();
     store.open_data_files();
     app_.db.redraw_from = -3;
+    if (std::exchange(back_to_list_, false)) {
+        app_.db.single_view = false;
+        run.redraw_needed = true;
+    }
 }
 
 void RecordEditor::edit_loop()

@@ -50,6 +50,7 @@ private:
     int click_start_ = 0;     // the cursor position a click chose in the next slot, 0 for none
     bool stop_asking_ = false;
     bool edit_escaped_ = false;
+    bool back_to_list_ = false;  // the record was chosen in the list view, shown again after
 };
 
 }  // namespace torvela

@@ -154,6 +154,13 @@ TEST(KeysTogether, OnTheMainMenuAndItsPopupsActAsTypedOneByOne)
          {},
          Keys{}.press(key::ctrl('c')).text("nb"),
          "Record: 1"},
+        {"F8 and a command run it",
+         {},
+         Keys{}.press(key::f(8)).text("echo typed ahead").press(key::enter),
+         "Press <enter> to return to TORVELA"},
+        {"the Exit Menu after a change of database: Down Enter",
+         Keys{}.press(key::f(9)).text("RECIPES.MDF").press(key::enter),
+         Keys{}.press(key::f(10)).press(key::down).press(key::enter), "Quit"},
     };
     for (const BurstCase& c : cases) {
         expect_same_end(c);
@@ -171,6 +178,16 @@ TEST(KeysTogether, InTheRecordScreenTheReaderAndTheEditorActAsTypedOneByOne)
          Keys{}.press(key::f(4)).text("Hello"), "Hello"},
         {"reader: Esc and the next item", Keys{}.text("a"), Keys{}.press(key::escape).text("b"),
          "Record: 1"},
+        {"record screen: the HyperText list, Down Enter", Keys{}.text("b"),
+         Keys{}
+             .text("v26")
+             .press(key::enter)
+             .press(key::character(' '))
+             .press(key::down)
+             .press(key::enter),
+         "Spring meeting"},
+        {"reader: the HyperText list, Enter End", Keys{}.text("a"),
+         Keys{}.press(key::character(' ')).press(key::enter).press(key::end), "HELP"},
         {"editor: Load Text with a typed name", Keys{}.press(key::f(4)),
          Keys{}.press(key::f(4)).press(key::f(4)).text("KEYS.TXT").press(key::enter), "KEYS.TXT"},
     };

@@ -165,6 +165,22 @@ TEST(ModifyRecord, ChosenInTheListViewItEditsInTheRecordView)
         EXPECT_EQ("XName 2", t->row_text(3, 15, 21)) << s.name;
         EXPECT_EQ(" <Esc> to exit ", t->row_text(23, 33, 47)) << s.name;
         EXPECT_NE(std::string::npos, t->row_text(24).find("F2 - Save")) << s.name;
+
+        // Saved, the list comes back, with the change.
+        const auto saved = testing::run_scenario(
+            contacts(),
+            [&](platform::VirtualHost& host) {
+                for (const platform::KeyPress k : s.keys) {
+                    host.press(k);
+                }
+                host.type("2").press(key::enter).type("X").press(key::f(2));
+            },
+            s.mode, 0);
+        EXPECT_EQ("XName 2", field_on_disk(*saved, 2, 1)) << s.name;
+        EXPECT_NE(std::string::npos, saved->row_text(1).find("Scan Database"))
+            << s.name << "\n"
+            << saved->screen_dump();
+        EXPECT_TRUE(saved->screen_contains("[2] XName 2")) << s.name;
     }
 }
 
