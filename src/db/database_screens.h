@@ -69,8 +69,6 @@ public:
     // State shared with other screens and with the search and the record editing (the main
     // menu sets up searches).
     bool single_view = true;
-    std::int16_t hit_column = 0;
-    std::int16_t hit_row = 0;
     std::int16_t redraw_from = -10;
     std::uint16_t print_carry = 0;        // records or pages a search goes on to print
     std::uint16_t remembered_record = 1;  // where Esc from an edit returns to
@@ -119,8 +117,7 @@ private:
     bool search_done_ = false;
     bool print_again_ = false;
     int search_direction_ = 1;  // of the next step of a search: -1 after F9 (Backward)
-    std::int16_t remembered_hit_column_ = 0;
-    std::int16_t remembered_hit_row_ = 0;
+    SearchHit remembered_hit_;
     std::uint16_t range_start_ = 1;
     std::uint16_t range_end_ = 1;
 

@@ -209,7 +209,7 @@ void DatabaseScreens::delete_command()
             } else {
                 store.write_data_record(run.current_record);
                 // The emptied record is shown as it now is, with no match highlighted on it.
-                hit_column = 0;
+                search.forget_hit();
             }
         }
     }

@@ -17,13 +17,11 @@ namespace torvela {
 
 namespace {
 
-// Where the record view shows the slots being edited: fields 1 to 9 from row 3, the extra lines
-// 10 to 19 from row 13 (row 12 holds the dates).
-constexpr int field_column = 15;
-constexpr int field_row_offset = 2;
-constexpr int line_column = 6;
-constexpr int line_row_offset = 3;
-constexpr int line_length = 70;
+using record_view::field_column;
+using record_view::field_row_offset;
+using record_view::line_column;
+using record_view::line_length;
+using record_view::line_row_offset;
 constexpr int last_field_slot = 9;
 constexpr int last_slot = 19;
 
@@ -139,7 +137,7 @@ void RecordEditor::modify_record()
         if (!store.write_failed) {
             // The view shows what the record now holds: a match highlighted before the change
             // may have moved or gone.
-            app_.db.hit_column = 0;
+            search_.forget_hit();
             break;
         }
         // The disk refused the save (its error is shown): what was typed stays on the screen,

@@ -11,6 +11,20 @@ namespace torvela {
 class RecordStore;
 struct WorkRecord;
 
+// Where the record view shows a record: the labels in column 2, fields 1 to 9 from row 3, the
+// dates on row 12, the extra lines (slots 10 to 19) from row 13. The view, the record editing
+// and the search's highlight use these.
+namespace record_view {
+
+inline constexpr int label_column = 2;
+inline constexpr int field_column = 15;
+inline constexpr int field_row_offset = 2;  // field n on row n + 2
+inline constexpr int line_column = 6;
+inline constexpr int line_row_offset = 3;  // slot n of the extra lines on row n + 3
+inline constexpr int line_length = 70;
+
+}  // namespace record_view
+
 class RecordLayout {
 public:
     explicit RecordLayout(const RecordStore& store);

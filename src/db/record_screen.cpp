@@ -256,8 +256,7 @@ void DatabaseScreens::handle_command()
     default: break;
     }
     remembered_record = app_.run.current_record;
-    remembered_hit_column_ = hit_column;
-    remembered_hit_row_ = hit_row;
+    remembered_hit_ = search.hit();
     handle_choice();
 }
 
@@ -368,8 +367,7 @@ void DatabaseScreens::back_to_match()
     search_done_ = true;
     run.current_record = std::max<std::uint16_t>(remembered_record, 1);
     remembered_record = run.current_record;
-    hit_column = remembered_hit_column_;
-    hit_row = remembered_hit_row_;
+    search.return_to_hit(remembered_hit_);
 }
 
 void DatabaseScreens::run_pending(std::optional<std::string_view> item_parameters)

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "db/database_screens.h"
+#include "db/record_layout.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
 #include "ui/poll_timer.h"
@@ -200,7 +201,7 @@ void RecordSearch::search_menu()
     if (run.search_kind < 0 || run.search_kind > 5) {
         run.search_kind = 0;
     }
-    app_.db.hit_column = 0;
+    hit_ = {};
     if (run.search_kind == 1 && !run.escape_pending) {
         // The labels in screen order, so that the number chosen, the slot searched and the
         // title shown name the same field.
@@ -250,14 +251,14 @@ bool RecordSearch::match_slot()
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     const std::string_view needle = run.search_text.view();
-    app_.db.hit_column = 0;
+    hit_ = {};
     if (search_field >= 1 && search_field <= 9) {
         const std::size_t p =
             find_upper(store.work.slot[static_cast<std::size_t>(search_field)].view(), needle);
         if (p > 0) {
             run.search_repeatable = true;
-            app_.db.hit_column = static_cast<std::int16_t>(p + 13);
-            app_.db.hit_row = static_cast<std::int16_t>(search_field + 2);
+            hit_ = {record_view::field_column - 1 + static_cast<int>(p),
+                    search_field + record_view::field_row_offset};
             return true;
         }
         return false;
@@ -274,8 +275,8 @@ bool RecordSearch::match_slot()
             find_upper(store.work.slot[static_cast<std::size_t>(k)].view(), needle);
         if (p > 0) {
             run.search_repeatable = true;
-            app_.db.hit_column = static_cast<std::int16_t>(p + 4);
-            app_.db.hit_row = static_cast<std::int16_t>(k + 3);
+            hit_ = {record_view::line_column - 1 + static_cast<int>(p),
+                    k + record_view::line_row_offset};
             return true;
         }
     }
@@ -353,7 +354,7 @@ void RecordSearch::next_match(int direction)
     RecordStore& store = app_.store;
     run.search_repeatable = false;
     run.escape_pending = false;
-    app_.db.hit_column = 0;
+    hit_ = {};
     store.clear_record();
     app_.input.hide_cursor();
 

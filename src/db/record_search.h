@@ -18,6 +18,13 @@ namespace torvela {
 class RecordLayout;
 struct Subsystems;
 
+// Where the words a field search found start on the record view (the cell of their first
+// character), highlighted there while the search can be repeated; column 0 for none.
+struct SearchHit {
+    int column = 0;
+    int row = 0;
+};
+
 class RecordSearch {
 public:
     RecordSearch(Subsystems& app, const RecordLayout& layout);
@@ -31,6 +38,12 @@ public:
     // record that matches, which becomes the current record.
     void next_match(int direction = 1);
     void report_not_found();
+
+    [[nodiscard]] const SearchHit& hit() const { return hit_; }
+    // The record shown changed under the hit (saved, emptied): nothing is highlighted.
+    void forget_hit() { hit_ = {}; }
+    // Back at the match after a command from the record screen.
+    void return_to_hit(const SearchHit& hit) { hit_ = hit; }
 
     // Set up by the main menu and the record screen, read by the record view.
     std::uint16_t search_field = 1;  // the slot a field search looks in
@@ -65,6 +78,7 @@ private:
     std::uint32_t block_first_ = 0;  // the first record in search_block_
     std::uint32_t block_count_ = 0;  // how many whole records it holds
     int direction_ = 1;              // of the search going on
+    SearchHit hit_;
     // The keyword list, read once per keyword file and database; the last one chosen.
     std::uint16_t keyword_count_ = 1;
     std::uint16_t last_keyword_ = 1;

@@ -137,7 +137,8 @@ void DatabaseScreens::show_single_view()
             if (position == 10 && label.empty()) {
                 continue;
             }
-            screen.put_normal(label + ":", 2, position + 2);
+            screen.put_normal(label + ":", record_view::label_column,
+                              position + record_view::field_row_offset);
         }
     }
     if (run.print_mode != 0) {
@@ -170,13 +171,13 @@ void DatabaseScreens::show_single_view()
         if (run.current_record >= run.record_count) {
             screen.show_end_of_file(23);
         }
+        const SearchHit& hit = search.hit();
         if ((run.search_kind == 1 || run.search_kind == 5) && run.search_repeatable &&
-            hit_column > 0) {
-            const int column = hit_column + 1;
+            hit.column > 0) {
             const std::string_view text = run.search_text.view();
             screen.put_message(
-                text.substr(0, static_cast<std::size_t>(std::max(0, 80 - hit_column))), column,
-                hit_row);
+                text.substr(0, static_cast<std::size_t>(std::max(0, 81 - hit.column))), hit.column,
+                hit.row);
         }
     }
     if (run.print_mode == 1) {
@@ -207,9 +208,11 @@ void DatabaseScreens::show_slot(int slot)
     const auto& text = app_.store.work.slot[static_cast<std::size_t>(slot)];
     if (slot <= 9) {
         const auto capacity = static_cast<std::size_t>(layout_.position_capacity(slot));
-        app_.screen.put_normal(fitted(text.view(), 65, capacity), 15, slot + 2);
+        app_.screen.put_normal(fitted(text.view(), 65, capacity), record_view::field_column,
+                               slot + record_view::field_row_offset);
     } else {
-        app_.screen.put_normal(fitted(text.view(), 74, 70), 6, slot + 3);
+        app_.screen.put_normal(fitted(text.view(), 74, record_view::line_length),
+                               record_view::line_column, slot + record_view::line_row_offset);
     }
     if (run.print_mode != 0 && compare_text(text.view(), " ") > 0) {
         app_.print.print_line(text.view());

@@ -2,6 +2,7 @@
 // printed, a printer configuration file loaded, the left margin set, the escape-codes dialog.
 #include <string>
 
+#include "platform/text_form.h"
 #include "print/escape_codes.h"
 #include "print/printing.h"
 #include "store/text.h"
@@ -148,10 +149,14 @@ void Printing::print_job_file(std::string_view file_name)
     run.print_mode = 99;
     print_line("");
     do {
-        files.read_text_line();
+        // Whole lines: a UTF-8 line goes out in code page 437, as the printer speaks it.
+        std::string line;
+        run.last_io_result = files.input_file.read_line(line);
+        run.io_ok = run.last_io_result == platform::dos_error::none;
         app_.input.poll_command();
         if (run.io_ok) {
-            print_line(files.text_line);
+            const bool utf8 = platform::detect_encoding(line) == platform::TextEncoding::utf8;
+            print_line(utf8 ? platform::cp437_for_printer(line) : line);
         }
     } while (run.io_ok && !run.escape_pending && !files.input_file.at_end());
     files.close_text_input();

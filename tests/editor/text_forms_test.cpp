@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/editor_fixture.h"
+#include "platform/cp437.h"
 #include "support/database_builder.h"
 #include "support/world_text.h"
 
@@ -141,6 +142,31 @@ TEST_F(EditorTextForms, ANewTextInAUtf8LocaleTakesEveryTypedCharacter)
     save_as_document();
     EXPECT_EQ("\u201cQuoted\u201d \u2013 5 \u20ac \U0001F600 \u0416\r\n", file("NEW.TXT"));
     EXPECT_EQ(0, t.host.beeps);
+}
+
+TEST_F(EditorTextForms, AFileOfMoreDifferentCharactersThanATextHoldsIsNotLoaded)
+{
+    std::string many;
+    for (char32_t c = 0x400; c < 0x400 + 130; ++c) {
+        platform::append_utf8(many, c);
+    }
+    t.host.press(key::enter);  // the notice
+    load("MANY.TXT", many + "\n");
+    EXPECT_EQ(1, editor.text_end) << "nothing of it";
+    EXPECT_EQ(1, t.host.beeps);
+    EXPECT_TRUE(t.screen_contains("Too many different characters in this text."))
+        << t.screen_dump();
+}
+
+TEST_F(EditorTextForms, PrintingAUtf8TextSendsCodePage437)
+{
+    load("NOTE.TXT", "Gr\u00fc\u00dfe \u2014 caf\u00e9 \u20ac 5\n");
+    // F3, the paragraph, the margin offered and the "Align paper" notice.
+    keys({key::f(3), key::f(2), key::enter, key::enter}).run();
+    EXPECT_EQ(std::string(33, ' ') +
+                  "Gr\x81\xe1"
+                  "e ? caf\x82 ? 5\r\n",
+              t.host.printer_bytes);
 }
 
 TEST_F(EditorTextForms, SearchFindsTypedWordsInEitherEncodingAndEitherForm)

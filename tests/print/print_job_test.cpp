@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/app_fixture.h"
+#include "support/database_builder.h"
 
 namespace torvela {
 namespace {
@@ -97,6 +98,27 @@ TEST(PrintJob, FileJobWithAMissingFileStillEndsWithAFormFeed)
     TestApp named;
     named.app->print.print_job(2001, "NOFILE.TXT");
     EXPECT_EQ(bytes({0}) + "\f\r\n", named.host.printer_bytes);
+}
+
+TEST(PrintJob, AFileJobSendsAUtf8FileInCodePage437AndACodePage437FileAsItIs)
+{
+    TestApp t;
+    testing::write_host_file(t.host.root() / "UTF8.TXT",
+                             "Gr\u00fc\u00dfe \u2014 caf\u00e9 \u20ac 5\n");
+    testing::write_host_file(t.host.root() / "DOS.TXT",
+                             "Gr\x81\xe1"
+                             "e\r\n");
+    t.app->store.read_current_directory();
+    t.host.press(key::enter).press(key::enter);  // the two notices that the jobs completed
+    t.app->print.print_job(2169, "UTF8.TXT");
+    EXPECT_NE(std::string::npos, t.host.printer_bytes.find("Gr\x81\xe1"
+                                                           "e ? caf\x82 ? 5\r\n"))
+        << t.host.printer_bytes;
+    t.host.printer_bytes.clear();
+    t.app->print.print_job(2169, "DOS.TXT");
+    EXPECT_NE(std::string::npos, t.host.printer_bytes.find("Gr\x81\xe1"
+                                                           "e\r\n"))
+        << t.host.printer_bytes;
 }
 
 TEST(PrintJob, MarginJobSetsTheLeftMarginFromItsNumber)

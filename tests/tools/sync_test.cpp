@@ -511,13 +511,28 @@ TEST(Sync, AFailureOrAnEndAtAnyWriteLeavesBothSidesWholeAndTheNextRunFinishesThe
         "Abernethy, Moira | 01632 960 999",  // the card's version, kept as a record
         "Ada Quill | 07700 900 123",        "Baptiste, Luc | +33 555 000 111",
         "Dunmore, Patrick | 01632 960 777", "Young, Derek | 01632 960 450"};
+    SyncFixture f;
+    changes_on_both_sides(f);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // Each run starts from the same two sides, kept aside (in place, as the state names the
+    // folder by its path).
+    const fs::path kept = f.dir().path() / "kept";
+    fs::create_directories(kept);
+    for (const char* side : {"db", "cards"}) {
+        fs::copy(f.dir().path() / side, kept / side, fs::copy_options::recursive);
+    }
+    const auto start_again = [&] {
+        for (const char* side : {"db", "cards"}) {
+            fs::remove_all(f.dir().path() / side);
+            fs::copy(kept / side, f.dir().path() / side, fs::copy_options::recursive);
+        }
+    };
     for (const auto& [fault, what] : {std::pair{faults::Fault::end_process, "ended after"},
                                       std::pair{faults::Fault::disk_full, "disk full at"}}) {
         std::uint64_t n = 1;
         for (;; ++n) {
-            SyncFixture f;
-            changes_on_both_sides(f);
-            if (::testing::Test::HasFatalFailure() || !sync_stopped_at(f, fault, n)) {
+            start_again();
+            if (!sync_stopped_at(f, fault, n)) {
                 break;
             }
             const std::string run = std::string(what) + " change " + std::to_string(n);
@@ -540,8 +555,7 @@ TEST(Sync, AFailureOrAnEndAtAnyWriteLeavesBothSidesWholeAndTheNextRunFinishesThe
         }
         EXPECT_GT(n, 3u) << what << ": the run writes cards, the set and its state";
     }
-    SyncFixture f;
-    changes_on_both_sides(f);
+    start_again();
     EXPECT_TRUE(has(f.sync(), "exit 3"));
     EXPECT_EQ(finished, record_contacts(f));
     EXPECT_EQ(finished, card_contacts(f));

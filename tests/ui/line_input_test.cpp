@@ -256,6 +256,7 @@ TEST(EditLine, ACharacterWithoutCodePageFormBeepsAndTheRestGoesIn)
     line.edit_line(1, "", 1, 5, 30, false, 1);
     EXPECT_EQ("Z\x81rich 5", line.line_buffer.str());
     EXPECT_EQ(1, t.host.beeps);
+    EXPECT_TRUE(t.screen_contains("Not in code page 437.")) << t.screen_dump();
 }
 
 TEST(EditLine, KeysThatEndTheInput)
