@@ -108,8 +108,9 @@ TEST_F(ToolRun, TransliterationIsTheSameInEveryLocale)
     EXPECT_EQ("\"Hi\" ?...", image.data[1].field(9));
 }
 
-// The most records a set can number: every tool command ends, and the record limit is the
-// highest number a record may reach.
+// The most records a set can number: every tool command ends (import, export of both kinds,
+// edit, check, dump, build and repair), and the record limit is the highest number a
+// record may reach.
 TEST_F(ToolRun, EveryCommandAtTheLastRecordNumber)
 {
     constexpr int last = 65535;
@@ -153,6 +154,12 @@ line = a line
     write("cards.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:One More\r\nEND:VCARD\r\n");
     EXPECT_EQ(1, run("import --vcard BIG.MDF cards.vcf"));
 
+    // edit, with an editor that changes the last record's town.
+    write("editor.sh", "#!/bin/sh\nsed -i 's/^field5 = York$/field5 = Selby/' \"$1\"\n");
+    fs::permissions(dir.path() / "editor.sh", fs::perms::owner_all);
+    ASSERT_EQ(0, run("edit BIG.MDF", "VISUAL=./editor.sh")) << file("err.txt");
+    ASSERT_EQ(0, run("export BIG.MDF")) << file("err.txt");
+    EXPECT_NE(std::string::npos, file("out.txt").find("\r\n65535,Last One,,,,Selby,"));
     EXPECT_EQ(0, run("check BIG.MDF")) << file("out.txt") << file("err.txt");
     EXPECT_EQ(0, run("dump BIG.MDF")) << file("err.txt");
     fs::rename(dir.path() / "out.txt", dir.path() / "big.txt");
