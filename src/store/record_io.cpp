@@ -430,9 +430,11 @@ void RecordStore::save_lines_now(std::uint16_t record)
                 line_header_bytes_ = bytes;
                 last_line_number = header.next;
             } else {
-                // The lines are written and numbered past the header, where no later save
-                // hands them out again: the record itself can still be saved.
+                // The save is one change: without its header it is not made at all, and the
+                // journal puts back the lines already written.
+                write_failed = true;
                 report_io_error(line_file_name.view());
+                return;
             }
         }
     }
