@@ -97,6 +97,8 @@ public:
     // After a line end that came in a paste, a one-line input takes no more of that paste:
     // the keys of it that still wait are removed; returns how many (0 after a typed key).
     virtual int discard_rest_of_paste() = 0;
+    // The number of the bracketed paste the last key taken came in; 0 for a typed key.
+    [[nodiscard]] virtual std::uint32_t paste_of_last_key() const = 0;
 
     // Mouse driver, as the program asks it. Without a mouse there is no motion and no button.
     [[nodiscard]] virtual int mouse_vertical() = 0;                 // 8 units per text row

@@ -66,6 +66,8 @@ public:
         }
         return count;
     }
+    // The number of the paste the last key taken came in; 0 for a typed key.
+    [[nodiscard]] std::uint32_t last_paste() const { return last_paste_; }
     void clear() { keys_.clear(); }
 
     // Removes the keys that arrived when the program had been busy for at least busy_ms and

@@ -133,6 +133,7 @@ public:
     std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) override;
     [[nodiscard]] bool key_pressed_during_work() override;
     int discard_rest_of_paste() override { return keys_.discard_rest_of_paste(); }
+    [[nodiscard]] std::uint32_t paste_of_last_key() const override { return keys_.last_paste(); }
     [[nodiscard]] int mouse_vertical() override { return mouse_.vertical(); }
     [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
     [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }

@@ -78,6 +78,20 @@ VirtualHost& VirtualHost::paste(std::string_view text)
     return *this;
 }
 
+VirtualHost& VirtualHost::paste_utf8(std::string_view text)
+{
+    ++paste_count_;
+    for (const DecodedInput& input : decode_all(text)) {
+        if (input.kind == DecodedInput::Kind::key) {
+            const KeyPress key = input.key.code == 10 ? KeyPress{13, 0} : input.key;
+            ScriptEvent event{ScriptEvent::Kind::key, key, 0, 0, true};
+            event.paste = paste_count_;
+            script_.push_back(event);
+        }
+    }
+    return *this;
+}
+
 VirtualHost& VirtualHost::press_while_busy(KeyPress key, int busy_ms)
 {
     ScriptEvent event{ScriptEvent::Kind::key, key, 0, 0, false};

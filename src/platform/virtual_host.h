@@ -62,6 +62,8 @@ public:
     // Text pasted in one bracketed paste ("\n" a line end), arriving together with the key
     // before it; each paste gets its own number.
     VirtualHost& paste(std::string_view text);
+    // The same with UTF-8 text, each character the key a UTF-8 terminal's bytes give.
+    VirtualHost& paste_utf8(std::string_view text);
     // The next key arrives while the program is busy (printing, searching): the first
     // key_waiting() or flush that finds no key waiting takes it from the script, as a key
     // pressed during a long loop is found by its polls. It arrives busy_ms after the program
@@ -109,6 +111,10 @@ public:
     std::optional<KeyPress> discard_keys_typed_while_busy(int busy_ms) override;
     [[nodiscard]] bool key_pressed_during_work() override;
     int discard_rest_of_paste() override { return waiting_keys_.discard_rest_of_paste(); }
+    [[nodiscard]] std::uint32_t paste_of_last_key() const override
+    {
+        return waiting_keys_.last_paste();
+    }
     [[nodiscard]] int mouse_vertical() override;
     [[nodiscard]] std::uint16_t mouse_press_state() override;
     [[nodiscard]] std::uint16_t mouse_release_state() override;

@@ -146,9 +146,10 @@ void Reader::reader_loop()
         do {
             turn();
         } while (!leave_turn());
+        // The print has ended before the output closes, so that the printer's job ends too.
         if (run.print_mode != 99) {
-            app_.files.close_output();
             run.print_mode = 0;
+            app_.files.close_output();
         }
     }
     search_ahead_.reset();
@@ -337,8 +338,8 @@ void Reader::layout_page(bool show)
         print_page_hook();
     }
     if (run.escape_pending || run.print_mode == 98) {
-        app_.files.close_output();
         run.print_mode = 0;
+        app_.files.close_output();
     }
     run.redraw_needed = false;
     run.search_repeatable = false;

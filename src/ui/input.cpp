@@ -82,8 +82,12 @@ void Input::read_key(bool any_character)
     // A typed character that the code page lacks is refused with a beep; the key after it is
     // read, so a paste goes on past it.
     while (!read_one_key(any_character)) {
-        app_.files.beep();
-        app_.screen.put_centered("Not in code page 437.", 1, 21, 80);
+        const std::uint32_t paste = app_.host.paste_of_last_key();
+        if (paste == 0 || paste != refused_paste_) {
+            app_.files.beep();
+            app_.screen.put_centered("Not in code page 437.", 1, 21, 80);
+        }
+        refused_paste_ = paste;
     }
 }
 

@@ -53,6 +53,9 @@ public:
 private:
     // One key or mouse action; false when the key was a character to refuse.
     [[nodiscard]] bool read_one_key(bool any_character);
+    // The paste in which a character was last refused: the rest of it is refused without
+    // another beep.
+    std::uint32_t refused_paste_ = 0;
     [[nodiscard]] int mouse_row();
     void wait_for_key_or_mouse(int start_row, int& button);
     void take_mouse_motion(int row, int start_row);

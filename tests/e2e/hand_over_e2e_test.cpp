@@ -165,6 +165,42 @@ TEST(HandOverEndToEnd, TheRecordBeingEditedIsSavedWhateverTheEditorsChooserPicke
     }
 }
 
+TEST(HandOverEndToEnd, TheRecordBeingAddedIsSavedWhenTheEditorImportsAnother)
+{
+    TORVELA_REQUIRE_TMUX();
+    // Given a record being added, when the editor's "Load any record" imports record 4 and the
+    // new record is saved, then it is added as record 45 and record 4 is untouched.
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo());
+    ASSERT_TRUE(s.to_first_record()) << s.screen();
+    s.keys("F7");
+    ASSERT_TRUE(s.wait_for("Add to Database")) << s.screen();
+    ASSERT_TRUE(s.wait_for("Name:        ░")) << s.screen();
+    s.type("Newcomer, Nell");
+    ASSERT_TRUE(s.wait_for("Newcomer, Nell░")) << s.screen();
+    s.keys("F4");
+    ASSERT_TRUE(s.wait_for("Free:")) << s.screen();
+    s.keys("F4");
+    ASSERT_TRUE(s.wait_for("Load any record")) << s.screen();
+    s.keys("F5");
+    ASSERT_TRUE(s.wait_for("Import which record?")) << s.screen();
+    s.type("4");
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("Dunmore, Patrick")) << s.screen();
+    s.keys("Escape");
+    ASSERT_TRUE(s.wait_for("Add to Database")) << s.screen();
+    EXPECT_NE(std::string::npos, screen_row(s.screen(), 1).find(" Record: 45 ")) << s.screen();
+    s.keys("F2");
+    ASSERT_TRUE(s.wait_for("Add a record (X = stop asking)? (Y/N)")) << s.screen();
+    s.keys("n");
+    ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
+    ASSERT_TRUE(testing::eventually([&] {
+        return dumped_name(s, "TORVELA.MDF", 45) == "Newcomer, Nell";
+    })) << dumped_name(s, "TORVELA.MDF", 45);
+    EXPECT_EQ("Dunmore, Patrick", dumped_name(s, "TORVELA.MDF", 4));
+    EXPECT_EQ("", dumped_name(s, "TORVELA.MDF", 46));
+}
+
 TEST(HandOverEndToEnd, AChangeOfDatabaseFromTheRecordScreenShowsRecordOneOfTheNewOne)
 {
     TORVELA_REQUIRE_TMUX();

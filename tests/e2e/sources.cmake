@@ -15,6 +15,7 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/printing_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reader_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/records_e2e_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spooler_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_forms_e2e_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tour_e2e_test.cpp

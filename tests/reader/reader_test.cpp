@@ -2,6 +2,7 @@
 // stack, printing, the editor hand-over, big files in small windows and the search across files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -331,6 +332,31 @@ TEST(ReaderPrinting, TheCurrentPageAndTheEntireFileGoToThePrinterWithoutTheInden
             at = found;
         }
         EXPECT_EQ(0, all.t.app->run.print_mode);
+    }
+}
+
+// A print ends for the printer when its last page is out: the spooler gets the job, and the
+// first print of a run that went to LPT1.PRN says so at once, not after the next key.
+TEST(ReaderPrinting, ThePrintOfAPageEndsTheJobAndTellsWhereItWentAtOnce)
+{
+    for (const bool entire_file : {false, true}) {
+        ReaderScenario s;
+        s.t.host.printer_fallback = "/home/ann/work/LPT1.PRN";
+        s.file("TEST.TXT", numbered_lines(30));
+        s.press(key::f(2)).press(entire_file ? key::f(2) : key::f(1));
+        s.press(key::enter).press(key::enter);
+        s.press(key::enter);  // answers the notice
+        (void)s.read("TEST.TXT");
+        EXPECT_EQ(1, s.t.host.printer_jobs_ended) << entire_file;
+        const auto& shown = s.t.host.waited_screens;
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [](const std::string& screen) {
+                                    return screen.find("Printed to LPT1.PRN in /home/ann/work") !=
+                                           std::string::npos;
+                                }))
+            << entire_file << "\n"
+            << s.t.screen_dump();
+        EXPECT_EQ(0u, s.t.host.script_left()) << entire_file;
     }
 }
 

@@ -103,6 +103,20 @@ TEST(ReaderTextForms, ACodePage437FileShowsItsGlyphs)
     EXPECT_EQ("\u2551 M\u00fcller \u00e9t\u00e9 na\u00efve \u2551", s.shown(5));
 }
 
+TEST(ReaderTextForms, APrintedPageOfAUtf8FileIsInCodePage437)
+{
+    ReaderText s;
+    s.file("NOTES.TXT", world_text("\n"));
+    // F2, the current page, the margin offered and the "Align paper" notice.
+    s.t.host.press(key::f(2)).press(key::f(1)).press(key::enter).press(key::enter);
+    EXPECT_FALSE(s.read("NOTES.TXT"));
+    const std::string& printed = s.t.host.printer_bytes;
+    EXPECT_NE(std::string::npos, printed.find("Gr\x81\xe1"
+                                              "e aus M\x81nchen ? na\x8bve caf\x82\r\n"))
+        << printed;
+    EXPECT_NE(std::string::npos, printed.find("Decomposed: caf\x82 au lait\r\n")) << printed;
+}
+
 TEST(ReaderTextForms, SearchFindsTypedWordsComposedDecomposedAndInCodePage437)
 {
     std::string text;

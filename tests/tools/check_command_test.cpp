@@ -119,6 +119,30 @@ line = only of two
     EXPECT_NE(std::string::npos, again.find("sound\nexit 0")) << again;
 }
 
+// The repaired copy the tool writes is sound also where a file of the set is missing or empty.
+TEST(ToolCheck, TheRepairedCopyOfASetWithoutOneOfItsFilesIsSound)
+{
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+        {"no data file", [](const fs::path& d) { fs::remove(d / "TORVELA.DTA"); }},
+        {"no line file", [](const fs::path& d) { fs::remove(d / "TORVELA.LIN"); }},
+        {"an empty menu file",
+         [](const fs::path& d) { testing::write_host_file(d / "TORVELA.MDF", ""); }},
+        {"an empty data file",
+         [](const fs::path& d) { testing::write_host_file(d / "TORVELA.DTA", ""); }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        testing::TemporaryDirectory dir;
+        ASSERT_EQ("exit 0\n", tool("demo " + shell_quoted(dir.str())));
+        spoil(dir.path());
+        const std::string checked =
+            tool("check --repair " + shell_quoted(dir.str() + "/TORVELA.MDF"));
+        EXPECT_NE(std::string::npos, checked.find("repaired copy written as")) << name << checked;
+        const std::string again =
+            tool("check " + shell_quoted(dir.str() + "/TORVELA-REPAIRED.MDF"));
+        EXPECT_NE(std::string::npos, again.find("sound\nexit 0")) << name << ": " << again;
+    }
+}
+
 // Leaves in a directory what a change cut short leaves: its journal, saved before the files
 // were changed, and the files as the change left them.
 void leave_unfinished_change(const fs::path& directory, const std::string& name,

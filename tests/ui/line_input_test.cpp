@@ -259,6 +259,24 @@ TEST(EditLine, ACharacterWithoutCodePageFormBeepsAndTheRestGoesIn)
     EXPECT_TRUE(t.screen_contains("Not in code page 437.")) << t.screen_dump();
 }
 
+TEST(EditLine, APasteIntoAFieldSkipsWhatHasNoCodePageFormWithOneBeep)
+{
+    TestApp t;
+    auto& line = t.app->line_input;
+    t.host.paste_utf8("Z\u00fcrich \u20ac5 \u2013 \U0001F389!");
+    t.host.press(key::enter);
+    line.edit_line(1, "", 1, 5, 30, false, 1);
+    EXPECT_EQ("Z\x81rich 5  !", line.line_buffer.str());
+    EXPECT_EQ(1, t.host.beeps) << "one beep for the whole paste";
+
+    TestApp typed;
+    typed.host.type_utf8("\u20ac\u2013a");
+    typed.host.press(key::enter);
+    typed.app->line_input.edit_line(1, "", 1, 5, 30, false, 1);
+    EXPECT_EQ("a", typed.app->line_input.line_buffer.str());
+    EXPECT_EQ(2, typed.host.beeps) << "one beep for each typed key";
+}
+
 TEST(EditLine, KeysThatEndTheInput)
 {
     struct EndCase {
