@@ -8,6 +8,9 @@ namespace torvela {
 
 namespace {
 
+// A run that a signal ends has the status 128 plus the signal's number.
+constexpr int signal_exit_base = 128;
+
 // The command-line argument as a DOS name. It comes from a Linux shell: a host path (with a
 // folder, or a name that is no DOS name, longer than 8.3 or in UTF-8) is written as a DOS path
 // on the drive whose root holds it, under the file's short name; a DOS name or path is taken
@@ -30,8 +33,22 @@ std::string dos_argument(platform::DosDrives& drives, const std::string& argumen
 void App::execute(const std::vector<std::string>& arguments)
 {
     start_up(arguments);
-    for (;;) {
-        main_loop_pass();
+    try {
+        for (;;) {
+            main_loop_pass();
+        }
+    } catch (const platform::ProgramExit& exit) {
+        // The quit dialog (status 0) and a signal (128 and more) have saved the editor's text
+        // already. Any other end after the start (a database read again that can no longer be
+        // opened) saves it too before the run ends: what was typed is never lost.
+        if (exit.code() == 0 || exit.code() >= signal_exit_base) {
+            throw;
+        }
+        const std::string failed = editor.save_on_hangup();
+        if (failed.empty()) {
+            throw;
+        }
+        throw platform::ProgramExit(exit.code(), exit.message() + "; " + failed);
     }
 }
 

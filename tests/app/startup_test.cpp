@@ -228,6 +228,32 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     EXPECT_TRUE(t.screen_contains("Only item")) << t.screen_dump();
 }
 
+// After the start only the quit dialog and the signals end the run. When the database that a
+// configuration command changed can no longer be opened, the run ends all the same, but the
+// editor's text is in EDITOR.TMP first.
+TEST(StartUp, AnEndAfterTheStartSavesTheEditorsTextFirst)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), welcome_database(""));
+    t.host.execute_programs = true;
+    t.host.press(key::enter);
+    t.host.press(key::f(4)).type("keep me").press(key::escape);
+    t.host.press(key::f(8)).type("rm -f TORVELA.MDF; : CONFIG.").press(key::enter);
+    t.host.press(key::enter);
+    int code = -1;
+    std::string message;
+    try {
+        t.app->execute({});
+    } catch (const platform::ProgramExit& exit) {
+        code = exit.code();
+        message = exit.message();
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(1, code) << t.screen_dump();
+    EXPECT_NE(std::string::npos, message.find("no menu file TORVELA.MDF")) << message;
+    EXPECT_EQ("keep me\r\n", testing::read_host_file(t.host.root() / "EDITOR.TMP"));
+}
+
 TEST(StartUp, ResetScreenStateBlanksTheScreen)
 {
     TestApp t;

@@ -393,6 +393,47 @@ TEST(VcardImport, ALongNoteIsPartedAtWordBoundaries)
     EXPECT_NE(std::string::npos, out.find("\r\nNOTE:" + note + "\r\n")) << out;
 }
 
+// As for CSV: an empty record is left out unless all is set, and control bytes go out as their
+// pictures and come back as those bytes.
+TEST(VcardExport, EmptyRecordsOnlyWithAllAndControlBytesAsPictures)
+{
+    dt::DatabaseImage image = testing::database_image(contacts_set + R"(
+[record]
+mark = no
+
+[record]
+field1 = Hart, Jo
+line = a line
+)");
+    image.data[2].set_field(2, "\x1b]0;title\x07 and \x7f");
+    const std::string out = export_vcards(image, default_mapping(image));
+    const auto cards = [](const std::string& text) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find("BEGIN:VCARD"); at != std::string::npos;
+             at = text.find("BEGIN:VCARD", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(1u, cards(out)) << "no card for the empty record";
+    EXPECT_EQ(std::string::npos, out.find("FN:\r\n"));
+    const std::string all = export_vcards(image, default_mapping(image), true);
+    EXPECT_EQ(2u, cards(all));
+    EXPECT_NE(std::string::npos, all.find("FN:\r\n"));
+    EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F;
+    })) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("ORG:\xe2\x86\x90]0\\;title\xe2\x80\xa2 and \xe2\x8c\x82"))
+        << out;
+    dt::DatabaseImage again = testing::database_image(contacts_set);
+    const auto result = import_vcards(again, out, default_mapping(again), 100);
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0].message;
+    EXPECT_EQ(image.data[2].field(2), again.data[1].field(2));
+    EXPECT_EQ(image.data[2].field(1), again.data[1].field(1));
+}
+
 // torvela-db itself: the demo's records out as vCards, into an empty copy of the set, and out
 // again the same; then a CSV edited as a spreadsheet would leave it, read back with --update.
 class TransferTool : public ::testing::Test {
