@@ -327,13 +327,17 @@ bool RecordSearch::lines_cannot_hold(std::uint16_t link)
         if (line == nullptr) {
             return false;
         }
-        std::array<std::uint8_t, line_record_size> raw{};
-        std::copy_n(line, line_record_size, raw.begin());
-        const LineRecord decoded = decode_line_record(raw);
-        if (find_upper(decoded.text.view(), app_.run.search_text.view()) > 0) {
+        // A LineRecord: owner word, next word, text length, then the text.
+        constexpr std::size_t next_offset = 2;
+        constexpr std::size_t length_offset = 4;
+        constexpr std::size_t text_offset = 5;
+        constexpr std::size_t longest_text = 70;
+        const std::string_view text(reinterpret_cast<const char*>(line + text_offset),
+                                    std::min<std::size_t>(line[length_offset], longest_text));
+        if (find_upper(text, app_.run.search_text.view()) > 0) {
             return false;
         }
-        link = decoded.next;
+        link = read_word(line + next_offset);
     }
     return true;
 }
