@@ -114,7 +114,7 @@ void RecordEditor::modify_record()
     }
     app_.line_input.insert_mode = true;
     app_.line_input.insert_shown = false;
-    app_.db.redraw_from = -2;
+    app_.db.redraw_bars_and_record();
 
     for (;;) {
         edit_loop();
@@ -146,7 +146,7 @@ void RecordEditor::modify_record()
         run.escape_pending = false;
         input.fkey_ended = false;
         input.reset_command();
-        app_.db.redraw_from = -2;
+        app_.db.redraw_bars_and_record();
     }
     run.modify_mode = false;
     if (!run.add_mode) {
@@ -158,7 +158,7 @@ void RecordEditor::modify_record()
     app_.db.remembered_record = run.current_record;
     store.close_data_files();
     store.open_data_files();
-    app_.db.redraw_from = -3;
+    app_.db.redraw_bars_and_record();
     if (std::exchange(back_to_list_, false)) {
         app_.db.single_view = false;
         run.redraw_needed = true;
@@ -174,7 +174,7 @@ void RecordEditor::edit_loop()
         run.modify_mode = true;
         copy_buffer_to_slots();
         app_.db.show_record();
-        app_.db.redraw_from = static_cast<std::int16_t>(edit_slot_);
+        app_.db.redraw_record_from(edit_slot_);
         run.modify_mode = true;
         edit_slot(wrapped);
         move_slot();
@@ -392,7 +392,7 @@ void RecordEditor::attach_hyperlink()
     }
     copy_buffer_to_slots();
     app_.popup.clear_item_list();
-    app_.db.redraw_from = -10;
+    app_.db.redraw_whole_screen();
     run.redraw_needed = true;
     app_.input.key_code = 0;
     app_.input.reset_command();

@@ -67,7 +67,7 @@ void DatabaseScreens::take_new_database()
     search_done_ = false;
     print_carry = 0;
     mode_ = record_mode::browse;
-    redraw_from = -3;
+    redraw_bars_and_record();
     run.redraw_needed = true;
 }
 
@@ -216,7 +216,7 @@ bool DatabaseScreens::open_clicked_row()
     remembered_record = run.current_record;
     input.reset_command();
     single_view = true;  // the next pass shows it, as B and V switch the views
-    redraw_from = -3;
+    redraw_bars_and_record();
     run.redraw_needed = true;
     return true;
 }
@@ -280,7 +280,7 @@ void DatabaseScreens::handle_choice()
             single_view = true;
             mode_ = record_mode::view + record_mode::inside;
         }
-        redraw_from = -3;
+        redraw_bars_and_record();
         break;
     case 'V':
         single_view = true;
@@ -288,7 +288,7 @@ void DatabaseScreens::handle_choice()
         break;
     case 'B':
         single_view = false;
-        redraw_from = -3;
+        redraw_bars_and_record();
         break;
     case command::f4:
     case command::alt_f4:
@@ -409,7 +409,7 @@ void DatabaseScreens::start_search(int mode)
     }
     if (mode < record_mode::prepared_search) {
         single_view = false;
-        redraw_from = -3;
+        redraw_bars_and_record();
         show_record();
     }
     single_view = true;

@@ -10,4 +10,5 @@ list(APPEND TORVELA_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/read_ahead_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_renderer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_form_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_page_test.cpp
 )

@@ -94,6 +94,23 @@ TEST(ReaderTextForms, AUtf8LineIsCutAfterEightyCharactersNotBytes)
     EXPECT_EQ("next", s.shown(6));
 }
 
+TEST(ReaderTextForms, ALaterByteThatIsNotUtf8ShowsAsItsCodePage437Glyph)
+{
+    // Windows of a few hundred bytes: the first one judges the file UTF-8.
+    ReaderText s;
+    s.t.app->reader.set_limits(WindowLimits{64, 600, 640, 3000, 18});
+    std::string text;
+    for (int i = 1; i <= 100; ++i) {
+        text += i == 90 ? "stray \x82 byte, then caf\u00e9\n"
+                        : "line " + std::to_string(i) + " caf\u00e9\n";
+    }
+    s.file("MIXED.TXT", text);
+    s.t.host.press(key::end);
+    EXPECT_FALSE(s.read("MIXED.TXT"));
+    EXPECT_NE(0, s.row_showing("stray \u00e9 byte, then caf\u00e9")) << s.t.screen_dump();
+    EXPECT_NE(0, s.row_showing("line 100 caf\u00e9")) << s.t.screen_dump();
+}
+
 TEST(ReaderTextForms, ACodePage437FileShowsItsGlyphs)
 {
     ReaderText s;
