@@ -51,17 +51,26 @@ std::size_t find_upper(std::string_view text, std::string_view needle)
 
 }  // namespace
 
-RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout) : app_(app), layout_(layout)
+RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout)
+    : app_(app), layout_(layout), data_blocks_(stored_record_size), line_blocks_(line_record_size)
 {
 }
 
 // load_lines walks the link word as its cursor; starting from the stored link lets a record's
-// lines be loaded again after a first load.
+// lines be loaded again after a first load. The lines come from the line file's blocks as the
+// search reads them, one read for many records' lines.
 void RecordSearch::load_record_lines()
 {
-    WorkRecord& work = app_.store.work;
-    work.link = work.stored_link;
-    app_.store.load_lines();
+    RecordStore& store = app_.store;
+    store.work.link = store.work.stored_link;
+    store.load_lines_from([this, &store](std::uint16_t n, std::uint8_t* bytes) -> std::uint16_t {
+        const std::uint8_t* held = line_blocks_.record(store.line_file, n, 1);
+        if (held == nullptr) {
+            return store.line_file.read(n, bytes);  // which tells what is wrong
+        }
+        std::copy_n(held, line_record_size, bytes);
+        return 0;
+    });
 }
 
 void RecordSearch::load_keywords()
@@ -303,25 +312,6 @@ bool RecordSearch::record_matches()
     }
 }
 
-const std::uint8_t* RecordSearch::block_record(std::uint16_t n)
-{
-    constexpr std::uint32_t block_records = 256;
-    if (n < block_first_ || n >= block_first_ + block_count_) {
-        // The block runs in the direction of the search from the record asked for.
-        const int back_start =
-            std::max(static_cast<int>(n) - static_cast<int>(block_records) + 1, 0);
-        block_first_ = direction_ > 0 ? n : static_cast<std::uint32_t>(back_start);
-        search_block_.resize(std::size_t{block_records} * stored_record_size);
-        block_count_ =
-            app_.store.data_file.read_records(block_first_, block_records, search_block_.data());
-        if (n >= block_first_ + block_count_) {
-            block_count_ = 0;
-            return nullptr;
-        }
-    }
-    return &search_block_[std::size_t{n - block_first_} * stored_record_size];
-}
-
 bool RecordSearch::cannot_match(const std::uint8_t* bytes) const
 {
     const RunState& run = app_.run;
@@ -362,7 +352,9 @@ bool RecordSearch::next_match(int direction)
     bool ran_out = false;
     bool key = false;
     bool passed_over = false;  // the current record was passed over unread
-    block_count_ = 0;          // the records may have changed since the last search
+    // The records may have changed since the last search.
+    data_blocks_.forget();
+    line_blocks_.forget();
     PollTimer poll;
     for (;;) {
         const int next = static_cast<int>(run.current_record) + direction_;
@@ -372,7 +364,9 @@ bool RecordSearch::next_match(int direction)
         }
         run.current_record = static_cast<std::uint16_t>(next);
         const std::uint8_t* bytes =
-            store.data_files_open ? block_record(run.current_record) : nullptr;
+            store.data_files_open
+                ? data_blocks_.record(store.data_file, run.current_record, direction_)
+                : nullptr;
         passed_over = bytes != nullptr && cannot_match(bytes);
         if (!passed_over) {
             if (bytes != nullptr) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/record_blocks.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -65,7 +66,6 @@ private:
     // The search reads the data file in blocks of records. A record whose bytes show that it
     // cannot match (no line chain where the lines are searched, and the words nowhere in its
     // fields) is passed over without being decoded.
-    [[nodiscard]] const std::uint8_t* block_record(std::uint16_t n);
     [[nodiscard]] bool cannot_match(const std::uint8_t* bytes) const;
     void show_search_number();
     void load_record_lines();
@@ -75,10 +75,10 @@ private:
 
     Subsystems& app_;
     const RecordLayout& layout_;
-    std::vector<std::uint8_t> search_block_;
-    std::uint32_t block_first_ = 0;  // the first record in search_block_
-    std::uint32_t block_count_ = 0;  // how many whole records it holds
-    int direction_ = 1;              // of the search going on
+    // The data and line files as the search reads them, a block at a time.
+    platform::RecordBlocks data_blocks_;
+    platform::RecordBlocks line_blocks_;
+    int direction_ = 1;  // of the search going on
     SearchHit hit_;
     // The keyword list, read once per keyword file and database; the last one chosen.
     std::uint16_t keyword_count_ = 1;

@@ -221,6 +221,20 @@ TEST_F(EditorFiles, ALoadUnderANameTooLongFor83NamesTheFileRead)
     EXPECT_EQ("LONGFILE.TEX", editor.document_name.str());
 }
 
+// A name typed as a host file's own long name (any case) names that file, through the short
+// name the drives give it, not the file its 8.3 cut would name.
+TEST_F(EditorFiles, ANameTypedAsAHostFilesLongNameLoadsThatFile)
+{
+    std::filesystem::create_directories(t.host.root() / "notes");
+    write_host_file(t.host.root() / "notes" / "board-minutes.txt", "minutes\r\n");
+    write_host_file(t.host.root() / "notes" / "BOARD-MI.TXT", "not this one\r\n");
+    t.app->run.current_file = "Notes\\Board-Minutes.TXT";
+    editor.load_file();
+    EXPECT_EQ("minutes\r", text_of(editor));
+    EXPECT_NE(std::string::npos, editor.document_name.str().find('~'))
+        << editor.document_name.str();
+}
+
 TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
 {
     write_host_file(t.host.root() / "LOADME.TXT",

@@ -17,6 +17,14 @@ namespace {
 namespace dt = database_text;
 namespace fs = std::filesystem;
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory at start, so under
+// it the tool cannot run inside an address-space limit; there the time limit alone bounds it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* memory_bound = "";
+#else
+constexpr const char* memory_bound = "ulimit -v 2000000 && ";
+#endif
+
 class ToolRun : public ::testing::Test {
 protected:
     testing::TemporaryDirectory dir;
@@ -26,7 +34,7 @@ protected:
     {
         // Bounded in memory too: a loop that never ends must not take the machine with it.
         const std::string command =
-            "cd '" + dir.path().string() + "' && ulimit -v 2000000 && " + environment +
+            "cd '" + dir.path().string() + "' && " + memory_bound + environment +
             " timeout 120 '" TORVELA_BINARY_DIR "/torvela-db' " + arguments + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
