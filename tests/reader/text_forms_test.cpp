@@ -111,6 +111,31 @@ TEST(ReaderTextForms, ALaterByteThatIsNotUtf8ShowsAsItsCodePage437Glyph)
     EXPECT_NE(0, s.row_showing("line 100 caf\u00e9")) << s.t.screen_dump();
 }
 
+TEST(ReaderTextForms, TheTitleAndLinksOfAUtf8FileAreShownAsItsCharacters)
+{
+    ReaderText s;
+    s.file("GUIDE.TXT",
+           "..Gr\u00fc\u00dfe \u2014 Guide\n.!\u00dcBER.TXT;Zur \u00dcbersicht\n"
+           ".\u00dcberblick\ntext\n");
+    s.file("\u00dcBER.TXT", "Der \u00dcberblick\n");
+    s.t.host.press(key::character(' '));
+    EXPECT_FALSE(s.read("GUIDE.TXT"));
+    EXPECT_NE(std::string::npos, s.t.row_glyphs(2).find("Gr\u00fc\u00dfe ? Guide"))
+        << s.t.screen_dump();
+    EXPECT_EQ("\u00dcberblick", s.shown(4)) << "the heading";
+    EXPECT_TRUE(
+        s.t.screen_contains("Zur \x9a"
+                            "bersicht"))
+        << s.t.screen_dump();
+
+    ReaderText jump;
+    jump.file("GUIDE.TXT", ".!\u00dcBER.TXT;Zur \u00dcbersicht\ntext\n");
+    jump.file("\u00dcBER.TXT", "Der \u00dcberblick\n");
+    jump.t.host.press(key::character(' ')).press(key::f(1));
+    EXPECT_FALSE(jump.read("GUIDE.TXT"));
+    EXPECT_NE(0, jump.row_showing("Der \u00dcberblick")) << jump.t.screen_dump();
+}
+
 TEST(ReaderTextForms, ACodePage437FileShowsItsGlyphs)
 {
     ReaderText s;
