@@ -372,7 +372,7 @@ void RecordSearch::show_search_number()
     app_.screen.put_normal(number, 48, 15);
 }
 
-void RecordSearch::next_match(int direction)
+bool RecordSearch::next_match(int direction)
 {
     direction_ = direction < 0 ? -1 : 1;
     RunState& run = app_.run;
@@ -444,8 +444,7 @@ void RecordSearch::next_match(int direction)
         app_.files.close_output();
         run.search_kind = 0;
         run.print_mode = 0;
-        app_.db.print_carry = 0;
-        return;
+        return false;
     }
     if (matched) {
         run.anchor_record = run.current_record;
@@ -461,6 +460,7 @@ void RecordSearch::next_match(int direction)
             app_.print.new_page();
         }
     }
+    return true;
 }
 
 void RecordSearch::report_not_found()

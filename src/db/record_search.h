@@ -37,7 +37,8 @@ public:
     void ask_search_words();
     // Steps from the current record in the direction (1 forward, -1 backward) to the next
     // record that matches, which becomes the current record.
-    void next_match(int direction = 1);
+    // Returns false when the search has ended: no further record matches, or Esc.
+    bool next_match(int direction = 1);
     void report_not_found();
 
     [[nodiscard]] const SearchHit& hit() const { return hit_; }
