@@ -71,12 +71,13 @@ public:
     RecordSearch search;
     RecordEditor editing;
 
-    // State shared with other screens and with the search and the record editing (the main
-    // menu sets up searches).
-    bool single_view = true;
-    std::uint16_t print_carry = 0;        // records or pages a search goes on to print
-    std::uint16_t remembered_record = 1;  // where Esc from an edit returns to
-    bool has_links = false;               // the shown record has HyperText lines
+    // The single view of one record, or the list of records.
+    [[nodiscard]] bool in_single_view() const { return single_view_; }
+    void use_single_view(bool single) { single_view_ = single; }
+    // While a record is edited, the view offers no HyperText (until it is shown again).
+    void hide_links_notice() { has_links_ = false; }
+    // The record the screen comes back to after an edit or a command: the current one.
+    void remember_current_record();
 
 private:
     // record_screen.cpp
@@ -120,7 +121,12 @@ private:
     bool record_given_ = false;
     bool search_done_ = false;
     bool print_again_ = false;
-    int search_direction_ = 1;  // of the next step of a search: -1 after F9 (Backward)
+    int search_direction_ = 1;
+    bool single_view_ = true;
+    std::uint16_t print_carry_ = 0;       // records or pages a search goes on to print
+    std::uint16_t remembered_record = 1;  // where Esc from an edit returns to
+    bool has_links_ = false;  // the shown record has HyperText lines  // of the next step of a
+                              // search: -1 after F9 (Backward)
     SearchHit remembered_hit_;
     std::uint16_t range_start_ = 1;
     std::uint16_t range_end_ = 1;

@@ -312,14 +312,49 @@ bool RecordSearch::record_matches()
     }
 }
 
-bool RecordSearch::cannot_match(const std::uint8_t* bytes) const
+bool RecordSearch::lines_cannot_hold(std::uint16_t link)
+{
+    // The chain as load_lines walks it: at most ten lines, ending at a line seen before.
+    constexpr std::size_t most_lines = 10;
+    std::array<std::uint16_t, most_lines> seen{};
+    for (std::size_t k = 0; k < most_lines && link != 0; ++k) {
+        if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(k), link) !=
+            seen.begin() + static_cast<std::ptrdiff_t>(k)) {
+            return true;
+        }
+        seen[k] = link;
+        const std::uint8_t* line = line_blocks_.record(app_.store.line_file, link, 1);
+        if (line == nullptr) {
+            return false;
+        }
+        // A LineRecord: owner word, next word, text length, then the text.
+        constexpr std::size_t next_offset = 2;
+        constexpr std::size_t length_offset = 4;
+        constexpr std::size_t text_offset = 5;
+        constexpr std::size_t longest_text = 70;
+        const std::string_view text(reinterpret_cast<const char*>(line + text_offset),
+                                    std::min<std::size_t>(line[length_offset], longest_text));
+        if (find_upper(text, app_.run.search_text.view()) > 0) {
+            return false;
+        }
+        link = read_word(line + next_offset);
+    }
+    return true;
+}
+
+bool RecordSearch::cannot_match(const std::uint8_t* bytes)
 {
     const RunState& run = app_.run;
     // Every field's text lies whole in the bytes before the record's words, so words that are
     // nowhere in those bytes are in none of its fields.
     const std::string_view fields(reinterpret_cast<const char*>(bytes), link_word_offset);
     const bool fields_cannot = find_upper(fields, run.search_text.view()) == 0;
-    const bool lines_cannot = read_word(bytes + link_word_offset) == 0;
+    const std::uint16_t link = read_word(bytes + link_word_offset);
+    // A record's lines are looked at where the line file's block holds them, without
+    // decoding the record.
+    const bool lines_cannot =
+        link == 0 || ((run.search_kind == 5 || (run.search_kind == 1 && search_field == 10)) &&
+                      (run.search_kind != 5 || fields_cannot) && lines_cannot_hold(link));
     switch (run.search_kind) {
     case 1: return search_field <= 9 ? fields_cannot : lines_cannot;
     case 2: return read_word(bytes + type_word_offset) == 0;
@@ -337,7 +372,7 @@ void RecordSearch::show_search_number()
     app_.screen.put_normal(number, 48, 15);
 }
 
-void RecordSearch::next_match(int direction)
+bool RecordSearch::next_match(int direction)
 {
     direction_ = direction < 0 ? -1 : 1;
     RunState& run = app_.run;
@@ -409,8 +444,7 @@ void RecordSearch::next_match(int direction)
         app_.files.close_output();
         run.search_kind = 0;
         run.print_mode = 0;
-        app_.db.print_carry = 0;
-        return;
+        return false;
     }
     if (matched) {
         run.anchor_record = run.current_record;
@@ -426,6 +460,7 @@ void RecordSearch::next_match(int direction)
             app_.print.new_page();
         }
     }
+    return true;
 }
 
 void RecordSearch::report_not_found()

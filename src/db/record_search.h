@@ -37,7 +37,8 @@ public:
     void ask_search_words();
     // Steps from the current record in the direction (1 forward, -1 backward) to the next
     // record that matches, which becomes the current record.
-    void next_match(int direction = 1);
+    // Returns false when the search has ended: no further record matches, or Esc.
+    bool next_match(int direction = 1);
     void report_not_found();
 
     [[nodiscard]] const SearchHit& hit() const { return hit_; }
@@ -65,7 +66,11 @@ private:
     // The search reads the data file in blocks of records. A record whose bytes show that it
     // cannot match (no line chain where the lines are searched, and the words nowhere in its
     // fields) is passed over without being decoded.
-    [[nodiscard]] bool cannot_match(const std::uint8_t* bytes) const;
+    [[nodiscard]] bool cannot_match(const std::uint8_t* bytes);
+    // Whether the words are in none of the lines of the chain that begins at LineRecord
+    // `link`, read from the line file's blocks as load_lines would read them; false when the
+    // blocks cannot tell (then the lines are loaded and searched).
+    [[nodiscard]] bool lines_cannot_hold(std::uint16_t link);
     void show_search_number();
     void load_record_lines();
     void load_keywords();

@@ -41,7 +41,7 @@ void DatabaseScreens::show_record()
         redraw_from_ = redraw_whole;
         app_.screen.draw_list_frame();
     }
-    f3_word_ = single_view ? "Browse" : "Select";
+    f3_word_ = single_view_ ? "Browse" : "Select";
     if (redraw_from_ < redraw_title) {
         show_key_bars();
     }
@@ -53,12 +53,12 @@ void DatabaseScreens::show_record()
         store.read_data_record();
         store.load_lines();
         app_.popup.collect_hyperlinks();
-        has_links = has_hypertext_links(store.work);
+        has_links_ = has_hypertext_links(store.work);
     }
     if (redraw_from_ <= redraw_title) {
         redraw_from_ = 1;
     }
-    if (single_view) {
+    if (single_view_) {
         show_single_view();
     }
     redraw_from_ = redraw_title;
@@ -86,7 +86,7 @@ void DatabaseScreens::show_title_row()
     // The add screen is titled as such even while a search is active.
     if (run.search_kind == 0 || run.add_mode) {
         std::string_view word = "Scan";
-        if (single_view) {
+        if (single_view_) {
             word = "View";
         }
         if (run.modify_mode) {
@@ -194,10 +194,10 @@ void DatabaseScreens::show_dates_line()
         screen.put_normal(std::string(66, ' '), 14, 12);
         screen.put_message(" Added: " + day_text(work.added), 15, 12);
         screen.put_message(" Modified: " + day_text(work.modified), 50, 12);
-        if (has_links) {
+        if (has_links_) {
             screen.put_normal("*", 45, 12);
         }
-    } else if (has_links) {
+    } else if (has_links_) {
         screen.put_message(" <space> = HyperText ", 30, 12);
     }
 }

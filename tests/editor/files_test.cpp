@@ -235,6 +235,17 @@ TEST_F(EditorFiles, ANameTypedAsAHostFilesLongNameLoadsThatFile)
         << editor.document_name.str();
 }
 
+TEST_F(EditorFiles, ASaveUnderAHostFilesLongNameFindsThatFileAndMayReplaceIt)
+{
+    std::filesystem::create_directories(t.host.root() / "notes" / "projects");
+    write_host_file(t.host.root() / "notes" / "projects" / "questions.txt", "old\r\n");
+    // The file exists: its popup comes, and Replace file (the second item) writes over it.
+    type("new text").keys({key::f(2)}).type("notes/projects/questions.txt");
+    keys({key::enter, key::down, key::enter}).run();
+    EXPECT_EQ("new text\r\n", file("notes/projects/questions.txt")) << t.screen_dump();
+    EXPECT_FALSE(has_file("notes/projects/QUESTION.TXT"));
+}
+
 TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
 {
     write_host_file(t.host.root() / "LOADME.TXT",

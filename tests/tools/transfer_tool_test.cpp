@@ -117,7 +117,7 @@ TEST_F(ToolRun, TransliterationIsTheSameInEveryLocale)
 }
 
 // The most records a set can number: every tool command ends (import, export of both kinds,
-// edit, check, dump, build and repair), and the record limit is the highest number a
+// edit, sync, check, dump, build and repair), and the record limit is the highest number a
 // record may reach.
 TEST_F(ToolRun, EveryCommandAtTheLastRecordNumber)
 {
@@ -168,6 +168,14 @@ line = a line
     ASSERT_EQ(0, run("edit BIG.MDF", "VISUAL=./editor.sh")) << file("err.txt");
     ASSERT_EQ(0, run("export BIG.MDF")) << file("err.txt");
     EXPECT_NE(std::string::npos, file("out.txt").find("\r\n65535,Last One,,,,Selby,"));
+    // sync into an empty folder: a card for every record; a second run finds nothing to do.
+    ASSERT_EQ(0, run("sync BIG.MDF cards")) << file("out.txt") << file("err.txt");
+    EXPECT_EQ(
+        static_cast<std::ptrdiff_t>(last),
+        std::distance(fs::directory_iterator(dir.path() / "cards"), fs::directory_iterator{}));
+    ASSERT_EQ(0, run("sync BIG.MDF cards")) << file("out.txt") << file("err.txt");
+    EXPECT_NE(std::string::npos, file("out.txt").find("nothing to do")) << file("out.txt");
+
     EXPECT_EQ(0, run("check BIG.MDF")) << file("out.txt") << file("err.txt");
     EXPECT_EQ(0, run("dump BIG.MDF")) << file("err.txt");
     fs::rename(dir.path() / "out.txt", dir.path() / "big.txt");
