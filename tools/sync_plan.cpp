@@ -399,7 +399,9 @@ private:
                 by_content[content_key(card.digest)].push_back(file);
             }
         }
-        for (std::uint16_t n = 1; n <= count_; ++n) {
+        // Counted wider than a record number: a set may hold record 65,535.
+        for (std::uint32_t wide = 1; wide <= count_; ++wide) {
+            const auto n = static_cast<std::uint16_t>(wide);
             if (records_taken_.contains(n)) {
                 continue;
             }
@@ -433,7 +435,8 @@ private:
     std::vector<std::uint16_t> free_records() const
     {
         std::vector<std::uint16_t> out;
-        for (std::uint16_t n = 1; n <= count_; ++n) {
+        for (std::uint32_t wide = 1; wide <= count_; ++wide) {
+            const auto n = static_cast<std::uint16_t>(wide);
             if (!records_taken_.contains(n) && !record_digest(n).empty) {
                 out.push_back(n);
             }

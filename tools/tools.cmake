@@ -12,6 +12,11 @@ target_link_libraries(torvela_database_files PRIVATE PkgConfig::UTF8PROC)
 add_executable(torvela-db ${CMAKE_CURRENT_LIST_DIR}/torvela_db.cpp)
 target_link_libraries(torvela-db PRIVATE torvela_database_files torvela_core torvela_warnings)
 install(TARGETS torvela-db RUNTIME DESTINATION bin)
+# Completion of its commands and options, where bash-completion and zsh look for them.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/completion/torvela-db.bash
+        DESTINATION share/bash-completion/completions RENAME torvela-db)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/completion/_torvela-db
+        DESTINATION share/zsh/site-functions)
 
 # The demo database inside the tool, for `torvela-db demo DIR`.
 file(GLOB TORVELA_EMBEDDED_DEMO CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/files/*)

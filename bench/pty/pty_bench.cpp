@@ -1,15 +1,18 @@
 // Benchmark of the real program through a pseudo-terminal of 80 x 25: the program is started as
 // a user starts it, keys are written to it, and the time runs from the last key written to the
 // last byte of its answer; the bytes of the answer are counted. Each figure stands beside the
-// tool a user would take instead (grep, less, vim), measured in the same run, the two taken in
-// turn, and the medians are compared.
+// tools a user would take instead (grep in the C locale and in UTF-8, ripgrep where it is
+// installed, less, vim), measured in the same rounds, ours and each anchor in turn. A row gives
+// the median and the range of each time and the median and range of the per-round ratios
+// (ours / anchor); a goal is met when the median ratio is within it.
 //
 //   torvela_bench_pty [--program PATH] [--demo DIR] [--work DIR] [--repeats N] [--quick]
 //                     [--only records|reader|files|start|page|typing]
 //
-// The data (a database of 65,535 records, a text file of 1 GiB, a directory of 3,000 files) is
-// written under the work directory (a fresh one in /tmp by default) and removed at the end.
-// --quick uses small data and one repeat: a check that every step still reaches its answer.
+// The data (databases of 6,553 records with ten extra lines each and of 65,535 records, text
+// files of 1 MiB and 1 GiB, directories of 300, 3,000 and 30,000 files of 1 KB) is written under
+// the work directory (a fresh one in /tmp by default) and removed at the end.
+// --quick uses small data and one round: a check that every step still reaches its answer.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -402,6 +405,15 @@ public:
         return wait_answer(start, text);
     }
 
+    // The same, the answer complete when the text is there and `gone` is not.
+    Answer answer_without(const std::string& keys, const std::string& text, const std::string& gone)
+    {
+        settle();
+        const auto start = Clock::now();
+        write_all(keys);
+        return wait_answer(start, text, gone);
+    }
+
     // Keys on the way to a measurement: written, and their answer waited for.
     void step(const std::string& keys, const std::string& text)
     {
@@ -475,7 +487,8 @@ private:
         }
     }
 
-    Answer wait_answer(Clock::time_point start, const std::string& text)
+    Answer wait_answer(Clock::time_point start, const std::string& text,
+                       const std::string& gone = "")
     {
         Answer answer;
         auto last = start;
@@ -485,7 +498,8 @@ private:
             if (n > 0) {
                 answer.bytes += n;
                 last = now;
-            } else if (now - last >= quiet_time && model_.contains(text)) {
+            } else if (now - last >= quiet_time && model_.contains(text) &&
+                       (gone.empty() || !model_.contains(gone))) {
                 answer.ms = ms_between(start, last);
                 return answer;
             }
@@ -501,14 +515,18 @@ private:
     ScreenModel model_;
 };
 
-// The time a command takes from its start to its exit, its output dropped.
-double time_command(const std::vector<std::string>& argv)
+// The time a command takes from its start to its exit, its output dropped; run in the locale
+// given (LC_ALL), or in the bench's own when none is.
+double time_command(const std::vector<std::string>& argv, const std::string& locale = "")
 {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
+        if (!locale.empty()) {
+            setenv("LC_ALL", locale.c_str(), 1);
+        }
         exec_command(argv);
     }
     int status = 0;
@@ -535,8 +553,8 @@ void write_at(std::fstream& file, std::size_t offset, const std::uint8_t* bytes,
 }
 
 // The demo database with its data records replaced by `count` records, every eighth with two
-// extra lines.
-void write_records(const fs::path& directory, unsigned count)
+// extra lines, or every one with `lines_each` extra lines.
+void write_records(const fs::path& directory, unsigned count, unsigned lines_each = 0)
 {
     std::fstream data(directory / "TORVELA.DTA",
                       std::ios::binary | std::ios::out | std::ios::trunc | std::ios::in);
@@ -557,7 +575,20 @@ void write_records(const fs::path& directory, unsigned count)
         record.set_field(9, "met at the fair of " + std::to_string(1990 + n % 30));
         record.set_added_word(static_cast<std::uint16_t>(35000 + n % 300));
         record.set_modified_word(static_cast<std::uint16_t>(35000 + n % 300));
-        if (n % 8 == 0 && next_line < 60000) {
+        if (lines_each > 0) {
+            record.set_link_word(static_cast<std::uint16_t>(next_line + 1));
+            for (unsigned k = 1; k <= lines_each; ++k) {
+                const auto at = static_cast<std::uint16_t>(next_line + k);
+                const torvela::LineRecord line{
+                    static_cast<std::uint16_t>(n),
+                    static_cast<std::uint16_t>(k < lines_each ? at + 1 : 0),
+                    torvela::ShortString<70>("Note " + std::to_string(k) + ": called about the " +
+                                             "order of " + pick(towns, n + k))};
+                write_at(lines, at * std::size_t{torvela::line_record_size},
+                         torvela::encode_line_record(line).data(), torvela::line_record_size);
+            }
+            next_line = static_cast<std::uint16_t>(next_line + lines_each);
+        } else if (n % 8 == 0 && next_line < 60000) {
             const torvela::LineRecord first{
                 static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(next_line + 2),
                 torvela::ShortString<70>("Called about the order of " + pick(towns, n))};
@@ -615,11 +646,13 @@ struct Settings {
     int repeats = 7;
     bool quick = false;
     std::string only;  // one measurement: records, reader, files, start, page, typing
-    unsigned records = 65535;
-    std::uint64_t big_size = 1ull << 30;
-    int files = 3000;
+    std::vector<unsigned> records = {6553, 65535};
+    std::vector<std::uint64_t> text_sizes = {1ull << 20, 1ull << 30};
+    std::vector<int> file_counts = {300, 3000, 30000};
+    int files = 3000;  // the directory of the start-up figures
 };
 
+// One row: a piece of work, ours beside one anchor, both taken in the same rounds.
 struct Row {
     std::string work;
     std::string ours;
@@ -636,33 +669,101 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
-// Runs ours and the peer in turn, `repeats` times each, and compares the medians.
-Row compare(const Settings& s, const std::string& work, const std::function<double()>& ours,
-            const std::string& peer_name, const std::function<double()>& peer, double goal)
+// Median and range of a set of figures: "12.3 (11.9-13.0)".
+std::string spread(const std::vector<double>& values, int decimals)
 {
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < s.repeats; ++i) {
-        a.push_back(ours());
-        b.push_back(peer());
-    }
-    const double ratio = median(a) / median(b);
-    Row row;
-    row.work = work;
-    row.ours = fixed(median(a), 1) + " ms";
-    row.peer = peer_name + ": " + fixed(median(b), 1) + " ms";
-    row.ratio = fixed(ratio, 2);
-    row.goal = "<= " + fixed(goal, 1);
-    row.met = ratio <= goal;
-    return row;
+    return fixed(median(values), decimals) + " (" +
+           fixed(*std::min_element(values.begin(), values.end()), decimals) + "-" +
+           fixed(*std::max_element(values.begin(), values.end()), decimals) + ")";
 }
 
-Row record_search(const Settings& s)
+// A tool a user would take instead: its name and one timed run.
+struct Anchor {
+    std::string name;
+    std::function<double()> run;
+    double goal = 0;  // the largest ratio allowed against it; 0: shown, no goal
+};
+
+bool on_path(const std::string& tool)
 {
-    const fs::path dir = s.work / "records";
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    std::size_t from = 0;
+    while (from <= dirs.size()) {
+        const std::size_t to = std::min(dirs.find(':', from), dirs.size());
+        if (access((dirs.substr(from, to - from) + "/" + tool).c_str(), X_OK) == 0) {
+            return true;
+        }
+        from = to + 1;
+    }
+    return false;
+}
+
+// grep in the C locale and in UTF-8 (each locale has its own pace), and ripgrep where it is
+// installed; the goal stands against the anchor named in it.
+std::vector<Anchor> grep_anchors(const std::vector<std::string>& grep_argv,
+                                 const std::vector<std::string>& rg_argv, double goal,
+                                 bool goal_in_c_locale)
+{
+    std::vector<Anchor> anchors;
+    std::string shown = "`grep";
+    for (std::size_t k = 1; k + 1 < grep_argv.size() && grep_argv[k][0] == '-'; ++k) {
+        shown += " " + grep_argv[k];
+    }
+    shown += "`";
+    anchors.push_back({shown + ", LC_ALL=C", [grep_argv] { return time_command(grep_argv, "C"); },
+                       goal_in_c_locale ? goal : 0});
+    anchors.push_back({shown + ", C.UTF-8",
+                       [grep_argv] { return time_command(grep_argv, "C.UTF-8"); },
+                       goal_in_c_locale ? 0 : goal});
+    if (!rg_argv.empty() && on_path("rg")) {
+        std::string rg_shown = "`rg";
+        for (std::size_t k = 1; k + 1 < rg_argv.size() && rg_argv[k][0] == '-'; ++k) {
+            rg_shown += " " + rg_argv[k];
+        }
+        anchors.push_back({rg_shown + "`", [rg_argv] { return time_command(rg_argv); }, 0});
+    }
+    return anchors;
+}
+
+// Runs ours and each anchor in turn, round after round; a row per anchor gives the medians and
+// ranges of the times and the median and range of the per-round ratios (ours / anchor).
+std::vector<Row> compare(const Settings& s, const std::string& work,
+                         const std::function<double()>& ours, const std::vector<Anchor>& anchors)
+{
+    std::vector<double> mine;
+    std::vector<std::vector<double>> theirs(anchors.size());
+    std::vector<std::vector<double>> ratios(anchors.size());
+    for (int i = 0; i < s.repeats; ++i) {
+        mine.push_back(ours());
+        for (std::size_t k = 0; k < anchors.size(); ++k) {
+            theirs[k].push_back(anchors[k].run());
+            ratios[k].push_back(mine.back() / theirs[k].back());
+        }
+    }
+    std::vector<Row> rows;
+    for (std::size_t k = 0; k < anchors.size(); ++k) {
+        Row row;
+        row.work = work;
+        row.ours = spread(mine, 1) + " ms";
+        row.peer = anchors[k].name + ": " + spread(theirs[k], 1) + " ms";
+        row.ratio = spread(ratios[k], 2);
+        if (anchors[k].goal > 0) {
+            row.goal = "<= " + fixed(anchors[k].goal, 2);
+            row.met = median(ratios[k]) <= anchors[k].goal;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<Row> record_search(const Settings& s, unsigned count, unsigned lines_each)
+{
+    const fs::path dir = s.work / ("records" + std::to_string(count));
     copy_demo(s.demo, dir);
-    write_records(dir, s.records);
+    write_records(dir, count, lines_each);
     const std::string data = (dir / "TORVELA.DTA").string();
+    const std::string lines = (dir / "TORVELA.LIN").string();
     auto ours = [&] {
         PtySession t({s.program}, dir);
         t.first_screen("Read the welcome page first? (Y/N)");
@@ -675,31 +776,54 @@ Row record_search(const Settings& s)
         t.step(keys::enter, "Start with which record?");
         return t.answer(keys::enter, std::string(missing_word) + " not found!").ms;
     };
-    auto grep = [&] { return time_command({"grep", "-c", "-i", "-F", missing_word, data}); };
-    return compare(s, "All-fields search, " + std::to_string(s.records) + " records, no hit", ours,
-                   "`grep -c -i -F`", grep, 1.0);
+    const auto anchors =
+        grep_anchors({"grep", "-c", "-i", "-F", missing_word, data, lines},
+                     {"rg", "-c", "-i", "-F", missing_word, data, lines}, 1.0, true);
+    const std::string work =
+        "All-fields search, " + std::to_string(count) + " records" +
+        (lines_each > 0 ? " with " + std::to_string(lines_each) + " extra lines each" : "") +
+        ", no hit";
+    std::vector<Row> rows = compare(s, work, ours, anchors);
+    fs::remove_all(dir);
+    return rows;
 }
 
-Row reader_search(const Settings& s)
+std::string size_name(std::uint64_t size)
+{
+    return size >= (1ull << 30) ? std::to_string(size >> 30) + " GiB"
+                                : std::to_string(size >> 20) + " MiB";
+}
+
+// The word a line at nine tenths of the file, or nowhere.
+std::vector<Row> reader_search(const Settings& s, std::uint64_t size, bool hit)
 {
     const fs::path dir = s.work / "big";
     copy_demo(s.demo, dir);
     const fs::path file = dir / "BIG.TXT";
-    write_text(file, s.big_size);
+    write_text(file, size);
+    if (hit) {
+        std::fstream text(file, std::ios::binary | std::ios::in | std::ios::out);
+        text.seekp(static_cast<std::streamoff>(size / 10 * 9));
+        text << "\r\n" << missing_word << "\r\n";
+    }
+    const std::string answer = hit ? std::string("Search word(s): ") : "";
     auto ours = [&] {
         PtySession t({s.program, file.string()}, dir);
         t.first_screen("(File 1)");
         t.step(keys::f5, "Search word(s):");
         t.step(missing_word, missing_word);
-        return t.answer(keys::enter, std::string(missing_word) + " not found!").ms;
+        // A hit shows its page with the word on it and the search prompt gone.
+        return hit ? t.answer_without(keys::enter, missing_word, "Search word(s):").ms
+                   : t.answer(keys::enter, std::string(missing_word) + " not found!").ms;
     };
-    auto grep = [&] { return time_command({"grep", "-F", "-c", missing_word, file.string()}); };
-    const std::string size = s.big_size >= (1ull << 30) ? std::to_string(s.big_size >> 30) + " GiB"
-                                                        : std::to_string(s.big_size >> 20) + " MiB";
-    Row row = compare(s, "Reader word search, " + size + " file, no hit", ours, "`grep -F -c`",
-                      grep, 1.5);
+    const auto anchors =
+        grep_anchors({"grep", "-F", "-c", missing_word, file.string()},
+                     {"rg", "-i", "-F", "-c", missing_word, file.string()}, 0.85, false);
+    std::vector<Row> rows = compare(
+        s, "Reader word search, " + size_name(size) + " file, " + (hit ? "hit at 90%" : "no hit"),
+        ours, anchors);
     fs::remove(file);
-    return row;
+    return rows;
 }
 
 void write_small_files(const fs::path& dir, int count)
@@ -719,11 +843,12 @@ void rewrite_first_file(const fs::path& dir)
     write_text(dir / "F00000.TXT", 1024);
 }
 
-std::vector<Row> all_files_search(const Settings& s)
+std::vector<Row> all_files_search(const Settings& s, int count, bool keep)
 {
     const fs::path dir = s.work / "files";
+    fs::remove_all(dir);
     copy_demo(s.demo, dir);
-    write_small_files(dir, s.files);
+    write_small_files(dir, count);
     // just_written: the directory changes right before the key that starts the search.
     auto search = [&](bool just_written) {
         PtySession t({s.program}, dir);
@@ -737,29 +862,42 @@ std::vector<Row> all_files_search(const Settings& s)
         }
         return t.answer(keys::enter, "<A> Welcome to TORVELA").ms;
     };
-    auto ours = [&] { return search(false); };
-    auto grep = [&] {
-        const std::string command =
-            "cd '" + dir.string() + "' && exec grep -rliF " + missing_word + " .";
-        return time_command({"sh", "-c", command});
-    };
+    const std::vector<std::string> grep = {
+        "sh", "-c", "cd '" + dir.string() + "' && exec grep -rliF " + missing_word + " ."};
+    const std::vector<std::string> rg = {
+        "sh", "-c", "cd '" + dir.string() + "' && exec rg -liF " + missing_word + " ."};
+    const double goal = count >= 3000 ? 0.6 : 1.0;
     const std::string work =
-        "All-files search of a directory, " + std::to_string(s.files) + " files of 1 KB";
+        "All-files search of a directory, " + std::to_string(count) + " files of 1 KB";
+    std::vector<Anchor> anchors;
+    anchors.push_back({"`grep -rliF`, LC_ALL=C", [grep] { return time_command(grep, "C"); }, 0});
+    anchors.push_back(
+        {"`grep -rliF`, C.UTF-8", [grep] { return time_command(grep, "C.UTF-8"); }, goal});
+    if (on_path("rg")) {
+        anchors.push_back({"`rg -liF`", [rg] { return time_command(rg); }, 0});
+    }
     // Just written: the directory changes right before each run, as when a user searches the
     // files a program has just written.
-    auto ours_fresh = [&] { return search(true); };
-    auto grep_fresh = [&] {
-        rewrite_first_file(dir);
-        return grep();
-    };
-    std::vector<Row> rows;
-    rows.push_back(
-        compare(s, work + ", just written", ours_fresh, "`grep -rliF`", grep_fresh, 2.0));
+    std::vector<Anchor> fresh = anchors;
+    for (Anchor& a : fresh) {
+        a.run = [run = a.run, &dir] {
+            rewrite_first_file(dir);
+            return run();
+        };
+    }
+    std::vector<Row> rows = compare(
+        s, work + ", just written", [&] { return search(true); }, fresh);
     // Then as a user finds them, written some time before: a directory changed in the last
     // moments has its listing read again at every look, as its time stamp may not show a second
     // change yet.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    rows.push_back(compare(s, work, ours, "`grep -rliF`", grep, 2.0));
+    for (const Row& r : compare(
+             s, work, [&] { return search(false); }, anchors)) {
+        rows.push_back(r);
+    }
+    if (!keep) {
+        fs::remove_all(dir);
+    }
     return rows;
 }
 
@@ -819,8 +957,9 @@ Row page_down_bytes(const Settings& s)
     less.first_screen("reader");
     less.answer(keys::page_down, "reader");
     const Answer theirs = less.answer(keys::page_down, "reader");
-    return bytes_row("Page forward in the reader: bytes written", mine, "less", theirs, 1200,
-                     "<= 1,200 B");
+    // The goal: at most three quarters of what less writes for the same page.
+    return bytes_row("Page forward in the reader: bytes written", mine, "less", theirs,
+                     theirs.bytes * 3 / 4, "<= 0.75 x less");
 }
 
 Row typing_bytes(const Settings& s)
@@ -878,8 +1017,9 @@ Settings parse(int argc, char** argv)
     }
     if (s.quick) {
         s.repeats = 1;
-        s.records = 2000;
-        s.big_size = 4u << 20;
+        s.records = {200, 2000};
+        s.text_sizes = {4u << 20};
+        s.file_counts = {100};
         s.files = 100;
     }
     return s;
@@ -909,23 +1049,40 @@ int main(int argc, char** argv)
     std::vector<Row> rows;
     auto wanted = [&s](const char* name) { return s.only.empty() || s.only == name; };
     if (wanted("records")) {
-        std::fprintf(stderr, "record search...\n");
-        rows.push_back(record_search(s));
-    }
-    if (wanted("reader")) {
-        std::fprintf(stderr, "reader search...\n");
-        rows.push_back(reader_search(s));
-    }
-    if (wanted("files") || wanted("start")) {
-        std::fprintf(stderr, "all-files search and start-up...\n");
-        const std::vector<Row> files = all_files_search(s);
-        if (wanted("files")) {
-            rows.insert(rows.end(), files.begin(), files.end());
-        }
-        if (wanted("start")) {
-            for (const Row& r : start_up(s)) {
+        for (unsigned count : s.records) {
+            std::fprintf(stderr, "record search, %u records...\n", count);
+            // The smaller database has ten extra lines a record: the line file's share.
+            for (const Row& r : record_search(s, count, count < 10000 ? 10 : 0)) {
                 rows.push_back(r);
             }
+        }
+    }
+    if (wanted("reader")) {
+        for (std::uint64_t size : s.text_sizes) {
+            for (bool hit : {false, true}) {
+                std::fprintf(stderr, "reader search, %s...\n", size_name(size).c_str());
+                for (const Row& r : reader_search(s, size, hit)) {
+                    rows.push_back(r);
+                }
+            }
+        }
+    }
+    if (wanted("files")) {
+        for (int count : s.file_counts) {
+            std::fprintf(stderr, "all-files search, %d files...\n", count);
+            for (const Row& r : all_files_search(s, count, false)) {
+                rows.push_back(r);
+            }
+        }
+    }
+    if (wanted("start")) {
+        std::fprintf(stderr, "start-up...\n");
+        const fs::path dir = s.work / "files";
+        fs::remove_all(dir);
+        copy_demo(s.demo, dir);
+        write_small_files(dir, s.files);
+        for (const Row& r : start_up(s)) {
+            rows.push_back(r);
         }
     }
     if (wanted("page")) {
@@ -938,7 +1095,7 @@ int main(int argc, char** argv)
         fs::remove_all(s.work);
     }
 
-    std::printf("| Work | TORVELA | Peer | Ratio | Goal | Met |\n");
+    std::printf("| Work | TORVELA | Anchor | Ratio | Goal | Met |\n");
     std::printf("|---|---|---|---|---|---|\n");
     bool all_met = true;
     for (const Row& r : rows) {
@@ -946,6 +1103,9 @@ int main(int argc, char** argv)
                     r.peer.c_str(), r.ratio.c_str(), r.goal.c_str(), r.met ? "yes" : "no");
         all_met = all_met && r.met;
     }
-    std::printf("\nMedians of %d runs each, ours and the peer taken in turn.\n", s.repeats);
+    std::printf(
+        "\nMedians and ranges over %d rounds; in each round ours and every anchor ran in "
+        "turn, and the ratio is the median of the rounds' ratios.\n",
+        s.repeats);
     return all_met ? 0 : 2;
 }

@@ -56,8 +56,13 @@ public:
     void run_pending(std::optional<std::string_view> item_parameters = std::nullopt);
     void start_search(int mode);
 
-    // Record view.
+    // Record view. show_record draws what the last request asked for, then only what changes:
+    // the whole screen (its frame too), the key bars and the title row with every slot, or the
+    // slots from one slot on (1 to 19).
     void show_record();
+    void redraw_whole_screen() { redraw_from_ = redraw_whole; }
+    void redraw_bars_and_record() { redraw_from_ = redraw_bars; }
+    void redraw_record_from(int slot) { redraw_from_ = static_cast<std::int16_t>(slot); }
 
     // The labels, widths and limits of the database in use.
     [[nodiscard]] const RecordLayout& layout() const { return layout_; }
@@ -66,13 +71,13 @@ public:
     RecordSearch search;
     RecordEditor editing;
 
-    // State shared with other screens and with the search and the record editing (the main
-    // menu sets up searches).
-    bool single_view = true;
-    std::int16_t redraw_from = -10;
-    std::uint16_t print_carry = 0;        // records or pages a search goes on to print
-    std::uint16_t remembered_record = 1;  // where Esc from an edit returns to
-    bool has_links = false;               // the shown record has HyperText lines
+    // The single view of one record, or the list of records.
+    [[nodiscard]] bool in_single_view() const { return single_view_; }
+    void use_single_view(bool single) { single_view_ = single; }
+    // While a record is edited, the view offers no HyperText (until it is shown again).
+    void hide_links_notice() { has_links_ = false; }
+    // The record the screen comes back to after an edit or a command: the current one.
+    void remember_current_record();
 
 private:
     // record_screen.cpp
@@ -116,12 +121,22 @@ private:
     bool record_given_ = false;
     bool search_done_ = false;
     bool print_again_ = false;
-    int search_direction_ = 1;  // of the next step of a search: -1 after F9 (Backward)
+    int search_direction_ = 1;
+    bool single_view_ = true;
+    std::uint16_t print_carry_ = 0;       // records or pages a search goes on to print
+    std::uint16_t remembered_record = 1;  // where Esc from an edit returns to
+    bool has_links_ = false;  // the shown record has HyperText lines  // of the next step of a
+                              // search: -1 after F9 (Backward)
     SearchHit remembered_hit_;
     std::uint16_t range_start_ = 1;
     std::uint16_t range_end_ = 1;
 
-    // Record view.
+    // Record view: what the next show_record draws (see redraw_whole_screen and the others);
+    // -1 the title row and every slot.
+    static constexpr std::int16_t redraw_whole = -10;
+    static constexpr std::int16_t redraw_bars = -3;
+    static constexpr std::int16_t redraw_title = -1;
+    std::int16_t redraw_from_ = redraw_whole;
     ShortString<15> f3_word_;
     ShortString<50> title_;
 };

@@ -33,7 +33,7 @@ void DatabaseScreens::print_menu()
                 run.print_mode = 1;
                 app_.print.prepare_print();
                 if (!run.escape_pending) {
-                    single_view = true;
+                    single_view_ = true;
                     run.redraw_needed = true;
                     show_record();
                 }
@@ -66,7 +66,7 @@ void DatabaseScreens::print_menu()
             run.search_kind = 0;
         }
     }
-    print_carry = run.print_mode;
+    print_carry_ = run.print_mode;
 }
 
 void DatabaseScreens::print_range()
@@ -94,7 +94,7 @@ void DatabaseScreens::print_range()
         run.print_mode = 1;
         app_.store.read_data_record();
         app_.store.load_lines();
-        single_view = true;
+        single_view_ = true;
         show_record();
         ++record;
         if (record > range_end_) {
@@ -153,7 +153,7 @@ void DatabaseScreens::mark_command()
         app_.input.reset_command();
         return;
     }
-    if (!single_view) {
+    if (!single_view_) {
         app_.prompt.ask("Mark", 12, prompt_kind::record);
         if (run.escape_pending) {
             app_.input.reset_command();
@@ -190,7 +190,7 @@ void DatabaseScreens::delete_command()
         app_.input.reset_command();
         return;
     }
-    if (!single_view) {
+    if (!single_view_) {
         app_.prompt.ask("Delete", 12, prompt_kind::record);
         if (!run.escape_pending) {
             show_record();

@@ -62,7 +62,7 @@ void RecordEditor::modify_record()
         input.reset_command();
         return;
     }
-    const bool chosen_in_list = !app_.db.single_view;
+    const bool chosen_in_list = !app_.db.in_single_view();
     if (chosen_in_list) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (run.escape_pending) {
@@ -94,7 +94,7 @@ void RecordEditor::modify_record()
         // The chosen record is edited in the record view, on a cleared screen, as F6 in the
         // single view does; the list alone has no labels and no other fields to show. The
         // list comes back afterwards.
-        app_.db.single_view = true;
+        app_.db.use_single_view(true);
         run.redraw_needed = true;
         back_to_list_ = true;
     }
@@ -106,7 +106,7 @@ void RecordEditor::modify_record()
         slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
     edit_slot_ = 1;
-    app_.db.has_links = false;
+    app_.db.hide_links_notice();
     move_direction_ = 1;
     // A hidden first position is skipped like any other.
     while (layout_.position_hidden(edit_slot_)) {
@@ -114,7 +114,7 @@ void RecordEditor::modify_record()
     }
     app_.line_input.insert_mode = true;
     app_.line_input.insert_shown = false;
-    app_.db.redraw_from = -2;
+    app_.db.redraw_bars_and_record();
 
     for (;;) {
         edit_loop();
@@ -146,7 +146,7 @@ void RecordEditor::modify_record()
         run.escape_pending = false;
         input.fkey_ended = false;
         input.reset_command();
-        app_.db.redraw_from = -2;
+        app_.db.redraw_bars_and_record();
     }
     run.modify_mode = false;
     if (!run.add_mode) {
@@ -155,12 +155,12 @@ void RecordEditor::modify_record()
     run.add_mode = false;
     run.current_record = run.anchor_record;
     run.record_date_display = false;
-    app_.db.remembered_record = run.current_record;
+    app_.db.remember_current_record();
     store.close_data_files();
     store.open_data_files();
-    app_.db.redraw_from = -3;
+    app_.db.redraw_bars_and_record();
     if (std::exchange(back_to_list_, false)) {
-        app_.db.single_view = false;
+        app_.db.use_single_view(false);
         run.redraw_needed = true;
     }
 }
@@ -174,7 +174,7 @@ void RecordEditor::edit_loop()
         run.modify_mode = true;
         copy_buffer_to_slots();
         app_.db.show_record();
-        app_.db.redraw_from = static_cast<std::int16_t>(edit_slot_);
+        app_.db.redraw_record_from(edit_slot_);
         run.modify_mode = true;
         edit_slot(wrapped);
         move_slot();
@@ -392,7 +392,7 @@ void RecordEditor::attach_hyperlink()
     }
     copy_buffer_to_slots();
     app_.popup.clear_item_list();
-    app_.db.redraw_from = -10;
+    app_.db.redraw_whole_screen();
     run.redraw_needed = true;
     app_.input.key_code = 0;
     app_.input.reset_command();
@@ -418,7 +418,7 @@ void RecordEditor::add_records()
             run.add_mode = true;
             run.anchor_record = run.record_count;
             input.reset_command();
-            app_.db.single_view = true;
+            app_.db.use_single_view(true);
             run.record_count = static_cast<std::uint16_t>(run.record_count + 1);
             run.current_record = run.record_count;
             store.clear_record();

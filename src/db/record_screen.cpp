@@ -33,9 +33,9 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     record_given_ = record > 0;
     if (record_given_) {
         run.current_record = record;
-        single_view = true;
+        single_view_ = true;
     } else {
-        single_view = false;
+        single_view_ = false;
     }
     mode_ = mode;
     search_done_ = false;
@@ -45,7 +45,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     }
     const bool to_top_menu = app_.input.command_code == leave_screen;
     app_.input.reset_command();
-    print_carry = 0;
+    print_carry_ = 0;
     run.search_repeatable = false;
     if (to_top_menu) {
         // "T" and Alt-R return to the first page of the main menu.
@@ -65,9 +65,9 @@ void DatabaseScreens::take_new_database()
     run.search_kind = 0;
     run.search_repeatable = false;
     search_done_ = false;
-    print_carry = 0;
+    print_carry_ = 0;
     mode_ = record_mode::browse;
-    redraw_from = -3;
+    redraw_bars_and_record();
     run.redraw_needed = true;
 }
 
@@ -99,17 +99,19 @@ void DatabaseScreens::screen_pass()
         const bool redraw = run.redraw_needed;
         app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
         run.redraw_needed = redraw;
-        search.next_match(search_direction_);
+        if (!search.next_match(search_direction_)) {
+            print_carry_ = 0;  // the search has ended, and its print with it
+        }
         search_direction_ = 1;
     }
     search_done_ = false;
 
-    if (print_carry != 0) {
-        run.print_mode = print_carry;
+    if (print_carry_ != 0) {
+        run.print_mode = print_carry_;
         mode_ = record_mode::browse;
     }
 
-    if (!single_view) {
+    if (!single_view_) {
         show_list_page();
     } else {
         if (command_kept_match) {
@@ -155,7 +157,7 @@ void DatabaseScreens::run_mode()
 
 void DatabaseScreens::view_command()
 {
-    single_view = true;
+    single_view_ = true;
     if (mode_ != record_mode::view || !record_given_) {
         app_.prompt.ask("View", 12, prompt_kind::record);
         if (app_.run.escape_pending) {
@@ -203,7 +205,7 @@ bool DatabaseScreens::open_clicked_row()
 {
     RunState& run = app_.run;
     Input& input = app_.input;
-    if (single_view || !input.enter_pressed || !input.clicked_cell || run.search_kind != 0) {
+    if (single_view_ || !input.enter_pressed || !input.clicked_cell || run.search_kind != 0) {
         return false;
     }
     const int row = input.clicked_cell->row;
@@ -215,8 +217,8 @@ bool DatabaseScreens::open_clicked_row()
     run.anchor_record = run.current_record;
     remembered_record = run.current_record;
     input.reset_command();
-    single_view = true;  // the next pass shows it, as B and V switch the views
-    redraw_from = -3;
+    single_view_ = true;  // the next pass shows it, as B and V switch the views
+    redraw_bars_and_record();
     run.redraw_needed = true;
     return true;
 }
@@ -274,21 +276,21 @@ void DatabaseScreens::handle_choice()
     case command::f2:
     case 'P': mode_ = record_mode::print + record_mode::inside; break;
     case command::f3:
-        if (single_view) {
-            single_view = false;
+        if (single_view_) {
+            single_view_ = false;
         } else {
-            single_view = true;
+            single_view_ = true;
             mode_ = record_mode::view + record_mode::inside;
         }
-        redraw_from = -3;
+        redraw_bars_and_record();
         break;
     case 'V':
-        single_view = true;
+        single_view_ = true;
         mode_ = record_mode::view + record_mode::inside;
         break;
     case 'B':
-        single_view = false;
-        redraw_from = -3;
+        single_view_ = false;
+        redraw_bars_and_record();
         break;
     case command::f4:
     case command::alt_f4:
@@ -306,7 +308,7 @@ void DatabaseScreens::handle_choice()
     case command::f6:
     case 'E':
         mode_ = record_mode::modify + record_mode::inside;
-        if (single_view) {
+        if (single_view_) {
             run.redraw_needed = false;
         }
         back_to_match();
@@ -326,19 +328,19 @@ void DatabaseScreens::handle_record_command()
     case command::f9:
         search_direction_ = -1;
         move_current(-1);
-        if (!single_view) {
+        if (!single_view_) {
             move_current(-18);
         }
         break;
     case command::f10:
     case '\r':  // Enter, and End after handle_command has moved
         move_current(1);
-        if (!single_view) {
+        if (!single_view_) {
             move_current(18);
         }
         break;
     case command::space:
-        if (single_view && has_links) {
+        if (single_view_ && has_links_) {
             hypertext_command();
         } else {
             move_current(1);
@@ -356,6 +358,8 @@ void DatabaseScreens::handle_record_command()
     default: break;
     }
 }
+
+void DatabaseScreens::remember_current_record() { remembered_record = app_.run.current_record; }
 
 void DatabaseScreens::back_to_match()
 {
@@ -408,11 +412,11 @@ void DatabaseScreens::start_search(int mode)
         return;
     }
     if (mode < record_mode::prepared_search) {
-        single_view = false;
-        redraw_from = -3;
+        single_view_ = false;
+        redraw_bars_and_record();
         show_record();
     }
-    single_view = true;
+    single_view_ = true;
     app_.prompt.number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
     search_direction_ = 1;
     if (mode < record_mode::prepared_search) {

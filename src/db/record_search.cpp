@@ -51,17 +51,26 @@ std::size_t find_upper(std::string_view text, std::string_view needle)
 
 }  // namespace
 
-RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout) : app_(app), layout_(layout)
+RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout)
+    : app_(app), layout_(layout), data_blocks_(stored_record_size), line_blocks_(line_record_size)
 {
 }
 
 // load_lines walks the link word as its cursor; starting from the stored link lets a record's
-// lines be loaded again after a first load.
+// lines be loaded again after a first load. The lines come from the line file's blocks as the
+// search reads them, one read for many records' lines.
 void RecordSearch::load_record_lines()
 {
-    WorkRecord& work = app_.store.work;
-    work.link = work.stored_link;
-    app_.store.load_lines();
+    RecordStore& store = app_.store;
+    store.work.link = store.work.stored_link;
+    store.load_lines_from([this, &store](std::uint16_t n, std::uint8_t* bytes) -> std::uint16_t {
+        const std::uint8_t* held = line_blocks_.record(store.line_file, n, 1);
+        if (held == nullptr) {
+            return store.line_file.read(n, bytes);  // which tells what is wrong
+        }
+        std::copy_n(held, line_record_size, bytes);
+        return 0;
+    });
 }
 
 void RecordSearch::load_keywords()
@@ -303,33 +312,49 @@ bool RecordSearch::record_matches()
     }
 }
 
-const std::uint8_t* RecordSearch::block_record(std::uint16_t n)
+bool RecordSearch::lines_cannot_hold(std::uint16_t link)
 {
-    constexpr std::uint32_t block_records = 256;
-    if (n < block_first_ || n >= block_first_ + block_count_) {
-        // The block runs in the direction of the search from the record asked for.
-        const int back_start =
-            std::max(static_cast<int>(n) - static_cast<int>(block_records) + 1, 0);
-        block_first_ = direction_ > 0 ? n : static_cast<std::uint32_t>(back_start);
-        search_block_.resize(std::size_t{block_records} * stored_record_size);
-        block_count_ =
-            app_.store.data_file.read_records(block_first_, block_records, search_block_.data());
-        if (n >= block_first_ + block_count_) {
-            block_count_ = 0;
-            return nullptr;
+    // The chain as load_lines walks it: at most ten lines, ending at a line seen before.
+    constexpr std::size_t most_lines = 10;
+    std::array<std::uint16_t, most_lines> seen{};
+    for (std::size_t k = 0; k < most_lines && link != 0; ++k) {
+        if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(k), link) !=
+            seen.begin() + static_cast<std::ptrdiff_t>(k)) {
+            return true;
         }
+        seen[k] = link;
+        const std::uint8_t* line = line_blocks_.record(app_.store.line_file, link, 1);
+        if (line == nullptr) {
+            return false;
+        }
+        // A LineRecord: owner word, next word, text length, then the text.
+        constexpr std::size_t next_offset = 2;
+        constexpr std::size_t length_offset = 4;
+        constexpr std::size_t text_offset = 5;
+        constexpr std::size_t longest_text = 70;
+        const std::string_view text(reinterpret_cast<const char*>(line + text_offset),
+                                    std::min<std::size_t>(line[length_offset], longest_text));
+        if (find_upper(text, app_.run.search_text.view()) > 0) {
+            return false;
+        }
+        link = read_word(line + next_offset);
     }
-    return &search_block_[std::size_t{n - block_first_} * stored_record_size];
+    return true;
 }
 
-bool RecordSearch::cannot_match(const std::uint8_t* bytes) const
+bool RecordSearch::cannot_match(const std::uint8_t* bytes)
 {
     const RunState& run = app_.run;
     // Every field's text lies whole in the bytes before the record's words, so words that are
     // nowhere in those bytes are in none of its fields.
     const std::string_view fields(reinterpret_cast<const char*>(bytes), link_word_offset);
     const bool fields_cannot = find_upper(fields, run.search_text.view()) == 0;
-    const bool lines_cannot = read_word(bytes + link_word_offset) == 0;
+    const std::uint16_t link = read_word(bytes + link_word_offset);
+    // A record's lines are looked at where the line file's block holds them, without
+    // decoding the record.
+    const bool lines_cannot =
+        link == 0 || ((run.search_kind == 5 || (run.search_kind == 1 && search_field == 10)) &&
+                      (run.search_kind != 5 || fields_cannot) && lines_cannot_hold(link));
     switch (run.search_kind) {
     case 1: return search_field <= 9 ? fields_cannot : lines_cannot;
     case 2: return read_word(bytes + type_word_offset) == 0;
@@ -347,7 +372,7 @@ void RecordSearch::show_search_number()
     app_.screen.put_normal(number, 48, 15);
 }
 
-void RecordSearch::next_match(int direction)
+bool RecordSearch::next_match(int direction)
 {
     direction_ = direction < 0 ? -1 : 1;
     RunState& run = app_.run;
@@ -362,7 +387,9 @@ void RecordSearch::next_match(int direction)
     bool ran_out = false;
     bool key = false;
     bool passed_over = false;  // the current record was passed over unread
-    block_count_ = 0;          // the records may have changed since the last search
+    // The records may have changed since the last search.
+    data_blocks_.forget();
+    line_blocks_.forget();
     PollTimer poll;
     for (;;) {
         const int next = static_cast<int>(run.current_record) + direction_;
@@ -372,7 +399,9 @@ void RecordSearch::next_match(int direction)
         }
         run.current_record = static_cast<std::uint16_t>(next);
         const std::uint8_t* bytes =
-            store.data_files_open ? block_record(run.current_record) : nullptr;
+            store.data_files_open
+                ? data_blocks_.record(store.data_file, run.current_record, direction_)
+                : nullptr;
         passed_over = bytes != nullptr && cannot_match(bytes);
         if (!passed_over) {
             if (bytes != nullptr) {
@@ -415,8 +444,7 @@ void RecordSearch::next_match(int direction)
         app_.files.close_output();
         run.search_kind = 0;
         run.print_mode = 0;
-        app_.db.print_carry = 0;
-        return;
+        return false;
     }
     if (matched) {
         run.anchor_record = run.current_record;
@@ -432,6 +460,7 @@ void RecordSearch::next_match(int direction)
             app_.print.new_page();
         }
     }
+    return true;
 }
 
 void RecordSearch::report_not_found()

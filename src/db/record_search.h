@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/record_blocks.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -36,7 +37,8 @@ public:
     void ask_search_words();
     // Steps from the current record in the direction (1 forward, -1 backward) to the next
     // record that matches, which becomes the current record.
-    void next_match(int direction = 1);
+    // Returns false when the search has ended: no further record matches, or Esc.
+    bool next_match(int direction = 1);
     void report_not_found();
 
     [[nodiscard]] const SearchHit& hit() const { return hit_; }
@@ -64,8 +66,11 @@ private:
     // The search reads the data file in blocks of records. A record whose bytes show that it
     // cannot match (no line chain where the lines are searched, and the words nowhere in its
     // fields) is passed over without being decoded.
-    [[nodiscard]] const std::uint8_t* block_record(std::uint16_t n);
-    [[nodiscard]] bool cannot_match(const std::uint8_t* bytes) const;
+    [[nodiscard]] bool cannot_match(const std::uint8_t* bytes);
+    // Whether the words are in none of the lines of the chain that begins at LineRecord
+    // `link`, read from the line file's blocks as load_lines would read them; false when the
+    // blocks cannot tell (then the lines are loaded and searched).
+    [[nodiscard]] bool lines_cannot_hold(std::uint16_t link);
     void show_search_number();
     void load_record_lines();
     void load_keywords();
@@ -74,10 +79,10 @@ private:
 
     Subsystems& app_;
     const RecordLayout& layout_;
-    std::vector<std::uint8_t> search_block_;
-    std::uint32_t block_first_ = 0;  // the first record in search_block_
-    std::uint32_t block_count_ = 0;  // how many whole records it holds
-    int direction_ = 1;              // of the search going on
+    // The data and line files as the search reads them, a block at a time.
+    platform::RecordBlocks data_blocks_;
+    platform::RecordBlocks line_blocks_;
+    int direction_ = 1;  // of the search going on
     SearchHit hit_;
     // The keyword list, read once per keyword file and database; the last one chosen.
     std::uint16_t keyword_count_ = 1;

@@ -38,14 +38,14 @@ void DatabaseScreens::show_record()
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     if (run.redraw_needed) {
-        redraw_from = -10;
+        redraw_from_ = redraw_whole;
         app_.screen.draw_list_frame();
     }
-    f3_word_ = single_view ? "Browse" : "Select";
-    if (redraw_from < -1) {
+    f3_word_ = single_view_ ? "Browse" : "Select";
+    if (redraw_from_ < redraw_title) {
         show_key_bars();
     }
-    if (redraw_from < 0) {
+    if (redraw_from_ <= redraw_title) {
         show_title_row();
     }
     if (!run.modify_mode) {
@@ -53,15 +53,15 @@ void DatabaseScreens::show_record()
         store.read_data_record();
         store.load_lines();
         app_.popup.collect_hyperlinks();
-        has_links = has_hypertext_links(store.work);
+        has_links_ = has_hypertext_links(store.work);
     }
-    if (redraw_from < 0) {
-        redraw_from = 1;
+    if (redraw_from_ <= redraw_title) {
+        redraw_from_ = 1;
     }
-    if (single_view) {
+    if (single_view_) {
         show_single_view();
     }
-    redraw_from = -1;
+    redraw_from_ = redraw_title;
     run.redraw_needed = false;
     run.modify_mode = false;
 }
@@ -86,7 +86,7 @@ void DatabaseScreens::show_title_row()
     // The add screen is titled as such even while a search is active.
     if (run.search_kind == 0 || run.add_mode) {
         std::string_view word = "Scan";
-        if (single_view) {
+        if (single_view_) {
             word = "View";
         }
         if (run.modify_mode) {
@@ -128,7 +128,7 @@ void DatabaseScreens::show_single_view()
     RunState& run = app_.run;
     Screen& screen = app_.screen;
     const WorkRecord& work = app_.store.work;
-    if (redraw_from == 1) {
+    if (redraw_from_ == 1) {
         for (int position = 1; position <= 10; ++position) {
             if (layout_.position_hidden(position)) {
                 continue;
@@ -151,7 +151,7 @@ void DatabaseScreens::show_single_view()
     if (!run.modify_mode) {
         screen.put_normal(std::string(66, ' '), 14, 12);
     }
-    for (int slot = std::max<int>(redraw_from, 1); slot <= 19; ++slot) {
+    for (int slot = std::max<int>(redraw_from_, 1); slot <= 19; ++slot) {
         if (slot == 10) {
             show_dates_line();
         }
@@ -194,10 +194,10 @@ void DatabaseScreens::show_dates_line()
         screen.put_normal(std::string(66, ' '), 14, 12);
         screen.put_message(" Added: " + day_text(work.added), 15, 12);
         screen.put_message(" Modified: " + day_text(work.modified), 50, 12);
-        if (has_links) {
+        if (has_links_) {
             screen.put_normal("*", 45, 12);
         }
-    } else if (has_links) {
+    } else if (has_links_) {
         screen.put_message(" <space> = HyperText ", 30, 12);
     }
 }

@@ -57,9 +57,6 @@ public:
     [[nodiscard]] std::string save_on_hangup();
     // Whether the editor holds no text worth keeping (at most one character).
     [[nodiscard]] bool empty() const;
-    // The page of a text that holds any character (a UTF-8 text, or an ASCII one that a save
-    // would write as UTF-8); nothing for a code page 437 text, held byte for byte.
-    [[nodiscard]] platform::TextPage* text_page();
     [[nodiscard]] const platform::TextForm& text_form() const { return text_form_; }
     // The UTF-8 text of bytes of the buffer (a code page 437 text converted).
     [[nodiscard]] std::string utf8_of(std::string_view codes) const;
@@ -176,6 +173,9 @@ private:
     void keep_line_in_edit();
 
     // Text forms.
+    // The page of a text that holds any character (a UTF-8 text, or an ASCII one that a save
+    // would write as UTF-8); nothing for a code page 437 text, held byte for byte.
+    [[nodiscard]] platform::TextPage* text_page();
     [[nodiscard]] bool holds_any_character() const;
     // Whether the environment names a UTF-8 locale, in which new texts are UTF-8.
     [[nodiscard]] bool in_utf8_locale() const;

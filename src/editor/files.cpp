@@ -17,17 +17,17 @@ namespace {
 
 using editor_keys::reader_load_command;
 using editor_keys::save_replace_command;
-using platform::dos_paths::short_names_path;
 
 }  // namespace
 
 // The drives cut every name to 8.3 ("a.b.c" is the file A.B): the editor takes the name in the
 // form it is cut to, so that row 1, the notices and the next save name the file that was read
-// or written, not one that does not exist.
+// or written, not one that does not exist. A name typed as a host file's own long name names
+// that file, by its short name.
 void Editor::ask_file_name()
 {
     app_.prompt.ask("Filename:", 21, prompt_kind::file_name);
-    app_.run.current_file = short_names_path(app_.line_input.line_buffer.view());
+    app_.run.current_file = app_.host.drives().typed_path(app_.line_input.line_buffer.view());
 }
 
 void Editor::load_file()
@@ -43,7 +43,7 @@ void Editor::load_file()
     if (!is_filled(run.current_file.view())) {
         app_.browser.browse_directory("LOAD A FILE", "Load");
     }
-    run.current_file = short_names_path(run.current_file.view());
+    run.current_file = app_.host.drives().typed_path(run.current_file.view());
     files.open_text_input();
     if (!run.escape_pending && run.io_ok && is_filled(run.current_file.view())) {
         app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);

@@ -479,6 +479,59 @@ std::uint16_t DosDrives::change_directory(std::string_view dos_path)
     return dos_error::none;
 }
 
+std::string DosDrives::typed_path(std::string_view typed)
+{
+    auto text = trim(typed);
+    std::string out;
+    // The directory reached so far, as the drives read it.
+    State::Parsed walk = state_->parse(text.size() >= 2 && text[1] == ':' ? text.substr(0, 2) : "");
+    if (text.size() >= 2 && text[1] == ':' && is_letter(text[0])) {
+        out = {dos_paths::upper_letter(text[0]), ':'};
+        text.remove_prefix(2);
+    }
+    if (!text.empty() && (text.front() == '\\' || text.front() == '/')) {
+        walk.components.clear();
+    }
+    auto same_name = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return dos_paths::upper_letter(x) == dos_paths::upper_letter(y);
+               });
+    };
+    bool first = true;
+    for (const auto& raw : split_dos(text)) {
+        if (!first) {
+            out += '\\';
+        }
+        first = false;
+        const auto part = trim(raw);
+        if (part.empty() || part == "." || part == "..") {
+            out += part;
+            if (part == ".." && !walk.components.empty()) {
+                walk.components.pop_back();
+            }
+            continue;
+        }
+        const auto cut = canonical_name(part);
+        std::string name = cut.empty() ? dos_upper(part) : cut;
+        std::string host;
+        if (state_->resolve_directory(walk, walk.components.size(), host) == dos_error::none) {
+            if (const Listing* listing = state_->listing(host)) {
+                const std::string wanted = utf8_from_cp437(part);
+                for (const HostEntry& entry : listing->entries) {
+                    if (same_name(entry.host_name, wanted)) {
+                        name = entry.short_name;
+                        break;
+                    }
+                }
+            }
+        }
+        out += name;
+        walk.components.push_back(name);
+    }
+    return out;
+}
+
 std::string DosDrives::full_path(std::string_view dos_path) const
 {
     const auto parsed = state_->parse(dos_path);

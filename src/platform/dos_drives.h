@@ -105,6 +105,11 @@ public:
     // Canonical absolute DOS form of a path: drive, "\" separators, upper case, "." and ".."
     // resolved (never above the root), names cut to 8.3.
     [[nodiscard]] std::string full_path(std::string_view dos_path) const;
+    // A path as a user typed it, written as the drives read it (as dos_paths::short_names_path
+    // writes it), except that a name that is a host file's or directory's own long name (case
+    // aside) becomes that entry's short name, so that it names that very file. Other names are
+    // cut to 8.3 as always.
+    [[nodiscard]] std::string typed_path(std::string_view typed);
 
     // The host path of an existing file or directory, matched component by component through
     // the short names; nullopt when something does not exist.

@@ -105,6 +105,8 @@ public:
     [[nodiscard]] virtual std::uint16_t mouse_press_state() = 0;    // button-state word
     [[nodiscard]] virtual std::uint16_t mouse_release_state() = 0;  // button-state word
     virtual void mouse_reset() = 0;  // pointer back to the middle row
+    // The wheel's notches since the last question (down positive), each one step of its own.
+    [[nodiscard]] virtual int take_mouse_wheel() { return 0; }
     // The screen cell (1-based column and row) where the left button was last pressed, once:
     // the terminal knows where a click landed, which the driver's motion does not say. Nothing
     // when the host cannot tell or the press has been asked for already.

@@ -1,6 +1,6 @@
 // Mouse driver emulation: the PC driver counts motion, the terminal reports where the pointer
 // is, so each report moves the emulated pointer by the rows between it and the report before.
-// The wheel moves it a row at a time.
+// Wheel notches are counted apart from the pointer: each is taken as one step of its own.
 #include "platform/mouse_driver.h"
 
 #include <algorithm>
@@ -13,8 +13,8 @@ bool MouseDriver::apply(const MouseReport& report)
     const std::uint16_t before_buttons = buttons_down_;
     auto move = [this](int by) { pointer_row_ = std::clamp(pointer_row_ + by, 0, rows - 1); };
     switch (report.kind) {
-    case MouseReport::Kind::wheel_up: move(-1); break;
-    case MouseReport::Kind::wheel_down: move(1); break;
+    case MouseReport::Kind::wheel_up: --wheel_notches_; return true;
+    case MouseReport::Kind::wheel_down: ++wheel_notches_; return true;
     default:
         if (last_report_row_ >= 0) {
             move(report.row - last_report_row_);
@@ -36,6 +36,13 @@ bool MouseDriver::apply(const MouseReport& report)
     }
     return pointer_row_ != before_row || buttons_down_ != before_buttons ||
            report.kind == MouseReport::Kind::press;
+}
+
+int MouseDriver::take_wheel()
+{
+    const int notches = wheel_notches_;
+    wheel_notches_ = 0;
+    return notches;
 }
 
 std::uint16_t MouseDriver::press_state()

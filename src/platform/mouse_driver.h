@@ -23,6 +23,8 @@ public:
     [[nodiscard]] std::uint16_t press_state();
     // Button-release information: the buttons still held.
     [[nodiscard]] std::uint16_t release_state() const { return buttons_down_; }
+    // The wheel's notches since the last question: down positive, up negative.
+    [[nodiscard]] int take_wheel();
     // Puts the pointer back in the middle row.
     void reset() { pointer_row_ = middle_row; }
     // The terminal cell of the last left-button press, once.
@@ -39,6 +41,7 @@ private:
 
     int pointer_row_ = middle_row;  // 0-based text row of the emulated pointer
     int last_report_row_ = -1;      // terminal row of the last report; -1 before the first
+    int wheel_notches_ = 0;
     std::uint16_t buttons_down_ = 0;
     std::uint16_t pressed_since_query_ = 0;
     std::optional<std::pair<int, int>> left_press_cell_;  // column, row

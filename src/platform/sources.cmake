@@ -12,7 +12,9 @@ list(APPEND TORVELA_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/mouse_driver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer_sink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/process.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/files_read_ahead.cpp
     ${CMAKE_CURRENT_LIST_DIR}/read_ahead.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/record_blocks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rollback_journal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_host.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_renderer.cpp

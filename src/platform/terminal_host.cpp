@@ -138,6 +138,7 @@ public:
     [[nodiscard]] std::uint16_t mouse_press_state() override { return mouse_.press_state(); }
     [[nodiscard]] std::uint16_t mouse_release_state() override { return mouse_.release_state(); }
     void mouse_reset() override { mouse_.reset(); }
+    [[nodiscard]] int take_mouse_wheel() override { return mouse_.take_wheel(); }
     [[nodiscard]] std::optional<ScreenCell> take_left_press_cell() override
     {
         const auto cell = mouse_.take_left_press_cell();
@@ -198,6 +199,7 @@ private:
     Clock::time_point last_present_{};
     Clock::time_point last_pump_{};  // the last look for input from key_waiting
     Clock::time_point bell_quiet_until_{};
+    bool beeped_behind_notice_ = false;  // a key came while the size notice showed
     const VideoMemory* last_video_ = nullptr;
     // After a program: its output stays on the main screen until the program's own screen
     // changes; until then only the bottom row (the prompt that waits for a key) is written.
@@ -291,6 +293,9 @@ void TerminalHost::update_size()
         renderer_.resize(size.ws_col, size.ws_row);
     } else {
         renderer_.resize(screen_columns, screen_rows);
+    }
+    if (!renderer_.too_small()) {
+        beeped_behind_notice_ = false;
     }
 }
 
@@ -419,7 +424,14 @@ bool TerminalHost::pump(int timeout_ms)
 void TerminalHost::deliver(std::vector<DecodedInput>& inputs)
 {
     for (const DecodedInput& in : inputs) {
-        if (in.kind == DecodedInput::Kind::key) {
+        if (in.kind == DecodedInput::Kind::key && renderer_.too_small()) {
+            // A key typed while the size notice hides the screen would act on what cannot be
+            // seen: it is dropped, with one beep for as long as the notice shows.
+            if (!beeped_behind_notice_) {
+                beeped_behind_notice_ = true;
+                tone(300, 100);
+            }
+        } else if (in.kind == DecodedInput::Kind::key) {
             if (waiting_) {
                 keys_.push_waited(in.key, in.paste);
             } else {

@@ -101,6 +101,12 @@ VirtualHost& VirtualHost::press_while_busy(KeyPress key, int busy_ms)
     return *this;
 }
 
+VirtualHost& VirtualHost::turn_wheel(int notches)
+{
+    script_.push_back(ScriptEvent{ScriptEvent::Kind::mouse_wheel, {}, notches, 0, false});
+    return *this;
+}
+
 VirtualHost& VirtualHost::move_mouse(int rows)
 {
     script_.push_back(ScriptEvent{ScriptEvent::Kind::mouse_move, {}, rows, 0, false});
@@ -187,6 +193,7 @@ void VirtualHost::deliver_next(bool waited)
         }
         break;
     case ScriptEvent::Kind::mouse_move: mouse_rows_ += event.rows; break;
+    case ScriptEvent::Kind::mouse_wheel: wheel_notches_ += event.rows; break;
     case ScriptEvent::Kind::mouse_button:
         pending_press_ = event.buttons;
         press_cell_ = event.cell;
@@ -205,7 +212,7 @@ void VirtualHost::wait_input(const VideoMemory& video)
         text += '\n';
     }
     waited_screens.push_back(std::move(text));
-    if (!waiting_keys_.empty() || pending_press_ != 0) {
+    if (!waiting_keys_.empty() || pending_press_ != 0 || wheel_notches_ != 0) {
         return;
     }
     if (script_.empty()) {
@@ -229,6 +236,13 @@ std::uint16_t VirtualHost::mouse_press_state()
 std::uint16_t VirtualHost::mouse_release_state() { return 0; }
 
 void VirtualHost::mouse_reset() { mouse_rows_ = 12; }
+
+int VirtualHost::take_mouse_wheel()
+{
+    const int notches = wheel_notches_;
+    wheel_notches_ = 0;
+    return notches;
+}
 
 void VirtualHost::tone(int frequency_hz, int /*duration_ms*/)
 {

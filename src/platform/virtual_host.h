@@ -25,10 +25,10 @@ public:
 };
 
 struct ScriptEvent {
-    enum class Kind { key, mouse_move, mouse_button };
+    enum class Kind { key, mouse_move, mouse_button, mouse_wheel };
     Kind kind = Kind::key;
     KeyPress key{};
-    int rows = 0;                // mouse_move: rows moved, positive is down
+    int rows = 0;                // mouse_move: rows moved, mouse_wheel: notches; down positive
     std::uint16_t buttons = 0;   // mouse_button: the button-state word pressed
     bool with_previous = false;  // delivered together with the event before (type-ahead)
     bool while_busy = false;     // arrives while the program works, seen by key_waiting()
@@ -70,6 +70,8 @@ public:
     // last stood ready (the virtual clock moves on to then).
     VirtualHost& press_while_busy(KeyPress key, int busy_ms = 0);
     VirtualHost& move_mouse(int rows);
+    // Notches of the wheel turned at once (down positive).
+    VirtualHost& turn_wheel(int notches);
     VirtualHost& click(std::uint16_t buttons);
     // A left-button press on the screen cell (1-based), as a terminal reports it.
     VirtualHost& click_at(int column, int row);
@@ -119,6 +121,7 @@ public:
     [[nodiscard]] std::uint16_t mouse_press_state() override;
     [[nodiscard]] std::uint16_t mouse_release_state() override;
     void mouse_reset() override;
+    [[nodiscard]] int take_mouse_wheel() override;
     [[nodiscard]] std::optional<ScreenCell> take_left_press_cell() override;
     void mouse_hide() override {}
     void tone(int frequency_hz, int duration_ms) override;
@@ -147,6 +150,7 @@ private:
     std::int64_t clock_ms_ = 0;
     std::optional<ScreenCell> press_cell_;
     int mouse_rows_ = 12;  // pointer row, 0-based; reset puts it in the middle
+    int wheel_notches_ = 0;
     std::uint16_t pending_press_ = 0;
 };
 

@@ -14,6 +14,13 @@
 
 namespace torvela {
 
+namespace {
+
+// A notch of the mouse wheel moves the text this many lines, as terminals and pagers scroll.
+constexpr int wheel_lines = 3;
+
+}  // namespace
+
 void Reader::turn()
 {
     auto& run = app_.run;
@@ -95,7 +102,13 @@ void Reader::carry_out_command()
     case command::f8: input.command_code = command::alt_d; break;
     case command::page_up:
     case command::f9:
-    case command::up: back(); break;
+    case command::up:
+        back();
+        for (int k = 1; input.wheel_notch && k < wheel_lines; ++k) {
+            layout_page(false);
+            back();
+        }
+        break;
     case command::alt_r:
     case 'T':
         app_.screen.force_escape();
@@ -107,7 +120,13 @@ void Reader::carry_out_command()
     case command::page_down:
     case command::down:
     case command::f10:
-    case '\r': forward(); break;  // Enter
+    case '\r':  // Enter
+        forward();
+        for (int k = 1; input.wheel_notch && k < wheel_lines && !leave_; ++k) {
+            layout_page(false);
+            forward();
+        }
+        break;
     case 'U': input.command_code = command::alt_u; break;
     default: break;
     }
@@ -350,9 +369,15 @@ void Reader::start_read_ahead(std::string_view wanted)
         (window_->window_length(1) + window_->limits().block_size + 2 * page) / page * page;
     // Helper threads read the next pieces while this one is passed over: the kernel's copy of
     // the bytes, which takes longer than the scan, is spread over a few processors.
+    // A file of a few pieces is read on this thread: starting the helpers would cost more.
     constexpr unsigned most_readers = 3;
+    constexpr std::uint64_t smallest_for_readers = std::uint64_t{16} << 20;
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    shape.readers = std::min(most_readers, processors > 1 ? processors - 1 : 0u);
+    if (file_.size() >= smallest_for_readers) {
+        shape.readers = std::min(most_readers, processors > 1 ? processors - 1 : 0u);
+    } else {
+        shape.step = std::size_t{1} << 18;
+    }
     // Each reader notes, while the bytes are in its processor's cache, the break bytes of each
     // block and where the words are, so that most windows are passed over without their bytes
     // being read again here.

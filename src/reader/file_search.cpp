@@ -1,10 +1,17 @@
 // The search across files: every file that a show-a-file menu item names, or every file of the
 // working directory, is opened in the reader, which searches it and shows its first hit.
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/files_read_ahead.h"
+#include "reader/byte_scan.h"
 #include "reader/reader.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
+#include "ui/poll_timer.h"
 
 namespace torvela {
 
@@ -50,14 +57,28 @@ void Reader::search_all_files(int choice)
             platform::dos_attribute::system | platform::dos_attribute::volume_label |
             platform::dos_attribute::archive;
         const auto entries = app_.host.drives().find("*.*", files_only, false);
-        std::uint16_t step = 0;
-        for (const auto& entry : entries) {
-            ++step;
-            if ((entry.attributes & platform::dos_attribute::directory) != 0) {
+        // The files to search, read ahead and looked at on helper threads in the listing's
+        // order: a file whose bytes do not hold the words anywhere cannot give a hit, and is
+        // passed over without being opened in the reader.
+        std::vector<std::size_t> files;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if ((entries[k].attributes & platform::dos_attribute::directory) == 0 &&
+                searchable(entries[k].name)) {
+                files.push_back(k);
+            }
+        }
+        const auto ahead = read_files_ahead(entries, files);
+        PollTimer poll;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const auto& entry = entries[files[f]];
+            file_search_index_ = static_cast<std::uint16_t>(files[f] + 1);
+            if (ahead && ahead->verdict(f) == platform::FilesReadAhead::Verdict::pass_it_over) {
+                if (poll.due() && stopped_between_files()) {
+                    break;
+                }
                 continue;
             }
-            file_search_index_ = step;
-            if (searchable(entry.name) && !search_one_file(entry.name, title.view())) {
+            if (!search_one_file(entry.name, title.view())) {
                 break;
             }
         }
@@ -90,6 +111,71 @@ void Reader::search_all_files(int choice)
     all_files_search_ = false;
     file_search_index_ = 0;
     input.reset_command();
+}
+
+std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead(
+    const std::vector<platform::DirEntry>& entries, const std::vector<std::size_t>& files)
+{
+    if (files.empty()) {
+        return nullptr;
+    }
+    // The host directory of the listing, from the host path of its first file.
+    const auto first = app_.host.drives().existing_host_path(entries[files[0]].name);
+    if (!first) {
+        return nullptr;
+    }
+    const std::string directory = std::filesystem::path(*first).parent_path().string();
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (std::size_t k : files) {
+        paths.push_back(directory + "/" + entries[k].host_name);
+    }
+    // The words as every encoding of text may hold them (code page 437, and composed and
+    // decomposed UTF-8): a file that holds none of these forms cannot give a hit, whatever the
+    // reader judges its encoding to be.
+    const std::string words = upper_case(app_.run.search_text.view());
+    if (words.empty()) {
+        return nullptr;
+    }
+    std::vector<std::string> forms = search_forms(words, platform::TextEncoding::cp437);
+    for (std::string& form : search_forms(words, platform::TextEncoding::utf8)) {
+        if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
+            forms.push_back(std::move(form));
+        }
+    }
+    for (std::string& form : forms) {
+        for (char& c : form) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+    }
+    auto look = [forms](const std::uint8_t* bytes, std::uint32_t size) {
+        return std::any_of(forms.begin(), forms.end(), [bytes, size](const std::string& form) {
+            return byte_scan::scan_window(bytes, size, form).holds;
+        });
+    };
+    constexpr unsigned most_readers = 3;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned readers = std::min(most_readers, processors > 1 ? processors - 1 : 0u);
+    if (readers == 0) {
+        return nullptr;
+    }
+    return std::make_unique<platform::FilesReadAhead>(std::move(paths), look, readers);
+}
+
+// Esc typed while files are passed over asks, as it asks after a file searched.
+bool Reader::stopped_between_files()
+{
+    app_.input.poll_command();
+    if (!app_.run.escape_pending) {
+        return false;
+    }
+    if (ask_abort()) {
+        return true;
+    }
+    app_.run.escape_pending = false;  // the search goes on
+    return false;
 }
 
 bool Reader::search_one_file(std::string_view name, std::string_view title)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_drives.h"
+#include "platform/files_read_ahead.h"
 #include "platform/read_ahead.h"
 #include "reader/window.h"
 #include "store/short_string.h"
@@ -113,6 +114,11 @@ private:
     // The search across files.
     // Shows one file of the search; returns false when the user chose to abort the search.
     bool search_one_file(std::string_view name, std::string_view title);
+    // The files of the listing (entries[files[k]]) read ahead on helper threads, each looked
+    // at for the search words; nullptr when they cannot be (then every file is searched).
+    [[nodiscard]] std::unique_ptr<platform::FilesReadAhead> read_files_ahead(
+        const std::vector<platform::DirEntry>& entries, const std::vector<std::size_t>& files);
+    [[nodiscard]] bool stopped_between_files();
     [[nodiscard]] bool ask_abort();
 
     Subsystems& app_;

@@ -680,16 +680,21 @@ std::vector<std::string> search_forms(std::string_view words, platform::TextEnco
 void ReaderWindow::read_dot_line(std::string_view text, bool titles_as_headings, PageDots& dots,
                                  int& row)
 {
+    // The title and the file links of a UTF-8 file are taken in code page 437, the form of
+    // the program's titles and DOS names; a program link stays as the file spells it.
+    const bool utf8 = encoding_ == platform::TextEncoding::utf8;
+    const std::string in_cp437 = utf8 ? platform::cp437_for_printer(text) : std::string(text);
     const bool title = text.size() >= 2 && text[1] == '.' && compare_text(text, ".. ") > 0;
     if (title && !titles_as_headings) {
         dots.has_title = true;
-        dots.title = trim_left(text.substr(2));
+        dots.title = trim_left(std::string_view(in_cp437).substr(2));
         return;
     }
     if (text.size() >= 2 && (text[1] == '!' || text[1] == '@')) {
         if (dots.link_count < PageDots::max_links) {
             ++dots.link_count;
-            dots.links[static_cast<std::size_t>(dots.link_count)] = text.substr(1);
+            dots.links[static_cast<std::size_t>(dots.link_count)] =
+                text[1] == '!' ? std::string_view(in_cp437).substr(1) : text.substr(1);
         }
         return;
     }

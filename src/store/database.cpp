@@ -276,7 +276,8 @@ void RecordStore::open_database()
         trying_fallback = true;
     }
 
-    if (!lock_database()) {
+    const bool locked = lock_database();
+    if (!locked) {
         const std::string in_use = "the database " + host_directory_text(menu_file_name.view()) +
                                    " is in use by another program";
         // Only at start, before anything is typed, does this end the program. Later it is said,
@@ -302,7 +303,8 @@ void RecordStore::open_database()
         const std::string menu = menu_file.host_path();
         read_only_ = !database_writable({menu, data.value_or(""), lines.value_or("")},
                                         std::filesystem::path(menu).parent_path().string());
-        if (data && !roll_back_unfinished_change(*data)) {
+        // A journal of a set that another program holds belongs to a change it may be making.
+        if (data && locked && !roll_back_unfinished_change(*data)) {
             // Refused: the program stays on the database it had.
             database_name = previous;
             open_database();

@@ -2,8 +2,8 @@
 // records, menu records and the MenuPage, and the chains of LineRecords that hold a data
 // record's extra lines.
 #include <algorithm>
+#include <array>
 #include <string>
-#include <unordered_set>
 
 #include "platform/dos_drives.h"
 #include "store/record_store.h"
@@ -255,6 +255,12 @@ void RecordStore::show_menu_page(std::int16_t start)
 
 void RecordStore::load_lines()
 {
+    load_lines_from(
+        [this](std::uint16_t n, std::uint8_t* bytes) { return line_file.read(n, bytes); });
+}
+
+void RecordStore::load_lines_from(const LineReader& read)
+{
     last_line_slot = 0;
     line_record_numbers.fill(0);
     if (!work.has_lines) {
@@ -262,14 +268,18 @@ void RecordStore::load_lines()
     }
     // A chain that comes back to a LineRecord it has passed ends there: read on, it would show
     // the same lines again, and saving them would write one LineRecord twice.
-    std::unordered_set<std::uint16_t> seen;
+    // At most ten lines are read: the chain's LineRecords passed are kept in a small array.
+    std::array<std::uint16_t, 10> seen{};
+    std::size_t seen_count = 0;
     std::size_t s = 10;
     do {
-        if (!seen.insert(work.link).second) {
+        if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(seen_count),
+                      work.link) != seen.begin() + static_cast<std::ptrdiff_t>(seen_count)) {
             break;
         }
+        seen[seen_count++] = work.link;
         std::array<std::uint8_t, line_record_size> bytes{};
-        app_.run.last_io_result = line_file.read(work.link, bytes.data());
+        app_.run.last_io_result = read(work.link, bytes.data());
         check_io();
         if (app_.run.io_ok) {
             const LineRecord line = decode_line_record(bytes);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,10 @@ public:
     void clear_menu_page();
     void show_menu_page(std::int16_t start);
     void load_lines();
+    // The same, each LineRecord taken from `read` (a DOS result, 0 when it came), which may
+    // hold the line file's records in memory for a walk through many records.
+    using LineReader = std::function<std::uint16_t(std::uint16_t n, std::uint8_t* bytes)>;
+    void load_lines_from(const LineReader& read);
     int compact_lines();
     // Writes the WorkRecord with its extra lines as data record `record`.
     void save_lines(std::uint16_t record);

@@ -40,6 +40,7 @@ void Input::wait_for_key_or_mouse(int start_row, int& button)
         button = 0;
         key_code = 0;
         const int row = mouse_row();
+        wheel_notches_ += app_.host.take_mouse_wheel();
         if (!app_.host.key_waiting()) {
             switch (app_.host.mouse_press_state()) {
             case platform::mouse_left:
@@ -54,7 +55,7 @@ void Input::wait_for_key_or_mouse(int start_row, int& button)
             key_code = static_cast<std::int16_t>(button);
             key_char = static_cast<std::uint8_t>(button);
         }
-        if (app_.host.key_waiting() || row != start_row || button > 0) {
+        if (app_.host.key_waiting() || row != start_row || button > 0 || wheel_notches_ != 0) {
             return;
         }
         // Nothing yet: the host presents the screen and blocks until input arrives, where the
@@ -112,11 +113,20 @@ bool Input::read_one_key(bool any_character)
         app_.host.mouse_reset();
     }
     bool moved_up = false;
+    wheel_notch = false;
     if (button == 0) {
         const int row = mouse_row();
         if (row != start_row) {
             moved_up = row < start_row;
             take_mouse_motion(row, start_row);
+        } else if (wheel_notches_ != 0 && !app_.host.key_waiting()) {
+            // Notches come one at a time, each an Up or a Down of its own, however many of them
+            // came in one read.
+            const int toward = wheel_notches_ > 0 ? 1 : -1;
+            wheel_notches_ -= toward;
+            moved_up = toward < 0;
+            take_mouse_motion(start_row + toward, start_row);
+            wheel_notch = true;
         }
     }
     if (app_.host.key_waiting()) {

@@ -40,6 +40,7 @@ public:
     std::int16_t choice_code = no_command;
     bool up_pressed = false;
     bool down_pressed = false;
+    bool wheel_notch = false;  // the Up or Down was a notch of the mouse wheel
     bool page_up_pressed = false;
     bool page_down_pressed = false;
     bool enter_pressed = false;
@@ -63,6 +64,7 @@ private:
     void act_on_key_code();
 
     UiLayer& app_;
+    int wheel_notches_ = 0;  // notches of the mouse wheel not yet taken (down positive)
 };
 
 }  // namespace torvela

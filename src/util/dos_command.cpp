@@ -323,8 +323,9 @@ void DosCommand::run_batch_file(const std::string& line)
     const bool posix_shell = is_posix_shell(interpreter);
 
     BatchFile batch(app_.host.drives());
+    // A batch file the disk cannot take is said, and nothing runs.
     app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
-    app_.store.check_io();
+    app_.store.report_io_error(batch_name);
     if (!app_.run.io_ok) {
         return;
     }

@@ -196,3 +196,29 @@ TEST(ReadOnlyDatabase, AChangeToOneWithAJournalLaterInTheRunKeepsTheDatabaseTher
 
 }  // namespace
 }  // namespace torvela
+
+namespace torvela {
+namespace {
+
+// The journal of a set that another program holds is that program's own, of a change it may be
+// making at this moment: it is left alone.
+TEST(RollbackJournalInUse, TheJournalOfADatabaseAnotherProgramHoldsIsLeftAlone)
+{
+    TestApp t;
+    testing::write_database_files(t, records());
+    testing::write_database_files(t, records("OTHER"));
+    leave_unfinished_change(t, "OTHER");
+    open_test(t);
+    const Files before = files_in(t.host.root());
+    platform::FileLock other;
+    ASSERT_EQ(platform::FileLock::Result::locked,
+              other.lock((t.host.root() / "OTHER.DTA").string()));
+    t.host.press(key::enter);
+    t.app->store.database_name = "C:\\OTHER.MDF";
+    t.app->store.open_database();
+    EXPECT_TRUE(waited_on(t, "is in use by another program")) << t.screen_dump();
+    EXPECT_EQ(before, files_in(t.host.root()));
+}
+
+}  // namespace
+}  // namespace torvela

@@ -205,7 +205,7 @@ TEST(RecordScreen, ThreeTogglesTheViewsAndTLeavesForTheTopMenu)
     t.app->run.history_level = 3;
     t.host.press(key::f(3)).press(key::character('t'));
     const bool returned = testing::run_record_screen(t, 3, 2);
-    EXPECT_FALSE(t.app->db.single_view);
+    EXPECT_FALSE(t.app->db.in_single_view());
     EXPECT_TRUE(returned);
     EXPECT_EQ(1, t.app->run.history_level) << "T leaves for the top menu";
     EXPECT_EQ(11, t.app->store.page_start);
@@ -552,7 +552,7 @@ TEST(RecordScreen, LeftClickOnAListRowShowsThatRecord)
     t.host.click_at(10, 7).press(platform::key::escape);
     testing::run_record_screen(t, 0, 0);
     EXPECT_EQ(5, t.app->run.current_record) << t.screen_dump();
-    EXPECT_TRUE(t.app->db.single_view);
+    EXPECT_TRUE(t.app->db.in_single_view());
     EXPECT_TRUE(t.screen_contains("Name 5")) << t.screen_dump();
     EXPECT_FALSE(t.screen_contains("[6] Name 6"));
 

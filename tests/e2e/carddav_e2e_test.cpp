@@ -182,6 +182,7 @@ public:
         std::string script = guide_block("sh");
         replace_all(script, "$HOME/torvela/TORVELA.MDF", menu().string());
         replace_all(script, "$HOME/.local/share/torvela/contacts", vdir().string());
+        replace_all(script, "$HOME/.local/bin", std::string(TORVELA_BINARY_DIR));
         testing::write_host_file(dir_.path() / "both-syncs", script);
         testing::write_host_file(dir_.path() / "khard.conf",
                                  "[addressbooks]\n[[book]]\npath = " + vdir().string() +
@@ -199,13 +200,11 @@ public:
     // A shell command with torvela-db on the PATH and the test's vdirsyncer configuration.
     [[nodiscard]] std::string run(const std::string& command) const
     {
-        return command_output(
-            "cd " + shell_quoted(dir_.str()) +
-            " && PATH=" + shell_quoted(std::string(TORVELA_BINARY_DIR)) +
-            ":$PATH VDIRSYNCER_CONFIG=" + shell_quoted((dir_.path() / "vdirsyncer.conf").string()) +
-            " timeout 120 " + command + " 2>&1; echo exit $?");
+        return in_test_folder("env PATH=" + shell_quoted(std::string(TORVELA_BINARY_DIR)) +
+                              ":$PATH " + command);
     }
-    [[nodiscard]] std::string both_syncs() const { return run("sh both-syncs"); }
+    // The guide's script, which puts torvela-db on the PATH itself.
+    [[nodiscard]] std::string both_syncs() const { return in_test_folder("sh both-syncs"); }
     [[nodiscard]] std::string dump() const
     {
         return run("torvela-db dump " + shell_quoted(menu().string()));
@@ -222,6 +221,13 @@ public:
     [[nodiscard]] const testing::TemporaryDirectory& dir() const { return dir_; }
 
 private:
+    [[nodiscard]] std::string in_test_folder(const std::string& command) const
+    {
+        return command_output("cd " + shell_quoted(dir_.str()) + " && VDIRSYNCER_CONFIG=" +
+                              shell_quoted((dir_.path() / "vdirsyncer.conf").string()) +
+                              " timeout 120 " + command + " 2>&1; echo exit $?");
+    }
+
     testing::TemporaryDirectory dir_;
     CardDavServer server_;
 };

@@ -298,17 +298,21 @@ TEST(TerminalEndToEnd, EveryKeyDecodesAndTheFrameShowsWithItsGlyphsAndColours)
     EXPECT_EQ(child_settings.find("-isig"), std::string::npos) << child_settings;
     EXPECT_TRUE(wait_for_screen(tmux, "KEY PROBE")) << "repainted after the program";
 
-    // A terminal too small shows the notice, and a key typed then waits; large enough again,
-    // the page comes back and the key reaches the program.
+    // A terminal too small shows the notice, and keys typed then are dropped (they would act
+    // on a screen that cannot be seen); large enough again, the page comes back and only the
+    // keys typed after it reach the program.
     tmux.resize(60, 20);
     EXPECT_TRUE(wait_for_screen(tmux, "needs a terminal of 80 x 25")) << tmux.capture();
     EXPECT_EQ(tmux.capture().find("KEY PROBE"), std::string::npos);
-    tmux.send("-H 61");
+    tmux.send("-H 51");
+    tmux.send("-H 51");
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(lines_of(read_file(log)).size(), expected_lines)
-        << "the key waited behind the notice";
+    EXPECT_EQ(lines_of(read_file(log)).size(), expected_lines) << "nothing behind the notice";
     tmux.resize(100, 30);
     EXPECT_TRUE(wait_for_screen(tmux, "KEY PROBE")) << tmux.capture();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(lines_of(read_file(log)).size(), expected_lines) << "the keys were dropped";
+    tmux.send("-H 61");
     ++expected_lines;
     lines = wait_for_lines(log, expected_lines);
     ASSERT_EQ(lines.size(), expected_lines);

@@ -221,6 +221,31 @@ TEST_F(EditorFiles, ALoadUnderANameTooLongFor83NamesTheFileRead)
     EXPECT_EQ("LONGFILE.TEX", editor.document_name.str());
 }
 
+// A name typed as a host file's own long name (any case) names that file, through the short
+// name the drives give it, not the file its 8.3 cut would name.
+TEST_F(EditorFiles, ANameTypedAsAHostFilesLongNameLoadsThatFile)
+{
+    std::filesystem::create_directories(t.host.root() / "notes");
+    write_host_file(t.host.root() / "notes" / "board-minutes.txt", "minutes\r\n");
+    write_host_file(t.host.root() / "notes" / "BOARD-MI.TXT", "not this one\r\n");
+    t.app->run.current_file = "Notes\\Board-Minutes.TXT";
+    editor.load_file();
+    EXPECT_EQ("minutes\r", text_of(editor));
+    EXPECT_NE(std::string::npos, editor.document_name.str().find('~'))
+        << editor.document_name.str();
+}
+
+TEST_F(EditorFiles, ASaveUnderAHostFilesLongNameFindsThatFileAndMayReplaceIt)
+{
+    std::filesystem::create_directories(t.host.root() / "notes" / "projects");
+    write_host_file(t.host.root() / "notes" / "projects" / "questions.txt", "old\r\n");
+    // The file exists: its popup comes, and Replace file (the second item) writes over it.
+    type("new text").keys({key::f(2)}).type("notes/projects/questions.txt");
+    keys({key::enter, key::down, key::enter}).run();
+    EXPECT_EQ("new text\r\n", file("notes/projects/questions.txt")) << t.screen_dump();
+    EXPECT_FALSE(has_file("notes/projects/QUESTION.TXT"));
+}
+
 TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
 {
     write_host_file(t.host.root() / "LOADME.TXT",

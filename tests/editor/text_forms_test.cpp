@@ -169,6 +169,17 @@ TEST_F(EditorTextForms, PrintingAUtf8TextSendsCodePage437)
               t.host.printer_bytes);
 }
 
+TEST_F(EditorTextForms, ADatabaseTextInsertedIntoAUtf8TextKeepsItsCharacters)
+{
+    // Alt-N types the owner's name, a code page 437 text of the database.
+    t.app->store.settings[1].slot[5] = "J\x94rg M\x81ller";
+    load("NOTES.TXT", "\u0416 x\n");
+    keys({key::end, key::alt('n')}).run();
+    editor.document_name = "NOTES.TXT";
+    save_as_document();
+    EXPECT_EQ("\u0416 xJ\u00f6rg M\u00fcller\n", file("NOTES.TXT"));
+}
+
 TEST_F(EditorTextForms, SearchFindsTypedWordsInEitherEncodingAndEitherForm)
 {
     // "café" typed in the prompt: the line below the cursor holds it decomposed.

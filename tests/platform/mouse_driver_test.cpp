@@ -24,7 +24,8 @@ TEST(MouseDriver, StartsAndResetsInTheMiddleRow)
     MouseDriver mouse;
     EXPECT_EQ((mouse.vertical() + 8) / 8, 13) << "row 13 of 25, as read_key counts";
     EXPECT_EQ(mouse.vertical(), 96);
-    EXPECT_TRUE(mouse.apply(report(K::wheel_down, 0, 1)));
+    EXPECT_FALSE(mouse.apply(report(K::motion, 0, 1)));
+    EXPECT_TRUE(mouse.apply(report(K::motion, 0, 2)));
     EXPECT_EQ(mouse.vertical(), 104);
     mouse.reset();
     EXPECT_EQ(mouse.vertical(), 96);
@@ -45,8 +46,19 @@ TEST(MouseDriver, ReportsMoveThePointerByTheRowsBetweenThem)
     // The pointer stays on the screen.
     EXPECT_TRUE(mouse.apply(report(K::motion, 0, 60)));
     EXPECT_EQ(mouse.vertical(), 24 * 8);
+}
+
+// The wheel's notches are counted apart from the pointer, which they leave where it is.
+TEST(MouseDriver, WheelNotchesAreCountedAndLeaveThePointer)
+{
+    MouseDriver mouse;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(mouse.apply(report(K::wheel_down, 0, 1)));
+    }
     EXPECT_TRUE(mouse.apply(report(K::wheel_up, 0, 1)));
-    EXPECT_EQ(mouse.vertical(), 23 * 8);
+    EXPECT_EQ(mouse.vertical(), 96);
+    EXPECT_EQ(3, mouse.take_wheel());
+    EXPECT_EQ(0, mouse.take_wheel()) << "taken once";
 }
 
 TEST(MouseDriver, AClickIsOnePressEvenWhenItsReleaseCameWithIt)

@@ -80,6 +80,32 @@ TEST(ReaderPaging, TheFirstPageShowsTheFrameTitleAndNineteenRows)
     EXPECT_TRUE(s.t.app->run.reader_active);
 }
 
+// A notch of the wheel scrolls the text three lines, every notch counted however many came at
+// once; up at the top stays on line 1.
+TEST(ReaderPaging, EachNotchOfTheWheelMovesThreeLines)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> turns;  // notches turned at once, down positive
+        std::string row4;
+    };
+    const Case cases[] = {
+        {"one notch down", {1}, "line 4  "},
+        {"four notches at once", {4}, "line 13 "},
+        {"four, then one back", {4, -1}, "line 10 "},
+        {"two down, five up", {2, -5}, "line 1  "},
+    };
+    for (const Case& c : cases) {
+        ReaderScenario s;
+        s.file("TEST.TXT", numbered_lines(100));
+        for (int notches : c.turns) {
+            s.t.host.turn_wheel(notches);
+        }
+        EXPECT_FALSE(s.read("TEST.TXT"));
+        EXPECT_EQ(c.row4, s.text_row(4)) << c.what;
+    }
+}
+
 TEST(ReaderPaging, PageKeysMoveByScreensAndToTheEnds)
 {
     struct Case {

@@ -94,6 +94,48 @@ TEST(ReaderTextForms, AUtf8LineIsCutAfterEightyCharactersNotBytes)
     EXPECT_EQ("next", s.shown(6));
 }
 
+TEST(ReaderTextForms, ALaterByteThatIsNotUtf8ShowsAsItsCodePage437Glyph)
+{
+    // Windows of a few hundred bytes: the first one judges the file UTF-8.
+    ReaderText s;
+    s.t.app->reader.set_limits(WindowLimits{64, 600, 640, 3000, 18});
+    std::string text;
+    for (int i = 1; i <= 100; ++i) {
+        text += i == 90 ? "stray \x82 byte, then caf\u00e9\n"
+                        : "line " + std::to_string(i) + " caf\u00e9\n";
+    }
+    s.file("MIXED.TXT", text);
+    s.t.host.press(key::end);
+    EXPECT_FALSE(s.read("MIXED.TXT"));
+    EXPECT_NE(0, s.row_showing("stray \u00e9 byte, then caf\u00e9")) << s.t.screen_dump();
+    EXPECT_NE(0, s.row_showing("line 100 caf\u00e9")) << s.t.screen_dump();
+}
+
+TEST(ReaderTextForms, TheTitleAndLinksOfAUtf8FileAreShownAsItsCharacters)
+{
+    ReaderText s;
+    s.file("GUIDE.TXT",
+           "..Gr\u00fc\u00dfe \u2014 Guide\n.!\u00dcBER.TXT;Zur \u00dcbersicht\n"
+           ".\u00dcberblick\ntext\n");
+    s.file("\u00dcBER.TXT", "Der \u00dcberblick\n");
+    s.t.host.press(key::character(' '));
+    EXPECT_FALSE(s.read("GUIDE.TXT"));
+    EXPECT_NE(std::string::npos, s.t.row_glyphs(2).find("Gr\u00fc\u00dfe ? Guide"))
+        << s.t.screen_dump();
+    EXPECT_EQ("\u00dcberblick", s.shown(4)) << "the heading";
+    EXPECT_TRUE(
+        s.t.screen_contains("Zur \x9a"
+                            "bersicht"))
+        << s.t.screen_dump();
+
+    ReaderText jump;
+    jump.file("GUIDE.TXT", ".!\u00dcBER.TXT;Zur \u00dcbersicht\ntext\n");
+    jump.file("\u00dcBER.TXT", "Der \u00dcberblick\n");
+    jump.t.host.press(key::character(' ')).press(key::f(1));
+    EXPECT_FALSE(jump.read("GUIDE.TXT"));
+    EXPECT_NE(0, jump.row_showing("Der \u00dcberblick")) << jump.t.screen_dump();
+}
+
 TEST(ReaderTextForms, ACodePage437FileShowsItsGlyphs)
 {
     ReaderText s;

@@ -43,9 +43,32 @@ TEST(Install, PutsProgramsManualPagesAndDemoSourceInPlace)
     for (const char* file :
          {"bin/torvela", "bin/torvela-db", "share/man/man1/torvela.1",
           "share/man/man1/torvela-db.1", "share/torvela/demo/torvela.txt",
+          "share/bash-completion/completions/torvela-db", "share/zsh/site-functions/_torvela-db",
           "share/torvela/demo/files/WELCOME.TXT", "share/doc/torvela/database-format.md",
           "share/doc/torvela/contacts-sync.md"}) {
         EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
+    }
+}
+
+// The bash completion offers the commands, then each command's own options and no others.
+TEST(Completion, BashOffersTheCommandsAndEachCommandsOptions)
+{
+    const std::string script =
+        std::string(TORVELA_SOURCE_DIR) + "/tools/completion/torvela-db.bash";
+    auto offered = [&script](const std::string& words) {
+        const std::string program = "source " + testing::shell_quoted(script) + "; COMP_WORDS=(" +
+                                    words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1));" +
+                                    " _torvela_db; echo \"${COMPREPLY[*]}\"";
+        return testing::command_output("bash -c " + testing::shell_quoted(program));
+    };
+    EXPECT_EQ("export\n", offered("torvela-db ex"));
+    EXPECT_EQ("dump demo\n", offered("torvela-db d"));
+    EXPECT_EQ("--update\n", offered("torvela-db import --up"));
+    EXPECT_EQ("--repair\n", offered("torvela-db check --"));
+    EXPECT_EQ("\n", offered("torvela-db check --up")) << "import's options are not check's";
+    if (std::system("command -v zsh >/dev/null 2>&1") == 0) {
+        const std::string zsh = std::string(TORVELA_SOURCE_DIR) + "/tools/completion/_torvela-db";
+        EXPECT_EQ(0, std::system(("zsh -n " + testing::shell_quoted(zsh)).c_str()));
     }
 }
 

@@ -17,6 +17,14 @@ namespace {
 namespace dt = database_text;
 namespace fs = std::filesystem;
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory at start, so under
+// it the tool cannot run inside an address-space limit; there the time limit alone bounds it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* memory_bound = "";
+#else
+constexpr const char* memory_bound = "ulimit -v 2000000 && ";
+#endif
+
 class ToolRun : public ::testing::Test {
 protected:
     testing::TemporaryDirectory dir;
@@ -26,7 +34,7 @@ protected:
     {
         // Bounded in memory too: a loop that never ends must not take the machine with it.
         const std::string command =
-            "cd '" + dir.path().string() + "' && ulimit -v 2000000 && " + environment +
+            "cd '" + dir.path().string() + "' && " + memory_bound + environment +
             " timeout 120 '" TORVELA_BINARY_DIR "/torvela-db' " + arguments + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -109,7 +117,7 @@ TEST_F(ToolRun, TransliterationIsTheSameInEveryLocale)
 }
 
 // The most records a set can number: every tool command ends (import, export of both kinds,
-// edit, check, dump, build and repair), and the record limit is the highest number a
+// edit, sync, check, dump, build and repair), and the record limit is the highest number a
 // record may reach.
 TEST_F(ToolRun, EveryCommandAtTheLastRecordNumber)
 {
@@ -160,6 +168,14 @@ line = a line
     ASSERT_EQ(0, run("edit BIG.MDF", "VISUAL=./editor.sh")) << file("err.txt");
     ASSERT_EQ(0, run("export BIG.MDF")) << file("err.txt");
     EXPECT_NE(std::string::npos, file("out.txt").find("\r\n65535,Last One,,,,Selby,"));
+    // sync into an empty folder: a card for every record; a second run finds nothing to do.
+    ASSERT_EQ(0, run("sync BIG.MDF cards")) << file("out.txt") << file("err.txt");
+    EXPECT_EQ(
+        static_cast<std::ptrdiff_t>(last),
+        std::distance(fs::directory_iterator(dir.path() / "cards"), fs::directory_iterator{}));
+    ASSERT_EQ(0, run("sync BIG.MDF cards")) << file("out.txt") << file("err.txt");
+    EXPECT_NE(std::string::npos, file("out.txt").find("nothing to do")) << file("out.txt");
+
     EXPECT_EQ(0, run("check BIG.MDF")) << file("out.txt") << file("err.txt");
     EXPECT_EQ(0, run("dump BIG.MDF")) << file("err.txt");
     fs::rename(dir.path() / "out.txt", dir.path() / "big.txt");

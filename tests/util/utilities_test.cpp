@@ -2,6 +2,7 @@
 // directory browser, the exit menu and the change of database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -233,6 +234,10 @@ TEST_F(UtilitiesTest, ABatchFileTheDiskCannotTakeIsReportedAndLeavesNothingBehin
     t.host.press(key::enter).press(key::enter).press(key::enter);
     until_script_ends([&] { t.app->dos.dos_command("echo never"); });
     platform::file_faults::disarm();
+    const auto& shown = t.host.waited_screens;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& screen) {
+        return screen.find("TEMP.BAT (I/O Error)") != std::string::npos;
+    })) << t.screen_dump();
     EXPECT_TRUE(t.host.program_runs.empty());
     EXPECT_FALSE(std::filesystem::exists(t.host.root() / "TEMP.BAT"));
 }
