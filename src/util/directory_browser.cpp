@@ -47,6 +47,11 @@ void DirectoryBrowser::browse_directory(std::string_view title, std::string_view
     for (;;) {
         app_.prompt.ask_with_history(title, prompt_kind::long_text);
         std::string entry(app_.line_input.line_buffer.view());
+        // A name typed as a host file's or directory's own long name names that entry; a mask
+        // stays as it was typed.
+        if (entry.find_first_of("*?") == std::string::npos) {
+            entry = app_.host.drives().typed_path(entry);
+        }
         bool escaped = app_.run.escape_pending;
         const bool ended_with_enter = !escaped;
         for (;;) {

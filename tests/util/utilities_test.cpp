@@ -251,6 +251,17 @@ TEST_F(UtilitiesTest, BrowserReturnsATypedFileAtOnce)
     EXPECT_EQ("C:\\LETTER.TXT", t.app->run.current_title.str());
 }
 
+TEST_F(UtilitiesTest, BrowserTakesAFileTypedByItsLongHostName)
+{
+    std::filesystem::create_directories(t.host.root() / "notes");
+    testing::write_host_file(t.host.root() / "notes" / "board-minutes.txt", "x");
+    t.host.type("notes\\board-minutes.txt").press(key::enter);
+    t.app->browser.browse_directory("LOAD A FILE", "Load");
+    // The file itself is taken, by its short name, as a typed short name would be.
+    EXPECT_EQ("NOTES\\BOARD-~1.TXT", t.app->run.current_file.str()) << t.screen_dump();
+    EXPECT_TRUE(t.app->files.file_exists(t.app->run.current_file.view()));
+}
+
 TEST_F(UtilitiesTest, BrowserListsAMaskAndPicksByNumber)
 {
     for (const char* name : {"B.TXT", "A.TXT", "C.DOC", "a long name.txt"}) {
