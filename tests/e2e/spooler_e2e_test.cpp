@@ -116,7 +116,12 @@ public:
                     (r + "/conf/cups-files.conf").c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        if (pid_ < 0 || !testing::eventually([&] { return run("lpstat -r"); })) {
+        // lpstat -r succeeds either way; what it says tells whether the scheduler answers.
+        const auto answers = [&] {
+            return testing::command_output(environment() + " lpstat -r 2>&1")
+                .starts_with("scheduler is running");
+        };
+        if (pid_ < 0 || !testing::eventually(answers, std::chrono::seconds(20))) {
             return false;
         }
         return run("lpadmin -p " + std::string(queue) + " -E -v " +
@@ -140,7 +145,8 @@ public:
     }
     [[nodiscard]] std::string error_log() const
     {
-        return testing::read_host_file(dir_.path() / "log" / "error_log");
+        const fs::path log = dir_.path() / "log" / "error_log";
+        return fs::exists(log) ? testing::read_host_file(log) : "(the scheduler wrote no log)";
     }
 
 private:
