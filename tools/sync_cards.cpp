@@ -5,7 +5,6 @@
 #include <map>
 
 #include "import_text.h"
-#include "platform/cp437.h"
 #include "platform/dos_names.h"
 
 namespace torvela::sync_cards {
@@ -15,21 +14,11 @@ namespace {
 using database_text::DatabaseImage;
 using record_transfer::Given;
 using record_transfer::RecordValues;
+using vcard_transfer::append_folded;
+using vcard_transfer::upper;
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-constexpr std::size_t fold_octets = 75;
 constexpr unsigned char first_printable = 0x20;
-
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
 
 std::string_view without_mark(std::string_view text)
 {
@@ -230,23 +219,6 @@ std::string name_line(std::string_view shown_value)
         given = trimmed(shown.substr(0, blank));
     }
     return "N:" + escaped(family) + ";" + escaped(given) + ";;;";
-}
-
-// A content line folded at 75 octets, never inside a character, ended by CR LF.
-void append_folded(std::string& out, std::string_view line)
-{
-    std::size_t octets = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        const std::size_t start = i;
-        (void)platform::decode_utf8(line, i);
-        if (octets + (i - start) > fold_octets) {
-            out += "\r\n ";
-            octets = 1;
-        }
-        out += line.substr(start, i - start);
-        octets += i - start;
-    }
-    out += "\r\n";
 }
 
 // vCard 4.0's TEL;VALUE=text is a plain TEL in 3.0.

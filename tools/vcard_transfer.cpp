@@ -14,6 +14,33 @@
 
 namespace torvela::vcard_transfer {
 
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+void append_folded(std::string& out, std::string_view line)
+{
+    std::size_t octets = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t start = i;
+        (void)platform::decode_utf8(line, i);
+        if (octets + (i - start) > fold_octets) {
+            out += "\r\n ";
+            octets = 1;
+        }
+        out += line.substr(start, i - start);
+        octets += i - start;
+    }
+    out += "\r\n";
+}
+
 namespace {
 
 using database_text::DatabaseImage;
@@ -42,19 +69,6 @@ const std::set<std::string> known_properties = {
 // Lines of the set's own that are not vCard lines, and fields without a property.
 constexpr const char* line_property = "X-TORVELA-LINE";
 constexpr const char* field_property = "X-TORVELA-FIELD";
-
-constexpr std::size_t fold_octets = 75;
-
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
 
 std::string trimmed(std::string_view text)
 {
@@ -704,23 +718,6 @@ std::string escaped(std::string_view text)
         }
     }
     return out;
-}
-
-// A content line folded at 75 octets, never inside a character, ended by CR LF.
-void append_folded(std::string& out, std::string_view line)
-{
-    std::size_t octets = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        const std::size_t start = i;
-        (void)platform::decode_utf8(line, i);
-        if (octets + (i - start) > fold_octets) {
-            out += "\r\n ";
-            octets = 1;
-        }
-        out += line.substr(start, i - start);
-        octets += i - start;
-    }
-    out += "\r\n";
 }
 
 // The record's extra lines as whole lines again: a line starting with a blank continues a vCard

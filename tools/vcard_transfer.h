@@ -5,6 +5,7 @@
 // its field, is kept in the record's extra lines as the vCard line it came from.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,14 @@
 #include "store/database_image.h"
 
 namespace torvela::vcard_transfer {
+
+// The longest a written content line runs before it is folded, in octets.
+inline constexpr std::size_t fold_octets = 75;
+
+// The text with its ASCII letters in capitals (property and parameter names).
+[[nodiscard]] std::string upper(std::string_view text);
+// Appends a content line folded at fold_octets, never inside a character, ended by CR LF.
+void append_folded(std::string& out, std::string_view line);
 
 using record_transfer::ImportError;
 using record_transfer::ImportOptions;
