@@ -326,9 +326,9 @@ void MainMenu::search_database_action()
     if (kind > 99) {
         kind -= 100;
     }
-    app_.db.search.search_field = 0;
+    app_.db.search.search_in_field(0);
     if (kind > 10) {
-        app_.db.search.search_field = static_cast<std::uint16_t>(kind - 10);
+        app_.db.search.search_in_field(static_cast<std::uint16_t>(kind - 10));
         kind = 1;
     }
     run.search_kind = static_cast<std::int16_t>(kind);

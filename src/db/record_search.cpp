@@ -222,7 +222,7 @@ void RecordSearch::search_menu()
         if (field < 1 || field > 10) {
             run.search_kind = 0;
         } else {
-            search_field = static_cast<std::uint16_t>(field);
+            search_field_ = static_cast<std::uint16_t>(field);
         }
     }
     if ((run.search_kind == 1 || run.search_kind == 5) && !run.escape_pending) {
@@ -261,18 +261,18 @@ bool RecordSearch::match_slot()
     RecordStore& store = app_.store;
     const std::string_view needle = run.search_text.view();
     hit_ = {};
-    if (search_field >= 1 && search_field <= 9) {
+    if (search_field_ >= 1 && search_field_ <= 9) {
         const std::size_t p =
-            find_upper(store.work.slot[static_cast<std::size_t>(search_field)].view(), needle);
+            find_upper(store.work.slot[static_cast<std::size_t>(search_field_)].view(), needle);
         if (p > 0) {
             run.search_repeatable = true;
             hit_ = {record_view::field_column - 1 + static_cast<int>(p),
-                    search_field + record_view::field_row_offset};
+                    search_field_ + record_view::field_row_offset};
             return true;
         }
         return false;
     }
-    if (search_field < 10) {
+    if (search_field_ < 10) {
         return false;
     }
     load_record_lines();
@@ -302,7 +302,7 @@ bool RecordSearch::record_matches()
     case 3: load_record_lines(); return has_hypertext_links(app_.store.work);
     case 4: return store.work.modified == run.today;
     case 5:
-        for (search_field = 1; search_field <= 10; ++search_field) {
+        for (search_field_ = 1; search_field_ <= 10; ++search_field_) {
             if (match_slot()) {
                 return true;
             }
@@ -353,10 +353,10 @@ bool RecordSearch::cannot_match(const std::uint8_t* bytes)
     // A record's lines are looked at where the line file's block holds them, without
     // decoding the record.
     const bool lines_cannot =
-        link == 0 || ((run.search_kind == 5 || (run.search_kind == 1 && search_field == 10)) &&
+        link == 0 || ((run.search_kind == 5 || (run.search_kind == 1 && search_field_ == 10)) &&
                       (run.search_kind != 5 || fields_cannot) && lines_cannot_hold(link));
     switch (run.search_kind) {
-    case 1: return search_field <= 9 ? fields_cannot : lines_cannot;
+    case 1: return search_field_ <= 9 ? fields_cannot : lines_cannot;
     case 2: return read_word(bytes + type_word_offset) == 0;
     case 4: return read_word(bytes + modified_word_offset) != run.today;
     case 5: return fields_cannot && lines_cannot;

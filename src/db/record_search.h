@@ -47,8 +47,10 @@ public:
     // Back at the match after a command from the record screen.
     void return_to_hit(const SearchHit& hit) { hit_ = hit; }
 
-    // Set up by the main menu and the record screen, read by the record view.
-    std::uint16_t search_field = 1;  // the slot a field search looks in
+    // The slot a field search looks in (1 to 9 a field, 10 the extra lines; 0 none), chosen in
+    // the search menu or by a menu item; after a match in every field, the slot of the match.
+    [[nodiscard]] std::uint16_t search_field() const { return search_field_; }
+    void search_in_field(std::uint16_t slot) { search_field_ = slot; }
     // The keyword list of the database in use: entries 1 to keyword_count(), the last of them
     // "Choose your own" when the database has a keyword file.
     [[nodiscard]] std::uint16_t keyword_count() const { return keyword_count_; }
@@ -84,6 +86,7 @@ private:
     platform::RecordBlocks line_blocks_;
     int direction_ = 1;  // of the search going on
     SearchHit hit_;
+    std::uint16_t search_field_ = 1;
     // The keyword list, read once per keyword file and database; the last one chosen.
     std::uint16_t keyword_count_ = 1;
     std::uint16_t last_keyword_ = 1;

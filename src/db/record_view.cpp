@@ -100,8 +100,8 @@ void DatabaseScreens::show_title_row()
     } else {
         switch (run.search_kind) {
         case 1:
-            title =
-                layout_.position_label(search.search_field) + " Field for " + run.search_text.str();
+            title = layout_.position_label(search.search_field()) + " Field for " +
+                    run.search_text.str();
             break;
         case 2: title = "marked records"; break;
         case 3: title = "hypertext records"; break;

@@ -286,5 +286,72 @@ type = 1
     }
 }
 
+// The same file item: the reader shown without waiting takes the paging keys, the HyperText
+// list and the quit key as they arrive, and ends on the screen the reader that waits shows.
+TEST(KeysTogether, AFileShownWithoutWaitingTakesPagingListAndQuitKeys)
+{
+    const auto description = [](const char* wait_field) {
+        return std::string(R"(
+[database]
+name = NOWAIT
+[settings 0]
+field1 = NOWAIT HEADING
+menu_start = 11
+[settings 10]
+field1 = Main menu
+[menu 11]
+field1 = Shown without waiting
+field3 = SHOWN.TXT
+)") + wait_field +
+               "type = 1\n" + testing::identity_settings(1);
+    };
+    std::string shown;
+    for (int line = 1; line <= 60; ++line) {
+        shown += line == 3 ? std::string(".!SECOND.TXT;The second page\r\n")
+                           : "Shown line " + std::to_string(line) + "\r\n";
+    }
+    struct Case {
+        const char* name;
+        KeyPress key;
+        const char* seen;
+    };
+    const Case cases[] = {{"PgDn", key::page_down, "Shown line 22"},
+                          {"Enter", key::enter, "Shown line 22"},
+                          {"F10", key::f(10), "Shown line 22"},
+                          {"Space", key::character(' '), "Shown line 22"},
+                          {"Q", key::character('q'), "Quit TORVELA? (Y/N)"}};
+    const auto end_screen = [&](const Case& c, bool waits) {
+        TestApp t;
+        testing::build_database(t.host.root(), description(waits ? "" : "field7 = x\n"));
+        testing::write_host_file(t.host.root() / "SHOWN.TXT", shown);
+        testing::write_host_file(t.host.root() / "SECOND.TXT", "The second text\r\n");
+        t.app->start_up({"NOWAIT.MDF"});
+        t.host.type("a");
+        if (c.seen == nullptr) {
+        } else if (waits) {
+            t.host.press(c.key);
+        } else {
+            t.host.press_while_busy(c.key, 50);
+        }
+        try {
+            for (;;) {
+                t.app->main_loop_pass();
+            }
+        } catch (const platform::ScriptExhausted&) {
+        } catch (const platform::ProgramExit& exit) {
+            ADD_FAILURE() << c.name << ": the program ended with " << exit.code();
+        }
+        return t.screen_dump();
+    };
+    const std::string before_the_key = end_screen({"no key", KeyPress{}, nullptr}, true);
+    for (const Case& c : cases) {
+        const std::string waiting = end_screen(c, true);
+        const std::string not_waiting = end_screen(c, false);
+        EXPECT_NE(before_the_key, waiting) << c.name << ": the key did nothing";
+        EXPECT_NE(std::string::npos, waiting.find(c.seen)) << c.name << "\n" << waiting;
+        EXPECT_EQ(waiting, not_waiting) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace torvela

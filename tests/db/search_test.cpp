@@ -174,7 +174,7 @@ TEST(Search, AllFieldsSearchFromAltF5)
     EXPECT_NE(std::string::npos, t.row_text(1).find("Search of all fields for ACME"))
         << t.screen_dump();
     EXPECT_EQ("ACME", t.row_text(5, 15, 18));
-    EXPECT_EQ(3, t.app->db.search.search_field) << "the slot of the match";
+    EXPECT_EQ(3, t.app->db.search.search_field()) << "the slot of the match";
 
     const auto u = testing::run_scenario(
         people(),
@@ -264,7 +264,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     t.app->store.open_data_files();
     ASSERT_EQ(200, t.app->run.record_count);
     t.app->run.search_kind = 1;
-    t.app->db.search.search_field = 1;
+    t.app->db.search.search_in_field(1);
     t.app->run.search_text = "NOWHERE";
     t.app->run.current_record = 0;
     t.app->run.anchor_record = 1;
@@ -317,7 +317,8 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             EXPECT_EQ(c.holder, t.app->run.current_record)
                 << "holder " << c.holder << " direction " << direction;
             EXPECT_EQ("Name " + std::to_string(c.holder), t.app->store.work.slot[1].str());
-            EXPECT_EQ(c.in_lines ? 10 : 3, t.app->db.search.search_field) << "holder " << c.holder;
+            EXPECT_EQ(c.in_lines ? 10 : 3, t.app->db.search.search_field())
+                << "holder " << c.holder;
             EXPECT_TRUE(t.app->run.search_repeatable);
         }
     }
@@ -437,7 +438,7 @@ TEST(Search, ASearchSetUpByTheCallerRunsFromTheGivenRecord)
     TestApp t;
     testing::write_database(t, people());
     t.app->run.search_kind = 1;
-    t.app->db.search.search_field = 2;
+    t.app->db.search.search_in_field(2);
     t.app->run.search_text = "SMITH";
     testing::run_record_screen(t, 1005, 1);
     EXPECT_EQ(1, t.app->run.current_record) << "the given record is examined first";
