@@ -116,7 +116,9 @@ public:
                     (r + "/conf/cups-files.conf").c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        if (pid_ < 0 || !testing::eventually([&] { return run("lpstat -r"); })) {
+        // lpstat -r succeeds whether or not the scheduler runs; only its words tell.
+        if (pid_ < 0 || !testing::eventually(
+                            [&] { return run("lpstat -r | grep -qx 'scheduler is running'"); })) {
             return false;
         }
         return run("lpadmin -p " + std::string(queue) + " -E -v " +
