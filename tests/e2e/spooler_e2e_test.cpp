@@ -116,9 +116,12 @@ public:
                     (r + "/conf/cups-files.conf").c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // lpstat -r succeeds whether or not the scheduler runs; only its words tell.
-        if (pid_ < 0 || !testing::eventually(
-                            [&] { return run("lpstat -r | grep -qx 'scheduler is running'"); })) {
+        // lpstat -r succeeds either way; what it says tells whether the scheduler answers.
+        const auto answers = [&] {
+            return testing::command_output(environment() + " lpstat -r 2>&1")
+                .starts_with("scheduler is running");
+        };
+        if (pid_ < 0 || !testing::eventually(answers, std::chrono::seconds(20))) {
             return false;
         }
         return run("lpadmin -p " + std::string(queue) + " -E -v " +
@@ -142,7 +145,8 @@ public:
     }
     [[nodiscard]] std::string error_log() const
     {
-        return testing::read_host_file(dir_.path() / "log" / "error_log");
+        const fs::path log = dir_.path() / "log" / "error_log";
+        return fs::exists(log) ? testing::read_host_file(log) : "(the scheduler wrote no log)";
     }
 
 private:
