@@ -313,25 +313,6 @@ void apply(DatabaseImage& image, const std::vector<RecordValues>& rows, DayCode 
     }
 }
 
-std::vector<ImportError> apply(DatabaseImage& image, const std::vector<RecordValues>& rows,
-                               DayCode today)
-{
-    ImportResult result;
-    ImportOptions options;
-    options.strict = true;
-    options.allow_links = true;
-    apply(image, rows, today, options, result);
-    return result.errors;
-}
-
-bool to_cp437(std::string_view utf8, std::string& out, int& bad_column)
-{
-    const import_text::Stored stored = import_text::to_cp437(utf8, false);
-    out = stored.cp437;
-    bad_column = stored.lacking != 0 ? stored.lacking : stored.control;
-    return stored.valid && bad_column == 0;
-}
-
 std::string summary_line(const Change& change)
 {
     static const char* const verbs[] = {"mapped", "squeezed", "cut", "let in as a program link",

@@ -121,13 +121,4 @@ struct RecordValues {
 void apply(database_text::DatabaseImage& image, const std::vector<RecordValues>& rows,
            DayCode today, const ImportOptions& options, ImportResult& result);
 
-// The same as it was before the options: a character code page 437 lacks refuses the rows, a
-// program link is let in, and only the errors are returned.
-[[nodiscard]] std::vector<ImportError> apply(database_text::DatabaseImage& image,
-                                             const std::vector<RecordValues>& rows, DayCode today);
-
-// UTF-8 to code page 437 without transliteration: false on a character the code page lacks, a
-// control character or a broken sequence, with bad_column its 1-based character position.
-[[nodiscard]] bool to_cp437(std::string_view utf8, std::string& out, int& bad_column);
-
 }  // namespace torvela::record_transfer

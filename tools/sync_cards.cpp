@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "import_text.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 
@@ -76,26 +77,24 @@ bool structure_line(const std::string& name)
            name == "PRODID" || name == "REV";
 }
 
-// The stored text of a value: false when code page 437 cannot hold it or it is not one line.
-bool storable(const Given& given)
+// The stored text of a value: nothing when code page 437 cannot hold it as it is or it is not
+// one line.
+std::optional<std::string> cp437_text(std::string_view utf8)
 {
-    std::string stored;
-    int bad = 0;
-    if (!record_transfer::to_cp437(given.text, stored, bad)) {
-        return false;
+    import_text::Stored stored = import_text::to_cp437(utf8, false);
+    if (!stored.valid || stored.lacking != 0 || stored.control != 0 ||
+        std::any_of(stored.cp437.begin(), stored.cp437.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < first_printable; })) {
+        return std::nullopt;
     }
-    return std::none_of(stored.begin(), stored.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < first_printable; });
+    return std::move(stored.cp437);
 }
+
+bool storable(const Given& given) { return cp437_text(given.text).has_value(); }
 
 std::string stored_text(const std::optional<Given>& given)
 {
-    std::string stored;
-    int bad = 0;
-    if (given && record_transfer::to_cp437(given->text, stored, bad)) {
-        return stored;
-    }
-    return {};
+    return given ? cp437_text(given->text).value_or("") : "";
 }
 
 // The text with the given content lines blanked out, so that the rest keeps its line numbers.

@@ -231,6 +231,7 @@ int sync(const std::string& menu_file, const std::string& directory, const SyncO
         return fail(error + "; nothing written");
     }
     request.merge = options.merge;
+    request.allow_links = options.allow_links;
     request.today = local_today();
     request.new_uid = new_uid ? new_uid : random_uid;
     const sync_plan::Plan plan = sync_plan::plan(request);
@@ -267,6 +268,8 @@ int run(const std::vector<std::string>& arguments)
             options.merge = true;
         } else if (argument == "--dry-run") {
             options.dry_run = true;
+        } else if (argument == "--allow-links") {
+            options.allow_links = true;
         } else if ((argument == "--map" || argument == "--wait") && i + 1 < arguments.size()) {
             const std::string& value = arguments[++i];
             if (argument == "--map") {
@@ -293,7 +296,8 @@ int run(const std::vector<std::string>& arguments)
     }
     if (names.size() != 2) {
         std::fputs(
-            "usage: torvela-db sync [--map MAP] [--merge] [--dry-run] [--wait SECONDS] "
+            "usage: torvela-db sync [--map MAP] [--merge] [--dry-run] [--allow-links] [--wait "
+            "SECONDS] "
             "NAME.MDF DIR\n",
             stderr);
         return exit_usage;

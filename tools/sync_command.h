@@ -9,10 +9,11 @@
 namespace torvela::sync_command {
 
 struct SyncOptions {
-    std::string map;       // --map; empty for the default mapping
-    bool merge = false;    // a first run with contacts on both sides pairs them
-    bool dry_run = false;  // tell what would be done, write nothing
-    int wait_seconds = 0;  // how long to wait for a database in use
+    std::string map;           // --map; empty for the default mapping
+    bool merge = false;        // a first run with contacts on both sides pairs them
+    bool dry_run = false;      // tell what would be done, write nothing
+    bool allow_links = false;  // let in card values that would become program links
+    int wait_seconds = 0;      // how long to wait for a database in use
 };
 
 inline constexpr int exit_done = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "import_text.h"
 #include "platform/dos_names.h"
 #include "record_transfer.h"
 #include "sync_cards.h"
@@ -615,18 +616,49 @@ private:
         std::vector<RecordValues> rows;
         for (std::size_t k = 0; k < record_jobs_.size(); ++k) {
             rows.push_back(record_jobs_[k].values);
-            rows.back().row = static_cast<int>(k + 1);
+            // Every value names its job, so that what is said of it can name the card.
+            const int row = static_cast<int>(k + 1);
+            rows.back().row = row;
+            for (auto& given : rows.back().fields) {
+                if (given) {
+                    given->row = row;
+                }
+            }
+            for (auto& given : rows.back().lines) {
+                if (given) {
+                    given->row = row;
+                }
+            }
         }
-        const auto errors = record_transfer::apply(plan_.image, rows, request_.today);
-        for (const auto& error : errors) {
-            const std::size_t k = static_cast<std::size_t>(error.row);
-            const std::string file =
-                k >= 1 && k <= record_jobs_.size() ? record_jobs_[k - 1].file : "a card";
-            plan_.errors.push_back(file + ": " + error.message);
+        // Links are let through here and judged below, so that one run lists every card and
+        // property that would become one, beside any other fault.
+        record_transfer::ImportOptions options;
+        options.strict = true;
+        options.allow_links = true;
+        record_transfer::ImportResult result;
+        DatabaseImage changed = plan_.image;
+        record_transfer::apply(changed, rows, request_.today, options, result);
+        for (const auto& error : result.errors) {
+            plan_.errors.push_back(job_file(error.row) + ": " + error.message);
         }
-        if (!errors.empty()) {
+        for (const auto& change : result.changes) {
+            if (change.kind != record_transfer::Change::Kind::link) {
+                continue;
+            }
+            const std::string value = job_file(change.row) + ": " + change.where + " \"" +
+                                      import_text::printable(change.before) + "\"";
+            if (request_.allow_links) {
+                report(value + " let in as a program link");
+            } else {
+                plan_.errors.push_back(value +
+                                       " would be offered as a program link (--allow-links "
+                                       "lets such values in)");
+            }
+        }
+        if (!plan_.errors.empty()) {
             return false;
         }
+        plan_.image = std::move(changed);
         for (const std::uint16_t record : deletes_) {
             // As the record screen deletes: an empty record dated today in its place.
             StoredRecord empty;
@@ -638,6 +670,13 @@ private:
         count_ = record_transfer::record_count(plan_.image);
         plan_.database_changed = true;
         return true;
+    }
+
+    // The card file of the record job that a row of the rows written stands for.
+    [[nodiscard]] std::string job_file(int row) const
+    {
+        const std::size_t k = static_cast<std::size_t>(row);
+        return k >= 1 && k <= record_jobs_.size() ? record_jobs_[k - 1].file : "a card";
     }
 
     void write_cards()

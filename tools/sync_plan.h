@@ -22,6 +22,9 @@ struct Request {
     std::map<std::string, std::string> cards;  // the folder's .vcf files by name
     vcard_transfer::Mapping mapping;
     bool merge = false;  // a first run with contacts on both sides pairs them
+    // A card value the record screen would offer as a program link comes in (and is listed);
+    // else the run is refused.
+    bool allow_links = false;
     DayCode today = 0;
     std::function<std::string()> new_uid;  // a new card's UID
 };

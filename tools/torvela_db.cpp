@@ -56,7 +56,8 @@ void usage(std::FILE* to)
         "       torvela-db check [--repair] NAME.MDF\n"
         "                                     report every inconsistency of a database\n"
         "                                     (--repair: write a mended copy beside it)\n"
-        "       torvela-db sync [--map MAP] [--merge] [--dry-run] [--wait SECONDS] NAME.MDF DIR\n"
+        "       torvela-db sync [--map MAP] [--merge] [--dry-run] [--allow-links]\n"
+        "                       [--wait SECONDS] NAME.MDF DIR\n"
         "                                     sync the data records both ways with a vdir\n"
         "                                     folder of vCards (vdirsyncer, khard)\n",
         to);

@@ -387,6 +387,47 @@ TEST(Sync, RefusalsWriteNothing)
     }
 }
 
+// A card value that the record screen would offer as a program link, leading blanks or not,
+// is refused with every such card named, unless --allow-links lets it in and says so.
+TEST(Sync, ACardValueThatWouldBeAProgramLinkIsRefusedUnlessAllowed)
+{
+    SyncFixture f;
+    ASSERT_TRUE(has(f.sync(), "exit 0"));
+    const fs::path moira = f.card_with("Moira");
+    std::string text = testing::read_host_file(moira);
+    const std::string company = "Abernethy Ceramics";
+    text.replace(text.find(company), company.size(), "@touch PWNED\\;Next page");
+    testing::write_host_file(moira, text);
+    write_card(f.folder() / "blanks.vcf",
+               "UID:blanks\r\nFN:Ada Quill\r\nNOTE:   @touch PWNED;Next page\r\n");
+    const std::string before = f.set_bytes();
+    const auto cards = f.cards();
+    const std::string state = testing::read_host_file(f.state());
+    for (const char* options : {"", "--dry-run"}) {
+        const std::string out = f.sync(options);
+        EXPECT_TRUE(has(out, moira.filename().string() +
+                                 ": ORG \"@touch PWNED;Next page\" would be offered as a "
+                                 "program link (--allow-links"))
+            << out;
+        EXPECT_TRUE(has(out, "blanks.vcf: NOTE \"   @touch PWNED;Next page\" would be offered"))
+            << out;
+        EXPECT_TRUE(has(out, "exit 1")) << out;
+        EXPECT_EQ(before, f.set_bytes());
+        EXPECT_EQ(cards, f.cards());
+        EXPECT_EQ(state, testing::read_host_file(f.state()));
+    }
+
+    const std::string out = f.sync("--allow-links");
+    EXPECT_TRUE(has(out, moira.filename().string() +
+                             ": ORG \"@touch PWNED;Next page\" let in as a program link"))
+        << out;
+    EXPECT_TRUE(has(out, "blanks.vcf: NOTE \"   @touch PWNED;Next page\" let in")) << out;
+    EXPECT_TRUE(has(out, "exit 0")) << out;
+    EXPECT_EQ("@touch PWNED;Next page", f.field(1, 2));
+    // Once the record holds it, the link is the user's own.
+    EXPECT_TRUE(has(f.sync(), "sync: nothing to do\nexit 0"));
+}
+
 TEST(Sync, ASetInUseIsRefusedOrWaitedFor)
 {
     SyncFixture f;

@@ -17,7 +17,7 @@ _torvela_db()
     import) options="--update --append --vcard --map --skip --cut --strict --allow-links" ;;
     demo) options="--force" ;;
     check) options="--repair" ;;
-    sync) options="--map --merge --dry-run --wait" ;;
+    sync) options="--map --merge --dry-run --allow-links --wait" ;;
     esac
     case $prev in
     --map | --skip | --wait)
