@@ -258,7 +258,10 @@ TEST(RecordsEndToEnd, MarkSetsTheTypeWordOnDiskAndUnMarkClearsIt)
     ASSERT_TRUE(s.wait_for("View Database")) << s.screen();
     EXPECT_TRUE(testing::eventually([&] { return word_at(s.file("TORVELA.DTA"), offset) == 0; }))
         << word_at(s.file("TORVELA.DTA"), offset);
-    EXPECT_EQ(std::string::npos, screen_row(s.screen(), 1).find("Marked")) << s.screen();
+    // "View Database" stays on screen through the Un-Mark, so the heading is waited for too.
+    EXPECT_TRUE(testing::eventually([&] {
+        return screen_row(s.screen(), 1).find("Marked") == std::string::npos;
+    })) << s.screen();
 }
 
 TEST(RecordsEndToEnd, RecordBelowTheProtectedLimitCannotBeModified)
