@@ -90,8 +90,9 @@ void MainMenu::show_search_hit(std::uint16_t hit)
     run.menu_history[run.history_level].selected_item = selected_item;
     const std::uint16_t page = static_cast<std::uint16_t>(hit - (hit - 1) % 10);
     int position = 0;
-    for (std::uint16_t n = page; n <= hit; ++n) {
-        app_.store.read_menu_record(n);
+    // Counted wider than a record number, so that a hit on the last number still ends it.
+    for (std::uint32_t n = page; n <= hit; ++n) {
+        app_.store.read_menu_record(static_cast<std::uint16_t>(n));
         if (is_filled(app_.store.work.slot[1].view())) {
             ++position;
         }
