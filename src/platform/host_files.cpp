@@ -134,17 +134,16 @@ bool is_abandoned(int fd, const std::string& path)
     return std::chrono::system_clock::now() - written >= abandoned_after;
 }
 
-}  // namespace
-
-void remove_abandoned_new_files(const std::string& target)
+// Removes each file of the folder whose name is_new_file accepts and that an ended run left
+// (see is_abandoned); a file another process still writes is left alone.
+template <typename NamePredicate>
+void remove_abandoned_where(const std::string& directory, NamePredicate is_new_file)
 {
-    const std::string directory = parent_directory(target);
-    const std::string prefix = new_file_prefix(target);
     std::error_code error;
     for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + new_file_letters || name.rfind(prefix, 0) != 0) {
+        if (!is_new_file(name)) {
             continue;
         }
         const std::string path = directory + "/" + name;
@@ -157,6 +156,17 @@ void remove_abandoned_new_files(const std::string& target)
         }
         ::close(fd);
     }
+}
+
+}  // namespace
+
+void remove_abandoned_new_files(const std::string& target)
+{
+    const std::string directory = parent_directory(target);
+    const std::string prefix = new_file_prefix(target);
+    remove_abandoned_where(directory, [&](const std::string& name) {
+        return name.size() == prefix.size() + new_file_letters && name.rfind(prefix, 0) == 0;
+    });
 }
 
 int write_all(int fd, const void* bytes, std::size_t length, std::optional<std::uint64_t> offset)
@@ -339,25 +349,11 @@ int rename_in_batch(const std::string& from, const std::string& to)
 void remove_abandoned_new_files_of(const std::string& directory)
 {
     const std::string marker = ".new-";
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(".") || name.size() < marker.size() + new_file_letters ||
-            name.compare(name.size() - new_file_letters - marker.size(), marker.size(), marker) !=
-                0) {
-            continue;
-        }
-        const std::string path = directory + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        if (is_abandoned(fd, path)) {
-            (void)::unlink(path.c_str());
-        }
-        ::close(fd);
-    }
+    remove_abandoned_where(directory, [&](const std::string& name) {
+        return name.starts_with(".") && name.size() >= marker.size() + new_file_letters &&
+               name.compare(name.size() - new_file_letters - marker.size(), marker.size(),
+                            marker) == 0;
+    });
 }
 
 // One group of files: written, flushed together, renamed. 0 or the errno, with the failing
