@@ -144,8 +144,10 @@ private:
     std::deque<ScriptEvent> script_;
     KeyQueue waiting_keys_;
     std::uint32_t paste_count_ = 0;
-    // Polls in a row that found no key with the script used up; at the limit the run ends.
-    static constexpr int empty_poll_limit = 1'000'000;
+    // Polls in a row that found no key with the script used up; at the limit the run ends. A
+    // loop that polls without waiting (a file shown without waiting) runs this many rounds
+    // before its test can look at the screen, so the limit is no larger than it must be.
+    static constexpr int empty_poll_limit = 20'000;
     int empty_polls_ = 0;
     std::int64_t clock_ms_ = 0;
     std::optional<ScreenCell> press_cell_;
