@@ -9,4 +9,5 @@ torvela_fuzz_from_sources(fuzz_dos_names
     ${PROJECT_SOURCE_DIR}/src/platform/dos_drives.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_paths.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/dos_files.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/host_files.cpp)
+    ${PROJECT_SOURCE_DIR}/src/platform/host_files.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/rollback_journal.cpp)

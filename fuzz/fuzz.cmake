@@ -14,7 +14,8 @@ function(torvela_fuzz_from_sources name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${FUZZ_INCLUDES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${name} PRIVATE torvela_warnings)
+  # Text forms of UTF-8 texts come from utf8proc, as in the program.
+  target_link_libraries(${name} PRIVATE torvela_warnings PkgConfig::UTF8PROC)
   set(TORVELA_FUZZ_TARGETS ${TORVELA_FUZZ_TARGETS} ${name} PARENT_SCOPE)
 endfunction()
 

@@ -6,5 +6,8 @@ torvela_fuzz_from_sources(fuzz_reader
     ${CMAKE_CURRENT_LIST_DIR}/reader_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/reader/window.cpp
     ${PROJECT_SOURCE_DIR}/src/reader/byte_scan.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/text_form.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/dos_names.cpp
     ${PROJECT_SOURCE_DIR}/src/store/text.cpp
     ${PROJECT_SOURCE_DIR}/src/store/short_string.cpp)

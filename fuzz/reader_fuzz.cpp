@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text_form.h"
 #include "reader/window.h"
 
 namespace {
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint16_t i = 1; i < w.line_count; ++i) {
             check(w.line_start(i) <= w.line_start(i + 1));
             const std::string_view line = w.extract_line(i);
-            check(line.size() <= 80);
+            check(platform::cell_count(line, w.encoding()) <= 80);
             shown += printable(line);
         }
         // Pages of the window: each one moves on, and every row fits the screen.
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(dots.link_count <= PageDots::max_links);
             check(w.last_row >= first_text_row && w.last_row <= last_text_row + 1);
             for (int row = first_text_row; row <= last_text_row; ++row) {
-                check(w.row_text[static_cast<std::size_t>(row)].size() <= 80);
+                check(platform::cell_count(w.row_text[static_cast<std::size_t>(row)],
+                                           w.encoding()) <= 80);
             }
             check(w.back_one_screen(w.next_line) <= w.next_line);
             if (w.next_line > w.line_count) {

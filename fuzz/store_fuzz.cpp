@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             store.read_data_record();
             store.load_lines();
             if (n % 3 == 0) {
-                store.save_lines();
+                store.save_lines(n);
             }
         }
     } catch (const torvela::platform::ScriptExhausted&) {

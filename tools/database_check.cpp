@@ -177,17 +177,21 @@ private:
             return 0;
         }
         const std::size_t highest = word_at(*files_.lines, line_next_offset);
-        // LineRecords past those given out are never read: the next save writes over them.
-        for (std::size_t n = 1; n < records && n <= highest; ++n) {
+        // LineRecords past those given out are never read: the next save writes over them. The
+        // repair gives out every LineRecord of the file (below), so it mends their lengths too.
+        for (std::size_t n = 1; n < records; ++n) {
             const std::size_t at = n * line_record_size + line_length_offset;
             const auto length = static_cast<std::uint8_t>((*files_.lines)[at]);
-            if (length > line_text_capacity) {
+            if (length <= line_text_capacity) {
+                continue;
+            }
+            if (n <= highest) {
                 problem(file("LIN") + " LineRecord " + std::to_string(n) + ": length " +
                         std::to_string(length) + ", above its capacity of " +
                         std::to_string(line_text_capacity));
-                if (fixed != nullptr) {
-                    (*fixed)[at] = static_cast<char>(line_text_capacity);
-                }
+            }
+            if (fixed != nullptr) {
+                (*fixed)[at] = static_cast<char>(line_text_capacity);
             }
         }
         if (highest > records - 1) {
