@@ -30,19 +30,7 @@ namespace faults = platform::file_faults;
 namespace key = platform::key;
 using testing::TestApp;
 
-using Files = std::map<std::string, std::string>;
-
-// Every plain file of a directory, by name.
-Files files_in(const fs::path& directory)
-{
-    Files files;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().filename().string()] = testing::read_host_file(entry.path());
-        }
-    }
-    return files;
-}
+using Files = testing::HostFiles;
 
 // A save to run under faults, each run on a fresh application: prepare writes the files it
 // starts from into its drive C:, act makes the save. whole_files are the files written whole
@@ -79,13 +67,13 @@ Outcome run_here(const FaultScenario& scenario, faults::Fault fault, std::uint64
     TestApp t;
     scenario.prepare(t);
     Outcome outcome;
-    outcome.before = files_in(t.host.root());
+    outcome.before = testing::host_files_in(t.host.root());
     faults::arm(fault, n);
     run_quietly([&] { scenario.act(t); });
     outcome.changes = faults::changes_seen();
     faults::disarm();
     outcome.reported = scenario.reported && scenario.reported(t);
-    outcome.after = files_in(t.host.root());
+    outcome.after = testing::host_files_in(t.host.root());
     return outcome;
 }
 
@@ -119,7 +107,7 @@ Files run_and_end(const FaultScenario& scenario, std::uint64_t n, int& status)
     ::close(pipe_ends[0]);
     status = -1;
     ::waitpid(child, &status, 0);
-    Files files = root.empty() ? Files{} : files_in(root);
+    Files files = root.empty() ? Files{} : testing::host_files_in(root);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return files;

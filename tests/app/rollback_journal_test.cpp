@@ -33,18 +33,7 @@ namespace faults = platform::file_faults;
 namespace key = platform::key;
 using testing::TestApp;
 
-using Files = std::map<std::string, std::string>;
-
-Files files_in(const fs::path& directory)
-{
-    Files files;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().filename().string()] = testing::read_host_file(entry.path());
-        }
-    }
-    return files;
-}
+using Files = testing::HostFiles;
 
 struct Change {
     const char* name;
@@ -109,7 +98,7 @@ Files prepared_files(const Change& change)
 {
     TestApp t;
     change.prepare(t);
-    return files_in(t.host.root());
+    return testing::host_files_in(t.host.root());
 }
 
 Files changed_files(const Change& change)
@@ -119,7 +108,7 @@ Files changed_files(const Change& change)
     faults::arm(faults::Fault::none, 0);
     run_quietly([&] { change.act(t); });
     faults::disarm();
-    return files_in(t.host.root());
+    return testing::host_files_in(t.host.root());
 }
 
 std::uint64_t changes_made(const Change& change)
@@ -141,7 +130,7 @@ Files failed_at(const Change& change, std::uint64_t n)
     faults::arm(faults::Fault::disk_full, n);
     run_quietly([&] { change.act(t); });
     faults::disarm();
-    return files_in(t.host.root());
+    return testing::host_files_in(t.host.root());
 }
 
 // The change made in a child process that ends right after file change n; the files it left.
@@ -175,7 +164,7 @@ Files ended_after(const Change& change, std::uint64_t n)
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == faults::ended_exit_code)
         << change.name << ": the process was not ended after change " << n;
-    Files files = root.empty() ? Files{} : files_in(root);
+    Files files = root.empty() ? Files{} : testing::host_files_in(root);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return files;

@@ -22,18 +22,7 @@ namespace faults = platform::file_faults;
 namespace key = platform::key;
 using testing::TestApp;
 
-using Files = std::map<std::string, std::string>;
-
-Files files_in(const fs::path& directory)
-{
-    Files files;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().filename().string()] = testing::read_host_file(entry.path());
-        }
-    }
-    return files;
-}
+using Files = testing::HostFiles;
 
 testing::DatabaseSpec records(const std::string& name = "TEST")
 {
@@ -106,7 +95,7 @@ TEST(ReadOnlyDatabase, OpensForReadingAndEveryWritingCommandIsRefused)
     for (const Case& c : cases) {
         TestApp t;
         testing::write_database_files(t, records());
-        const Files before = files_in(t.host.root());
+        const Files before = testing::host_files_in(t.host.root());
         {
             ReadOnlyDisk disk;
             open_test(t);
@@ -120,7 +109,7 @@ TEST(ReadOnlyDatabase, OpensForReadingAndEveryWritingCommandIsRefused)
         }
         EXPECT_TRUE(waited_on(t, "The database is read-only.")) << c.name << "\n"
                                                                 << t.screen_dump();
-        EXPECT_EQ(before, files_in(t.host.root())) << c.name;
+        EXPECT_EQ(before, testing::host_files_in(t.host.root())) << c.name;
     }
 }
 
@@ -161,7 +150,7 @@ TEST(ReadOnlyDatabase, OneWithTheJournalOfAnUnfinishedChangeIsRefused)
     TestApp t;
     testing::write_database_files(t, records());
     leave_unfinished_change(t, "TEST");
-    const Files before = files_in(t.host.root());
+    const Files before = testing::host_files_in(t.host.root());
     const std::string journal = platform::journal_path_for((t.host.root() / "TEST.DTA").string());
     ReadOnlyDisk disk;
     try {
@@ -172,7 +161,7 @@ TEST(ReadOnlyDatabase, OneWithTheJournalOfAnUnfinishedChangeIsRefused)
         EXPECT_NE(std::string::npos, exit.message().find("holds the journal " + journal))
             << exit.message();
     }
-    EXPECT_EQ(before, files_in(t.host.root()));
+    EXPECT_EQ(before, testing::host_files_in(t.host.root()));
 }
 
 TEST(ReadOnlyDatabase, AChangeToOneWithAJournalLaterInTheRunKeepsTheDatabaseThereWas)
@@ -182,7 +171,7 @@ TEST(ReadOnlyDatabase, AChangeToOneWithAJournalLaterInTheRunKeepsTheDatabaseTher
     testing::write_database_files(t, records("OTHER"));
     leave_unfinished_change(t, "OTHER");
     open_test(t);
-    const Files before = files_in(t.host.root());
+    const Files before = testing::host_files_in(t.host.root());
     const std::string journal = platform::journal_path_for((t.host.root() / "OTHER.DTA").string());
     ReadOnlyDisk disk;
     t.host.press(key::enter);
@@ -191,7 +180,7 @@ TEST(ReadOnlyDatabase, AChangeToOneWithAJournalLaterInTheRunKeepsTheDatabaseTher
     EXPECT_TRUE(waited_on(t, "OTHER.MDF cannot be written, journal .OTHER.DTA-journal"))
         << t.screen_dump();
     EXPECT_EQ("C:\\TEST.MDF", t.app->store.menu_file_name.str());
-    EXPECT_EQ(before, files_in(t.host.root()));
+    EXPECT_EQ(before, testing::host_files_in(t.host.root()));
 }
 
 }  // namespace
@@ -209,7 +198,7 @@ TEST(RollbackJournalInUse, TheJournalOfADatabaseAnotherProgramHoldsIsLeftAlone)
     testing::write_database_files(t, records("OTHER"));
     leave_unfinished_change(t, "OTHER");
     open_test(t);
-    const Files before = files_in(t.host.root());
+    const Files before = testing::host_files_in(t.host.root());
     platform::FileLock other;
     ASSERT_EQ(platform::FileLock::Result::locked,
               other.lock((t.host.root() / "OTHER.DTA").string()));
@@ -217,7 +206,7 @@ TEST(RollbackJournalInUse, TheJournalOfADatabaseAnotherProgramHoldsIsLeftAlone)
     t.app->store.database_name = "C:\\OTHER.MDF";
     t.app->store.open_database();
     EXPECT_TRUE(waited_on(t, "is in use by another program")) << t.screen_dump();
-    EXPECT_EQ(before, files_in(t.host.root()));
+    EXPECT_EQ(before, testing::host_files_in(t.host.root()));
 }
 
 }  // namespace

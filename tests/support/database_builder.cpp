@@ -64,6 +64,17 @@ std::string read_host_file(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+HostFiles host_files_in(const std::filesystem::path& directory)
+{
+    HostFiles files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = read_host_file(entry.path());
+        }
+    }
+    return files;
+}
+
 void write_host_file(const std::filesystem::path& path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,8 @@ void build_database(const std::filesystem::path& dir, std::string_view text);
 // Whole host files, for checking what the program wrote.
 [[nodiscard]] std::string read_host_file(const std::filesystem::path& path);
 void write_host_file(const std::filesystem::path& path, std::string_view bytes);
+// Every plain file of a directory, by name, with its bytes.
+using HostFiles = std::map<std::string, std::string>;
+[[nodiscard]] HostFiles host_files_in(const std::filesystem::path& directory);
 
 }  // namespace torvela::testing
