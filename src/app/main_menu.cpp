@@ -94,12 +94,11 @@ void MainMenu::pass(bool first)
     auto& run = app_.run;
     auto& store = app_.store;
     auto& input = app_.input;
-    if (run.reload_menu) {
+    if (store.take_reload_request()) {
         store.reloading = true;
         store.open_database();
         store.show_menu_page(static_cast<std::int16_t>(store.page_start));
         store.reloading = false;
-        run.reload_menu = false;
     }
     if ((first || run.redraw_needed) && !run.link_pending && main_redraw_) {
         draw_main_screen();

@@ -228,7 +228,7 @@ void RecordStore::clear_menu_page()
 void RecordStore::show_menu_page(std::int16_t start)
 {
     RunState& run = app_.run;
-    const bool reloading_menu = reloading || run.reload_menu;
+    const bool reloading_menu = reloading || reload_requested_;
     const std::uint16_t first = settings_stored[0].link_word();
     std::uint16_t page = static_cast<std::uint16_t>(start);
     if (start < 0 || page < first) {
