@@ -31,6 +31,12 @@ public:
     void hide_cursor();
     void show_cursor();
 
+    // Esc pressed (or a stop that acts like it): every loop that sees it unwinds, up to the
+    // screen that takes the Esc and clears it (clear_key_flags clears it too).
+    void cancel() { escape_pending_ = true; }
+    [[nodiscard]] bool cancelled() const { return escape_pending_; }
+    void clear_cancel() { escape_pending_ = false; }
+
     std::uint8_t key_char = 0;
     // The Unicode character of a typed key (0 for a command key).
     char32_t typed_character = 0;
@@ -64,6 +70,7 @@ private:
     void act_on_key_code();
 
     UiLayer& app_;
+    bool escape_pending_ = false;
     int wheel_notches_ = 0;  // notches of the mouse wheel not yet taken (down positive)
 };
 
