@@ -339,12 +339,12 @@ void Prompt::wait_for_enter()
     app_.screen.put_message(" Press <Enter> to continue. ", 26, 23);
     for (;;) {
         app_.input.read_command();
-        if (app_.input.enter_pressed || app_.run.escape_pending) {
+        if (app_.input.enter_pressed || app_.input.cancelled()) {
             break;
         }
         app_.files.beep();
     }
-    if (app_.run.escape_pending) {
+    if (app_.input.cancelled()) {
         app_.run.print_mode = 0;
         app_.input.reset_command();
     }
