@@ -56,7 +56,7 @@ void Reader::search_all_files(int choice)
             platform::dos_attribute::read_only | platform::dos_attribute::hidden |
             platform::dos_attribute::system | platform::dos_attribute::volume_label |
             platform::dos_attribute::archive;
-        const auto entries = app_.host.drives().find("*.*", files_only, false);
+        const auto entries = app_.host.drives().find_names("*.*", files_only);
         // The files to search, read ahead and looked at on helper threads in the listing's
         // order: a file whose bytes do not hold the words anywhere cannot give a hit, and is
         // passed over without being opened in the reader.
