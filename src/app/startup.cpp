@@ -62,7 +62,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     run.redraw_needed = true;
     screen.frame_style = 1;
     input.clear_key_flags();
-    run.escape_pending = false;
+    input.clear_cancel();
     run.modify_mode = false;
     store.read_current_directory();
     print.left_margin = 0;

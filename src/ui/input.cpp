@@ -332,7 +332,7 @@ void Input::clear_key_flags()
     page_up_pressed = false;
     page_down_pressed = false;
     fkey_ended = false;
-    app_.run.escape_pending = false;
+    escape_pending_ = false;
     extended_key = false;
     flush_keys();
 }
