@@ -69,6 +69,9 @@ public:
     // opens today's journal, another text names the file to load. They hold for this run of the
     // editor only.
     void run_editor(std::string_view item_parameter = {});
+    // F4 in the reader hands over the file it shows: the first Load Text menu of this run of
+    // the editor offers it first.
+    void run_editor_from_reader(std::string_view file_shown);
 
     // Files, journal and letters.
     void ask_file_name();
@@ -204,6 +207,7 @@ private:
     platform::TextPage page_;
     platform::TextForm text_form_;
     ShortString<50> item_parameter_;  // for the run of the editor that a menu item started
+    std::optional<ShortString<50>> reader_file_;  // for the run of the editor the reader started
     ShortString<80> old_line_;
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.
     bool line_in_edit_ = false;

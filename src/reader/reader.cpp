@@ -56,7 +56,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.start_line = current_line_;
                 entry.window_start = window_->window_start();
                 entry.title_left = run.current_title.view();
-                app_.editor.run_editor();
+                app_.editor.run_editor_from_reader(run.current_file.view());
                 run.full_redraw = true;
             } else if (jump_pending_) {
                 if (level_ < max_levels) {
@@ -82,7 +82,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
         }
     }
     level_ = 0;
-    run.reader_active = false;
+    showing_ = false;
     run.full_redraw = true;
     search_ahead_.reset();
     file_.close();
@@ -121,7 +121,7 @@ void Reader::reader_loop()
 {
     auto& run = app_.run;
     to_editor_ = false;
-    run.reader_active = true;
+    showing_ = true;
     locate_file();
     if (!is_filled(run.current_title.view())) {
         run.current_title = run.current_file.view();
