@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos_drives.h"
 #include "store/record.h"
@@ -73,7 +74,7 @@ public:
     void report_refused();
     void read_menu_record(std::uint16_t n);
     void clear_menu_page();
-    void show_menu_page(std::int16_t start);
+    void show_menu_page(std::int32_t start);
     void load_lines();
     // The same, each LineRecord taken from `read` (a DOS result, 0 when it came), which may
     // hold the line file's records in memory for a walk through many records.
@@ -114,6 +115,11 @@ public:
     bool data_files_open = false;
     bool write_failed = false;
     bool reloading = false;  // the main menu is reloading after the configuration program
+    // A program that rewrites the database (the configuration program, the database tool) asks
+    // for it to be read again; the main menu takes the request at its next pass.
+    void request_reload() { reload_requested_ = true; }
+    // Whether a reload was asked for; the request is cleared by asking.
+    [[nodiscard]] bool take_reload_request() { return std::exchange(reload_requested_, false); }
     ShortString<50> error_suffix;
     std::uint16_t last_line_number = 0;
     std::array<std::uint16_t, 12> line_record_numbers{};  // entries 1 to 11
@@ -162,6 +168,7 @@ private:
     int change_depth_ = 0;
     bool read_only_ = false;
     bool refusing_ = false;  // going back from a database refused for its journal
+    bool reload_requested_ = false;
 };
 
 }  // namespace torvela

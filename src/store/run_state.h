@@ -50,7 +50,6 @@ struct RunState {
     // Searches and readers.
     std::int16_t search_kind = 0;
     bool no_wait = false;
-    bool reload_menu = false;
     bool reader_active = false;
 
     // Settings of the run.

@@ -161,7 +161,7 @@ void DosCommand::run_once(std::string line, std::optional<std::string_view> item
     // handed_database_lock), and every other process still finds the database in use.
     const std::string upper = upper_case(line);
     if (contains(upper, "CONFIG.") || contains(upper, database_tool_upper)) {
-        app_.run.reload_menu = true;
+        app_.store.request_reload();
     }
     if (item_parameters) {
         line += *item_parameters;

@@ -144,7 +144,7 @@ void Utilities::configuration_program()
 {
     app_.dos.dos_command("CONFIG.EXE " + app_.store.database_name.str() + " " +
                          int_text(app_.store.page_start));
-    app_.run.reload_menu = true;
+    app_.store.request_reload();
 }
 
 void Utilities::exit_menu()
