@@ -176,13 +176,15 @@ void Editor::store_line(int r) { store_text(r, edited_codes(app_.line_input.line
 
 void Editor::insert_blank_line() { insert_codes(U" \r"); }
 
-bool Editor::append_row(std::string_view row)
+bool Editor::append_row(std::string_view row, platform::TextEncoding encoding)
 {
     if (text_end > 31918) {
         app_.files.beep();
         return false;
     }
-    TextCodes line = from_cp437(row.substr(0, std::min<std::size_t>(row.size(), 80)));
+    TextCodes line =
+        encoding == platform::TextEncoding::utf8 ? characters_.encode(row) : from_cp437(row);
+    line.resize(std::min<std::size_t>(line.size(), 80));
     line.resize(80, ' ');
     line += carriage_return;
     std::copy(line.begin(), line.end(), &text_buffer_[text_end]);

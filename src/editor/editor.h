@@ -83,7 +83,11 @@ public:
     // A screen row copied into the editor (the snapshot): the row's 80 characters and a
     // carriage return appended at the end of the text. Refused with a beep when the text is
     // nearly full; returns whether the row went in.
-    bool append_row(std::string_view row);
+    bool append_row(std::string_view row,
+                    platform::TextEncoding encoding = platform::TextEncoding::cp437);
+    // Whether the text holds any character (a UTF-8 text, or an ASCII one that a save would
+    // write as UTF-8); a code page 437 text is held byte for byte.
+    [[nodiscard]] bool holds_any_character() const;
 
     // Command loop. A menu item's action hands over the item's parameters (its slot 5): "!"
     // opens today's journal, another text names the file to load. They hold for this run of the
@@ -188,9 +192,6 @@ private:
     void keep_line_in_edit();
 
     // Text forms.
-    // Whether the text holds any character (a UTF-8 text, or an ASCII one that a save would
-    // write as UTF-8); a code page 437 text is held byte for byte.
-    [[nodiscard]] bool holds_any_character() const;
     // The bytes of a line for the line input or the screen: through the page, which is cleared
     // first, for a text that holds any character; a code page 437 text's own bytes.
     [[nodiscard]] std::string line_bytes(TextCodesView line, platform::TextPage& page) const;
