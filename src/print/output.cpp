@@ -25,7 +25,7 @@ void Printing::print_line(std::string_view text)
         line.pop_back();
     }
     // Outside a print, lines only go out when printing to a file.
-    if (!((print_to_file && !run.escape_pending) || run.print_mode != 0)) {
+    if (!((print_to_file && !app_.input.cancelled()) || run.print_mode != 0)) {
         return;
     }
     app_.input.poll_command();
@@ -39,7 +39,7 @@ void Printing::print_line(std::string_view text)
         std::string bytes;
         if (double_spacing) {
             bytes += "\r\n";
-            ++run.lines_on_page;
+            ++lines_on_page_;
         }
         bytes += left_margin_text.view();
         bytes += line;
@@ -47,7 +47,7 @@ void Printing::print_line(std::string_view text)
         write_printer(bytes);
     }
     // Both writes have set io_ok from their result (check_io); a failure lets printing go on.
-    ++run.lines_on_page;
+    ++lines_on_page_;
 }
 
 void Printing::new_page()
@@ -56,15 +56,15 @@ void Printing::new_page()
     if (run.print_mode == 0) {
         return;
     }
-    run.lines_on_page = 0;
-    ++run.page_number;
+    lines_on_page_ = 0;
+    ++page_number_;
     if (page_prompts) {
         prepare_print();
-    } else if (page_numbering && run.page_number > 1) {
+    } else if (page_numbering && page_number_ > 1) {
         std::string heading(1, static_cast<char>(form_feed));
         heading += left_margin_text.view();
         heading += "Page ";
-        heading += int_text(run.page_number);
+        heading += int_text(page_number_);
         print_line(heading);
         if (run.reader_active) {
             print_line(run.current_title);
@@ -84,8 +84,7 @@ platform::TextOutput::Owner Printing::print_file_owner() const
 
 void Printing::prepare_print()
 {
-    auto& run = app_.run;
-    run.lines_on_page = 0;
+    lines_on_page_ = 0;
     app_.files.output_file_name = print_file_name;
     if (print_to_file) {
         return;
@@ -93,10 +92,10 @@ void Printing::prepare_print()
     if (!printer_ready()) {
         return;
     }
-    if (run.page_number < 2) {
+    if (page_number_ < 2) {
         left_margin_dialog();
     }
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         app_.prompt.ask("Align paper and press <enter> to print.", 21, prompt_kind::message);
     }
 }
@@ -112,7 +111,7 @@ bool Printing::printer_ready()
         // A pending Esc from before the question must not count as the answer.
         app_.input.reset_command();
         app_.input.read_command();
-        if (app_.run.escape_pending) {
+        if (app_.input.cancelled()) {
             return false;
         }
     }
@@ -124,7 +123,7 @@ void Printing::left_margin_dialog()
     // No margin at all must stay possible.
     (void)prompt.ask_number("Left margin", 21, prompt_kind::number_field,
                             {.min = 0, .max = 40, .offered = left_margin});
-    if (!app_.run.escape_pending) {
+    if (!app_.input.cancelled()) {
         left_margin_text = std::string(std::min<std::size_t>(prompt.chosen_number, 50), ' ');
     }
     left_margin = prompt.chosen_number;

@@ -197,7 +197,6 @@ void RecordStore::report_refused()
     std::string message = "This Record cannot be ";
     message += app_.run.add_mode ? "ADDED!" : "MODIFIED!";
     app_.store_calls.show_io_error(message, 14);
-    app_.run.escape_pending = true;
     app_.run.add_mode = false;
 }
 

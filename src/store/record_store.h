@@ -71,6 +71,7 @@ public:
     // As read_data_record, for a record whose bytes have already been read from the data file.
     void take_data_record(const std::uint8_t* bytes);
     void write_data_record(std::uint16_t n);
+    // Says the record cannot be added or modified and ends the adding; the caller unwinds.
     void report_refused();
     void read_menu_record(std::uint16_t n);
     void clear_menu_page();

@@ -115,7 +115,7 @@ bool DosCommand::ask_for_command(std::string& line)
 {
     app_.input.reset_command();
     app_.prompt.ask_with_history("DOS Command", prompt_kind::command);
-    const bool escaped = app_.run.escape_pending;
+    const bool escaped = app_.input.cancelled();
     if (!escaped) {
         line = clean_command_line(app_.line_input.line_buffer.view());
     }
