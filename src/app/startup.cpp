@@ -58,7 +58,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     editor.clear_editor();
     popup.clear_item_list();
     // The run state's start values.
-    run.record_date_display = false;
+    input.hide_record_dates();
     screen.ask_redraw();
     screen.frame_style = 1;
     input.clear_key_flags();

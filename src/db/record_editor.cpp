@@ -155,7 +155,7 @@ void RecordEditor::modify_record()
     }
     run.add_mode = false;
     run.current_record = run.anchor_record;
-    run.record_date_display = false;
+    input.hide_record_dates();
     app_.db.remember_current_record();
     store.close_data_files();
     store.open_data_files();

@@ -439,7 +439,7 @@ bool RecordSearch::next_match(int direction)
         run.end_of_file_flag = true;
         run.current_record = run.anchor_record;
         report_not_found();
-        run.record_date_display = false;
+        app_.input.hide_record_dates();
         app_.files.close_output();
         run.search_kind = 0;
         run.print_mode = 0;

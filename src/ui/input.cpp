@@ -259,7 +259,7 @@ void Input::act_on_extended_key()
     case scan::alt_x: command_code = command::quit; break;
     case scan::alt_c: command_code = command::alt_c; break;
     case scan::alt_v:
-        app_.run.record_date_display = !app_.run.record_date_display;
+        record_dates_shown_ = !record_dates_shown_;
         app_.screen.ask_redraw();
         break;
     case scan::alt_n: command_code = command::alt_n; break;

@@ -161,7 +161,7 @@ TEST(ReadKey, AltQTogglesSoundAndAltVTheDateDisplay)
     t.app->input.read_key();
     EXPECT_FALSE(t.app->run.sound_on);
     t.app->input.read_key();
-    EXPECT_TRUE(t.app->run.record_date_display);
+    EXPECT_TRUE(t.app->input.record_dates_shown());
     EXPECT_TRUE(t.app->screen.redraw_needed());
 }
 
