@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,5 +86,11 @@ struct SetFiles {
 // As read_contents, each file a WholeFile.
 [[nodiscard]] std::optional<SetFiles<WholeFile>> read_whole_files(
     const std::filesystem::path& menu_file, std::string& base, std::string& error);
+
+// Locks the set of NAME.MDF (its .DTA, as the program does while it has it open) for the time a
+// command writes it. nullopt, after one line on standard error, when another program has it.
+// A set without a .DTA yet needs no lock: an empty lock is returned.
+[[nodiscard]] std::optional<std::unique_ptr<platform::FileLock>> lock_set(
+    const std::filesystem::path& menu_file);
 
 }  // namespace torvela::database_files

@@ -94,25 +94,25 @@ void Editor::show_help()
 
 void Editor::print_menu()
 {
-    auto& run = app_.run;
     auto& popup = app_.popup;
-    while (!run.escape_pending) {
+    while (!app_.input.cancelled()) {
         app_.screen.save_screen();
+        app_.print.restart_page_count();
         const int choice =
             popup.popup_menu({"Editor", "Paragraph"}, "", "", " Editor", popup_mode::print, 8);
         if (choice == 1) {
             print_text();
-            run.escape_pending = true;
+            app_.input.cancel();
         } else if (choice == 2) {
             paragraph_print = true;
             next_line_start = line_starts[static_cast<std::size_t>(cursor_row)];
             print_text();
-            run.escape_pending = true;
+            app_.input.cancel();
         } else if (choice == 3) {
             app_.print.print_setup();
         } else {
             // Nothing chosen: the menu was left.
-            run.escape_pending = true;
+            app_.input.cancel();
         }
         app_.screen.restore_screen();
     }
@@ -142,7 +142,7 @@ void Editor::load_menu()
 // the form letter of a quick letter (3) and any file (4).
 void Editor::load_chosen_file()
 {
-    if ((load_choice == 1 || load_choice == 3 || load_choice == 4) && !app_.run.escape_pending) {
+    if ((load_choice == 1 || load_choice == 3 || load_choice == 4) && !app_.input.cancelled()) {
         load_file();
     }
     load_choice = 0;
@@ -153,7 +153,7 @@ void Editor::search_text_below()
     auto& run = app_.run;
     run.redraw_needed = true;
     app_.db.search.ask_search_words();
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     found = false;
@@ -161,7 +161,7 @@ void Editor::search_text_below()
     line_starts[0] = next_line_start;
     while (!found && next_line_start < text_end) {
         editor_extract_line(0);
-        if (find_search_words(screen_line.view())) {
+        if (find_search_words(screen_line)) {
             found = true;
         } else {
             line_starts[0] = next_line_start;
@@ -188,9 +188,9 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
     bool ends_before_dot_line = false;
     for (;;) {
         editor_extract_line(0);
-        const std::string head =
-            screen_line.str().substr(0, std::min<std::size_t>(10, screen_line.size()));
-        const bool blank_head = head.find_first_not_of(' ') == std::string::npos;
+        const TextCodesView head =
+            TextCodesView(screen_line).substr(0, std::min<std::size_t>(10, screen_line.size()));
+        const bool blank_head = head.find_first_not_of(U' ') == TextCodesView::npos;
         const bool dot_line = !screen_line.empty() && screen_line[0] == '.';
         // A line beginning with "." after the first is a link, a heading or a title: the
         // paragraph ends before it, as before an empty line, and it stays a line of its own.
@@ -225,7 +225,7 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
                 --stop;
                 col = 0;
             } else {
-                text_buffer[q] = ' ';
+                text_buffer_[q] = ' ';
             }
             last_break = q;
         } else if (at(q) == ' ') {
@@ -233,7 +233,7 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
         }
         if (col > margin) {
             if (last_break > 0 && last_break < stop) {
-                text_buffer[last_break] = carriage_return;
+                text_buffer_[last_break] = carriage_return;
             }
             col = 0;
         }
@@ -272,14 +272,14 @@ void Editor::hypertext_format()
     line_starts[0] = 1;
     const std::uint16_t kept_insert_point = insert_point;
     int count = 1;
-    while (!run.escape_pending && line_starts[0] < text_end) {
+    while (!app_.input.cancelled() && line_starts[0] < text_end) {
         editor_extract_line(0);
         if (!screen_line.empty() && screen_line[0] == '.') {
             count = 1;
         }
-        if (count > 16 && !is_filled(screen_line.view())) {
+        if (count > 16 && !is_filled_line(screen_line)) {
             insert_point = line_starts[0];
-            insert_text(".\r");
+            insert_codes(U".\r");
             count = 0;
             next_line_start = static_cast<std::uint16_t>(next_line_start + 2);
         }
@@ -309,7 +309,7 @@ void Editor::set_right_margin()
     do {
         offered = prompt.ask_number("Right margin", 12, prompt_kind::number_field,
                                     {.min = 1, .max = largest_typed_margin, .offered = offered});
-    } while (!input.enter_pressed && !run.escape_pending);
+    } while (!input.enter_pressed && !app_.input.cancelled());
     if (!input.enter_pressed || prompt.chosen_number < 20 || prompt.chosen_number > 80) {
         return;
     }

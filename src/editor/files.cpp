@@ -45,7 +45,7 @@ void Editor::load_file()
     }
     run.current_file = app_.host.drives().typed_path(run.current_file.view());
     files.open_text_input();
-    if (!run.escape_pending && run.io_ok && is_filled(run.current_file.view())) {
+    if (!app_.input.cancelled() && run.io_ok && is_filled(run.current_file.view())) {
         app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
         if (text_end < 3) {
             document_name = run.current_file;
@@ -91,7 +91,7 @@ void Editor::save_text()
 {
     // Trailing blanks, empty lines and control characters are not written.
     const std::uint16_t kept_end = text_end;
-    while (text_end > 1 && byte_at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
+    while (text_end > 1 && at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
         --text_end;
     }
     save_named();
@@ -113,7 +113,7 @@ void Editor::save_named()
         ask_file_name();
     }
     // A blank name names no file: nothing is written, as after Esc.
-    if (run.escape_pending || !is_filled(run.current_file.view())) {
+    if (app_.input.cancelled() || !is_filled(run.current_file.view())) {
         return;
     }
     if (app_.files.file_exists(run.current_file.view())) {
@@ -130,7 +130,7 @@ void Editor::save_named()
                 popup.popup_menu({"Choose another name", "Replace file", "Append to file"}, "", "",
                                  "File exists", popup_mode::file_exists, 10);
             app_.screen.restore_screen();
-            if (run.escape_pending || choice < 1 || choice > 3) {
+            if (app_.input.cancelled() || choice < 1 || choice > 3) {
                 return;
             }
             if (choice == 1) {
@@ -177,7 +177,7 @@ void Editor::open_journal()
 {
     auto& run = app_.run;
     ask_clear_editor();
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     // Month, day and year come from the same date, so the name never mixes two days.
@@ -204,11 +204,7 @@ void Editor::open_journal()
 
 void Editor::insert_record_slot(std::string_view text)
 {
-    if (const std::optional<std::string> held = from_cp437(text)) {
-        insert_text(*held + carriage_return);
-    } else {
-        show_too_many_characters();
-    }
+    insert_codes(from_cp437(text) + TextCode{carriage_return});
 }
 
 void Editor::build_quick_letter()
@@ -216,7 +212,7 @@ void Editor::build_quick_letter()
     auto& run = app_.run;
     auto& store = app_.store;
     ask_clear_editor();
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         store.close_data_files();
         store.open_data_files();
         run.redraw_needed = true;
@@ -226,12 +222,12 @@ void Editor::build_quick_letter()
             app_.prompt.ask("Address to", 13, prompt_kind::record);
             // The chooser leaves the number in current_record, while the WorkRecord still holds
             // the record it previewed before the last number was typed: read the chosen one.
-            if (!run.escape_pending) {
+            if (!app_.input.cancelled()) {
                 store.read_data_record();
             }
         }
         app_.line_input.editor_active = true;
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             const std::string indent(address_indent, ' ');
             for (std::size_t n = 1; n <= 5; ++n) {
                 const auto& letterhead = store.settings[n].slot[5];
@@ -264,7 +260,6 @@ void Editor::build_quick_letter()
 
 void Editor::import_record()
 {
-    auto& run = app_.run;
     auto& store = app_.store;
     // The chooser previews the records and counts them: the data files are opened first, as
     // for the quick letter, even when no database screen has opened them in this session.
@@ -272,7 +267,7 @@ void Editor::import_record()
     store.open_data_files();
     app_.prompt.ask("Import", 13, prompt_kind::record);
     load_choice = 5;
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     app_.line_input.editor_active = true;
@@ -303,29 +298,28 @@ void Editor::print_text()
         next_line_start = block_begin;
     }
     run.print_mode = 30;
-    run.page_number = 1;
+    print.restart_page_count();
     print.prepare_print();
     if (paragraph_print) {
         address_indent = print.left_margin;
     }
     run.end_of_file_flag = false;
-    while (!run.escape_pending && next_line_start < text_end) {
-        if (run.lines_on_page > print.page_length) {
+    while (!app_.input.cancelled() && next_line_start < text_end) {
+        if (print.lines_on_page() > print.page_length) {
             print.new_page();
         }
         line_starts[0] = next_line_start;
         editor_extract_line(0);
-        if (text_page() != nullptr) {
-            // The printer speaks code page 437.
-            print.print_line(platform::cp437_for_printer(page_.decode(screen_line.view())));
-        } else {
-            print.print_line(screen_line.view());
-        }
+        print.print_line(printed_line(screen_line));
         if (block_operation != 0) {
-            run.escape_pending = next_line_start > block_end;
+            if (next_line_start > block_end) {
+                app_.input.cancel();
+            } else {
+                app_.input.clear_cancel();
+            }
         }
-        if (paragraph_print && !is_filled(screen_line.view())) {
-            run.escape_pending = true;
+        if (paragraph_print && !is_filled_line(screen_line)) {
+            app_.input.cancel();
         }
     }
     run.print_mode = 0;

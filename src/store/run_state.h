@@ -27,8 +27,6 @@ struct RunState {
     // Requests between the screens.
     bool read_request = false;
     std::uint16_t print_mode = 0;  // records or pages still to print; 98, 99, 100 for the reader
-    std::uint16_t page_number = 1;
-    std::uint16_t lines_on_page = 0;
 
     // Dates and records.
     DayCode today = 0;
@@ -41,7 +39,6 @@ struct RunState {
     // Results and unwinding.
     bool io_ok = true;
     std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
-    bool escape_pending = false;
     bool redraw_needed = true;
     bool full_redraw = true;
     bool search_repeatable = false;
@@ -50,13 +47,11 @@ struct RunState {
     // Searches and readers.
     std::int16_t search_kind = 0;
     bool no_wait = false;
-    bool reload_menu = false;
     bool reader_active = false;
 
     // Settings of the run.
     std::uint16_t right_margin = 0;
     bool sound_on = true;
-    bool record_date_display = false;
     bool link_pending = false;
 
     // Directories (capacity 50): the one last read from the system and the one to return to.
