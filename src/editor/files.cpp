@@ -91,7 +91,7 @@ void Editor::save_text()
 {
     // Trailing blanks, empty lines and control characters are not written.
     const std::uint16_t kept_end = text_end;
-    while (text_end > 1 && byte_at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
+    while (text_end > 1 && at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
         --text_end;
     }
     save_named();
@@ -204,11 +204,7 @@ void Editor::open_journal()
 
 void Editor::insert_record_slot(std::string_view text)
 {
-    if (const std::optional<std::string> held = from_cp437(text)) {
-        insert_text(*held + carriage_return);
-    } else {
-        show_too_many_characters();
-    }
+    insert_codes(from_cp437(text) + TextCode{carriage_return});
 }
 
 void Editor::build_quick_letter()
@@ -302,24 +298,19 @@ void Editor::print_text()
         next_line_start = block_begin;
     }
     run.print_mode = 30;
-    run.page_number = 1;
+    print.restart_page_count();
     print.prepare_print();
     if (paragraph_print) {
         address_indent = print.left_margin;
     }
     run.end_of_file_flag = false;
     while (!app_.input.cancelled() && next_line_start < text_end) {
-        if (run.lines_on_page > print.page_length) {
+        if (print.lines_on_page() > print.page_length) {
             print.new_page();
         }
         line_starts[0] = next_line_start;
         editor_extract_line(0);
-        if (text_page() != nullptr) {
-            // The printer speaks code page 437.
-            print.print_line(platform::cp437_for_printer(page_.decode(screen_line.view())));
-        } else {
-            print.print_line(screen_line.view());
-        }
+        print.print_line(printed_line(screen_line));
         if (block_operation != 0) {
             if (next_line_start > block_end) {
                 app_.input.cancel();
@@ -327,7 +318,7 @@ void Editor::print_text()
                 app_.input.clear_cancel();
             }
         }
-        if (paragraph_print && !is_filled(screen_line.view())) {
+        if (paragraph_print && !is_filled_line(screen_line)) {
             app_.input.cancel();
         }
     }

@@ -129,7 +129,7 @@ TEST_F(Blocks, DeleteCopyAndMoveWorkOnExactlyTheMarkedCharacters)
         EXPECT_EQ(c.begin_after, e.block_begin) << c.name;
         EXPECT_EQ(c.end_after, e.block_end) << c.name;
         EXPECT_EQ(0, e.block_operation) << c.name;
-        EXPECT_EQ(end_of_text, e.text_buffer[e.text_end]) << c.name;
+        EXPECT_EQ(end_of_text, e.code_at(e.text_end)) << c.name;
     }
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "support/app_fixture.h"
+#include "support/database_builder.h"
 
 namespace torvela {
 namespace {
 
+using testing::read_host_file;
 using testing::TestApp;
 namespace key = platform::key;
 
@@ -35,7 +37,7 @@ TEST(PrintLine, CutsTo80AndDropsTrailingBlanksAndControls)
         t.app->run.print_mode = 1;
         t.app->print.print_line(c.text);
         EXPECT_EQ(c.printed, t.host.printer_bytes) << c.name;
-        EXPECT_EQ(1, t.app->run.lines_on_page) << c.name;
+        EXPECT_EQ(1, t.app->print.lines_on_page()) << c.name;
     }
 }
 
@@ -44,7 +46,7 @@ TEST(PrintLine, OutsideAPrintNothingGoesToThePrinter)
     TestApp t;
     t.app->print.print_line("Hello");
     EXPECT_EQ("", t.host.printer_bytes);
-    EXPECT_EQ(0, t.app->run.lines_on_page);
+    EXPECT_EQ(0, t.app->print.lines_on_page());
 }
 
 TEST(PrintLine, LeftMarginComesBeforeEveryLine)
@@ -64,7 +66,7 @@ TEST(PrintLine, DoubleSpacingCountsTwoLinesOnThePrinter)
     t.app->print.print_line("One");
     t.app->print.print_line("Two");
     EXPECT_EQ("\r\nOne\r\n\r\nTwo\r\n", t.host.printer_bytes);
-    EXPECT_EQ(4, t.app->run.lines_on_page);
+    EXPECT_EQ(4, t.app->print.lines_on_page());
 }
 
 // A write the printer refuses is never passed over: "Printer not ready." shows at once; any
@@ -113,12 +115,16 @@ TEST(NewPage, WithNumberingSendsAFormFeedAndThePageHeading)
 {
     TestApp t;
     t.app->run.print_mode = 30;
-    t.app->run.page_number = 1;
-    t.app->run.lines_on_page = 40;
+    t.app->print.restart_page_count();
+    for (int line = 1; line <= 40; ++line) {
+        t.app->print.print_line("");
+    }
+    ASSERT_EQ(40, t.app->print.lines_on_page());
+    t.host.printer_bytes.clear();
     t.app->print.new_page();
     EXPECT_EQ("\fPage 2\r\n\r\n\r\n", t.host.printer_bytes);
-    EXPECT_EQ(2, t.app->run.page_number);
-    EXPECT_EQ(3, t.app->run.lines_on_page);
+    EXPECT_EQ(2, t.app->print.page_number());
+    EXPECT_EQ(3, t.app->print.lines_on_page());
 }
 
 TEST(NewPage, TheHeadingCarriesTheLeftMarginTwice)
@@ -138,14 +144,14 @@ TEST(NewPage, WithoutNumberingOrPromptsOnlyTwoEmptyLines)
     t.app->print.page_numbering = false;
     t.app->print.new_page();
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
-    EXPECT_EQ(2, t.app->run.page_number);
+    EXPECT_EQ(2, t.app->print.page_number());
 }
 
 TEST(NewPage, PageZeroBecomesOneWithoutAHeading)
 {
     TestApp t;
     t.app->run.print_mode = 30;
-    t.app->run.page_number = 0;
+    t.app->print.clear_page_count();
     t.app->print.new_page();
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
 }
@@ -154,7 +160,8 @@ TEST(NewPage, WhileTheReaderIsActiveTheFileTitleFollowsTheHeading)
 {
     TestApp t;
     t.app->run.print_mode = 99;
-    t.app->run.page_number = 2;
+    t.app->print.new_page();  // page 2
+    t.host.printer_bytes.clear();
     t.app->run.reader_active = true;
     t.app->run.current_title = "Guide";
     t.app->print.new_page();
@@ -164,11 +171,16 @@ TEST(NewPage, WhileTheReaderIsActiveTheFileTitleFollowsTheHeading)
 TEST(NewPage, OutsideAPrintDoesNothing)
 {
     TestApp t;
-    t.app->run.lines_on_page = 17;
+    t.app->run.print_mode = 1;
+    for (int line = 1; line <= 17; ++line) {
+        t.app->print.print_line("");
+    }
+    t.app->run.print_mode = 0;
+    t.host.printer_bytes.clear();
     t.app->print.new_page();
     EXPECT_EQ("", t.host.printer_bytes);
-    EXPECT_EQ(1, t.app->run.page_number);
-    EXPECT_EQ(17, t.app->run.lines_on_page);
+    EXPECT_EQ(1, t.app->print.page_number());
+    EXPECT_EQ(17, t.app->print.lines_on_page());
 }
 
 TEST(PrinterReady, OnlyStatus90hIsReady)
@@ -211,13 +223,18 @@ TEST(PrinterReady, AnEscPendingBeforeDoesNotAnswerTheQuestion)
 TEST(PreparePrint, PrintingToAFileNeedsNoPrinter)
 {
     TestApp t;
+    t.app->run.print_mode = 1;
+    for (int line = 1; line <= 9; ++line) {
+        t.app->print.print_line("");  // lines of an earlier print
+    }
+    t.app->run.print_mode = 0;
+    ASSERT_EQ(9, t.app->print.lines_on_page());
     t.host.printer_fails = true;
     t.app->print.print_to_file = true;
     t.app->print.print_file_name = "LIST.TXT";
-    t.app->run.lines_on_page = 9;
     t.app->print.prepare_print();
     EXPECT_EQ(0, t.host.beeps);
-    EXPECT_EQ(0, t.app->run.lines_on_page);
+    EXPECT_EQ(0, t.app->print.lines_on_page());
     EXPECT_EQ("LIST.TXT", t.app->files.output_file_name);
 }
 
@@ -260,6 +277,48 @@ TEST(CopyScreenRows, ASnapshotReplacesBoxCharactersByBlanks)
     EXPECT_EQ(expected, t.host.printer_bytes);
 }
 
+// A row of a UTF-8 text: letters of code page 437, characters beyond it, and a frame.
+void show_world_row(TestApp& t)
+{
+    t.app->screen.put_text_of(platform::TextEncoding::utf8, 1, 1, 7,
+                              "\u2551Gr\u00fc\u00dfe 12 \u20ac \u0416 \u65e5\u2551");
+    t.app->screen.save_screen();
+}
+
+TEST(CopyScreenRows, ASnapshotWritesThePagesCharactersInTheFormOfANewFile)
+{
+    struct Case {
+        const char* lang;
+        std::string written;
+    };
+    for (const Case& c : {Case{"en_US.UTF-8", " Gr\u00fc\u00dfe 12 \u20ac \u0416 \u65e5\r\n"},
+                          Case{"C", " Gr  e 12 ? ? ?\r\n"}}) {
+        TestApp t;
+        t.host.variables["LANG"] = c.lang;
+        show_world_row(t);
+        t.app->print.print_to_file = true;
+        t.app->files.output_file_name = "SNAP.TXT";
+        t.app->files.open_output();
+        t.app->print.copy_screen_rows(0, 1, 1);
+        t.app->files.close_output();
+        EXPECT_EQ(c.written, read_host_file(t.host.root() / "SNAP.TXT")) << c.lang;
+    }
+}
+
+TEST(CopyScreenRows, ASnapshotIntoAUtf8TextKeepsThePagesCharacters)
+{
+    TestApp t;
+    t.host.variables["LANG"] = "en_US.UTF-8";
+    t.app->editor.clear_editor();
+    show_world_row(t);
+    t.app->files.output_file_name = "editor";
+    t.app->print.copy_screen_rows(0, 1, 1);
+    std::string row = " Gr\u00fc\u00dfe 12 \u20ac \u0416 \u65e5";
+    row.append(80 - 15, ' ');
+    const Editor& e = t.app->editor;
+    EXPECT_EQ(row + "\r", e.utf8_of(e.codes(1, e.text_end - 1u)));
+}
+
 TEST(CopyScreenRows, DropRemovesLeadingColumnsAndRowsStopAt22)
 {
     TestApp t;
@@ -271,7 +330,7 @@ TEST(CopyScreenRows, DropRemovesLeadingColumnsAndRowsStopAt22)
         expected += "|text of row " + std::to_string(row) + "\r\n";
     }
     EXPECT_EQ(expected, t.host.printer_bytes);
-    EXPECT_EQ(19, t.app->run.lines_on_page);
+    EXPECT_EQ(19, t.app->print.lines_on_page());
 }
 
 TEST(CopyScreenRows, DropOfOneKeepsEveryColumnAndTheBoxCharacters)
