@@ -65,7 +65,7 @@ void Editor::ask_clear_editor()
         clear_editor();
         return;
     }
-    if (app_.run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         refresh_editor();
     }
     app_.prompt.ask("Clear the Editor", 16, prompt_kind::yes_no);
@@ -247,7 +247,7 @@ void Editor::draw_frame()
     screen.show_key_bar(
         "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
         "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");
-    app_.run.full_redraw = false;
+    app_.screen.full_redraw_done();
     rows_stale = true;
     // The rule covers the Insert/Overwrite indicator: have the line input draw it again.
     app_.line_input.insert_shown = !app_.line_input.insert_mode;
@@ -383,7 +383,7 @@ void Editor::show_status()
 
 void Editor::refresh_editor()
 {
-    if (app_.run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         draw_frame();
     }
     if (!buffer_full) {

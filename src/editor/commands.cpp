@@ -151,7 +151,7 @@ void Editor::load_chosen_file()
 void Editor::search_text_below()
 {
     auto& run = app_.run;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.db.search.ask_search_words();
     if (app_.input.cancelled()) {
         return;

@@ -59,7 +59,7 @@ void Editor::load_file()
         }
     }
     files.close_text_input();
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
 }
 
 std::string Editor::host_path_of(std::string_view dos_name)
@@ -78,12 +78,12 @@ bool Editor::cut_file_may_be_replaced()
     if (cut_file_.empty() || host_path_of(run.current_file.view()) != cut_file_) {
         return true;
     }
-    if (run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         refresh_editor();
     }
     app_.prompt.ask("Cut " + run.current_file.str() + " to what was loaded", 16,
                     prompt_kind::yes_no);
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
     return app_.prompt.answer_yes;
 }
 
@@ -215,7 +215,7 @@ void Editor::build_quick_letter()
     if (!app_.input.cancelled()) {
         store.close_data_files();
         store.open_data_files();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         if (letter_from_record) {
             store.read_data_record();
         } else {
