@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "db/database_screens.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -31,7 +32,7 @@ void DatabaseScreens::print_menu()
             app_.prompt.ask("Print", 13, prompt_kind::record);
             if (!run.escape_pending) {
                 run.print_mode = 1;
-                app_.print.prepare_print();
+                print_.prepare_print();
                 if (!run.escape_pending) {
                     single_view_ = true;
                     run.redraw_needed = true;
@@ -52,12 +53,12 @@ void DatabaseScreens::print_menu()
             run.print_mode = static_cast<std::uint16_t>(run.search_kind * 10);
             print_again_ = false;
             break;
-        case 4: app_.print.print_setup(); break;
+        case 4: print_.print_setup(); break;
         default: print_again_ = false; break;
         }
     } while (print_again_ && !run.escape_pending);
     if (run.print_mode != 0) {
-        app_.print.prepare_print();
+        print_.prepare_print();
     }
     if (run.escape_pending) {
         app_.input.reset_command();
@@ -87,7 +88,7 @@ void DatabaseScreens::print_range()
     run.redraw_needed = true;
     show_record();
     run.print_mode = 1;
-    app_.print.prepare_print();
+    print_.prepare_print();
     int record = range_start_;
     while (!run.escape_pending) {
         run.current_record = static_cast<std::uint16_t>(record);

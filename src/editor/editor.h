@@ -21,11 +21,15 @@
 
 #include "platform/dos_drives.h"
 #include "platform/text_page.h"
+#include "print/row_sink.h"
 #include "store/short_string.h"
 
 namespace torvela {
 
-struct Subsystems;
+struct UiLayer;
+class Printing;
+class Utilities;
+class DirectoryBrowser;
 
 inline constexpr std::size_t text_buffer_size = 32100;
 // text_end plus any insertion must stay below this, so the text never exceeds 31,998 characters.
@@ -33,9 +37,9 @@ inline constexpr std::uint16_t text_limit = 32000;
 inline constexpr char end_of_text = 26;
 inline constexpr char carriage_return = 13;
 
-class Editor {
+class Editor final : public RowSink {
 public:
-    explicit Editor(Subsystems& app);
+    Editor(UiLayer& app, Printing& print, Utilities& utilities, DirectoryBrowser& browser);
 
     // Buffer and line index.
     void clear_editor();
@@ -63,7 +67,7 @@ public:
     // A screen row copied into the editor (the snapshot): the row's 80 characters and a
     // carriage return appended at the end of the text. Refused with a beep when the text is
     // nearly full; returns whether the row went in.
-    bool append_row(std::string_view row);
+    bool append_row(std::string_view row) override;
 
     // Command loop. A menu item's action hands over the item's parameters (its slot 5): "!"
     // opens today's journal, another text names the file to load. They hold for this run of the
@@ -200,7 +204,10 @@ private:
     [[nodiscard]] std::optional<std::size_t> find_search_words(std::string_view codes) const;
     void show_too_many_characters();
 
-    Subsystems& app_;
+    UiLayer& app_;
+    Printing& print_;
+    Utilities& utilities_;
+    DirectoryBrowser& browser_;
     platform::TextPage page_;
     platform::TextForm text_form_;
     ShortString<50> item_parameter_;  // for the run of the editor that a menu item started

@@ -5,7 +5,7 @@
 
 #include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -156,7 +156,9 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
         }
         if (to_editor) {
             // A row that no longer fits is left out with a beep.
-            (void)app_.editor.append_row(text);
+            if (editor_ != nullptr) {
+                (void)editor_->append_row(text);
+            }
         } else {
             print_line(text);
         }
