@@ -37,10 +37,7 @@ void App::send_form_feed()
     run.last_io_result = delivered ? 0 : platform::dos_error::disk_write_error;
 }
 
-void App::show_io_error(std::string_view message, int row)
-{
-    prompt.ask(message, row, prompt_kind::message);
-}
+void App::show_io_error(std::string_view message, int row) { prompt.show_error(message, row); }
 
 void App::show_notice(std::string_view message, int row)
 {

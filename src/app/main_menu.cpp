@@ -102,7 +102,7 @@ void MainMenu::pass(bool first)
     if (run.reload_menu) {
         store.reloading = true;
         store.open_database();
-        store.show_menu_page(static_cast<std::int16_t>(store.page_start));
+        store.show_menu_page(store.page_start);
         store.reloading = false;
         run.reload_menu = false;
     }
@@ -377,7 +377,7 @@ void MainMenu::sub_menu_action(int chosen)
             ++run.history_level;
         }
         run.menu_history[run.history_level].title = item.slot[5].view().substr(0, 30);
-        app_.store.show_menu_page(static_cast<std::int16_t>(item.link));
+        app_.store.show_menu_page(item.link);
         selected_item = 1;
     }
     main_redraw_ = false;
@@ -452,12 +452,8 @@ void MainMenu::act_on_choice(const ItemHandOver& hand_over)
         app_.run.history_level = 1;
         store.show_menu_page(0);
         break;
-    case command::ctrl_end:
-        store.show_menu_page(static_cast<std::int16_t>(store.page_start + 10));
-        break;
-    case command::ctrl_home:
-        store.show_menu_page(static_cast<std::int16_t>(store.page_start - 10));
-        break;
+    case command::ctrl_end: store.show_menu_page(store.page_start + 10); break;
+    case command::ctrl_home: store.show_menu_page(store.page_start - 10); break;
     case command::alt_f5: request_record_screen(record_mode::all_fields, 0); break;
     default: break;
     }
@@ -471,7 +467,7 @@ void MainMenu::menu_back(int levels)
     if (run.history_level == 1) {
         level.page_start = first_menu_record();
     }
-    app_.store.show_menu_page(static_cast<std::int16_t>(level.page_start));
+    app_.store.show_menu_page(level.page_start);
     selected_item = level.selected_item;
     app_.input.reset_command();
     main_redraw_ = false;

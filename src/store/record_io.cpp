@@ -225,13 +225,15 @@ void RecordStore::clear_menu_page()
     app_.store_calls.poll_command();
 }
 
-void RecordStore::show_menu_page(std::int16_t start)
+// Counted wider than a record number: a page may start anywhere up to the last number, 65,535;
+// a start before the first menu record or past the last number shows the first page.
+void RecordStore::show_menu_page(std::int32_t start)
 {
     RunState& run = app_.run;
     const bool reloading_menu = reloading || run.reload_menu;
     const std::uint16_t first = settings_stored[0].link_word();
     std::uint16_t page = static_cast<std::uint16_t>(start);
-    if (start < 0 || page < first) {
+    if (start < 0 || start > 0xFFFF || page < first) {
         page = first;
         if (!reloading_menu) {
             run.history_level = 1;

@@ -73,7 +73,7 @@ public:
     void report_refused();
     void read_menu_record(std::uint16_t n);
     void clear_menu_page();
-    void show_menu_page(std::int16_t start);
+    void show_menu_page(std::int32_t start);
     void load_lines();
     // The same, each LineRecord taken from `read` (a DOS result, 0 when it came), which may
     // hold the line file's records in memory for a walk through many records.

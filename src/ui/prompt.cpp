@@ -47,6 +47,16 @@ Prompt::Prompt(UiLayer& app) : app_(app) {}
 
 void Prompt::ask(std::string_view message, int row, int kind)
 {
+    put_question(message, row, kind, Closing::any_key);
+}
+
+void Prompt::show_error(std::string_view message, int row)
+{
+    put_question(message, row, prompt_kind::message, Closing::enter_or_escape);
+}
+
+void Prompt::put_question(std::string_view message, int row, int kind, Closing closing)
+{
     auto& screen = app_.screen;
     auto& run = app_.run;
     auto& line = app_.line_input;
@@ -75,7 +85,7 @@ void Prompt::ask(std::string_view message, int row, int kind)
     if (run.redraw_needed) {
         screen.put_text(layout.left + 2, layout.row, attribute, text);
     }
-    collect_answer(kind, layout, static_cast<int>(text.size()));
+    collect_answer(kind, layout, static_cast<int>(text.size()), closing);
     screen.last_frame_colour = screen.colour[1];
     screen.frame_style = 1;
 }
@@ -183,7 +193,7 @@ void Prompt::draw_box(int kind, const Layout& layout)
     }
 }
 
-void Prompt::collect_answer(int kind, const Layout& layout, int text_length)
+void Prompt::collect_answer(int kind, const Layout& layout, int text_length, Closing closing)
 {
     switch (kind) {
     case prompt_kind::yes_no_or_no:
@@ -198,7 +208,9 @@ void Prompt::collect_answer(int kind, const Layout& layout, int text_length)
     case prompt_kind::last_record:
     case prompt_kind::record: choose_record(kind); break;
     case prompt_kind::message:
-        if (layout.row < 23) {
+        if (layout.row < 23 && closing == Closing::enter_or_escape) {
+            wait_for_enter();
+        } else if (layout.row < 23) {
             press_enter();
         } else {
             app_.input.read_command();
@@ -316,6 +328,22 @@ void Prompt::press_enter()
 {
     app_.screen.put_message(" Press <Enter> to continue. ", 26, 23);
     app_.input.read_command();
+    if (app_.run.escape_pending) {
+        app_.run.print_mode = 0;
+        app_.input.reset_command();
+    }
+}
+
+void Prompt::wait_for_enter()
+{
+    app_.screen.put_message(" Press <Enter> to continue. ", 26, 23);
+    for (;;) {
+        app_.input.read_command();
+        if (app_.input.enter_pressed || app_.run.escape_pending) {
+            break;
+        }
+        app_.files.beep();
+    }
     if (app_.run.escape_pending) {
         app_.run.print_mode = 0;
         app_.input.reset_command();

@@ -57,6 +57,10 @@ public:
     // call only. Returns the number chosen (also left in chosen_number).
     std::uint16_t ask_number(std::string_view message, int row, int kind,
                              const NumberQuestion& question);
+    // An error the user did not ask for, such as a write the disk refused: it comes up while
+    // the user may still be typing, so only Enter or Esc closes it; every other key beeps and
+    // is neither its answer nor a command of the screen beneath.
+    void show_error(std::string_view message, int row);
     void press_enter();
     void enter_number();
     void show_esc_hint(int row);
@@ -91,9 +95,14 @@ private:
         std::uint16_t style = 8;
     };
 
+    // How a message is closed: by any key, or by Enter or Esc only.
+    enum class Closing { any_key, enter_or_escape };
+
+    void put_question(std::string_view message, int row, int kind, Closing closing);
     [[nodiscard]] Layout lay_out(int kind, std::string& text, int row);
     void draw_box(int kind, const Layout& layout);
-    void collect_answer(int kind, const Layout& layout, int text_length);
+    void collect_answer(int kind, const Layout& layout, int text_length, Closing closing);
+    void wait_for_enter();
     void ask_yes_no(int kind, std::uint8_t echo_column);
     void ask_text(int kind, int column);
     void choose_record(int kind);

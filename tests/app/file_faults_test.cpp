@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -466,6 +467,39 @@ TEST(FileFaults, ARecordSaveTheDiskRefusedIsSavedByTheNextF2)
             ADD_FAILURE() << c.name << ": " << note;
         }
     }
+}
+
+// F7 and then a name typed at once: the disk refuses the new record's first write. The letters
+// typed after the error came up are no answer to it and no commands of the record screen: each
+// beeps, and only Enter (or Esc) closes the error.
+TEST(FileFaults, WhatIsTypedAfterARefusedAddNeverBecomesCommands)
+{
+    const std::string typed = "Dora Pratt";
+    TestApp t;
+    open_contacts(t);
+    faults::arm(faults::Fault::disk_full, 1);
+    run_quietly([&] {
+        record_screen(t, 0, 1, [&](platform::VirtualHost& host) {
+            host.press(key::f(7)).type(typed).press(key::enter).press(key::escape);
+        });
+    });
+    faults::disarm();
+    const auto& screens = t.host.waited_screens;
+    const auto error = std::find_if(screens.begin(), screens.end(), [](const std::string& s) {
+        return s.find("Error writing record 5") != std::string::npos;
+    });
+    ASSERT_NE(screens.end(), error);
+    // The error waits for each typed letter and for the Enter.
+    const auto shown = std::find_if(error, screens.end(), [](const std::string& s) {
+        return s.find("Error writing record 5") == std::string::npos;
+    });
+    EXPECT_EQ(static_cast<long>(typed.size()) + 1, shown - error);
+    EXPECT_EQ(static_cast<int>(typed.size()), t.host.beeps);
+    for (auto screen = shown; screen != screens.end(); ++screen) {
+        EXPECT_EQ(std::string::npos, screen->find("READ A FILE")) << *screen;
+    }
+    const auto image = testing::read_database(t.host.root(), "TEST");
+    EXPECT_EQ(4, image.data[0].link_word());
 }
 
 }  // namespace

@@ -213,6 +213,46 @@ TEST_F(MenuTest, MenuSearchGoesUpALevelOnTheFoundPage)
     EXPECT_EQ("Search for NEEDLE", t.app->run.menu_history[2].title.str());
 }
 
+// The menu file may reach the last record number: a hit there shows its page, 65,531 to
+// 65,535, like any other.
+TEST(MainMenu, MenuSearchFindsAHitInTheLastMenuRecord)
+{
+    TestApp t;
+    testing::build_database(t.host.root(), R"(
+[database]
+name = TEST
+[settings 0]
+field1 = TEST HEADING
+menu_start = 11
+record_limit = 100
+)" + testing::identity_settings(1) + R"(
+[settings 10]
+field1 = Main menu
+[menu 11]
+field1 = The first item
+type = 1
+[menu 65535]
+field1 = A needle in the last record
+type = 1
+[data]
+[record]
+field1 = Only record
+)");
+    t.app->start_up({"TEST.MDF"});
+    t.host.press(key::f(5)).press(key::f(1)).type("needle").press(key::enter);
+    try {
+        for (;;) {
+            t.app->main_loop_pass();
+        }
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_FALSE(t.screen_contains("not found")) << t.screen_dump();
+    EXPECT_EQ(65531, t.app->store.page_start) << t.screen_dump();
+    EXPECT_EQ(2, t.app->run.history_level);
+    EXPECT_EQ(1, t.app->menu.selected_item);
+    EXPECT_TRUE(t.screen_contains("<A> A needle in the last record")) << t.screen_dump();
+}
+
 TEST(MainMenu, RecordScreenOpenedByAnItemDrawsOverNothingOfTheMenu)
 {
     // Started on the demo as a user starts it: no to the welcome question, then the item that
