@@ -7,7 +7,7 @@
 // (ours / anchor); a goal is met when the median ratio is within it.
 //
 //   torvela_bench_pty [--program PATH] [--demo DIR] [--work DIR] [--repeats N] [--quick]
-//                     [--only records|reader|files|start|page|typing]
+//                     [--only records|reader|files|start|page|typing] [--file-counts N,N,...]
 //
 // The data (databases of 6,553 records with ten extra lines each and of 65,535 records, text
 // files of 1 MiB and 1 GiB, directories of 300, 3,000 and 30,000 files of 1 KB) is written under
@@ -1009,6 +1009,15 @@ Settings parse(int argc, char** argv)
             s.repeats = std::max(1, std::atoi(value().c_str()));
         } else if (a == "--only") {
             s.only = value();
+        } else if (a == "--file-counts") {
+            s.file_counts.clear();
+            std::string list = value();
+            for (std::size_t at = 0; at < list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                s.file_counts.push_back(
+                    std::max(1, std::atoi(list.substr(at, comma - at).c_str())));
+                at = comma + 1;
+            }
         } else if (a == "--quick") {
             s.quick = true;
         } else {

@@ -99,12 +99,11 @@ void MainMenu::pass(bool first)
     auto& run = app_.run;
     auto& store = app_.store;
     auto& input = app_.input;
-    if (run.reload_menu) {
+    if (store.take_reload_request()) {
         store.reloading = true;
         store.open_database();
         store.show_menu_page(store.page_start);
         store.reloading = false;
-        run.reload_menu = false;
     }
     if ((first || run.redraw_needed) && !run.link_pending && main_redraw_) {
         draw_main_screen();
@@ -154,12 +153,12 @@ void MainMenu::pass(bool first)
     }
 
     ItemHandOver hand_over;
-    if (run.escape_pending && run.history_level > 1) {
+    if (app_.input.cancelled() && run.history_level > 1) {
         menu_back(-1);
     } else {
         const int key = input.key_code;
         // Only an item's letter runs it; the keys before "A" (":" to "@") do not.
-        const bool by_letter = !run.escape_pending && !input.extended_key && chosen > 0 &&
+        const bool by_letter = !app_.input.cancelled() && !input.extended_key && chosen > 0 &&
                                chosen <= store.menu_page_items && key >= 'A' &&
                                key <= 'A' - 1 + store.menu_page_items;
         const bool taken =
@@ -323,7 +322,7 @@ void MainMenu::search_database_action()
     const bool words_needed = kind > 99 || !is_filled(run.search_text.view());
     if (words_needed && kind != 2 && kind != 3 && kind != 4) {
         app_.prompt.ask_search_words();
-        if (run.escape_pending) {
+        if (app_.input.cancelled()) {
             cancel_search();
             return;
         }

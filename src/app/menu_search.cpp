@@ -62,7 +62,7 @@ void MainMenu::menu_search(bool repeating)
         app_.screen.save_screen();
         app_.prompt.ask_search_words();
         app_.screen.restore_screen();
-        if (run.escape_pending || !is_filled(run.search_text.view())) {
+        if (app_.input.cancelled() || !is_filled(run.search_text.view())) {
             return;
         }
         if (search_position == 0 || upper_case(run.search_text.view()) != previous) {
@@ -71,7 +71,7 @@ void MainMenu::menu_search(bool repeating)
     }
     const std::uint16_t last = last_menu_record();
     app_.input.reset_command();
-    while (search_position < last && !run.escape_pending) {
+    while (search_position < last && !app_.input.cancelled()) {
         ++search_position;
         app_.store.read_menu_record(search_position);
         if (run.io_ok && menu_record_matches()) {
@@ -81,7 +81,7 @@ void MainMenu::menu_search(bool repeating)
         app_.input.poll_command();
     }
     search_position = 0;
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         app_.prompt.report_not_found();
     }
 }

@@ -64,11 +64,11 @@ void App::start_up(const std::vector<std::string>& arguments)
     editor.clear_editor();
     popup.clear_item_list();
     // The run state's start values.
-    run.record_date_display = false;
+    input.hide_record_dates();
     run.redraw_needed = true;
     screen.frame_style = 1;
     input.clear_key_flags();
-    run.escape_pending = false;
+    input.clear_cancel();
     run.modify_mode = false;
     store.read_current_directory();
     print.left_margin = 0;

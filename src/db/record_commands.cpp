@@ -24,16 +24,16 @@ void DatabaseScreens::print_menu()
         popup.popup_highlight = static_cast<std::int16_t>(choice == 4 ? 104 : 0);
         app_.screen.save_screen();
         run.page_number = 1;
-        if (run.escape_pending) {
+        if (app_.input.cancelled()) {
             break;
         }
         switch (choice) {
         case 1:
             app_.prompt.ask("Print", 13, prompt_kind::record);
-            if (!run.escape_pending) {
+            if (!app_.input.cancelled()) {
                 run.print_mode = 1;
                 print_.prepare_print();
-                if (!run.escape_pending) {
+                if (!app_.input.cancelled()) {
                     single_view_ = true;
                     run.redraw_needed = true;
                     show_record();
@@ -56,11 +56,11 @@ void DatabaseScreens::print_menu()
         case 4: print_.print_setup(); break;
         default: print_again_ = false; break;
         }
-    } while (print_again_ && !run.escape_pending);
+    } while (print_again_ && !app_.input.cancelled());
     if (run.print_mode != 0) {
         print_.prepare_print();
     }
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         app_.input.reset_command();
         run.print_mode = 0;
         if (search_chosen) {
@@ -75,13 +75,13 @@ void DatabaseScreens::print_range()
     RunState& run = app_.run;
     run.anchor_record = run.current_record;
     app_.prompt.ask("", 12, prompt_kind::first_record);
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     range_start_ = std::max<std::uint16_t>(run.current_record, 1);
     app_.prompt.chosen_number = run.record_count;
     app_.prompt.ask("Finish with", 16, prompt_kind::last_record);
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     range_end_ = std::min(run.current_record, run.record_count);
@@ -90,7 +90,7 @@ void DatabaseScreens::print_range()
     run.print_mode = 1;
     print_.prepare_print();
     int record = range_start_;
-    while (!run.escape_pending) {
+    while (!app_.input.cancelled()) {
         run.current_record = static_cast<std::uint16_t>(record);
         run.print_mode = 1;
         app_.store.read_data_record();
@@ -116,7 +116,7 @@ void DatabaseScreens::copy_command()
         return;
     }
     app_.prompt.ask("Copy", 12, prompt_kind::record);
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         app_.input.reset_command();
         return;
     }
@@ -156,7 +156,7 @@ void DatabaseScreens::mark_command()
     }
     if (!single_view_) {
         app_.prompt.ask("Mark", 12, prompt_kind::record);
-        if (run.escape_pending) {
+        if (app_.input.cancelled()) {
             app_.input.reset_command();
             return;
         }
@@ -171,7 +171,7 @@ void DatabaseScreens::mark_command()
     const bool marked = store.work.type != 0;
     app_.prompt.ask(marked ? "Un-Mark this record" : "Mark this record", 16, prompt_kind::yes_no);
     if (!app_.prompt.answer_yes) {
-        if (run.escape_pending) {
+        if (app_.input.cancelled()) {
             app_.input.reset_command();
             back_to_match();
         }
@@ -193,20 +193,21 @@ void DatabaseScreens::delete_command()
     }
     if (!single_view_) {
         app_.prompt.ask("Delete", 12, prompt_kind::record);
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             show_record();
         }
     }
-    if (!run.escape_pending && !current_record_exists(app_.run)) {
+    if (!app_.input.cancelled() && !current_record_exists(app_.run)) {
         app_.files.beep();
         return;
     }
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         app_.prompt.ask("DELETE record", 14, prompt_kind::yes_no);
         store.clear_record();
         if (app_.prompt.answer_yes) {
             if (run.current_record < layout_.first_changeable_record()) {
                 store.report_refused();
+                app_.input.cancel();
             } else {
                 store.write_data_record(run.current_record);
                 // The emptied record is shown as it now is, with no match highlighted on it.
@@ -214,7 +215,7 @@ void DatabaseScreens::delete_command()
             }
         }
     }
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         // A refusal or Esc abandons the command; the screen stays.
         app_.input.reset_command();
     }

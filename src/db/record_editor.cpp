@@ -73,7 +73,7 @@ void RecordEditor::modify_record()
     const bool chosen_in_list = !screens_.in_single_view();
     if (chosen_in_list) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
-        if (run.escape_pending) {
+        if (app_.input.cancelled()) {
             edit_escaped_ = true;
             input.reset_command();
             run.current_record = run.anchor_record;
@@ -89,12 +89,13 @@ void RecordEditor::modify_record()
     }
     if (run.current_record < layout_.first_changeable_record()) {
         store.report_refused();
+        input.cancel();
         input.reset_command();
         input.command_code = 0;
         edit_escaped_ = true;
         return;
     }
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         edit_escaped_ = true;
         return;
     }
@@ -127,8 +128,8 @@ void RecordEditor::modify_record()
     for (;;) {
         edit_loop();
         copy_buffer_to_slots();
-        bool save = input.fkey_ended && !run.escape_pending;
-        if (run.escape_pending) {
+        bool save = input.fkey_ended && !app_.input.cancelled();
+        if (app_.input.cancelled()) {
             app_.prompt.ask("Save changes", 14, prompt_kind::yes_no);
             save = app_.prompt.answer_yes;
             // After Esc an add series asks again whether to go on, even after X.
@@ -151,7 +152,7 @@ void RecordEditor::modify_record()
         // The disk refused the save (its error is shown): what was typed stays on the screen,
         // to be saved again once there is room, or left with Esc and no.
         store.write_failed = false;
-        run.escape_pending = false;
+        app_.input.clear_cancel();
         input.fkey_ended = false;
         input.reset_command();
         screens_.redraw_bars_and_record();
@@ -162,7 +163,7 @@ void RecordEditor::modify_record()
     }
     run.add_mode = false;
     run.current_record = run.anchor_record;
-    run.record_date_display = false;
+    input.hide_record_dates();
     screens_.remember_current_record();
     store.close_data_files();
     store.open_data_files();
@@ -198,7 +199,7 @@ void RecordEditor::edit_loop()
         }
         screens_.run_pending();
         take_back_edited_record();
-    } while (!run.escape_pending && !input.fkey_ended);
+    } while (!app_.input.cancelled() && !input.fkey_ended);
 }
 
 void RecordEditor::take_back_edited_record()
@@ -371,7 +372,7 @@ void RecordEditor::attach_hyperlink()
                                       popup_mode::hyperlink_file, 7);
     if (kind == 1 || kind == 2) {
         browser_.browse_directory("HyperLink", " Link");
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             int target = 0;
             for (int f = 1; f <= 9; ++f) {
                 const std::string label = upper_case(layout_.position_label(f));
@@ -415,9 +416,10 @@ void RecordEditor::add_records()
     // S repeats nothing on the add screen; a search's next step sets it again.
     run.search_repeatable = false;
     if (store.refuse_when_read_only()) {
-        run.escape_pending = true;
+        app_.input.cancel();
     } else if (run.record_count >= layout_.record_limit()) {
         store.report_refused();
+        app_.input.cancel();
     } else {
         stop_asking_ = false;
         store.write_failed = false;

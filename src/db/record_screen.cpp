@@ -52,7 +52,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     mode_ = mode;
     search_done_ = false;
     database_shown_ = app_.store.databases_opened();
-    while (!run.escape_pending && app_.input.command_code != leave_screen) {
+    while (!app_.input.cancelled() && app_.input.command_code != leave_screen) {
         screen_pass();
     }
     const bool to_top_menu = app_.input.command_code == leave_screen;
@@ -89,7 +89,7 @@ void DatabaseScreens::screen_pass()
     if (database_shown_ != app_.store.databases_opened()) {
         take_new_database();
         if (!app_.store.data_files_open) {
-            run.escape_pending = true;
+            app_.input.cancel();
             return;
         }
     }
@@ -138,7 +138,7 @@ void DatabaseScreens::screen_pass()
             handle_command();
         }
     }
-    if (run.escape_pending && run.search_kind != 0) {
+    if (app_.input.cancelled() && run.search_kind != 0) {
         // The first Esc ends the search, the second leaves the screen. S no longer repeats it.
         app_.input.reset_command();
         run.search_kind = 0;
@@ -172,7 +172,7 @@ void DatabaseScreens::view_command()
     single_view_ = true;
     if (mode_ != record_mode::view || !record_given_) {
         app_.prompt.ask("View", 12, prompt_kind::record);
-        if (app_.run.escape_pending) {
+        if (app_.input.cancelled()) {
             app_.input.reset_command();
         }
     }
@@ -379,7 +379,7 @@ void DatabaseScreens::back_to_match()
     if (run.search_kind == 0) {
         return;
     }
-    run.escape_pending = false;
+    app_.input.clear_cancel();
     search_done_ = true;
     run.current_record = std::max<std::uint16_t>(remembered_record, 1);
     remembered_record = run.current_record;
@@ -419,7 +419,7 @@ void DatabaseScreens::start_search(int mode)
     if (run.print_mode != 0) {
         print_.new_page();
     }
-    if (run.escape_pending || run.search_kind == 0) {
+    if (app_.input.cancelled() || run.search_kind == 0) {
         abandon_search();
         return;
     }
@@ -433,7 +433,7 @@ void DatabaseScreens::start_search(int mode)
     search_direction_ = 1;
     if (mode < record_mode::prepared_search) {
         app_.prompt.ask("", 12, prompt_kind::first_record);
-        if (run.escape_pending) {
+        if (app_.input.cancelled()) {
             // Esc at the start record abandons the search like Esc in its menu.
             abandon_search();
             return;

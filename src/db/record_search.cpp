@@ -194,11 +194,11 @@ std::optional<std::string> RecordSearch::keyword_list(std::string_view message)
         this_time.offered = offered;
         offered = prompt.ask_number(message, 25, prompt_kind::keyword_number, this_time);
         last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
-    } while (!run.escape_pending && !app_.input.enter_pressed);
+    } while (!app_.input.cancelled() && !app_.input.enter_pressed);
     last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
     run.redraw_needed = true;
     const std::uint16_t chosen = prompt.chosen_number;
-    if (run.escape_pending || chosen < 1 || chosen >= keyword_count_) {
+    if (app_.input.cancelled() || chosen < 1 || chosen >= keyword_count_) {
         return std::nullopt;
     }
     return keywords_[chosen].str();
@@ -216,7 +216,7 @@ void RecordSearch::search_menu()
         run.search_kind = 0;
     }
     hit_ = {};
-    if (run.search_kind == 1 && !run.escape_pending) {
+    if (run.search_kind == 1 && !app_.input.cancelled()) {
         // The labels in screen order, so that the number chosen, the slot searched and the
         // title shown name the same field.
         for (int position = 1; position <= 10; ++position) {
@@ -230,7 +230,7 @@ void RecordSearch::search_menu()
             search_field_ = static_cast<std::uint16_t>(field);
         }
     }
-    if ((run.search_kind == 1 || run.search_kind == 5) && !run.escape_pending) {
+    if ((run.search_kind == 1 || run.search_kind == 5) && !app_.input.cancelled()) {
         app_.prompt.ask("Use keywords", 21, prompt_kind::yes_no_or_no);
         run.redraw_needed = true;
         if (app_.prompt.answer_yes) {
@@ -238,11 +238,11 @@ void RecordSearch::search_menu()
                 run.search_text = *keyword;
             }
         }
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             app_.prompt.ask_search_words();
         }
     }
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         run.search_kind = 0;
     }
     app_.popup.clear_item_list();
@@ -371,7 +371,7 @@ bool RecordSearch::next_match(int direction)
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     run.search_repeatable = false;
-    run.escape_pending = false;
+    app_.input.clear_cancel();
     hit_ = {};
     store.clear_record();
     app_.input.hide_cursor();
@@ -429,11 +429,11 @@ bool RecordSearch::next_match(int direction)
     if (key) {
         app_.input.read_command();
     }
-    if (run.escape_pending || ran_out) {
+    if (app_.input.cancelled() || ran_out) {
         run.end_of_file_flag = true;
         run.current_record = run.anchor_record;
         app_.prompt.report_not_found();
-        run.record_date_display = false;
+        app_.input.hide_record_dates();
         app_.files.close_output();
         run.search_kind = 0;
         run.print_mode = 0;
@@ -448,7 +448,7 @@ bool RecordSearch::next_match(int direction)
                 ++needed;
             }
         }
-        if (!run.escape_pending && run.print_mode != 0 &&
+        if (!app_.input.cancelled() && run.print_mode != 0 &&
             run.lines_on_page + needed > print_.page_length) {
             print_.new_page();
         }

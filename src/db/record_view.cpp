@@ -191,7 +191,7 @@ void DatabaseScreens::show_dates_line()
     const RunState& run = app_.run;
     Screen& screen = app_.screen;
     const WorkRecord& work = app_.store.work;
-    if (run.record_date_display || run.modify_mode || run.search_kind == 4) {
+    if (app_.input.record_dates_shown() || run.modify_mode || run.search_kind == 4) {
         screen.put_normal(std::string(66, ' '), 14, 12);
         screen.put_message(" Added: " + day_text(work.added), 15, 12);
         screen.put_message(" Modified: " + day_text(work.modified), 50, 12);

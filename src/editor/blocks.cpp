@@ -70,7 +70,7 @@ void Editor::block_prompt(int cursor)
     case 26:
     case 27:
         // Esc (or Ctrl-Z) only leaves the prompt; the line input and the editor go on.
-        app_.run.escape_pending = false;
+        app_.input.clear_cancel();
         break;
     default: break;
     }
@@ -127,7 +127,7 @@ void Editor::run_block_operation()
     case write_block: save_text(); break;
     case read_block:
         ask_file_name();
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             load_file();
         }
         break;

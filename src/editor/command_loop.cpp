@@ -58,7 +58,7 @@ void Editor::start_editor()
         if (input.command_code != reader_load_command) {
             run.current_file = parameter;
         }
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             load_file();
             document_name = run.current_file;
         }
@@ -138,7 +138,7 @@ bool Editor::editor_pass()
 
     rows_stale = true;
     app_.screen.last_frame_colour = app_.screen.colour[1];
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         resume_column = cursor_column;
         input.reset_command();
         run.redraw_needed = true;
@@ -169,7 +169,6 @@ void Editor::join_with_line_above()
 // the storing of a changed line.
 void Editor::act_on_line_end(bool row3_backspace)
 {
-    auto& run = app_.run;
     auto& input = app_.input;
     auto& line_input = app_.line_input;
     const bool changed = !(line_input.line_buffer == old_line_);
@@ -227,7 +226,7 @@ void Editor::act_on_line_end(bool row3_backspace)
     const std::int16_t command = input.command_code;
     // Esc keeps a changed line; an unchanged one is left as it is, so that leaving on the
     // empty row after the text does not add a line.
-    if ((run.escape_pending && changed) ||
+    if ((app_.input.cancelled() && changed) ||
         (leaves_line && changed && command != center_command && command != delete_line_command) ||
         (row3_backspace && changed)) {
         store_line(cursor_row);

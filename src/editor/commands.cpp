@@ -95,25 +95,24 @@ void Editor::show_help()
 
 void Editor::print_menu()
 {
-    auto& run = app_.run;
     auto& popup = app_.popup;
-    while (!run.escape_pending) {
+    while (!app_.input.cancelled()) {
         app_.screen.save_screen();
         const int choice =
             popup.popup_menu({"Editor", "Paragraph"}, "", "", " Editor", popup_mode::print, 8);
         if (choice == 1) {
             print_text();
-            run.escape_pending = true;
+            app_.input.cancel();
         } else if (choice == 2) {
             paragraph_print = true;
             next_line_start = line_starts[static_cast<std::size_t>(cursor_row)];
             print_text();
-            run.escape_pending = true;
+            app_.input.cancel();
         } else if (choice == 3) {
             print_.print_setup();
         } else {
             // Nothing chosen: the menu was left.
-            run.escape_pending = true;
+            app_.input.cancel();
         }
         app_.screen.restore_screen();
     }
@@ -143,7 +142,7 @@ void Editor::load_menu()
 // the form letter of a quick letter (3) and any file (4).
 void Editor::load_chosen_file()
 {
-    if ((load_choice == 1 || load_choice == 3 || load_choice == 4) && !app_.run.escape_pending) {
+    if ((load_choice == 1 || load_choice == 3 || load_choice == 4) && !app_.input.cancelled()) {
         load_file();
     }
     load_choice = 0;
@@ -154,7 +153,7 @@ void Editor::search_text_below()
     auto& run = app_.run;
     run.redraw_needed = true;
     app_.prompt.ask_search_words();
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     found = false;
@@ -273,7 +272,7 @@ void Editor::hypertext_format()
     line_starts[0] = 1;
     const std::uint16_t kept_insert_point = insert_point;
     int count = 1;
-    while (!run.escape_pending && line_starts[0] < text_end) {
+    while (!app_.input.cancelled() && line_starts[0] < text_end) {
         editor_extract_line(0);
         if (!screen_line.empty() && screen_line[0] == '.') {
             count = 1;
@@ -310,7 +309,7 @@ void Editor::set_right_margin()
     do {
         offered = prompt.ask_number("Right margin", 12, prompt_kind::number_field,
                                     {.min = 1, .max = largest_typed_margin, .offered = offered});
-    } while (!input.enter_pressed && !run.escape_pending);
+    } while (!input.enter_pressed && !app_.input.cancelled());
     if (!input.enter_pressed || prompt.chosen_number < 20 || prompt.chosen_number > 80) {
         return;
     }

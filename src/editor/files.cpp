@@ -47,7 +47,7 @@ void Editor::load_file()
     }
     run.current_file = app_.host.drives().typed_path(run.current_file.view());
     files.open_text_input();
-    if (!run.escape_pending && run.io_ok && is_filled(run.current_file.view())) {
+    if (!app_.input.cancelled() && run.io_ok && is_filled(run.current_file.view())) {
         app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
         if (text_end < 3) {
             document_name = run.current_file;
@@ -115,7 +115,7 @@ void Editor::save_named()
         ask_file_name();
     }
     // A blank name names no file: nothing is written, as after Esc.
-    if (run.escape_pending || !is_filled(run.current_file.view())) {
+    if (app_.input.cancelled() || !is_filled(run.current_file.view())) {
         return;
     }
     if (app_.files.file_exists(run.current_file.view())) {
@@ -132,7 +132,7 @@ void Editor::save_named()
                 popup.popup_menu({"Choose another name", "Replace file", "Append to file"}, "", "",
                                  "File exists", popup_mode::file_exists, 10);
             app_.screen.restore_screen();
-            if (run.escape_pending || choice < 1 || choice > 3) {
+            if (app_.input.cancelled() || choice < 1 || choice > 3) {
                 return;
             }
             if (choice == 1) {
@@ -179,7 +179,7 @@ void Editor::open_journal()
 {
     auto& run = app_.run;
     ask_clear_editor();
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     // Month, day and year come from the same date, so the name never mixes two days.
@@ -218,7 +218,7 @@ void Editor::build_quick_letter()
     auto& run = app_.run;
     auto& store = app_.store;
     ask_clear_editor();
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         store.close_data_files();
         store.open_data_files();
         run.redraw_needed = true;
@@ -228,12 +228,12 @@ void Editor::build_quick_letter()
             app_.prompt.ask("Address to", 13, prompt_kind::record);
             // The chooser leaves the number in current_record, while the WorkRecord still holds
             // the record it previewed before the last number was typed: read the chosen one.
-            if (!run.escape_pending) {
+            if (!app_.input.cancelled()) {
                 store.read_data_record();
             }
         }
         app_.line_input.editor_active = true;
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             const std::string indent(address_indent, ' ');
             for (std::size_t n = 1; n <= 5; ++n) {
                 const auto& letterhead = store.settings[n].slot[5];
@@ -266,7 +266,6 @@ void Editor::build_quick_letter()
 
 void Editor::import_record()
 {
-    auto& run = app_.run;
     auto& store = app_.store;
     // The chooser previews the records and counts them: the data files are opened first, as
     // for the quick letter, even when no database screen has opened them in this session.
@@ -274,7 +273,7 @@ void Editor::import_record()
     store.open_data_files();
     app_.prompt.ask("Import", 13, prompt_kind::record);
     load_choice = 5;
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     app_.line_input.editor_active = true;
@@ -311,7 +310,7 @@ void Editor::print_text()
         address_indent = print.left_margin;
     }
     run.end_of_file_flag = false;
-    while (!run.escape_pending && next_line_start < text_end) {
+    while (!app_.input.cancelled() && next_line_start < text_end) {
         if (run.lines_on_page > print.page_length) {
             print.new_page();
         }
@@ -324,10 +323,14 @@ void Editor::print_text()
             print.print_line(screen_line.view());
         }
         if (block_operation != 0) {
-            run.escape_pending = next_line_start > block_end;
+            if (next_line_start > block_end) {
+                app_.input.cancel();
+            } else {
+                app_.input.clear_cancel();
+            }
         }
         if (paragraph_print && !is_filled(screen_line.view())) {
-            run.escape_pending = true;
+            app_.input.cancel();
         }
     }
     run.print_mode = 0;

@@ -52,6 +52,7 @@ struct HostEntry {
     std::string host_name;
     std::string short_name;
     std::uint8_t attributes = 0;  // directory and hidden only: what lookups and masks need
+    bool regular = false;         // a regular file (or a link to one) when the listing was read
 };
 
 // One host directory as DOS sees it; its short names last for the whole run.
@@ -158,25 +159,28 @@ struct DosDrives::State {
         std::vector<HostEntry> entries;
         std::vector<std::string> names;
         while (const dirent* item = ::readdir(dir)) {
-            const std::string name = item->d_name;
+            std::string name = item->d_name;
             if (name == "." || name == "..") {
                 continue;
             }
             bool is_directory = item->d_type == DT_DIR;
+            bool regular = item->d_type == DT_REG;
             if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
                 struct stat info {};
-                is_directory =
-                    ::fstatat(dir_fd, name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+                const bool found = ::fstatat(dir_fd, name.c_str(), &info, 0) == 0;
+                is_directory = found && S_ISDIR(info.st_mode);
+                regular = found && S_ISREG(info.st_mode);
             }
             HostEntry entry;
             entry.host_name = name;
+            entry.regular = regular;
             if (is_directory) {
                 entry.attributes |= dos_attribute::directory;
             }
             if (name.front() == '.') {
                 entry.attributes |= dos_attribute::hidden;
             }
-            names.push_back(name);
+            names.push_back(std::move(name));
             entries.push_back(std::move(entry));
         }
         ::closedir(dir);
@@ -189,6 +193,17 @@ struct DosDrives::State {
         });
         listing.entries = std::move(entries);
         return true;
+    }
+
+    // An entry as the listing knows it, without asking the host again: its names, the
+    // directory, hidden and archive (a regular file) attributes, no size.
+    static DirEntry listed(const HostEntry& entry)
+    {
+        DirEntry shown{entry.short_name, 0, entry.attributes, entry.host_name};
+        if (entry.regular) {
+            shown.attributes |= dos_attribute::archive;
+        }
+        return shown;
     }
 
     // An entry as DOS shows it, from the host file as it is now; nullopt when it has gone.
@@ -652,6 +667,19 @@ std::optional<std::string> DosDrives::dos_path_of_host(const std::string& host_p
 std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t attribute_mask,
                                       bool read_only_known)
 {
+    return find_entries(dos_pattern, attribute_mask,
+                        read_only_known ? Detail::whole : Detail::without_read_only);
+}
+
+std::vector<DirEntry> DosDrives::find_names(std::string_view dos_pattern,
+                                            std::uint8_t attribute_mask)
+{
+    return find_entries(dos_pattern, attribute_mask, Detail::names);
+}
+
+std::vector<DirEntry> DosDrives::find_entries(std::string_view dos_pattern,
+                                              std::uint8_t attribute_mask, Detail detail)
+{
     std::vector<DirEntry> found;
     if (attribute_mask == dos_attribute::volume_label) {
         return found;  // there are no volume labels
@@ -689,11 +717,18 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
     }
     // clang does not capture a structured binding in a lambda yet: the lambda uses a reference.
     const std::string& entry_mask = mask;
+    const bool every_name = matches_every_name(mask);
     auto add = [&](const HostEntry& e) {
-        if (!wildcard_match(entry_mask, e.short_name)) {
+        if (!every_name && !wildcard_match(entry_mask, e.short_name)) {
             return;
         }
-        const auto shown = State::describe(host, e, read_only_known);
+        if (detail == Detail::names) {
+            if (wanted(e.attributes)) {
+                found.push_back(State::listed(e));
+            }
+            return;
+        }
+        const auto shown = State::describe(host, e, detail == Detail::whole);
         if (shown && wanted(shown->attributes)) {
             found.push_back(*shown);
         }
@@ -709,8 +744,11 @@ std::vector<DirEntry> DosDrives::find(std::string_view dos_pattern, std::uint8_t
             add(e);
         }
     }
-    std::sort(found.begin(), found.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    // The listing is kept in the order of the short names, so the entries mostly come sorted.
+    const auto by_name = [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; };
+    if (!std::is_sorted(found.begin(), found.end(), by_name)) {
+        std::sort(found.begin(), found.end(), by_name);
+    }
     return found;
 }
 

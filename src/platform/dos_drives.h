@@ -143,17 +143,29 @@ public:
     [[nodiscard]] std::vector<DirEntry> find(std::string_view dos_pattern,
                                              std::uint8_t attribute_mask,
                                              bool read_only_known = true);
+    // The same entries as the listing knows them, without a call to the host for each: names,
+    // and the directory, hidden and archive (regular file) attributes as they were when the
+    // directory was last read (it is read again whenever it has changed); the size is 0. For
+    // a caller that goes on to open the files anyway.
+    [[nodiscard]] std::vector<DirEntry> find_names(std::string_view dos_pattern,
+                                                   std::uint8_t attribute_mask);
 
     // Deletes a file: 2 or 3 when it is missing, 5 for a directory or a read-only file.
     std::uint16_t remove_file(std::string_view dos_path);
 
 private:
+    enum class Detail { whole, without_read_only, names };
+    [[nodiscard]] std::vector<DirEntry> find_entries(std::string_view dos_pattern,
+                                                     std::uint8_t attribute_mask, Detail detail);
+
     struct State;
     std::shared_ptr<State> state_;
 };
 
 // DOS wildcard match of a short name against a mask (8 + 3 with "*" and "?").
 [[nodiscard]] bool wildcard_match(std::string_view mask, std::string_view name);
+// Whether a mask matches every name ("*.*", "????????.???").
+[[nodiscard]] bool matches_every_name(std::string_view mask);
 // DOS name rules: the canonical 8.3 form of one name component ("" when nothing is left).
 [[nodiscard]] std::string canonical_name(std::string_view name);
 // Whether a host name is a valid 8.3 name shown as itself (upper-cased).

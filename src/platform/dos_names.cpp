@@ -138,6 +138,14 @@ bool is_valid_dos_name(std::string_view dos_name)
 
 std::optional<std::string> plain_short_name(std::string_view host_name)
 {
+    // ASCII is the same in code page 437: the name is looked at as it is.
+    if (std::all_of(host_name.begin(), host_name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (!is_valid_dos_name(host_name)) {
+            return std::nullopt;
+        }
+        return dos_upper(host_name);
+    }
     const auto dos_name = cp437_from_utf8(host_name);
     if (!dos_name || !is_valid_dos_name(*dos_name)) {
         return std::nullopt;
@@ -239,14 +247,23 @@ bool wildcard_match(std::string_view mask, std::string_view name)
     return true;
 }
 
+bool matches_every_name(std::string_view mask)
+{
+    const auto padded = padded_name(mask);
+    return std::all_of(padded.begin(), padded.end(), [](char c) { return c == '?'; });
+}
+
 void ShortNameTable::update(const std::vector<std::string>& host_names)
 {
-    present_ = std::set<std::string>(host_names.begin(), host_names.end());
+    present_ =
+        std::unordered_set<std::string>(host_names.begin(), host_names.end(), host_names.size());
     release_gone_plain_names();
+    by_host_.reserve(present_.size());
+    by_short_.reserve(present_.size());
     std::vector<std::string> fresh;
-    for (const auto& host_name : present_) {
+    for (const auto& host_name : host_names) {
         if (by_host_.count(host_name) == 0) {
-            fresh.push_back(host_name);  // in byte order, as present_ is sorted
+            fresh.push_back(host_name);
         }
     }
     auto need_alias = give_plain_names(fresh);
@@ -270,39 +287,51 @@ void ShortNameTable::release_gone_plain_names()
 
 std::vector<std::string> ShortNameTable::give_plain_names(const std::vector<std::string>& fresh)
 {
-    // Plain names, grouped by the name they would show.
-    std::map<std::string, std::vector<std::string>> claims;
+    // A name that is its own plain name (upper-case ASCII) wins its claim over every other
+    // claimant, so it takes the name at once; the others are grouped by the name they would
+    // show.
+    std::unordered_map<std::string, std::vector<std::string>> claims;
     std::vector<std::string> need_alias;
     for (const auto& host_name : fresh) {
-        if (auto plain = plain_short_name(host_name)) {
-            claims[*plain].push_back(host_name);
-        } else {
+        auto plain = plain_short_name(host_name);
+        if (!plain) {
             need_alias.push_back(host_name);
+        } else if (*plain == host_name) {
+            if (!claim_plain_name(*plain, host_name)) {
+                need_alias.push_back(host_name);
+            }
+        } else {
+            claims[*plain].push_back(host_name);
         }
     }
-    for (auto& claim : claims) {
-        const std::string& plain = claim.first;
-        auto& claimants = claim.second;
-        // The claimant already in upper case wins; else the first in byte order.
-        std::stable_partition(claimants.begin(), claimants.end(),
-                              [&](const std::string& h) { return cp437_from_utf8(h) == plain; });
-        std::size_t first_loser = 0;
-        const auto holder = by_short_.find(plain);
-        const bool held_by_present = holder != by_short_.end() && present_.count(holder->second);
-        if (!held_by_present) {
-            if (holder != by_short_.end()) {
-                by_host_.erase(holder->second);  // an alias of a file that has gone
-                by_short_.erase(holder);
-            }
-            by_host_[claimants.front()] = plain;
-            by_short_[plain] = claimants.front();
-            first_loser = 1;
+    for (auto& [plain, claimants] : claims) {
+        if (claimants.size() > 1) {
+            // The claimant already in upper case wins; else the first in byte order.
+            std::sort(claimants.begin(), claimants.end());
+            std::stable_partition(claimants.begin(), claimants.end(), [&](const std::string& h) {
+                return cp437_from_utf8(h) == plain;
+            });
         }
-        need_alias.insert(need_alias.end(),
-                          claimants.begin() + static_cast<std::ptrdiff_t>(first_loser),
+        const bool first_wins = claim_plain_name(plain, claimants.front());
+        need_alias.insert(need_alias.end(), claimants.begin() + (first_wins ? 1 : 0),
                           claimants.end());
     }
     return need_alias;
+}
+
+bool ShortNameTable::claim_plain_name(const std::string& plain, const std::string& host_name)
+{
+    const auto holder = by_short_.find(plain);
+    if (holder != by_short_.end()) {
+        if (present_.count(holder->second) > 0) {
+            return false;  // a present file has it (its own, or as an alias)
+        }
+        by_host_.erase(holder->second);  // an alias of a file that has gone
+        by_short_.erase(holder);
+    }
+    by_host_[host_name] = plain;
+    by_short_[plain] = host_name;
+    return true;
 }
 
 void ShortNameTable::give_aliases(const std::vector<std::string>& host_names)

@@ -7,11 +7,11 @@
 // the same file.
 #pragma once
 
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace torvela::platform {
@@ -71,11 +71,15 @@ private:
     void release_gone_plain_names();
     // Gives the free plain names; returns the host names that need an alias.
     std::vector<std::string> give_plain_names(const std::vector<std::string>& fresh);
+    // Gives the plain name to the host name unless a present file holds it; true when given.
+    bool claim_plain_name(const std::string& plain, const std::string& host_name);
     void give_aliases(const std::vector<std::string>& host_names);
 
-    std::map<std::string, std::string> by_host_;   // host name -> short name, gone ones too
-    std::map<std::string, std::string> by_short_;  // short name -> host name
-    std::set<std::string> present_;
+    // Hashed rather than ordered: a directory of tens of thousands of files is named at every
+    // new listing, and no lookup here needs the names in order.
+    std::unordered_map<std::string, std::string> by_host_;   // host name -> short name, gone too
+    std::unordered_map<std::string, std::string> by_short_;  // short name -> host name
+    std::unordered_set<std::string> present_;
 };
 
 }  // namespace torvela::platform

@@ -33,7 +33,7 @@ void Printing::write_printer(std::string_view bytes)
         app_.prompt.ask("Printer not ready.", 21, prompt_kind::notice);
         app_.input.reset_command();
         app_.input.read_command();
-        if (app_.run.escape_pending) {
+        if (app_.input.cancelled()) {
             break;  // the print ends (Esc ends every print loop)
         }
         delivered = app_.host.printer_write(bytes);
@@ -50,10 +50,10 @@ void Printing::send_codes(std::string_view text)
     const CodeText split = split_code_text(text);
     std::string codes = split.codes;
     codes_text = codes;
-    while (!run.escape_pending && has_codes(codes)) {
+    while (!app_.input.cancelled() && has_codes(codes)) {
         app_.input.poll_command();
         const std::uint16_t code = next_code(codes);
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             // Codes always go to the printer, also while printing to a file.
             write_printer(std::string(1, static_cast<char>(code & 0xFF)));
         }
@@ -76,7 +76,7 @@ void Printing::send_reset_codes()
 void Printing::repeat_codes(int n, std::string_view codes)
 {
     if (n >= 1 && n <= 89) {
-        for (int i = 0; i < n && !app_.run.escape_pending; ++i) {
+        for (int i = 0; i < n && !app_.input.cancelled(); ++i) {
             send_codes(codes);
         }
     } else if (n >= 101 && n <= 198) {
@@ -158,7 +158,7 @@ void Printing::print_job_file(std::string_view file_name)
             const bool utf8 = platform::detect_encoding(line) == platform::TextEncoding::utf8;
             print_line(utf8 ? platform::cp437_for_printer(line) : line);
         }
-    } while (run.io_ok && !run.escape_pending && !files.input_file.at_end());
+    } while (run.io_ok && !app_.input.cancelled() && !files.input_file.at_end());
     files.close_text_input();
     run.print_mode = 0;
     app_.prompt.ask(" Print job completed", 21, prompt_kind::message);
@@ -175,7 +175,7 @@ void Printing::load_printer_configuration(std::string_view file_name)
     }
     run.current_file = file_name;
     files.open_text_input();
-    while (run.io_ok && !files.input_file.at_end() && !run.escape_pending) {
+    while (run.io_ok && !files.input_file.at_end() && !app_.input.cancelled()) {
         app_.input.poll_command();
         files.read_text_line();
         if (run.io_ok) {
@@ -206,10 +206,9 @@ void Printing::margin_job(std::string_view parameter)
 
 void Printing::escape_codes_dialog()
 {
-    auto& run = app_.run;
     app_.prompt.prompt_text = codes_text;
     app_.prompt.ask("Printer Escape codes:", 22, prompt_kind::text);
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     const std::string entry(app_.line_input.line_buffer.view());

@@ -25,7 +25,7 @@ void Printing::print_line(std::string_view text)
         line.pop_back();
     }
     // Outside a print, lines only go out when printing to a file.
-    if (!((print_to_file && !run.escape_pending) || run.print_mode != 0)) {
+    if (!((print_to_file && !app_.input.cancelled()) || run.print_mode != 0)) {
         return;
     }
     app_.input.poll_command();
@@ -96,7 +96,7 @@ void Printing::prepare_print()
     if (run.page_number < 2) {
         left_margin_dialog();
     }
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         app_.prompt.ask("Align paper and press <enter> to print.", 21, prompt_kind::message);
     }
 }
@@ -112,7 +112,7 @@ bool Printing::printer_ready()
         // A pending Esc from before the question must not count as the answer.
         app_.input.reset_command();
         app_.input.read_command();
-        if (app_.run.escape_pending) {
+        if (app_.input.cancelled()) {
             return false;
         }
     }
@@ -124,7 +124,7 @@ void Printing::left_margin_dialog()
     // No margin at all must stay possible.
     (void)prompt.ask_number("Left margin", 21, prompt_kind::number_field,
                             {.min = 0, .max = 40, .offered = left_margin});
-    if (!app_.run.escape_pending) {
+    if (!app_.input.cancelled()) {
         left_margin_text = std::string(std::min<std::size_t>(prompt.chosen_number, 50), ' ');
     }
     left_margin = prompt.chosen_number;

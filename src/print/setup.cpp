@@ -41,12 +41,12 @@ void Printing::print_setup()
         popup.popup_highlight = static_cast<std::int16_t>(setup_choice_ + 100);
         chosen = popup.popup_menu("", "", "Print Setup", popup_mode::keep_list, setup_row);
         if (chosen >= 1 && chosen <= static_cast<int>(setup_items.size()) &&
-            !app_.run.escape_pending) {
+            !app_.input.cancelled()) {
             setup_choice_ = chosen;
             carry_out_setup_item(chosen);
         }
         app_.popup.clear_item_list();
-    } while (chosen != 0 && !app_.run.escape_pending);
+    } while (chosen != 0 && !app_.input.cancelled());
     app_.input.reset_command();
 }
 
@@ -82,7 +82,7 @@ void Printing::carry_out_setup_item(int item)
             prompt.prompt_text = print_file_name;
             prompt.ask("Filename:", question_row, prompt_kind::text);
             const std::string_view entry = app_.line_input.line_buffer.view();
-            if (!app_.run.escape_pending && is_filled(entry)) {
+            if (!app_.input.cancelled() && is_filled(entry)) {
                 print_file_name = entry;
             }
             app_.files.output_file_name = print_file_name;

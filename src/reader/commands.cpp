@@ -31,18 +31,18 @@ void Reader::turn()
     if (all_files_search_) {
         find_text();
         if (!last_search_hit_) {
-            run.escape_pending = true;
+            app_.input.cancel();
             search_miss_ = !search_stopped_;
         }
     }
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         layout_page(true);
     }
-    const bool showing = !run.escape_pending && !jump_pending_ && run.print_mode == 0;
+    const bool showing = !app_.input.cancelled() && !jump_pending_ && run.print_mode == 0;
     if (showing && !run.no_wait) {
         input.read_command();
     } else {
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             // Only a key that is waiting counts; nothing of the last one may act again.
             input.reset_command();
         }
@@ -52,7 +52,7 @@ void Reader::turn()
             input.poll_command();
         }
     }
-    if (all_files_search_ && !run.escape_pending && input.key_char != 'S') {
+    if (all_files_search_ && !app_.input.cancelled() && input.key_char != 'S') {
         all_files_search_ = false;  // the user reads on from the hit
     }
     carry_out_command();
@@ -153,9 +153,9 @@ void Reader::last_screen()
         const std::int64_t start = window_->file_size - window_->limits().fill_limit + 1;
         previous_window(std::max<std::int64_t>(start, 1));
         // A last stretch with more lines than one window holds goes on to its end.
-        while (window_->more_after() && run.io_ok && !run.escape_pending) {
+        while (window_->more_after() && run.io_ok && !app_.input.cancelled()) {
             app_.input.poll_command();
-            if (run.escape_pending) {
+            if (app_.input.cancelled()) {
                 break;
             }
             next_window();
@@ -292,7 +292,7 @@ void Reader::print_popup()
             // notice then cancels the print.
             run.print_mode = 98;
             print_.prepare_print();
-            if (run.escape_pending) {
+            if (app_.input.cancelled()) {
                 run.print_mode = 0;
             }
             break;
@@ -312,7 +312,7 @@ void Reader::print_popup()
             break;
         default: break;
         }
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             run.end_of_file_flag = false;
         }
         run.redraw_needed = true;
@@ -340,7 +340,7 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
         }
         if (poll.due()) {
             app_.input.poll_command();
-            if (app_.run.escape_pending) {
+            if (app_.input.cancelled()) {
                 // The search stops on the window reached, as it stops on a window it searched.
                 app_.run.search_repeatable = false;
                 window_->load(
@@ -424,7 +424,7 @@ void Reader::find_text()
     } else {
         current_line_ = window_->next_line;
     }
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         // A UTF-8 file may hold the words composed or decomposed; windows are passed over
         // unread only for words of one form.
         const std::vector<std::string> forms =
@@ -445,7 +445,7 @@ void Reader::find_text()
             // Esc stops the search: the keyboard is looked at every few milliseconds.
             if (poll.due()) {
                 input.poll_command();
-                if (run.escape_pending) {
+                if (app_.input.cancelled()) {
                     stopped = true;
                     break;
                 }
@@ -479,7 +479,7 @@ void Reader::find_text()
     }
     last_search_hit_ = found;
     search_stopped_ = stopped;
-    run.escape_pending = false;
+    app_.input.clear_cancel();
 }
 
 }  // namespace torvela

@@ -42,7 +42,7 @@ void Reader::search_all_files(int choice)
         return;
     }
     app_.prompt.ask_search_words();
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         input.reset_command();
         return;
     }
@@ -56,7 +56,7 @@ void Reader::search_all_files(int choice)
             platform::dos_attribute::read_only | platform::dos_attribute::hidden |
             platform::dos_attribute::system | platform::dos_attribute::volume_label |
             platform::dos_attribute::archive;
-        const auto entries = app_.host.drives().find("*.*", files_only, false);
+        const auto entries = app_.host.drives().find_names("*.*", files_only);
         // The files to search, read ahead and looked at on helper threads in the listing's
         // order: a file whose bytes do not hold the words anywhere cannot give a hit, and is
         // passed over without being opened in the reader.
@@ -96,7 +96,7 @@ void Reader::search_all_files(int choice)
             const auto& work = app_.store.work;
             if (!run.io_ok || compare_text(work.slot[1].view(), " ") <= 0 || work.type != 1) {
                 input.poll_command();
-                if (run.escape_pending && ask_abort()) {
+                if (app_.input.cancelled() && ask_abort()) {
                     break;
                 }
                 continue;
@@ -168,13 +168,13 @@ std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead(
 bool Reader::stopped_between_files()
 {
     app_.input.poll_command();
-    if (!app_.run.escape_pending) {
+    if (!app_.input.cancelled()) {
         return false;
     }
     if (ask_abort()) {
         return true;
     }
-    app_.run.escape_pending = false;  // the search goes on
+    app_.input.clear_cancel();  // the search goes on
     return false;
 }
 
@@ -186,10 +186,10 @@ bool Reader::search_one_file(std::string_view name, std::string_view title)
     run.current_title = title;
     search_miss_ = false;
     read_file(file);
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         app_.input.poll_command();  // Esc typed while a file without a hit was searched
     }
-    const bool user_escape = run.escape_pending && !search_miss_;
+    const bool user_escape = app_.input.cancelled() && !search_miss_;
     search_miss_ = false;
     if (user_escape) {
         return !ask_abort();

@@ -143,14 +143,14 @@ void Reader::reader_loop()
         if (file_search_index_ == 0) {
             app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, prompt_kind::message);
         }
-        run.escape_pending = true;
+        app_.input.cancel();
         run.full_redraw = true;
     }
     leave_ = false;
 
     if (app_.input.command_code == command::alt_e) {
         to_editor_ = true;
-    } else if (!run.escape_pending && run.io_ok) {
+    } else if (!app_.input.cancelled() && run.io_ok) {
         restore_start_line();
         do {
             turn();
@@ -172,7 +172,6 @@ void Reader::reader_loop()
 // without showing them, so the title lines there take effect again.
 void Reader::restore_start_line()
 {
-    auto& run = app_.run;
     const std::uint16_t start = stack_[static_cast<std::size_t>(level_)].start_line;
     if (restore_window_) {
         load_window(restore_start_);
@@ -180,7 +179,7 @@ void Reader::restore_start_line()
     }
     current_line_ = 0;
     if (start > 1) {
-        while (!run.escape_pending && current_line_ < start) {
+        while (!app_.input.cancelled() && current_line_ < start) {
             const std::uint16_t before = current_line_;
             layout_page(false);
             app_.input.poll_command();
@@ -195,8 +194,7 @@ void Reader::restore_start_line()
 
 bool Reader::leave_turn() const
 {
-    const auto& run = app_.run;
-    return run.escape_pending || to_editor_ || leave_ || jump_pending_ ||
+    return app_.input.cancelled() || to_editor_ || leave_ || jump_pending_ ||
            (all_files_search_ && app_.input.key_char == 'S');
 }
 
@@ -346,7 +344,7 @@ void Reader::layout_page(bool show)
         draw_page();
         print_page_hook();
     }
-    if (run.escape_pending || run.print_mode == 98) {
+    if (app_.input.cancelled() || run.print_mode == 98) {
         run.print_mode = 0;
         app_.files.close_output();
     }

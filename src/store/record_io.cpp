@@ -197,7 +197,6 @@ void RecordStore::report_refused()
     std::string message = "This Record cannot be ";
     message += app_.run.add_mode ? "ADDED!" : "MODIFIED!";
     app_.store_calls.show_io_error(message, 14);
-    app_.run.escape_pending = true;
     app_.run.add_mode = false;
 }
 
@@ -230,7 +229,7 @@ void RecordStore::clear_menu_page()
 void RecordStore::show_menu_page(std::int32_t start)
 {
     RunState& run = app_.run;
-    const bool reloading_menu = reloading || run.reload_menu;
+    const bool reloading_menu = reloading || reload_requested_;
     const std::uint16_t first = settings_stored[0].link_word();
     std::uint16_t page = static_cast<std::uint16_t>(start);
     if (start < 0 || start > 0xFFFF || page < first) {

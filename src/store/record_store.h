@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos_drives.h"
 #include "store/record.h"
@@ -70,6 +71,7 @@ public:
     // As read_data_record, for a record whose bytes have already been read from the data file.
     void take_data_record(const std::uint8_t* bytes);
     void write_data_record(std::uint16_t n);
+    // Says the record cannot be added or modified and ends the adding; the caller unwinds.
     void report_refused();
     void read_menu_record(std::uint16_t n);
     void clear_menu_page();
@@ -114,6 +116,11 @@ public:
     bool data_files_open = false;
     bool write_failed = false;
     bool reloading = false;  // the main menu is reloading after the configuration program
+    // A program that rewrites the database (the configuration program, the database tool) asks
+    // for it to be read again; the main menu takes the request at its next pass.
+    void request_reload() { reload_requested_ = true; }
+    // Whether a reload was asked for; the request is cleared by asking.
+    [[nodiscard]] bool take_reload_request() { return std::exchange(reload_requested_, false); }
     ShortString<50> error_suffix;
     std::uint16_t last_line_number = 0;
     std::array<std::uint16_t, 12> line_record_numbers{};  // entries 1 to 11
@@ -162,6 +169,7 @@ private:
     int change_depth_ = 0;
     bool read_only_ = false;
     bool refusing_ = false;  // going back from a database refused for its journal
+    bool reload_requested_ = false;
 };
 
 }  // namespace torvela

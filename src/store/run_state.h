@@ -41,7 +41,6 @@ struct RunState {
     // Results and unwinding.
     bool io_ok = true;
     std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
-    bool escape_pending = false;
     bool redraw_needed = true;
     bool full_redraw = true;
     bool search_repeatable = false;
@@ -50,13 +49,11 @@ struct RunState {
     // Searches and readers.
     std::int16_t search_kind = 0;
     bool no_wait = false;
-    bool reload_menu = false;
     bool reader_active = false;
 
     // Settings of the run.
     std::uint16_t right_margin = 0;
     bool sound_on = true;
-    bool record_date_display = false;
     bool link_pending = false;
 
     // Directories (capacity 50): the one last read from the system and the one to return to.

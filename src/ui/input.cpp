@@ -259,7 +259,7 @@ void Input::act_on_extended_key()
     case scan::alt_x: command_code = command::quit; break;
     case scan::alt_c: command_code = command::alt_c; break;
     case scan::alt_v:
-        app_.run.record_date_display = !app_.run.record_date_display;
+        record_dates_shown_ = !record_dates_shown_;
         app_.run.redraw_needed = true;
         break;
     case scan::alt_n: command_code = command::alt_n; break;
@@ -332,7 +332,7 @@ void Input::clear_key_flags()
     page_up_pressed = false;
     page_down_pressed = false;
     fkey_ended = false;
-    app_.run.escape_pending = false;
+    escape_pending_ = false;
     extended_key = false;
     flush_keys();
 }

@@ -30,6 +30,17 @@ public:
     void reset_command();
     void hide_cursor();
     void show_cursor();
+    // Alt-V, in any screen, shows the added and modified dates on the record view from its next
+    // drawing on, and hides them again; an edit ends with them hidden, as does a search that
+    // finds nothing more.
+    [[nodiscard]] bool record_dates_shown() const { return record_dates_shown_; }
+    void hide_record_dates() { record_dates_shown_ = false; }
+
+    // Esc pressed (or a stop that acts like it): every loop that sees it unwinds, up to the
+    // screen that takes the Esc and clears it (clear_key_flags clears it too).
+    void cancel() { escape_pending_ = true; }
+    [[nodiscard]] bool cancelled() const { return escape_pending_; }
+    void clear_cancel() { escape_pending_ = false; }
 
     std::uint8_t key_char = 0;
     // The Unicode character of a typed key (0 for a command key).
@@ -64,7 +75,9 @@ private:
     void act_on_key_code();
 
     UiLayer& app_;
+    bool escape_pending_ = false;
     int wheel_notches_ = 0;  // notches of the mouse wheel not yet taken (down positive)
+    bool record_dates_shown_ = false;
 };
 
 }  // namespace torvela

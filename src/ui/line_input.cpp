@@ -66,7 +66,7 @@ void LineInput::remember_input(std::string_view text, int kind)
     }
     const std::string_view newest =
         std::string_view(entry).substr(0, std::min<std::size_t>(entry.size(), 50));
-    if (!app_.run.escape_pending && scratch[10].view() != newest) {
+    if (!app_.input.cancelled() && scratch[10].view() != newest) {
         for (std::size_t i = 1; i < 10; ++i) {
             scratch[i] = scratch[i + 1];
         }
@@ -320,7 +320,7 @@ void LineInput::act_on_key(Field& field)
     case 24:
     case 13:
     case 27:
-    case 26:  // Ctrl-Z cancels like Esc, so the input ends with escape_pending set
+    case 26:  // Ctrl-Z cancels like Esc, so the input ends cancelled
         in.input_done = true;
         break;
     case 6: word_right(field); break;

@@ -239,7 +239,7 @@ void PopupMenus::pick_item(int mode)
         // Each key is taken once, in order: a key typed ahead is read by the next pass, after
         // the highlight has moved for this one.
 
-        if (in.enter_pressed || app_.run.escape_pending || in.choice_code <= command::f10 ||
+        if (in.enter_pressed || app_.input.cancelled() || in.choice_code <= command::f10 ||
             in.command_code > command::none || (mode == main_menu_mode && in.key_code > 48) ||
             (mode != main_menu_mode && in.key_code >= 49 && in.key_code <= 48 + count)) {
             return;
@@ -274,7 +274,7 @@ int PopupMenus::finish_choice(int mode)
     } else if (mode != main_menu_mode && in.choice_code > count && in.choice_code <= command::f10) {
         screen.force_escape();
     }
-    if (app_.run.escape_pending || in.command_code > command::none) {
+    if (app_.input.cancelled() || in.command_code > command::none) {
         chosen_item = 0;
     } else {
         show_line(chosen_item, screen.colour[6]);
@@ -387,7 +387,7 @@ void PopupMenus::help_action()
     auto& run = app_.run;
     const int chosen = show_info_menu(1);
     run.read_request = false;
-    if (run.escape_pending) {
+    if (app_.input.cancelled()) {
         app_.input.reset_command();
         return;
     }

@@ -235,7 +235,7 @@ void Prompt::ask_yes_no(int kind, std::uint8_t echo_column)
             answer_yes = true;
             break;
         }
-        if (c == 'N' || c == 'M' || kind == prompt_kind::yes_no_or_no || app_.run.escape_pending) {
+        if (c == 'N' || c == 'M' || kind == prompt_kind::yes_no_or_no || app_.input.cancelled()) {
             break;
         }
         app_.files.beep();
@@ -299,7 +299,7 @@ void Prompt::choose_record(int kind)
         chosen_number = run.current_record;
         enter_number();
         run.current_record = chosen_number == 0 ? 1 : chosen_number;
-    } while (!run.escape_pending && !app_.input.enter_pressed);
+    } while (!app_.input.cancelled() && !app_.input.enter_pressed);
 }
 
 void Prompt::enter_number()
@@ -328,7 +328,7 @@ void Prompt::press_enter()
 {
     app_.screen.put_message(" Press <Enter> to continue. ", 26, 23);
     app_.input.read_command();
-    if (app_.run.escape_pending) {
+    if (app_.input.cancelled()) {
         app_.run.print_mode = 0;
         app_.input.reset_command();
     }
@@ -339,12 +339,12 @@ void Prompt::wait_for_enter()
     app_.screen.put_message(" Press <Enter> to continue. ", 26, 23);
     for (;;) {
         app_.input.read_command();
-        if (app_.input.enter_pressed || app_.run.escape_pending) {
+        if (app_.input.enter_pressed || app_.input.cancelled()) {
             break;
         }
         app_.files.beep();
     }
-    if (app_.run.escape_pending) {
+    if (app_.input.cancelled()) {
         app_.run.print_mode = 0;
         app_.input.reset_command();
     }
@@ -391,11 +391,11 @@ void Prompt::ask_with_history(std::string_view message, int kind)
         if (in.down_pressed) {
             ++index;
         }
-    } while (!app_.run.escape_pending && !in.enter_pressed);
+    } while (!app_.input.cancelled() && !in.enter_pressed);
     if (line.line_buffer.size() >= 2 && line.line_buffer[1] == ';') {
         line.line_buffer[1] = ':';
     }
-    if (app_.run.escape_pending) {
+    if (app_.input.cancelled()) {
         line.line_buffer.clear();
     }
 }
@@ -403,9 +403,9 @@ void Prompt::ask_with_history(std::string_view message, int kind)
 void Prompt::ask_search_words()
 {
     RunState& run = app_.run;
-    if (!run.escape_pending) {
+    if (!app_.input.cancelled()) {
         ask("Search word(s):", 21, prompt_kind::search_words);
-        if (!run.escape_pending) {
+        if (!app_.input.cancelled()) {
             run.search_text = app_.line_input.line_buffer;
         }
     }

@@ -240,7 +240,7 @@ void Screen::restore_screen() { app_.video.active_page() = save_buffer_; }
 
 void Screen::force_escape()
 {
-    app_.run.escape_pending = true;
+    app_.input.cancel();
     app_.input.command_code = command::escape;
     app_.input.choice_code = command::escape;
     app_.run.link_pending = false;

@@ -52,7 +52,7 @@ void DirectoryBrowser::browse_directory(std::string_view title, std::string_view
         if (entry.find_first_of("*?") == std::string::npos) {
             entry = app_.host.drives().typed_path(entry);
         }
-        bool escaped = app_.run.escape_pending;
+        bool escaped = app_.input.cancelled();
         const bool ended_with_enter = !escaped;
         for (;;) {
             mask_ = "*.*";
@@ -82,7 +82,7 @@ void DirectoryBrowser::browse_directory(std::string_view title, std::string_view
             continue;
         }
         if (escaped) {
-            app_.run.escape_pending = true;
+            app_.input.cancel();
         }
         break;
     }
@@ -240,7 +240,7 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
                                  .max = static_cast<std::int16_t>(count),
                                  .offered = static_cast<std::uint16_t>(current),
                                  .tab_pages = true});
-        if (app_.run.escape_pending) {
+        if (app_.input.cancelled()) {
             return false;
         }
         int next = current;

@@ -115,7 +115,7 @@ bool DosCommand::ask_for_command(std::string& line)
 {
     app_.input.reset_command();
     app_.prompt.ask_with_history("DOS Command", prompt_kind::command);
-    const bool escaped = app_.run.escape_pending;
+    const bool escaped = app_.input.cancelled();
     if (!escaped) {
         line = clean_command_line(app_.line_input.line_buffer.view());
     }
@@ -161,7 +161,7 @@ void DosCommand::run_once(std::string line, std::optional<std::string_view> item
     // handed_database_lock), and every other process still finds the database in use.
     const std::string upper = upper_case(line);
     if (contains(upper, "CONFIG.") || contains(upper, database_tool_upper)) {
-        app_.run.reload_menu = true;
+        app_.store.request_reload();
     }
     if (item_parameters) {
         line += *item_parameters;

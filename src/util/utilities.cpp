@@ -49,7 +49,7 @@ void Utilities::run_utility_command()
         }
         break;
     }
-    app_.run.escape_pending = false;
+    app_.input.clear_cancel();
 }
 
 void Utilities::run_item_command(std::string_view command_line, std::string_view parameters)
@@ -57,7 +57,7 @@ void Utilities::run_item_command(std::string_view command_line, std::string_view
     app_.run.redraw_needed = true;
     app_.screen.save_screen();
     dos_.dos_command(command_line, parameters);
-    app_.run.escape_pending = false;
+    app_.input.clear_cancel();
 }
 
 // The shell of Alt-I: COMSPEC, else the user's login shell, else /bin/sh.
@@ -81,7 +81,7 @@ void Utilities::utilities_menu()
         app_.run.target_path =
             app_.store.settings[static_cast<std::size_t>(chosen)].slot[4].view().substr(0, 20);
     }
-    if (!app_.run.escape_pending && chosen > 0) {
+    if (!app_.input.cancelled() && chosen > 0) {
         dos_.dos_command(app_.run.target_path.view());
     }
 }
@@ -96,8 +96,8 @@ void Utilities::file_command(std::int16_t code)
                              : code == command::alt_h    ? "DELETE"
                                                          : "READ";
     browser_.browse_directory(verb + " A FILE", verb);
-    if (app_.run.escape_pending) {
-        app_.run.escape_pending = false;
+    if (app_.input.cancelled()) {
+        app_.input.clear_cancel();
         return;
     }
     app_.line_input.remember_input(app_.run.target_path.view(), 2);
@@ -119,7 +119,7 @@ void Utilities::file_command(std::int16_t code)
 void Utilities::snapshot()
 {
     const int chosen = app_.popup.show_info_menu(3);
-    if (app_.run.escape_pending || chosen <= 0) {
+    if (app_.input.cancelled() || chosen <= 0) {
         return;
     }
     auto& files = app_.files;
@@ -151,7 +151,7 @@ void Utilities::configuration_program()
 {
     dos_.dos_command("CONFIG.EXE " + app_.store.database_name.str() + " " +
                      int_text(app_.store.page_start));
-    app_.run.reload_menu = true;
+    app_.store.request_reload();
 }
 
 void Utilities::exit_menu()
@@ -173,7 +173,7 @@ void Utilities::exit_menu()
         app_.input.reset_command();
         chosen = app_.popup.popup_menu("", "", "Exit Menu", popup_mode::exit_menu, 7);
     }
-    if (chosen >= 1 && chosen <= listed && !app_.run.escape_pending) {
+    if (chosen >= 1 && chosen <= listed && !app_.input.cancelled()) {
         int seen = 0;
         for (std::size_t k = 1; k <= 9; ++k) {
             const DatabaseListEntry entry = database_list[k];
@@ -199,7 +199,7 @@ void Utilities::edit_function_key_text(int n)
     }
     app_.screen.draw_frame(7, 20, 73, 22, 0);
     app_.line_input.edit_line(1, record.slot[8].view(), 8, 21, 65, false, 1);
-    if (app_.run.escape_pending) {
+    if (app_.input.cancelled()) {
         return;
     }
     record.slot[8] = app_.line_input.line_buffer.view().substr(0, 65);
@@ -242,7 +242,7 @@ void Utilities::change_database()
         browser_.browse_directory("CHANGE DATABASE", "Change to");
     }
     const std::string_view target = app_.run.target_path.view();
-    if (!app_.run.escape_pending && app_.files.file_exists(target)) {
+    if (!app_.input.cancelled() && app_.files.file_exists(target)) {
         // A file that names no database (a text picked in the browser) never ends the
         // program: it is said, and the current database stays open.
         if (const std::uint16_t result = app_.store.menu_file_result(target); result != 0) {

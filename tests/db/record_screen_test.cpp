@@ -100,8 +100,7 @@ TEST(RecordScreen, HyperTextNoticeOrDatesLine)
     {
         TestApp t;
         testing::write_database(t, spec);
-        t.app->run.record_date_display = true;
-        t.host.press(key::escape);
+        t.host.press(key::alt('v')).press(key::escape);
         testing::run_record_screen(t, 3, 1);
         EXPECT_EQ(" Added: March 1, 1991 ", t.row_text(12, 15, 36)) << t.screen_dump();
         EXPECT_EQ(" Modified: December 31, 1991 ", t.row_text(12, 50, 78));

@@ -327,6 +327,25 @@ TEST_F(DosFindTest, EntriesCarryDosAttributesAndSizes)
     EXPECT_FALSE(drives_.is_directory("C:\\NONE"));
 }
 
+TEST_F(DosFindTest, TheNamesOfAListingComeWithTheKindsItRecorded)
+{
+    // The same entries as a whole find, with the attributes the listing knows and no size.
+    for (const std::uint8_t mask : {std::uint8_t{0}, dos_attribute::any_file}) {
+        const auto whole = drives_.find("*.*", mask);
+        const auto names = drives_.find_names("*.*", mask);
+        EXPECT_EQ(names_of(whole), names_of(names)) << "mask " << int{mask};
+    }
+    const auto names = drives_.find_names("*.*", dos_attribute::any_file);
+    EXPECT_EQ(dos_attribute::archive, entry_named(names, "DATA.DTA")->attributes);
+    EXPECT_EQ(0u, entry_named(names, "DATA.DTA")->size);
+    EXPECT_EQ("data.dta", entry_named(names, "DATA.DTA")->host_name);
+    EXPECT_EQ(dos_attribute::directory, entry_named(names, "SUB")->attributes);
+    EXPECT_EQ(dos_attribute::hidden | dos_attribute::archive,
+              entry_named(names, "HIDDEN~1")->attributes);
+    EXPECT_EQ((std::vector<std::string>{"NOTES.TXT", "README.TXT"}),
+              names_of(drives_.find_names("*.TXT", 0)));
+}
+
 TEST_F(DosFindTest, FilesThatCannotBeWrittenAreReadOnly)
 {
     if (geteuid() == 0) {

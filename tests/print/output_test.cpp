@@ -81,7 +81,7 @@ TEST(PrintLine, AFailingWriteSaysPrinterNotReadyAndAKeyTriesAgain)
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_EQ("One\r\n", t.host.printer_bytes) << "the line arrives once, whole";
     EXPECT_TRUE(t.app->run.io_ok);
-    EXPECT_FALSE(t.app->run.escape_pending);
+    EXPECT_FALSE(t.app->input.cancelled());
 }
 
 TEST(PrintLine, EscAtPrinterNotReadyAfterAFailedWriteEndsThePrint)
@@ -91,7 +91,7 @@ TEST(PrintLine, EscAtPrinterNotReadyAfterAFailedWriteEndsThePrint)
     t.host.printer_fails = true;
     t.host.press(key::escape);
     t.app->print.print_line("One");
-    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_EQ(0, t.app->run.print_mode);
     EXPECT_FALSE(t.app->run.io_ok);
     t.app->print.print_line("Two");  // a print loop's last line before it sees the Esc
@@ -105,7 +105,7 @@ TEST(PrintLine, TakesAWaitingKeySoThatEscCanStopAPrint)
     t.app->run.print_mode = 1;
     t.host.press_while_busy(key::escape);
     t.app->print.print_line("One");
-    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_EQ(0u, t.host.script_left());
 }
 
@@ -202,7 +202,7 @@ TEST(PrinterReady, AnEscPendingBeforeDoesNotAnswerTheQuestion)
 {
     TestApp t;
     t.host.printer_fails = true;
-    t.app->run.escape_pending = true;
+    t.app->input.cancel();
     t.host.press(key::enter).press(key::escape);
     EXPECT_FALSE(t.app->print.printer_ready());
     EXPECT_EQ(2, t.host.beeps);

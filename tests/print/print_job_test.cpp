@@ -149,7 +149,7 @@ TEST(PrintJob, PrinterNotReadyLeftWithEscAbandonsTheJob)
     EXPECT_EQ("", t.host.printer_bytes);
     EXPECT_EQ(2, t.host.beeps) << "each try beeps";
     EXPECT_EQ(0u, t.host.script_left());
-    EXPECT_FALSE(t.app->run.escape_pending) << "print_job ends with reset_command";
+    EXPECT_FALSE(t.app->input.cancelled()) << "print_job ends with reset_command";
 }
 
 TEST(SendCodes, EscWaitingStopsTheCodesBeforeTheNextOne)
@@ -158,7 +158,7 @@ TEST(SendCodes, EscWaitingStopsTheCodesBeforeTheNextOne)
     t.host.press_while_busy(key::escape);
     t.app->print.send_codes("27 69 27 70");
     EXPECT_EQ("", t.host.printer_bytes);
-    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->input.cancelled());
 }
 
 TEST(SendCodes, CodesGoToThePrinterAlsoWhilePrintingToAFile)

@@ -35,7 +35,7 @@ TEST(PrintSetup, ShowsItsItemsUnderItsHeading)
           "Page numbering", "Print to file", "Send escape codes"}) {
         EXPECT_TRUE(t.screen_contains(item)) << item << "\n" << t.screen_dump();
     }
-    EXPECT_FALSE(t.app->run.escape_pending) << "the setup ends with reset_command";
+    EXPECT_FALSE(t.app->input.cancelled()) << "the setup ends with reset_command";
 }
 
 TEST(PrintSetup, PageLengthTakesANumberUpTo9999)

@@ -381,7 +381,7 @@ TEST_F(Store, WriteErrorNamesTheRecord)
     EXPECT_TRUE(store.write_failed);
 }
 
-TEST_F(Store, RefusalSaysAddedOrModifiedAndUnwinds)
+TEST_F(Store, RefusalSaysAddedOrModifiedAndEndsTheAdding)
 {
     build(small_database);
     open();
@@ -391,9 +391,7 @@ TEST_F(Store, RefusalSaysAddedOrModifiedAndUnwinds)
     t.host.press(platform::key::enter);
     run.add_mode = true;
     store.report_refused();
-    EXPECT_TRUE(run.escape_pending);
     EXPECT_FALSE(run.add_mode);
-    run.escape_pending = false;
     screen = message_of(t, [&] { store.report_refused(); });
     EXPECT_NE(std::string::npos, screen.find("This Record cannot be MODIFIED!")) << screen;
 }

@@ -89,7 +89,7 @@ TEST(PollCommand, TakesOnlyAKeyPressedDuringTheWork)
     u.host.press(key::f(3)).press_while_busy(key::escape, 20);
     u.app->input.read_command();
     u.app->input.poll_command();
-    EXPECT_TRUE(u.app->run.escape_pending) << "Esc pressed during the work stops it";
+    EXPECT_TRUE(u.app->input.cancelled()) << "Esc pressed during the work stops it";
 }
 
 // flush_keys drops a key only when it came after the program had worked for 100 ms or more
@@ -161,7 +161,7 @@ TEST(ReadKey, AltQTogglesSoundAndAltVTheDateDisplay)
     t.app->input.read_key();
     EXPECT_FALSE(t.app->run.sound_on);
     t.app->input.read_key();
-    EXPECT_TRUE(t.app->run.record_date_display);
+    EXPECT_TRUE(t.app->input.record_dates_shown());
     EXPECT_TRUE(t.app->run.redraw_needed);
 }
 
@@ -190,7 +190,7 @@ TEST(ReadKey, EscapeAndCtrlZForceAnEscape)
         TestApp t;
         t.host.press(k);
         t.app->input.read_key();
-        EXPECT_TRUE(t.app->run.escape_pending);
+        EXPECT_TRUE(t.app->input.cancelled());
         EXPECT_EQ(27, t.app->input.command_code);
     }
 }

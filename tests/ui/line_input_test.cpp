@@ -157,7 +157,7 @@ TEST(EditLine, EscAsFirstKeyOfAPromptEmptiesItAndEnds)
     t.host.press(key::escape);
     line.edit_line(3, "OFFER", 10, 5, 30, true, 1);
     EXPECT_TRUE(line.line_buffer.empty());
-    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_TRUE(line.text_history[10].empty()) << "a cancelled input is not remembered";
 }
 
@@ -168,7 +168,7 @@ TEST(EditLine, CtrlZEndsTheInputAsEscDoes)
     t.host.type("ab").press(key::ctrl('z'));
     line.edit_line(1, "", 10, 5, 30, false, 1);
     EXPECT_EQ("ab", line.line_buffer.view());
-    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_EQ(0u, t.host.script_left());
 }
 
@@ -660,7 +660,7 @@ TEST(RememberInput, AFileNameKeepsItsNamePartAsTheLastFileName)
 TEST(RememberInput, NothingIsAddedWhileEscapeIsPending)
 {
     TestApp t;
-    t.app->run.escape_pending = true;
+    t.app->input.cancel();
     t.app->line_input.remember_input("x", 2);
     EXPECT_TRUE(t.app->line_input.file_history[10].empty());
 }

@@ -85,7 +85,7 @@ TEST(PopupMenu, FunctionKeysDigitsAndEnterChoose)
     for (const ChoiceCase& c : cases) {
         TestApp t;
         EXPECT_EQ(c.chosen, run_search_list(t, c.key)) << c.name;
-        EXPECT_EQ(c.escape, t.app->run.escape_pending) << c.name;
+        EXPECT_EQ(c.escape, t.app->input.cancelled()) << c.name;
         EXPECT_TRUE(t.app->popup.item_list[1].empty()) << c.name << ": the ItemList is emptied";
     }
 }
@@ -110,7 +110,7 @@ TEST(PopupMenu, CursorKeysMoveTheHighlightWithinTheList)
     v.host.press(key::page_down).press(key::down).press(key::enter);
     EXPECT_EQ(0, v.app->popup.popup_menu("Search", "", "Search Menu", 10, 7))
         << "Enter on Exit leaves the list";
-    EXPECT_TRUE(v.app->run.escape_pending);
+    EXPECT_TRUE(v.app->input.cancelled());
 }
 
 TEST(PopupMenu, OrdinaryModesShareOneLayout)
@@ -147,7 +147,7 @@ TEST(PopupMenu, AnEmptyListReturnsAtOnceWithoutDrawing)
     t.app->video.active_page().fill(0);
     EXPECT_EQ(0, t.app->popup.popup_menu("", "", "Help", 1, 6));
     EXPECT_EQ(0, t.char_at(1, 24)) << "nothing drawn, not even the key bars cleared";
-    EXPECT_FALSE(t.app->run.escape_pending);
+    EXPECT_FALSE(t.app->input.cancelled());
 }
 
 TEST(PopupMenu, TenItemsHaveNoExitAndShowTheEscNotice)
@@ -158,7 +158,7 @@ TEST(PopupMenu, TenItemsHaveNoExitAndShowTheEscNotice)
     }
     t.host.press(key::f(10));
     EXPECT_EQ(10, t.app->popup.popup_menu("", "", "List", 10, 3));
-    EXPECT_FALSE(t.app->run.escape_pending);
+    EXPECT_FALSE(t.app->input.cancelled());
     EXPECT_EQ(" <Esc> to exit ", t.row_text(21, 33, 47));
     // w = (12 + 14) / 2 = 13: items at column 30; the tenth on row 15.
     EXPECT_EQ("<F10> item 10 ", t.row_text(15, 30, 43));
@@ -219,7 +219,7 @@ TEST(PopupMenu, ExitMenuModeHasNoExitItem)
     t.app->popup.item_list[2] = "Back";
     t.host.press(key::f(2));
     EXPECT_EQ(2, t.app->popup.popup_menu("", "", "Exit", 2000, 7));
-    EXPECT_FALSE(t.app->run.escape_pending) << "the digit of the last item is an item here";
+    EXPECT_FALSE(t.app->input.cancelled()) << "the digit of the last item is an item here";
     EXPECT_TRUE(t.app->popup.item_list[3].empty());
 }
 
@@ -247,7 +247,7 @@ TEST(PopupMenu, MainMenuUsesLettersWithoutFrameOrExit)
     app.popup.item_list[3] = "Database";
     t.host.type("c");
     EXPECT_EQ(3, app.popup.popup_menu("", "", "", 1000, 5));
-    EXPECT_FALSE(app.run.escape_pending);
+    EXPECT_FALSE(app.input.cancelled());
     // Blanked columns 11 to 69 of rows 6 to 18; w = (15 + 14) / 2 = 14, items at column 29.
     EXPECT_EQ(std::string(59, ' '), t.row_text(18, 11, 69));
     EXPECT_EQ('#', t.char_at(10, 18));
@@ -276,7 +276,7 @@ TEST(PopupMenu, MainMenuIgnoresLettersBeyondTheListAndDigitsStayCommands)
     u.host.type("3");
     u.app->popup.popup_menu("", "", "", 1000, 5);
     EXPECT_EQ(3, u.app->input.choice_code) << "3 acts as F3";
-    EXPECT_FALSE(u.app->run.escape_pending);
+    EXPECT_FALSE(u.app->input.cancelled());
 
     TestApp v;
     v.app->popup.item_list[1] = "one";
@@ -460,7 +460,7 @@ TEST(HelpAction, AChosenHelpEntryAsksForItsFile)
     u.host.press(key::escape);
     u.app->popup.help_action();
     EXPECT_FALSE(u.app->run.read_request);
-    EXPECT_FALSE(u.app->run.escape_pending);
+    EXPECT_FALSE(u.app->input.cancelled());
 }
 
 TEST(HelpAction, NoHelpEntriesAskForNothing)

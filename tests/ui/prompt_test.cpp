@@ -49,7 +49,7 @@ TEST(AskYesNo, KindSixEndsOnNoMOrEsc)
         t.host.press(k);
         t.app->prompt.ask("DELETE record", 12, 6);
         EXPECT_EQ(k.code == 'Y', t.app->prompt.answer_yes) << int(k.code);
-        EXPECT_EQ(escape, t.app->run.escape_pending) << int(k.code);
+        EXPECT_EQ(escape, t.app->input.cancelled()) << int(k.code);
         EXPECT_EQ(0, t.host.beeps);
     }
 }
@@ -89,7 +89,7 @@ TEST(AskYesNo, AnExtendedKeyAnswersNoWithoutEcho)
 TEST(AskYesNo, APendingEscDoesNotCancelTheQuestion)
 {
     TestApp t;
-    t.app->run.escape_pending = true;
+    t.app->input.cancel();
     t.host.type("y");
     t.app->prompt.ask("Clear the Editor", 10, 6);
     EXPECT_TRUE(t.app->prompt.answer_yes);
@@ -287,7 +287,7 @@ TEST(AskRecord, ZeroBecomesOneAndEscKeepsTheChooserEnding)
     u.app->run.current_record = 9;
     u.host.press(key::right).press(key::escape);
     u.app->prompt.ask("Modify", 13, 21);
-    EXPECT_TRUE(u.app->run.escape_pending);
+    EXPECT_TRUE(u.app->input.cancelled());
     EXPECT_EQ(9, u.app->run.current_record) << "the number standing in the field";
 }
 
@@ -395,7 +395,7 @@ TEST(AskMessage, KindThirteenLowOnTheScreenTakesOneKeyWithoutANotice)
     t.app->video.active_page().fill(0);
     t.host.press(key::escape);
     t.app->prompt.ask("Error writing record 7", 23, 13);
-    EXPECT_TRUE(t.app->run.escape_pending) << "no press_enter to clear it";
+    EXPECT_TRUE(t.app->input.cancelled()) << "no press_enter to clear it";
     EXPECT_FALSE(t.screen_contains("Press <Enter>"));
     EXPECT_EQ(top_left, t.char_at(26, 22));
 }
@@ -409,7 +409,7 @@ TEST(AskMessage, KindThirteenWaitsForPressEnter)
     EXPECT_EQ(" Press <Enter> to continue. ", t.row_text(23, 26, 53));
     EXPECT_EQ(colour6, t.attr_at(26, 23));
     EXPECT_EQ(0, t.app->run.print_mode) << "Esc at press_enter ends the print";
-    EXPECT_FALSE(t.app->run.escape_pending);
+    EXPECT_FALSE(t.app->input.cancelled());
     EXPECT_EQ(" Print job completed", t.row_text(12, 30, 49));
 }
 
@@ -486,7 +486,7 @@ TEST(AskWithHistory, EscReturnsAnEmptyAnswer)
     t.host.press(key::end).type("x").press(key::escape);
     t.app->prompt.ask_with_history("Dos Command", 133);
     EXPECT_TRUE(t.app->line_input.line_buffer.empty());
-    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->input.cancelled());
 }
 
 TEST(AskWithHistory, CommandsKeepTheirCaseAndStartAtTheCommandCursor)

@@ -194,7 +194,7 @@ TEST(ScreenWriter, ForceEscapeUnwindsThePendingRequests)
     t.app->run.no_wait = true;
     t.app->run.link_pending = true;
     t.app->screen.force_escape();
-    EXPECT_TRUE(t.app->run.escape_pending);
+    EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_EQ(27, t.app->input.command_code);
     EXPECT_EQ(27, t.app->input.choice_code);
     EXPECT_EQ(0, t.app->run.print_mode);

@@ -130,7 +130,7 @@ TEST_F(UtilitiesTest, ConfigurationCommandRunsTheDatabaseToolAndReloads)
     ASSERT_EQ(2u, run.arguments.size());
     EXPECT_EQ("edit", run.arguments[0]);
     EXPECT_EQ((t.host.root() / "FIRST.MDF").string(), run.arguments[1]);
-    EXPECT_TRUE(t.app->run.reload_menu);
+    EXPECT_TRUE(t.app->store.take_reload_request());
 }
 
 TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
@@ -160,12 +160,12 @@ TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
             const std::pair<std::string, std::string> variable{"TORVELA_LOCK_FD",
                                                                std::to_string(locked)};
             EXPECT_EQ(std::vector{variable}, setup.environment) << c.line;
-            EXPECT_TRUE(t.app->run.reload_menu) << c.line;
+            EXPECT_TRUE(t.app->store.take_reload_request()) << c.line;
         } else {
             EXPECT_TRUE(setup.inherited_fds.empty()) << c.line;
             EXPECT_TRUE(setup.environment.empty()) << c.line;
         }
-        t.app->run.reload_menu = false;
+        EXPECT_FALSE(t.app->store.take_reload_request()) << c.line;
     }
     t.app->store.open_database();
     EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held after a reload";
