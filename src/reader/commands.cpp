@@ -284,6 +284,7 @@ void Reader::print_popup()
         app_.screen.restore_screen();
         app_.popup.clear_item_list();
         popup.popup_highlight = static_cast<std::int16_t>(start_item > 1 ? 100 + start_item : 0);
+        print_.restart_page_count();
         const int chosen =
             popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
@@ -301,7 +302,7 @@ void Reader::print_popup()
                 open_window();  // the whole file, from its first window
             }
             current_line_ = 0;
-            run.page_number = 1;
+            print_.restart_page_count();
             run.print_mode = 100;
             print_.prepare_print();
             break;

@@ -443,8 +443,8 @@ void Reader::print_page_hook()
     const ReaderWindow& w = *window_;
     const int rows = w.last_row - first_text_row;
     const auto length = static_cast<int>(print_.page_length);
-    if (rows + static_cast<int>(run.lines_on_page) > length) {
-        run.lines_on_page = static_cast<std::uint16_t>(std::max(length, 0));
+    if (rows + static_cast<int>(print_.lines_on_page()) > length) {
+        print_.fill_page();
         print_.new_page();
     }
     if (run.print_mode > 0) {
