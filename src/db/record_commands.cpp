@@ -35,7 +35,7 @@ void DatabaseScreens::print_menu()
                 print_.prepare_print();
                 if (!app_.input.cancelled()) {
                     single_view_ = true;
-                    run.redraw_needed = true;
+                    app_.screen.ask_redraw();
                     show_record();
                 }
                 run.print_mode = 0;
@@ -85,7 +85,7 @@ void DatabaseScreens::print_range()
         return;
     }
     range_end_ = std::min(run.current_record, run.record_count);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     show_record();
     run.print_mode = 1;
     print_.prepare_print();
@@ -141,7 +141,7 @@ void DatabaseScreens::copy_command()
         }
     }
     store.save_lines(run.current_record);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     show_record();
 }
 

@@ -38,7 +38,7 @@ void DatabaseScreens::show_record()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
-    if (run.redraw_needed) {
+    if (app_.screen.redraw_needed()) {
         redraw_from_ = redraw_whole;
         app_.screen.draw_list_frame();
     }
@@ -63,7 +63,7 @@ void DatabaseScreens::show_record()
         show_single_view();
     }
     redraw_from_ = redraw_title;
-    run.redraw_needed = false;
+    app_.screen.redraw_done();
     run.modify_mode = false;
 }
 
