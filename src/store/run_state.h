@@ -49,7 +49,6 @@ struct RunState {
 
     // Settings of the run.
     std::uint16_t right_margin = 0;
-    bool sound_on = true;
     bool link_pending = false;
 
     // Directories (capacity 50): the one last read from the system and the one to return to.
