@@ -83,7 +83,7 @@ void RecordStore::reset_database_state()
     run.anchor_record = 1;
     run.link_pending = false;
     app_.files.set_sound_on(true);
-    run.search_repeatable = false;
+    app_.store_calls.database_left();
     clear_record();
     run.current_record = 1;
     menu_file.close();

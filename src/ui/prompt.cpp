@@ -280,7 +280,7 @@ void Prompt::choose_record(int kind)
         run.current_record = run.record_count;
     }
     if (run.search_kind != 0) {
-        run.search_repeatable = true;
+        app_.screen.offer_search_repeat();
     }
     screen.put_centered(info_line.view(), 2, 20, 78);
     field_width_ = 4;
