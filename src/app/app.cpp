@@ -76,6 +76,8 @@ void App::block_prompt(int cursor) { editor.block_prompt(cursor); }
 
 std::optional<std::string_view> App::current_keyword() const { return db.search.chosen_keyword(); }
 
+bool App::reader_showing() const { return reader.showing(); }
+
 void App::clear_print_command() { menu.print_command = 0; }
 
 void App::select_first_item() { menu.selected_item = 1; }

@@ -89,6 +89,7 @@ private:
     void quit_dialog() override;
     void block_prompt(int cursor) override;
     [[nodiscard]] std::optional<std::string_view> current_keyword() const override;
+    [[nodiscard]] bool reader_showing() const override;
     // MenuCalls
     void clear_print_command() override;
     void select_first_item() override;

@@ -65,7 +65,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.start_line = current_line_;
                 entry.window_start = window_->window_start();
                 entry.title_left = run.current_title.view();
-                editor_.run_editor();
+                editor_.run_editor_from_reader(run.current_file.view());
                 app_.screen.ask_full_redraw();
             } else if (jump_pending_) {
                 if (level_ < max_levels) {
@@ -91,7 +91,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
         }
     }
     level_ = 0;
-    run.reader_active = false;
+    showing_ = false;
     app_.screen.ask_full_redraw();
     search_ahead_.reset();
     file_.close();
@@ -130,7 +130,7 @@ void Reader::reader_loop()
 {
     auto& run = app_.run;
     to_editor_ = false;
-    run.reader_active = true;
+    showing_ = true;
     locate_file();
     if (!is_filled(run.current_title.view())) {
         run.current_title = run.current_file.view();

@@ -44,7 +44,6 @@ struct RunState {
     // Searches and readers.
     std::int16_t search_kind = 0;
     bool no_wait = false;
-    bool reader_active = false;
 
     // Settings of the run.
     std::uint16_t right_margin = 0;
