@@ -248,7 +248,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
     } else {
         show_loading_notice();
     }
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     window_->load(
         start,
         [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
@@ -349,7 +349,7 @@ void Reader::layout_page(bool show)
         app_.files.close_output();
     }
     app_.screen.redraw_done();
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     last_search_hit_ = false;
 }
 
@@ -418,7 +418,7 @@ void Reader::draw_page()
             break;
         case RowKind::text: {
             screen.put_text_of(encoding, 1, row, screen.colour[1], text);
-            if (run.search_repeatable) {
+            if (app_.screen.search_repeatable()) {
                 show_hit_in_row(text, row);
             }
             break;
