@@ -243,11 +243,11 @@ void RecordSearch::search_menu()
     app_.popup.clear_item_list();
 }
 
-void RecordSearch::ask_search_words()
+void RecordSearch::ask_search_words(bool any_character)
 {
     RunState& run = app_.run;
     if (!app_.input.cancelled()) {
-        app_.prompt.ask("Search word(s):", 21, prompt_kind::search_words);
+        app_.prompt.ask_search_words("Search word(s):", 21, any_character);
         if (!app_.input.cancelled()) {
             run.search_text = app_.line_input.line_buffer;
         }

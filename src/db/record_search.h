@@ -34,7 +34,8 @@ public:
     // asks for a number; returns the keyword chosen, none after Esc or "Choose your own".
     std::optional<std::string> keyword_list(std::string_view message);
     void search_menu();
-    void ask_search_words();
+    // With any_character the words are for a UTF-8 text and may hold every character.
+    void ask_search_words(bool any_character = false);
     // Steps from the current record in the direction (1 forward, -1 backward) to the next
     // record that matches, which becomes the current record.
     // Returns false when the search has ended: no further record matches, or Esc.

@@ -152,7 +152,7 @@ void Editor::search_text_below()
 {
     auto& run = app_.run;
     run.redraw_needed = true;
-    app_.db.search.ask_search_words();
+    app_.db.search.ask_search_words(holds_any_character());
     if (app_.input.cancelled()) {
         return;
     }
