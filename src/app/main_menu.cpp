@@ -6,8 +6,13 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "db/database_screens.h"
+#include "editor/editor.h"
+#include "print/printing.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
+#include "util/dos_command.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -76,7 +81,7 @@ void MainMenu::draw_main_screen()
     screen.show_key_bar(key_bar_24, key_bar_25);
     screen.draw_rule(23);
     screen.draw_rule(19);
-    // redraw_needed stays set: the screen a menu action opens next (the record screen, the
+    // The asked redraw stays: the screen a menu action opens next (the record screen, the
     // reader) starts by clearing what the main menu left.
     app_.run.no_wait = false;
 }
@@ -100,7 +105,7 @@ void MainMenu::pass(bool first)
         store.show_menu_page(store.page_start);
         store.reloading = false;
     }
-    if ((first || run.redraw_needed) && !run.link_pending && main_redraw_) {
+    if ((first || app_.screen.redraw_needed()) && !run.link_pending && main_redraw_) {
         draw_main_screen();
     }
     main_redraw_ = true;
@@ -302,7 +307,7 @@ void MainMenu::cancel_search()
     run.search_repeatable = false;
     app_.input.reset_command();
     main_redraw_ = true;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     redraw_requested_ = true;
 }
 
@@ -316,7 +321,7 @@ void MainMenu::search_database_action()
     run.search_text = upper_case(item.slot[2].view().substr(0, 30));
     const bool words_needed = kind > 99 || !is_filled(run.search_text.view());
     if (words_needed && kind != 2 && kind != 3 && kind != 4) {
-        app_.db.search.ask_search_words();
+        app_.prompt.ask_search_words();
         if (app_.input.cancelled()) {
             cancel_search();
             return;

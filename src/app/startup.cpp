@@ -1,8 +1,14 @@
 // Program start-up and the main loop: the run state's start values, the command line, the
 // database, the title screen and the welcome question, then the main menu over and over.
 #include "app/app.h"
+#include "app/main_menu.h"
+#include "app/title.h"
+#include "db/database_screens.h"
+#include "editor/editor.h"
 #include "platform/dos_names.h"
+#include "print/printing.h"
 #include "store/text.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -59,7 +65,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     popup.clear_item_list();
     // The run state's start values.
     input.hide_record_dates();
-    run.redraw_needed = true;
+    screen.ask_redraw();
     screen.frame_style = 1;
     input.clear_key_flags();
     input.clear_cancel();
@@ -101,7 +107,7 @@ void App::start_up(const std::vector<std::string>& arguments)
             db.run_pending();
         }
     }
-    run.redraw_needed = true;
+    screen.ask_redraw();
     store.open_database();
     // Without arguments: the heading, the title box and the welcome question.
     if (arguments.empty()) {
@@ -139,7 +145,7 @@ void App::reset_screen_state()
     editor.cursor_column = 0;
     line_input.line_wrapped = false;
     run.end_of_file_flag = false;
-    run.redraw_needed = true;
+    screen.ask_redraw();
     screen.clear_area(1);
 }
 

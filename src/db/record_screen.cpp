@@ -4,9 +4,13 @@
 #include <algorithm>
 
 #include "db/database_screens.h"
+#include "editor/editor.h"
+#include "print/printing.h"
+#include "reader/reader.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -17,8 +21,16 @@ constexpr std::int16_t leave_screen = command::alt_r;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(Subsystems& app)
-    : layout_(app.store), search(app, layout_), editing(app, layout_, search), app_(app)
+DatabaseScreens::DatabaseScreens(UiLayer& app, Editor& editor, Reader& reader, Printing& print,
+                                 Utilities& utilities, DirectoryBrowser& browser)
+    : layout_(app.store),
+      search(app, print, layout_),
+      editing(app, *this, layout_, search, editor, browser),
+      app_(app),
+      editor_(editor),
+      reader_(reader),
+      print_(print),
+      utilities_(utilities)
 {
 }
 
@@ -68,7 +80,7 @@ void DatabaseScreens::take_new_database()
     print_carry_ = 0;
     mode_ = record_mode::browse;
     redraw_bars_and_record();
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void DatabaseScreens::screen_pass()
@@ -96,9 +108,13 @@ void DatabaseScreens::screen_pass()
 
     const bool command_kept_match = search_done_;
     if (!search_done_ && run.search_kind != 0) {
-        const bool redraw = run.redraw_needed;
+        const bool redraw = app_.screen.redraw_needed();
         app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
-        run.redraw_needed = redraw;
+        if (redraw) {
+            app_.screen.ask_redraw();
+        } else {
+            app_.screen.redraw_done();
+        }
         if (!search.next_match(search_direction_)) {
             print_carry_ = 0;  // the search has ended, and its print with it
         }
@@ -166,7 +182,7 @@ void DatabaseScreens::view_command()
     }
     record_given_ = false;
     remembered_record = app_.run.current_record;
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void DatabaseScreens::show_list_page()
@@ -219,7 +235,7 @@ bool DatabaseScreens::open_clicked_row()
     input.reset_command();
     single_view_ = true;  // the next pass shows it, as B and V switch the views
     redraw_bars_and_record();
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     return true;
 }
 
@@ -294,8 +310,8 @@ void DatabaseScreens::handle_choice()
         break;
     case command::f4:
     case command::alt_f4:
-        app_.editor.run_editor();
-        run.redraw_needed = true;
+        editor_.run_editor();
+        app_.screen.ask_redraw();
         back_to_match();
         break;
     case command::f5: mode_ = record_mode::search + record_mode::inside; break;
@@ -309,7 +325,7 @@ void DatabaseScreens::handle_choice()
     case 'E':
         mode_ = record_mode::modify + record_mode::inside;
         if (single_view_) {
-            run.redraw_needed = false;
+            app_.screen.redraw_done();
         }
         back_to_match();
         break;
@@ -378,11 +394,11 @@ void DatabaseScreens::run_pending(std::optional<std::string_view> item_parameter
 {
     RunState& run = app_.run;
     if (app_.input.command_code > command::none) {
-        app_.utilities.run_utility_command();
+        utilities_.run_utility_command();
     }
     if (run.read_request) {
         run.current_file = run.target_path;
-        app_.reader.read_file(run.current_file.view(), item_parameters);
+        reader_.read_file(run.current_file.view(), item_parameters);
         run.read_request = false;
     }
     if (app_.input.command_code != leave_screen) {
@@ -401,11 +417,11 @@ void DatabaseScreens::start_search(int mode)
         search.search_menu();
     } else if (mode == record_mode::all_fields) {
         run.search_kind = 5;
-        search.ask_search_words();
+        app_.prompt.ask_search_words();
         run.current_record = 1;
     }
     if (run.print_mode != 0) {
-        app_.print.new_page();
+        print_.new_page();
     }
     if (app_.input.cancelled() || run.search_kind == 0) {
         abandon_search();
@@ -427,11 +443,11 @@ void DatabaseScreens::start_search(int mode)
             return;
         }
     }
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     show_record();
     run.anchor_record = run.current_record;
     run.current_record = static_cast<std::uint16_t>(run.current_record - 1);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void DatabaseScreens::abandon_search()
@@ -441,7 +457,7 @@ void DatabaseScreens::abandon_search()
     run.search_kind = 0;
     // The record chooser offered to repeat the search; with none active, S repeats nothing.
     run.search_repeatable = false;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 }  // namespace torvela

@@ -8,9 +8,10 @@
 
 #include "db/database_screens.h"
 #include "db/record_layout.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/poll_timer.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -51,8 +52,12 @@ std::size_t find_upper(std::string_view text, std::string_view needle)
 
 }  // namespace
 
-RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout)
-    : app_(app), layout_(layout), data_blocks_(stored_record_size), line_blocks_(line_record_size)
+RecordSearch::RecordSearch(UiLayer& app, Printing& print, const RecordLayout& layout)
+    : app_(app),
+      print_(print),
+      layout_(layout),
+      data_blocks_(stored_record_size),
+      line_blocks_(line_record_size)
 {
 }
 
@@ -173,7 +178,6 @@ void RecordSearch::show_keywords()
 
 std::optional<std::string> RecordSearch::keyword_list(std::string_view message)
 {
-    RunState& run = app_.run;
     Prompt& prompt = app_.prompt;
     if (!keywords_read()) {
         load_keywords();
@@ -184,14 +188,14 @@ std::optional<std::string> RecordSearch::keyword_list(std::string_view message)
     app_.screen.put_centered("KEYWORDS", 1, 1, 79);
     do {
         show_keywords();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         NumberQuestion this_time = question;
         this_time.offered = offered;
         offered = prompt.ask_number(message, 25, prompt_kind::keyword_number, this_time);
         last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
     } while (!app_.input.cancelled() && !app_.input.enter_pressed);
     last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     const std::uint16_t chosen = prompt.chosen_number;
     if (app_.input.cancelled() || chosen < 1 || chosen >= keyword_count_) {
         return std::nullopt;
@@ -227,32 +231,20 @@ void RecordSearch::search_menu()
     }
     if ((run.search_kind == 1 || run.search_kind == 5) && !app_.input.cancelled()) {
         app_.prompt.ask("Use keywords", 21, prompt_kind::yes_no_or_no);
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         if (app_.prompt.answer_yes) {
             if (const auto keyword = keyword_list("Search for")) {
                 run.search_text = *keyword;
             }
         }
         if (!app_.input.cancelled()) {
-            ask_search_words();
+            app_.prompt.ask_search_words();
         }
     }
     if (app_.input.cancelled()) {
         run.search_kind = 0;
     }
     app_.popup.clear_item_list();
-}
-
-void RecordSearch::ask_search_words(bool any_character)
-{
-    RunState& run = app_.run;
-    if (!app_.input.cancelled()) {
-        app_.prompt.ask_search_words("Search word(s):", 21, any_character);
-        if (!app_.input.cancelled()) {
-            run.search_text = app_.line_input.line_buffer;
-        }
-    }
-    run.redraw_needed = true;
 }
 
 bool RecordSearch::match_slot()
@@ -439,7 +431,7 @@ bool RecordSearch::next_match(int direction)
     if (app_.input.cancelled() || ran_out) {
         run.end_of_file_flag = true;
         run.current_record = run.anchor_record;
-        report_not_found();
+        app_.prompt.report_not_found();
         app_.input.hide_record_dates();
         app_.files.close_output();
         run.search_kind = 0;
@@ -456,18 +448,11 @@ bool RecordSearch::next_match(int direction)
             }
         }
         if (!app_.input.cancelled() && run.print_mode != 0 &&
-            app_.print.lines_on_page() + needed > app_.print.page_length) {
-            app_.print.new_page();
+            print_.lines_on_page() + needed > print_.page_length) {
+            print_.new_page();
         }
     }
     return true;
-}
-
-void RecordSearch::report_not_found()
-{
-    app_.run.search_repeatable = false;
-    app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
-    app_.input.reset_command();
 }
 
 }  // namespace torvela

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -85,7 +85,6 @@ void Editor::block_prompt(int cursor)
 
 void Editor::run_block_operation()
 {
-    auto& run = app_.run;
     app_.input.command_code = no_command;
     // Marks are plain positions: a deletion since they were set may have left them behind the
     // end of the text, which bounds what the operations touch.
@@ -135,7 +134,7 @@ void Editor::run_block_operation()
     default: break;
     }
     block_operation = no_operation;
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
 }
 
 }  // namespace torvela

@@ -6,8 +6,9 @@
 
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -32,8 +33,12 @@ std::string write_failure_text(std::uint16_t code)
 
 }  // namespace
 
-Editor::Editor(Subsystems& app)
-    : app_(app), text_buffer_(std::make_unique_for_overwrite<TextCode[]>(text_buffer_size))
+Editor::Editor(UiLayer& app, Printing& print, Utilities& utilities, DirectoryBrowser& browser)
+    : app_(app),
+      print_(print),
+      utilities_(utilities),
+      browser_(browser),
+      text_buffer_(std::make_unique_for_overwrite<TextCode[]>(text_buffer_size))
 {
     clear_editor();
 }
@@ -65,7 +70,7 @@ void Editor::ask_clear_editor()
         clear_editor();
         return;
     }
-    if (app_.run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         refresh_editor();
     }
     app_.prompt.ask("Clear the Editor", 16, prompt_kind::yes_no);
@@ -247,7 +252,7 @@ void Editor::draw_frame()
     screen.show_key_bar(
         "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
         "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");
-    app_.run.full_redraw = false;
+    app_.screen.full_redraw_done();
     rows_stale = true;
     // The rule covers the Insert/Overwrite indicator: have the line input draw it again.
     app_.line_input.insert_shown = !app_.line_input.insert_mode;
@@ -367,7 +372,7 @@ void Editor::show_status()
 {
     auto& screen = app_.screen;
     // A page length below 1 counts as 1, so the count always ends.
-    const int page_length = std::max<int>(1, app_.print.page_length);
+    const int page_length = std::max<int>(1, print_.page_length);
     int n = line_number;
     int page = 1;
     if (n > page_length) {
@@ -383,7 +388,7 @@ void Editor::show_status()
 
 void Editor::refresh_editor()
 {
-    if (app_.run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         draw_frame();
     }
     if (!buffer_full) {

@@ -8,8 +8,9 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -45,7 +46,7 @@ void Editor::start_editor()
     line_input.insert_mode = true;
     line_input.insert_shown = false;
     run.modify_mode = false;
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
     cursor_column = resume_column;
     cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);
     load_choice = 0;
@@ -67,7 +68,7 @@ void Editor::start_editor()
         build_quick_letter();
         load_chosen_file();
         input.reset_command();
-        run.full_redraw = true;
+        app_.screen.ask_full_redraw();
     } else {
         line_input.backspace_at_start = false;
         line_move = 0;
@@ -128,9 +129,9 @@ bool Editor::editor_pass()
         run_command();
         if (input.command_code != delete_line_command) {
             app_.popup.clear_item_list();
-            app_.utilities.run_utility_command();
+            utilities_.run_utility_command();
             input.reset_command();
-            run.full_redraw = true;
+            app_.screen.ask_full_redraw();
         }
     }
 
@@ -139,7 +140,7 @@ bool Editor::editor_pass()
     if (app_.input.cancelled()) {
         resume_column = cursor_column;
         input.reset_command();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         return false;
     }
     return true;

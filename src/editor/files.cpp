@@ -7,9 +7,11 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "platform/dos_paths.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
+#include "util/directory_browser.h"
 
 namespace torvela {
 
@@ -41,7 +43,7 @@ void Editor::load_file()
     }
     keep_text = false;
     if (!is_filled(run.current_file.view())) {
-        app_.browser.browse_directory("LOAD A FILE", "Load");
+        browser_.browse_directory("LOAD A FILE", "Load");
     }
     run.current_file = app_.host.drives().typed_path(run.current_file.view());
     files.open_text_input();
@@ -59,7 +61,7 @@ void Editor::load_file()
         }
     }
     files.close_text_input();
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
 }
 
 std::string Editor::host_path_of(std::string_view dos_name)
@@ -78,12 +80,12 @@ bool Editor::cut_file_may_be_replaced()
     if (cut_file_.empty() || host_path_of(run.current_file.view()) != cut_file_) {
         return true;
     }
-    if (run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         refresh_editor();
     }
     app_.prompt.ask("Cut " + run.current_file.str() + " to what was loaded", 16,
                     prompt_kind::yes_no);
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
     return app_.prompt.answer_yes;
 }
 
@@ -215,7 +217,7 @@ void Editor::build_quick_letter()
     if (!app_.input.cancelled()) {
         store.close_data_files();
         store.open_data_files();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         if (letter_from_record) {
             store.read_data_record();
         } else {
@@ -285,7 +287,7 @@ void Editor::import_record()
 void Editor::print_text()
 {
     auto& run = app_.run;
-    auto& print = app_.print;
+    auto& print = print_;
     const std::uint16_t kept_margin = print.left_margin;
     if (paragraph_print) {
         // The paragraph's margin is in effect even when the print preparation does not ask

@@ -5,15 +5,24 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/editor.h"
 #include "platform/dos_paths.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
-Reader::Reader(Subsystems& app, WindowLimits limits)
-    : app_(app), limits_(limits), window_(std::make_unique<ReaderWindow>(limits))
+Reader::Reader(UiLayer& app, Editor& editor, Utilities& utilities, DosCommand& dos, Printing& print,
+               WindowLimits limits)
+    : app_(app),
+      editor_(editor),
+      utilities_(utilities),
+      dos_(dos),
+      print_(print),
+      limits_(limits),
+      window_(std::make_unique<ReaderWindow>(limits))
 {
 }
 
@@ -56,8 +65,8 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.start_line = current_line_;
                 entry.window_start = window_->window_start();
                 entry.title_left = run.current_title.view();
-                app_.editor.run_editor();
-                run.full_redraw = true;
+                editor_.run_editor();
+                app_.screen.ask_full_redraw();
             } else if (jump_pending_) {
                 if (level_ < max_levels) {
                     entry.start_line = current_line_;
@@ -78,12 +87,12 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
             if (file_search_index_ == 0) {
                 app_.input.reset_command();
             }
-            run.redraw_needed = true;
+            app_.screen.ask_redraw();
         }
     }
     level_ = 0;
     run.reader_active = false;
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
     search_ahead_.reset();
     file_.close();
     file_path_.clear();
@@ -135,7 +144,7 @@ void Reader::reader_loop()
             app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, prompt_kind::message);
         }
         app_.input.cancel();
-        run.full_redraw = true;
+        app_.screen.ask_full_redraw();
     }
     leave_ = false;
 
@@ -247,7 +256,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
         },
         drop_first, end);
     run.end_of_file_flag = false;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void Reader::show_loading_notice()
@@ -281,7 +290,7 @@ void Reader::apply_dots(const PageDots& dots)
     auto& run = app_.run;
     if (dots.has_title) {
         run.current_title = dots.title.view();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
     }
     links_on_page_ = dots.link_count;
     if (dots.link_count > 0) {
@@ -303,12 +312,12 @@ void Reader::layout_page(bool show)
     apply_dots(dots);
     if (show && shown_level_ != level_) {
         // Another level is shown: the top box is drawn again, whatever cleared the redraw.
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         shown_level_ = level_;
     }
 
-    if (run.full_redraw || (run.redraw_needed && show)) {
-        run.full_redraw = false;
+    if (app_.screen.full_redraw_needed() || (app_.screen.redraw_needed() && show)) {
+        app_.screen.full_redraw_done();
         if (!framed_) {
             screen.clear_area(1);
             framed_ = true;
@@ -339,7 +348,7 @@ void Reader::layout_page(bool show)
         run.print_mode = 0;
         app_.files.close_output();
     }
-    run.redraw_needed = false;
+    app_.screen.redraw_done();
     run.search_repeatable = false;
     last_search_hit_ = false;
 }
@@ -442,13 +451,13 @@ void Reader::print_page_hook()
     auto& run = app_.run;
     const ReaderWindow& w = *window_;
     const int rows = w.last_row - first_text_row;
-    const auto length = static_cast<int>(app_.print.page_length);
-    if (rows + static_cast<int>(app_.print.lines_on_page()) > length) {
-        app_.print.fill_page();
-        app_.print.new_page();
+    const auto length = static_cast<int>(print_.page_length);
+    if (rows + static_cast<int>(print_.lines_on_page()) > length) {
+        print_.fill_page();
+        print_.new_page();
     }
     if (run.print_mode > 0) {
-        app_.print.copy_screen_rows(w.indent, first_text_row, w.last_row);
+        print_.copy_screen_rows(w.indent, first_text_row, w.last_row);
         // A count of pages ends the print once that many are out.
         if (run.print_mode <= last_page_count && --run.print_mode == 0) {
             app_.files.close_output();

@@ -71,7 +71,7 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
 
     app_.input.reset_command();
     if (kind < first_bottom_kind) {
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
     }
     line.insert_mode = true;
     line.insert_shown = true;
@@ -84,7 +84,7 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
     answer_column_ = layout.left + layout.width;
     answer_row_ = layout.row;
     field_width_ = layout.field;
-    if (run.redraw_needed) {
+    if (app_.screen.redraw_needed()) {
         screen.put_text(layout.left + 2, layout.row, attribute, text);
     }
     collect_answer(kind, layout, static_cast<int>(text.size()), closing);
@@ -107,13 +107,6 @@ std::uint16_t Prompt::ask_number(std::string_view message, int row, int kind,
     number_max = kept_max;
     app_.line_input.tab_pages = kept_tab_pages;
     return chosen_number;
-}
-
-void Prompt::ask_search_words(std::string_view message, int row, bool any_character)
-{
-    words_take_any_character_ = any_character;
-    ask(message, row, prompt_kind::search_words);
-    words_take_any_character_ = false;
 }
 
 std::string Prompt::search_words(std::string_view search_text) const
@@ -173,7 +166,7 @@ Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
         text += noun;
         layout.width += static_cast<int>(noun.size()) + 16;
         if (is_record_kind(kind)) {
-            run.full_redraw = true;
+            app_.screen.ask_full_redraw();
             info_line.clear();
             layout.row = 23;
         } else {
@@ -196,7 +189,7 @@ void Prompt::draw_box(int kind, const Layout& layout)
 {
     auto& screen = app_.screen;
     if (is_band_kind(kind)) {
-        if (app_.run.redraw_needed) {
+        if (app_.screen.redraw_needed()) {
             screen.frame_style = 2;
             screen.draw_frame(1, 19, 80, 25, 0);
             if (is_filled(prompt_text.view())) {
@@ -273,7 +266,7 @@ void Prompt::ask_text(int kind, int column)
         show_esc_hint(answer_row_ + 2);
     } else {
         width = 50;
-        if (app_.run.redraw_needed) {
+        if (app_.screen.redraw_needed()) {
             app_.screen.put_centered(info_line.view(), 2, 20, 78);
         }
     }
@@ -397,7 +390,7 @@ void Prompt::ask_with_history(std::string_view message, int kind)
     auto& line = app_.line_input;
     std::string title = upper_case(message) + ":";
     title.resize(std::min<std::size_t>(title.size(), 30));
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
     int index = 10;
     number_max = 10;
     int pass = 0;
@@ -437,6 +430,27 @@ void Prompt::ask_with_history(std::string_view message, int kind)
     if (app_.input.cancelled()) {
         line.line_buffer.clear();
     }
+}
+
+void Prompt::ask_search_words(bool any_character)
+{
+    RunState& run = app_.run;
+    if (!app_.input.cancelled()) {
+        words_take_any_character_ = any_character;
+        ask("Search word(s):", 21, prompt_kind::search_words);
+        words_take_any_character_ = false;
+        if (!app_.input.cancelled()) {
+            run.search_text = app_.line_input.line_buffer;
+        }
+    }
+    app_.screen.ask_redraw();
+}
+
+void Prompt::report_not_found()
+{
+    app_.run.search_repeatable = false;
+    ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
+    app_.input.reset_command();
 }
 
 }  // namespace torvela

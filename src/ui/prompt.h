@@ -66,10 +66,13 @@ public:
     void enter_number();
     void show_esc_hint(int row);
     void ask_with_history(std::string_view message, int kind);
-    // The search words prompt. With any_character (words for a UTF-8 text) the field takes
-    // every character: line_buffer is left with the words' code page 437 form ("?" for a
-    // character without one) and search_words gives them whole.
-    void ask_search_words(std::string_view message, int row, bool any_character);
+    // The words of a search, asked on row 21 into search_text; Esc leaves search_text as it was.
+    // With any_character (words for a UTF-8 text) the field takes every character: search_text
+    // gets their code page 437 form ("?" for a character without one) and search_words gives
+    // them whole.
+    void ask_search_words(bool any_character = false);
+    // "<words> not found!" on row 18, waiting for a key; a repeated search has nothing to repeat.
+    void report_not_found();
     // The search words in UTF-8: as last typed while search_text is still their code page 437
     // form, otherwise search_text's characters.
     [[nodiscard]] std::string search_words(std::string_view search_text) const;

@@ -9,7 +9,7 @@
 #include "platform/host_files.h"
 #include "platform/process.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -103,7 +103,7 @@ bool is_posix_shell(std::string_view program)
     return false;
 }
 
-DosCommand::DosCommand(Subsystems& app) : app_(app) {}
+DosCommand::DosCommand(UiLayer& app) : app_(app) {}
 
 std::string DosCommand::clean_command_line(std::string_view line)
 {
@@ -149,7 +149,7 @@ void DosCommand::dos_command(std::string_view command_line,
     }
     app_.store.enter_current_directory();
     app_.input.reset_command();
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.run.read_request = false;
 }
 

@@ -22,7 +22,7 @@ struct EditorScreen : ::testing::Test {
     void SetUp() override { t.app->run.right_margin = 60; }
     void refresh()
     {
-        t.app->run.full_redraw = true;
+        t.app->screen.ask_full_redraw();
         editor.refresh_editor();
     }
     [[nodiscard]] std::string trimmed_row(int row) const
