@@ -74,7 +74,6 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
     line.insert_mode = true;
     line.insert_shown = true;
     line.line_wrapped = false;
-    run.modify_mode = false;
 
     const Layout layout = lay_out(kind, text, row);
     draw_box(kind, layout);
