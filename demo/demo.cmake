@@ -1,5 +1,7 @@
-# The demo database: built from its description with torvela-db into ${build}/demo, together
-# with its text files (given CR LF line ends, as DOS text files have them), so that `cd build/demo && ../torvela` starts on it.
+# The demo database: built from its description into ${build}/demo, together with its text files
+# (given CR LF line ends, as DOS text files have them), so that `cd build/demo && ../torvela`
+# starts on it. torvela_demo_builder is torvela-db's build command alone, which compiles in a
+# fraction of the whole tool's time.
 # The tests take a second copy, ${build}/tests/demo, that nobody runs in: what a user leaves in
 # build/demo (an EDITOR.TMP, changed records, a journal) never reaches the suite.
 set(TORVELA_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
@@ -15,8 +17,8 @@ function(torvela_demo_into directory outputs_variable)
     set(outputs ${directory}/${base}.MDF ${directory}/${base}.DTA ${directory}/${base}.LIN)
     add_custom_command(
       OUTPUT ${outputs}
-      COMMAND torvela-db build ${TORVELA_DEMO_SOURCE}/${database}.txt ${directory}
-      DEPENDS torvela-db ${TORVELA_DEMO_SOURCE}/${database}.txt
+      COMMAND torvela_demo_builder ${TORVELA_DEMO_SOURCE}/${database}.txt ${directory}
+      DEPENDS torvela_demo_builder ${TORVELA_DEMO_SOURCE}/${database}.txt
       COMMENT "Building the demo database ${base} in ${directory}"
       VERBATIM)
     list(APPEND all_outputs ${outputs})

@@ -1,4 +1,4 @@
-// torvela-db check and the set lock.
+// torvela-db check.
 #include "check_command.h"
 
 #include <cstdio>
@@ -82,42 +82,6 @@ int check_set(const std::string& menu_file, bool repair)
         }
     }
     return exit_unsound;
-}
-
-std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu_file)
-{
-    const fs::path directory = menu_file.parent_path();
-    const std::string name = menu_file.filename().string();
-    std::string base = name.substr(0, name.find('.'));
-    for (char& c : base) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
-        }
-    }
-    const fs::path data =
-        files::sibling(directory.empty() ? fs::path(".") : directory, base + ".DTA");
-    auto lock = std::make_unique<platform::FileLock>();
-    std::error_code ec;
-    if (!fs::exists(data, ec)) {
-        // A change that made the set and did not end can leave a journal and no .DTA yet.
-        if (std::string error; !files::roll_back_unfinished_change(menu_file, error)) {
-            std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
-            return std::nullopt;
-        }
-        return lock;
-    }
-    // Started from the program, which holds the set: the program hands its lock down.
-    if (lock->lock_or_inherit(data.string()) == platform::FileLock::Result::in_use) {
-        std::fprintf(stderr, "torvela-db: %s is in use by another program\n",
-                     data.string().c_str());
-        return std::nullopt;
-    }
-    // Whoever holds the lock to write undoes a change that a crash cut short, first.
-    if (std::string error; !files::roll_back_unfinished_change(menu_file, error)) {
-        std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
-        return std::nullopt;
-    }
-    return lock;
 }
 
 std::vector<fs::path> demo_files_present(const fs::path& directory)

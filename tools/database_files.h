@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,5 +46,11 @@ namespace torvela::database_files {
 // name in upper case; nullopt with "PATH: reason" in error when one that is there cannot be read.
 [[nodiscard]] std::optional<database_text::FileContents> read_contents(
     const std::filesystem::path& menu_file, std::string& base, std::string& error);
+
+// Locks the set of NAME.MDF (its .DTA, as the program does while it has it open) for the time a
+// command writes it. nullopt, after one line on standard error, when another program has it.
+// A set without a .DTA yet needs no lock: an empty lock is returned.
+[[nodiscard]] std::optional<std::unique_ptr<platform::FileLock>> lock_set(
+    const std::filesystem::path& menu_file);
 
 }  // namespace torvela::database_files

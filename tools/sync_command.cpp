@@ -91,7 +91,7 @@ std::optional<std::unique_ptr<platform::FileLock>> take_lock(const std::string& 
                                                              const SetPaths& paths,
                                                              int wait_seconds)
 {
-    auto lock = check_command::lock_set(menu_file);
+    auto lock = database_files::lock_set(menu_file);
     if (lock || wait_seconds <= 0) {
         return lock;
     }
@@ -100,7 +100,7 @@ std::optional<std::unique_ptr<platform::FileLock>> take_lock(const std::string& 
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(lock_poll);
         if (!in_use(paths.file(".DTA"))) {
-            lock = check_command::lock_set(menu_file);
+            lock = database_files::lock_set(menu_file);
             if (lock) {
                 return lock;
             }

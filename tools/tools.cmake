@@ -1,9 +1,22 @@
 # The database tool torvela-db: build, dump and edit database sets through their text
 # description. The description format itself lives in src/store (the tests build their fixture
 # databases with it); the host file handling is the tool's own.
-add_library(torvela_database_files STATIC ${CMAKE_CURRENT_LIST_DIR}/database_files.cpp)
-target_include_directories(torvela_database_files PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(torvela_database_files PUBLIC torvela_core PRIVATE torvela_warnings)
+# The build command and what it needs (the set on disk, the description's text) are a library of
+# their own, which needs only the store and the platform: the demo database is built with it
+# while the rest of the program and the tool still compile.
+add_library(torvela_database_set STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/database_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/description_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/build_command.cpp)
+target_include_directories(torvela_database_set PUBLIC ${CMAKE_CURRENT_LIST_DIR}
+                           ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(torvela_database_set PUBLIC torvela_store PRIVATE torvela_warnings)
+add_executable(torvela_demo_builder ${CMAKE_CURRENT_LIST_DIR}/demo_builder.cpp)
+target_link_libraries(torvela_demo_builder PRIVATE torvela_database_set torvela_warnings)
+
+add_library(torvela_database_files STATIC)
+target_link_libraries(torvela_database_files PUBLIC torvela_database_set torvela_core
+                      PRIVATE torvela_warnings)
 
 # utf8proc composes imported texts to NFC and decomposes the characters that code page 437 lacks
 # for their transliteration.
@@ -35,7 +48,6 @@ target_sources(torvela_database_files PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/record_transfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vcard_transfer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/description_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sync_cards.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sync_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sync_plan.cpp

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/version.h"
+#include "build_command.h"
 #include "check_command.h"
 #include "database_files.h"
 #include "description_text.h"
@@ -70,47 +71,6 @@ int fail(const std::string& message)
     return exit_invalid;
 }
 
-void report(const std::string& source, const std::vector<text::TextError>& errors)
-{
-    for (const text::TextError& error : errors) {
-        if (error.line > 0) {
-            std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), error.line, error.message.c_str());
-        } else {
-            std::fprintf(stderr, "%s: %s\n", source.c_str(), error.message.c_str());
-        }
-    }
-}
-
-int build(const std::string& source, const std::string& directory)
-{
-    std::optional<std::string> description;
-    if (source == "-") {
-        description = std::string(std::istreambuf_iterator<char>(std::cin), {});
-    } else {
-        std::string reason;
-        description = files::read_file(source, &reason);
-        if (!description) {
-            return fail(reason);
-        }
-    }
-    const text::ParseResult result = torvela::description_text::parse(*description);
-    if (!result.errors.empty()) {
-        report(source, result.errors);
-        std::fprintf(stderr, "torvela-db: nothing written\n");
-        return exit_invalid;
-    }
-    const auto lock =
-        torvela::check_command::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
-    if (!lock) {
-        return exit_invalid;
-    }
-    std::string error;
-    if (!files::write_set(directory, result.image, error, lock->get())) {
-        return fail(error);
-    }
-    return 0;
-}
-
 int dump(const std::string& menu_file)
 {
     std::string error;
@@ -153,7 +113,7 @@ bool ask_again()
 
 int edit(const std::string& menu_file)
 {
-    const auto lock = torvela::check_command::lock_set(menu_file);
+    const auto lock = torvela::database_files::lock_set(menu_file);
     if (!lock) {
         return exit_invalid;
     }
@@ -205,7 +165,7 @@ int edit(const std::string& menu_file)
             }
             break;
         }
-        report(path, result.errors);
+        torvela::build_command::report(path, result.errors);
         if (!ask_again()) {
             std::fputs("torvela-db: nothing written\n", stderr);
             break;
@@ -290,7 +250,7 @@ int transfer(const std::vector<std::string>& arguments)
         return transfer::export_records(names[0], options);
     }
     // Importing writes the set: it takes the lock the program holds while it has the set open.
-    const auto lock = torvela::check_command::lock_set(names[0]);
+    const auto lock = torvela::database_files::lock_set(names[0]);
     if (!lock) {
         return exit_invalid;
     }
@@ -326,7 +286,7 @@ int run(const std::vector<std::string>& arguments)
         return 0;
     }
     if (arguments.size() == 3 && arguments[0] == "build") {
-        return build(arguments[1], arguments[2]);
+        return torvela::build_command::build(arguments[1], arguments[2]);
     }
     if (arguments.size() == 2 && arguments[0] == "dump") {
         return dump(arguments[1]);

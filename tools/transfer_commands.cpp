@@ -160,7 +160,7 @@ int write_demo(const std::string& directory)
                          std::string(file.name).c_str());
             return exit_invalid;
         }
-        auto lock = check_command::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
+        auto lock = database_files::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
         if (!lock) {
             return exit_invalid;
         }

@@ -272,9 +272,9 @@ void MainMenu::print_request(std::uint16_t file_print_mode)
             app_.print.print_to_file = true;
         }
     } else if (!print_file) {
-        run.page_number = 1;
+        app_.print.restart_page_count();
     }
-    if (run.print_mode != 0 && run.page_number == 1) {
+    if (run.print_mode != 0 && app_.print.page_number() == 1) {
         app_.print.prepare_print();
     }
 }

@@ -73,7 +73,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     print.double_spacing = false;
     run.search_kind = 0;
     print.page_numbering = true;
-    run.page_number = 1;
+    print.restart_page_count();
     menu.selected_item = 1;
     reset_screen_state();
     // Every history level starts on the first page; the lists and histories are empty.
@@ -125,7 +125,7 @@ void App::main_loop_pass()
     run.search_kind = 0;
     run.read_request = false;
     menu.largest_print_value = 0;
-    run.page_number = 0;
+    print.clear_page_count();
     run.reader_active = false;
     run.link_pending = false;
     menu.main_menu();

@@ -22,7 +22,7 @@ void DatabaseScreens::print_menu()
         // After Setup the menu offers Setup first.
         popup.popup_highlight = static_cast<std::int16_t>(choice == 4 ? 104 : 0);
         app_.screen.save_screen();
-        run.page_number = 1;
+        app_.print.restart_page_count();
         if (app_.input.cancelled()) {
             break;
         }

@@ -456,7 +456,7 @@ bool RecordSearch::next_match(int direction)
             }
         }
         if (!app_.input.cancelled() && run.print_mode != 0 &&
-            run.lines_on_page + needed > app_.print.page_length) {
+            app_.print.lines_on_page() + needed > app_.print.page_length) {
             app_.print.new_page();
         }
     }

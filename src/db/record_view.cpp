@@ -145,7 +145,7 @@ void DatabaseScreens::show_single_view(bool edit_view)
         }
     }
     if (run.print_mode != 0) {
-        if (run.lines_on_page > app_.print.page_length - 10) {
+        if (app_.print.lines_on_page() > app_.print.page_length - 10) {
             app_.print.new_page();
         } else {
             app_.print.print_line("\r");

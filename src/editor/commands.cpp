@@ -97,6 +97,7 @@ void Editor::print_menu()
     auto& popup = app_.popup;
     while (!app_.input.cancelled()) {
         app_.screen.save_screen();
+        app_.print.restart_page_count();
         const int choice =
             popup.popup_menu({"Editor", "Paragraph"}, "", "", " Editor", popup_mode::print, 8);
         if (choice == 1) {

@@ -302,14 +302,14 @@ void Editor::print_text()
         next_line_start = block_begin;
     }
     run.print_mode = 30;
-    run.page_number = 1;
+    print.restart_page_count();
     print.prepare_print();
     if (paragraph_print) {
         address_indent = print.left_margin;
     }
     run.end_of_file_flag = false;
     while (!app_.input.cancelled() && next_line_start < text_end) {
-        if (run.lines_on_page > print.page_length) {
+        if (print.lines_on_page() > print.page_length) {
             print.new_page();
         }
         line_starts[0] = next_line_start;

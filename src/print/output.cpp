@@ -39,7 +39,7 @@ void Printing::print_line(std::string_view text)
         std::string bytes;
         if (double_spacing) {
             bytes += "\r\n";
-            ++run.lines_on_page;
+            ++lines_on_page_;
         }
         bytes += left_margin_text.view();
         bytes += line;
@@ -47,7 +47,7 @@ void Printing::print_line(std::string_view text)
         write_printer(bytes);
     }
     // Both writes have set io_ok from their result (check_io); a failure lets printing go on.
-    ++run.lines_on_page;
+    ++lines_on_page_;
 }
 
 void Printing::new_page()
@@ -56,15 +56,15 @@ void Printing::new_page()
     if (run.print_mode == 0) {
         return;
     }
-    run.lines_on_page = 0;
-    ++run.page_number;
+    lines_on_page_ = 0;
+    ++page_number_;
     if (page_prompts) {
         prepare_print();
-    } else if (page_numbering && run.page_number > 1) {
+    } else if (page_numbering && page_number_ > 1) {
         std::string heading(1, static_cast<char>(form_feed));
         heading += left_margin_text.view();
         heading += "Page ";
-        heading += int_text(run.page_number);
+        heading += int_text(page_number_);
         print_line(heading);
         if (run.reader_active) {
             print_line(run.current_title);
@@ -84,8 +84,7 @@ platform::TextOutput::Owner Printing::print_file_owner() const
 
 void Printing::prepare_print()
 {
-    auto& run = app_.run;
-    run.lines_on_page = 0;
+    lines_on_page_ = 0;
     app_.files.output_file_name = print_file_name;
     if (print_to_file) {
         return;
@@ -93,7 +92,7 @@ void Printing::prepare_print()
     if (!printer_ready()) {
         return;
     }
-    if (run.page_number < 2) {
+    if (page_number_ < 2) {
         left_margin_dialog();
     }
     if (!app_.input.cancelled()) {

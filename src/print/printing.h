@@ -59,6 +59,16 @@ public:
     // Sets the left margin to n blanks (0 to 50) and remembers the width.
     void set_left_margin(int n);
 
+    // The page count of the print: the page being printed and the lines on it so far.
+    [[nodiscard]] std::uint16_t page_number() const { return page_number_; }
+    [[nodiscard]] std::uint16_t lines_on_page() const { return lines_on_page_; }
+    // The next print starts on page 1: its first page asks for the margin.
+    void restart_page_count() { page_number_ = 1; }
+    // No print has started in this pass of the main loop.
+    void clear_page_count() { page_number_ = 0; }
+    // The page counts as full, so that the next block of lines starts a new one.
+    void fill_page() { lines_on_page_ = page_length; }
+
 private:
     void carry_out_setup_item(int item);
     void print_job_file(std::string_view file_name);
@@ -79,6 +89,8 @@ private:
     int setup_choice_ = 1;         // the Print Setup item chosen last time
     bool printed_in_job_ = false;  // bytes reached the printer since the last print ended
     bool fallback_told_ = false;
+    std::uint16_t page_number_ = 1;
+    std::uint16_t lines_on_page_ = 0;
 };
 
 }  // namespace torvela

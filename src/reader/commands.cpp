@@ -281,6 +281,7 @@ void Reader::print_popup()
         app_.screen.restore_screen();
         app_.popup.clear_item_list();
         popup.popup_highlight = static_cast<std::int16_t>(start_item > 1 ? 100 + start_item : 0);
+        app_.print.restart_page_count();
         const int chosen =
             popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
@@ -298,7 +299,7 @@ void Reader::print_popup()
                 open_window();  // the whole file, from its first window
             }
             current_line_ = 0;
-            run.page_number = 1;
+            app_.print.restart_page_count();
             run.print_mode = 100;
             app_.print.prepare_print();
             break;

@@ -434,8 +434,8 @@ void Reader::print_page_hook()
     const ReaderWindow& w = *window_;
     const int rows = w.last_row - first_text_row;
     const auto length = static_cast<int>(app_.print.page_length);
-    if (rows + static_cast<int>(run.lines_on_page) > length) {
-        run.lines_on_page = static_cast<std::uint16_t>(std::max(length, 0));
+    if (rows + static_cast<int>(app_.print.lines_on_page()) > length) {
+        app_.print.fill_page();
         app_.print.new_page();
     }
     if (run.print_mode > 0) {

@@ -27,8 +27,6 @@ struct RunState {
     // Requests between the screens.
     bool read_request = false;
     std::uint16_t print_mode = 0;  // records or pages still to print; 98, 99, 100 for the reader
-    std::uint16_t page_number = 1;
-    std::uint16_t lines_on_page = 0;
 
     // Dates and records.
     DayCode today = 0;

@@ -119,7 +119,6 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
         screen.put_normal(std::string(80, ' '), 1, 23);
     }
     if (mode == print_mode_menu) {
-        run.page_number = 1;
         prefix = "Print";
         if (count < 10) {
             ++count;

@@ -104,7 +104,7 @@ void Utilities::file_command(std::int16_t code)
         app_.run.read_request = false;
     } else if (code == command::print_file) {
         app_.run.print_mode = 100;
-        app_.run.page_number = 1;
+        app_.print.restart_page_count();
         app_.print.prepare_print();
     }
 }

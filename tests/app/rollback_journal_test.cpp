@@ -255,7 +255,7 @@ std::string menu_path(TestApp& t) { return (t.host.root() / "TEST.MDF").string()
 // The tool's way to write a set: its lock, then the whole set as one change.
 void write_with_lock(TestApp& t, const database_text::DatabaseImage& image)
 {
-    const auto lock = check_command::lock_set(menu_path(t));
+    const auto lock = database_files::lock_set(menu_path(t));
     std::string error;
     if (lock) {
         (void)database_files::write_set(t.host.root(), image, error, lock->get());
@@ -265,7 +265,7 @@ void write_with_lock(TestApp& t, const database_text::DatabaseImage& image)
 void import_csv(TestApp& t, const std::string& csv, bool update)
 {
     testing::write_host_file(t.host.root() / "ROWS.CSV", csv);
-    const auto lock = check_command::lock_set(menu_path(t));
+    const auto lock = database_files::lock_set(menu_path(t));
     transfer_commands::TransferOptions options;
     options.update = update;
     options.append = !update;  // the rows carry the Record numbers they were exported with

@@ -52,7 +52,7 @@ TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
     EXPECT_EQ("C:\\", run.current_directory);
     EXPECT_EQ("C:\\", run.home_directory);
     EXPECT_EQ(0, run.print_mode);
-    EXPECT_EQ(1, run.page_number);
+    EXPECT_EQ(1, t.app->print.page_number());
     EXPECT_EQ(1, run.anchor_record) << "opening the database sets it to 1";
     EXPECT_EQ(1, t.app->screen.frame_style);
     EXPECT_EQ(31, t.app->screen.colour[1]) << "colours come from the settings";
@@ -215,7 +215,7 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     RunState& run = t.app->run;
     run.search_kind = 3;
     run.read_request = true;
-    run.page_number = 5;
+    t.app->print.restart_page_count();
     run.reader_active = true;
     run.link_pending = true;
     try {
@@ -223,7 +223,7 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ(0, run.search_kind);
-    EXPECT_EQ(0, run.page_number);
+    EXPECT_EQ(0, t.app->print.page_number());
     EXPECT_FALSE(run.reader_active);
     EXPECT_TRUE(t.screen_contains("Only item")) << t.screen_dump();
 }

@@ -35,7 +35,7 @@ TEST(PrintLine, CutsTo80AndDropsTrailingBlanksAndControls)
         t.app->run.print_mode = 1;
         t.app->print.print_line(c.text);
         EXPECT_EQ(c.printed, t.host.printer_bytes) << c.name;
-        EXPECT_EQ(1, t.app->run.lines_on_page) << c.name;
+        EXPECT_EQ(1, t.app->print.lines_on_page()) << c.name;
     }
 }
 
@@ -44,7 +44,7 @@ TEST(PrintLine, OutsideAPrintNothingGoesToThePrinter)
     TestApp t;
     t.app->print.print_line("Hello");
     EXPECT_EQ("", t.host.printer_bytes);
-    EXPECT_EQ(0, t.app->run.lines_on_page);
+    EXPECT_EQ(0, t.app->print.lines_on_page());
 }
 
 TEST(PrintLine, LeftMarginComesBeforeEveryLine)
@@ -64,7 +64,7 @@ TEST(PrintLine, DoubleSpacingCountsTwoLinesOnThePrinter)
     t.app->print.print_line("One");
     t.app->print.print_line("Two");
     EXPECT_EQ("\r\nOne\r\n\r\nTwo\r\n", t.host.printer_bytes);
-    EXPECT_EQ(4, t.app->run.lines_on_page);
+    EXPECT_EQ(4, t.app->print.lines_on_page());
 }
 
 // A write the printer refuses is never passed over: "Printer not ready." shows at once; any
@@ -113,12 +113,16 @@ TEST(NewPage, WithNumberingSendsAFormFeedAndThePageHeading)
 {
     TestApp t;
     t.app->run.print_mode = 30;
-    t.app->run.page_number = 1;
-    t.app->run.lines_on_page = 40;
+    t.app->print.restart_page_count();
+    for (int line = 1; line <= 40; ++line) {
+        t.app->print.print_line("");
+    }
+    ASSERT_EQ(40, t.app->print.lines_on_page());
+    t.host.printer_bytes.clear();
     t.app->print.new_page();
     EXPECT_EQ("\fPage 2\r\n\r\n\r\n", t.host.printer_bytes);
-    EXPECT_EQ(2, t.app->run.page_number);
-    EXPECT_EQ(3, t.app->run.lines_on_page);
+    EXPECT_EQ(2, t.app->print.page_number());
+    EXPECT_EQ(3, t.app->print.lines_on_page());
 }
 
 TEST(NewPage, TheHeadingCarriesTheLeftMarginTwice)
@@ -138,14 +142,14 @@ TEST(NewPage, WithoutNumberingOrPromptsOnlyTwoEmptyLines)
     t.app->print.page_numbering = false;
     t.app->print.new_page();
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
-    EXPECT_EQ(2, t.app->run.page_number);
+    EXPECT_EQ(2, t.app->print.page_number());
 }
 
 TEST(NewPage, PageZeroBecomesOneWithoutAHeading)
 {
     TestApp t;
     t.app->run.print_mode = 30;
-    t.app->run.page_number = 0;
+    t.app->print.clear_page_count();
     t.app->print.new_page();
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
 }
@@ -154,7 +158,8 @@ TEST(NewPage, WhileTheReaderIsActiveTheFileTitleFollowsTheHeading)
 {
     TestApp t;
     t.app->run.print_mode = 99;
-    t.app->run.page_number = 2;
+    t.app->print.new_page();  // page 2
+    t.host.printer_bytes.clear();
     t.app->run.reader_active = true;
     t.app->run.current_title = "Guide";
     t.app->print.new_page();
@@ -164,11 +169,16 @@ TEST(NewPage, WhileTheReaderIsActiveTheFileTitleFollowsTheHeading)
 TEST(NewPage, OutsideAPrintDoesNothing)
 {
     TestApp t;
-    t.app->run.lines_on_page = 17;
+    t.app->run.print_mode = 1;
+    for (int line = 1; line <= 17; ++line) {
+        t.app->print.print_line("");
+    }
+    t.app->run.print_mode = 0;
+    t.host.printer_bytes.clear();
     t.app->print.new_page();
     EXPECT_EQ("", t.host.printer_bytes);
-    EXPECT_EQ(1, t.app->run.page_number);
-    EXPECT_EQ(17, t.app->run.lines_on_page);
+    EXPECT_EQ(1, t.app->print.page_number());
+    EXPECT_EQ(17, t.app->print.lines_on_page());
 }
 
 TEST(PrinterReady, OnlyStatus90hIsReady)
@@ -211,13 +221,18 @@ TEST(PrinterReady, AnEscPendingBeforeDoesNotAnswerTheQuestion)
 TEST(PreparePrint, PrintingToAFileNeedsNoPrinter)
 {
     TestApp t;
+    t.app->run.print_mode = 1;
+    for (int line = 1; line <= 9; ++line) {
+        t.app->print.print_line("");  // lines of an earlier print
+    }
+    t.app->run.print_mode = 0;
+    ASSERT_EQ(9, t.app->print.lines_on_page());
     t.host.printer_fails = true;
     t.app->print.print_to_file = true;
     t.app->print.print_file_name = "LIST.TXT";
-    t.app->run.lines_on_page = 9;
     t.app->print.prepare_print();
     EXPECT_EQ(0, t.host.beeps);
-    EXPECT_EQ(0, t.app->run.lines_on_page);
+    EXPECT_EQ(0, t.app->print.lines_on_page());
     EXPECT_EQ("LIST.TXT", t.app->files.output_file_name);
 }
 
@@ -271,7 +286,7 @@ TEST(CopyScreenRows, DropRemovesLeadingColumnsAndRowsStopAt22)
         expected += "|text of row " + std::to_string(row) + "\r\n";
     }
     EXPECT_EQ(expected, t.host.printer_bytes);
-    EXPECT_EQ(19, t.app->run.lines_on_page);
+    EXPECT_EQ(19, t.app->print.lines_on_page());
 }
 
 TEST(CopyScreenRows, DropOfOneKeepsEveryColumnAndTheBoxCharacters)

@@ -169,7 +169,7 @@ TEST(PrintSetup, PrintToFileWritesPrintoutTxtWithCrLf)
     t.app->print.set_left_margin(2);
     t.app->print.print_line("First line  ");
     t.app->print.print_line("Second");
-    EXPECT_EQ(2, t.app->run.lines_on_page);
+    EXPECT_EQ(2, t.app->print.lines_on_page());
     t.app->files.close_output();
     EXPECT_EQ("  First line\r\n  Second\r\n", read_host_file(t.host.root() / "PRINTOUT.TXT"));
     EXPECT_EQ("", t.host.printer_bytes);
@@ -307,7 +307,7 @@ TEST(PrintJob, AMissingConfigurationFileDoesNothing)
 TEST(PreparePrint, FirstPageAsksForTheMarginThenToAlignThePaper)
 {
     TestApp t;
-    t.app->run.page_number = 1;
+    t.app->print.restart_page_count();
     t.host.type("3").press(key::enter).press(key::enter);
     t.app->print.prepare_print();
     EXPECT_EQ(3u, t.app->print.left_margin_text.size());
@@ -320,7 +320,7 @@ TEST(NewPage, WithPagePromptsAsksToAlignWithoutTheMarginQuestion)
 {
     TestApp t;
     t.app->run.print_mode = 30;
-    t.app->run.page_number = 1;
+    t.app->print.restart_page_count();
     t.app->print.page_prompts = true;
     t.app->print.set_left_margin(2);
     t.host.press(key::enter);

@@ -246,7 +246,7 @@ word = CHANGED
         }
         struct stat before {};
         (void)::stat(data.c_str(), &before);
-        auto lock = check_command::lock_set(dir.path() / "HELD.MDF");
+        auto lock = database_files::lock_set(dir.path() / "HELD.MDF");
         ASSERT_TRUE(lock);
         ASSERT_EQ(dta_there, (*lock)->held());
 

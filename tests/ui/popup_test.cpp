@@ -179,10 +179,8 @@ TEST(PopupMenu, PrintMenusAddSetupAndPrefixEveryItem)
     popup.item_list[1] = "a record";
     popup.item_list[2] = "a range";
     popup.item_list[3] = "a search";
-    t.app->run.page_number = 9;
     t.host.press(key::f(4));
     EXPECT_EQ(4, popup.popup_menu("", "", " Database", 7, 5));
-    EXPECT_EQ(1, t.app->run.page_number);
     // w = (12 + 5 + 14) / 2 = 15: frame 25..55, items at column 28.
     EXPECT_EQ("Print Database", t.row_text(6, 33, 46));
     EXPECT_EQ("<F1> Print a record ", t.row_text(8, 28, 47));
