@@ -23,6 +23,12 @@ void App::send_form_feed()
 
 void App::show_io_error(std::string_view message, int row) { prompt.show_error(message, row); }
 
+void App::io_error_reported()
+{
+    screen.ask_full_redraw();
+    screen.ask_redraw();
+}
+
 void App::show_notice(std::string_view message, int row)
 {
     // Shown as the not-found notice is, until a key is pressed.

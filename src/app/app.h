@@ -45,6 +45,7 @@ public:
 private:
     // StoreCalls
     void show_io_error(std::string_view message, int row) override;
+    void io_error_reported() override;
     void show_notice(std::string_view message, int row) override;
     void poll_command() override;
     void directory_entered(std::string_view directory) override;

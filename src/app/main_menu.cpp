@@ -76,7 +76,7 @@ void MainMenu::draw_main_screen()
     screen.show_key_bar(key_bar_24, key_bar_25);
     screen.draw_rule(23);
     screen.draw_rule(19);
-    // redraw_needed stays set: the screen a menu action opens next (the record screen, the
+    // The asked redraw stays: the screen a menu action opens next (the record screen, the
     // reader) starts by clearing what the main menu left.
     app_.run.no_wait = false;
 }
@@ -100,7 +100,7 @@ void MainMenu::pass(bool first)
         store.show_menu_page(store.page_start);
         store.reloading = false;
     }
-    if ((first || run.redraw_needed) && !run.link_pending && main_redraw_) {
+    if ((first || app_.screen.redraw_needed()) && !run.link_pending && main_redraw_) {
         draw_main_screen();
     }
     main_redraw_ = true;
@@ -302,7 +302,7 @@ void MainMenu::cancel_search()
     run.search_repeatable = false;
     app_.input.reset_command();
     main_redraw_ = true;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     redraw_requested_ = true;
 }
 

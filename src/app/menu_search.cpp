@@ -35,7 +35,7 @@ void MainMenu::search()
     }
     main_redraw_ = true;
     app_.run.link_pending = false;
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
     redraw_requested_ = true;
 }
 

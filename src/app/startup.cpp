@@ -59,7 +59,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     popup.clear_item_list();
     // The run state's start values.
     input.hide_record_dates();
-    run.redraw_needed = true;
+    screen.ask_redraw();
     screen.frame_style = 1;
     input.clear_key_flags();
     input.clear_cancel();
@@ -100,7 +100,7 @@ void App::start_up(const std::vector<std::string>& arguments)
             db.run_pending();
         }
     }
-    run.redraw_needed = true;
+    screen.ask_redraw();
     store.open_database();
     // Without arguments: the heading, the title box and the welcome question.
     if (arguments.empty()) {
@@ -138,7 +138,7 @@ void App::reset_screen_state()
     editor.cursor_column = 0;
     line_input.line_wrapped = false;
     run.end_of_file_flag = false;
-    run.redraw_needed = true;
+    screen.ask_redraw();
     screen.clear_area(1);
 }
 

@@ -34,7 +34,7 @@ void DatabaseScreens::print_menu()
                 app_.print.prepare_print();
                 if (!app_.input.cancelled()) {
                     single_view_ = true;
-                    run.redraw_needed = true;
+                    app_.screen.ask_redraw();
                     show_record();
                 }
                 run.print_mode = 0;
@@ -84,7 +84,7 @@ void DatabaseScreens::print_range()
         return;
     }
     range_end_ = std::min(run.current_record, run.record_count);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     show_record();
     run.print_mode = 1;
     app_.print.prepare_print();
@@ -140,7 +140,7 @@ void DatabaseScreens::copy_command()
         }
     }
     store.save_lines(run.current_record);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     show_record();
 }
 

@@ -97,7 +97,7 @@ void RecordEditor::modify_record()
         // single view does; the list alone has no labels and no other fields to show. The
         // list comes back afterwards.
         app_.db.use_single_view(true);
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         back_to_list_ = true;
     }
     store.read_data_record();
@@ -164,7 +164,7 @@ void RecordEditor::modify_record()
     app_.db.redraw_bars_and_record();
     if (std::exchange(back_to_list_, false)) {
         app_.db.use_single_view(false);
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
     }
 }
 
@@ -295,25 +295,24 @@ bool RecordEditor::move_to_clicked_slot()
 
 void RecordEditor::edit_command()
 {
-    RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.command_code) {
     case command::f1:
         app_.popup.help_action();
         input.reset_command();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         break;
     case command::f3: insert_keyword(); break;
     case command::f4:
         app_.editor.run_editor();
         input.reset_command();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         break;
     case command::f5: attach_hyperlink(); break;
     case command::f6:
         input.reset_command();
         input.command_code = command::read_file;
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         break;
     case command::f7:
         for (int s = edit_slot_; s <= 18; ++s) {
@@ -350,7 +349,7 @@ void RecordEditor::insert_keyword()
     app_.line_input.insert_mode = true;
     app_.line_input.line_wrapped = false;
     run.end_of_file_flag = false;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.screen.clear_area(1);
 }
 
@@ -394,7 +393,7 @@ void RecordEditor::attach_hyperlink()
     copy_buffer_to_slots();
     app_.popup.clear_item_list();
     app_.db.redraw_whole_screen();
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.input.key_code = 0;
     app_.input.reset_command();
 }

@@ -68,7 +68,7 @@ void DatabaseScreens::take_new_database()
     print_carry_ = 0;
     mode_ = record_mode::browse;
     redraw_bars_and_record();
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void DatabaseScreens::screen_pass()
@@ -96,9 +96,13 @@ void DatabaseScreens::screen_pass()
 
     const bool command_kept_match = search_done_;
     if (!search_done_ && run.search_kind != 0) {
-        const bool redraw = run.redraw_needed;
+        const bool redraw = app_.screen.redraw_needed();
         app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
-        run.redraw_needed = redraw;
+        if (redraw) {
+            app_.screen.ask_redraw();
+        } else {
+            app_.screen.redraw_done();
+        }
         if (!search.next_match(search_direction_)) {
             print_carry_ = 0;  // the search has ended, and its print with it
         }
@@ -166,7 +170,7 @@ void DatabaseScreens::view_command()
     }
     record_given_ = false;
     remembered_record = app_.run.current_record;
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void DatabaseScreens::show_list_page()
@@ -219,7 +223,7 @@ bool DatabaseScreens::open_clicked_row()
     input.reset_command();
     single_view_ = true;  // the next pass shows it, as B and V switch the views
     redraw_bars_and_record();
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     return true;
 }
 
@@ -295,7 +299,7 @@ void DatabaseScreens::handle_choice()
     case command::f4:
     case command::alt_f4:
         app_.editor.run_editor();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         back_to_match();
         break;
     case command::f5: mode_ = record_mode::search + record_mode::inside; break;
@@ -309,7 +313,7 @@ void DatabaseScreens::handle_choice()
     case 'E':
         mode_ = record_mode::modify + record_mode::inside;
         if (single_view_) {
-            run.redraw_needed = false;
+            app_.screen.redraw_done();
         }
         back_to_match();
         break;
@@ -427,11 +431,11 @@ void DatabaseScreens::start_search(int mode)
             return;
         }
     }
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     show_record();
     run.anchor_record = run.current_record;
     run.current_record = static_cast<std::uint16_t>(run.current_record - 1);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void DatabaseScreens::abandon_search()
@@ -441,7 +445,7 @@ void DatabaseScreens::abandon_search()
     run.search_kind = 0;
     // The record chooser offered to repeat the search; with none active, S repeats nothing.
     run.search_repeatable = false;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 }  // namespace torvela

@@ -173,7 +173,6 @@ void RecordSearch::show_keywords()
 
 std::optional<std::string> RecordSearch::keyword_list(std::string_view message)
 {
-    RunState& run = app_.run;
     Prompt& prompt = app_.prompt;
     if (!keywords_read()) {
         load_keywords();
@@ -184,14 +183,14 @@ std::optional<std::string> RecordSearch::keyword_list(std::string_view message)
     app_.screen.put_centered("KEYWORDS", 1, 1, 79);
     do {
         show_keywords();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         NumberQuestion this_time = question;
         this_time.offered = offered;
         offered = prompt.ask_number(message, 25, prompt_kind::keyword_number, this_time);
         last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
     } while (!app_.input.cancelled() && !app_.input.enter_pressed);
     last_keyword_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, keyword_count_);
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     const std::uint16_t chosen = prompt.chosen_number;
     if (app_.input.cancelled() || chosen < 1 || chosen >= keyword_count_) {
         return std::nullopt;
@@ -227,7 +226,7 @@ void RecordSearch::search_menu()
     }
     if ((run.search_kind == 1 || run.search_kind == 5) && !app_.input.cancelled()) {
         app_.prompt.ask("Use keywords", 21, prompt_kind::yes_no_or_no);
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         if (app_.prompt.answer_yes) {
             if (const auto keyword = keyword_list("Search for")) {
                 run.search_text = *keyword;
@@ -252,7 +251,7 @@ void RecordSearch::ask_search_words()
             run.search_text = app_.line_input.line_buffer;
         }
     }
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 bool RecordSearch::match_slot()

@@ -41,7 +41,7 @@ void DatabaseScreens::draw_record(bool edit_view)
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
-    if (run.redraw_needed) {
+    if (app_.screen.redraw_needed()) {
         redraw_from_ = redraw_whole;
         app_.screen.draw_list_frame();
     }
@@ -66,7 +66,7 @@ void DatabaseScreens::draw_record(bool edit_view)
         show_single_view(edit_view);
     }
     redraw_from_ = redraw_title;
-    run.redraw_needed = false;
+    app_.screen.redraw_done();
 }
 
 void DatabaseScreens::show_key_bars(bool edit_view)

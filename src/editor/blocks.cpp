@@ -85,7 +85,6 @@ void Editor::block_prompt(int cursor)
 
 void Editor::run_block_operation()
 {
-    auto& run = app_.run;
     app_.input.command_code = no_command;
     // Marks are plain positions: a deletion since they were set may have left them behind the
     // end of the text, which bounds what the operations touch.
@@ -96,7 +95,7 @@ void Editor::run_block_operation()
         return;
     }
     const std::size_t size = block_operation == read_block ? 0 : end - begin;
-    const std::string block(&text_buffer[begin], size);
+    const TextCodes block(codes(begin, size));
     insert_point = std::min(line_starts[static_cast<std::size_t>(cursor_row)], text_end);
 
     auto copy_in_front_of_line = [&] {
@@ -104,8 +103,9 @@ void Editor::run_block_operation()
             return;
         }
         const std::size_t tail = static_cast<std::size_t>(text_end - insert_point) + 1;
-        std::memmove(&text_buffer[insert_point + size], &text_buffer[insert_point], tail);
-        std::copy(block.begin(), block.end(), text_buffer.begin() + insert_point);
+        std::memmove(&text_buffer_[insert_point + size], &text_buffer_[insert_point],
+                     tail * sizeof(TextCode));
+        std::copy(block.begin(), block.end(), &text_buffer_[insert_point]);
         text_end = static_cast<std::uint16_t>(text_end + size);
         block_begin = insert_point;
         block_end = static_cast<std::uint16_t>(insert_point + size);
@@ -113,9 +113,9 @@ void Editor::run_block_operation()
 
     switch (block_operation) {
     case delete_block:
-        std::memmove(&text_buffer[begin], &text_buffer[end], text_end - end + 1u);
+        std::memmove(&text_buffer_[begin], &text_buffer_[end],
+                     (text_end - end + 1u) * sizeof(TextCode));
         text_end = static_cast<std::uint16_t>(text_end - size);
-        std::fill(text_buffer.begin() + text_end, text_buffer.begin() + text_limit, end_of_text);
         break;
     case copy_block: copy_in_front_of_line(); break;
     case move_block:
@@ -134,7 +134,7 @@ void Editor::run_block_operation()
     default: break;
     }
     block_operation = no_operation;
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
 }
 
 }  // namespace torvela

@@ -32,11 +32,16 @@ std::string write_failure_text(std::uint16_t code)
 
 }  // namespace
 
-Editor::Editor(Subsystems& app) : app_(app) { clear_editor(); }
+Editor::Editor(Subsystems& app)
+    : app_(app), text_buffer_(std::make_unique_for_overwrite<TextCode[]>(text_buffer_size))
+{
+    clear_editor();
+}
 
 void Editor::clear_editor()
 {
-    text_buffer.fill(end_of_text);
+    text_buffer_[0] = end_of_text;
+    text_buffer_[1] = end_of_text;
     for (std::size_t r = 1; r < line_starts.size(); ++r) {
         line_starts[r] = 1;
     }
@@ -50,7 +55,7 @@ void Editor::clear_editor()
     block_end = 0;
     // An empty editor holds the text of a new file, in the form of a new file.
     text_form_ = platform::new_text_form(in_utf8_locale());
-    page_.clear();
+    characters_.clear();
     cut_file_.clear();
 }
 
@@ -60,7 +65,7 @@ void Editor::ask_clear_editor()
         clear_editor();
         return;
     }
-    if (app_.run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         refresh_editor();
     }
     app_.prompt.ask("Clear the Editor", 16, prompt_kind::yes_no);
@@ -71,8 +76,7 @@ void Editor::ask_clear_editor()
 
 bool Editor::empty() const
 {
-    if (line_in_edit_ && !(app_.line_input.line_buffer == old_line_) &&
-        !app_.line_input.line_buffer.empty()) {
+    if (line_in_edit_ && line_changed() && !app_.line_input.line_buffer.empty()) {
         return false;  // the line being typed counts, as EDITOR.TMP will hold it
     }
     return text_end <= 2;
@@ -80,7 +84,7 @@ bool Editor::empty() const
 
 // Replaces the characters from..to (to not included) by the text, keeping the end marker in
 // place. Refused, with the text unchanged, when the result would reach the limit.
-bool Editor::replace_range(std::uint16_t from, std::uint16_t to, std::string_view text)
+bool Editor::replace_range(std::uint16_t from, std::uint16_t to, TextCodesView text)
 {
     from = std::clamp<std::uint16_t>(from, 1, text_end);
     to = std::clamp<std::uint16_t>(to, from, text_end);
@@ -92,14 +96,16 @@ bool Editor::replace_range(std::uint16_t from, std::uint16_t to, std::string_vie
     }
     // Move the tail with its end marker, then copy the new text in.
     const std::size_t tail = static_cast<std::size_t>(text_end - to) + 1;
-    std::memmove(&text_buffer[from + text.size()], &text_buffer[to], tail);
-    std::copy(text.begin(), text.end(), text_buffer.begin() + from);
+    std::memmove(&text_buffer_[from + text.size()], &text_buffer_[to], tail * sizeof(TextCode));
+    std::copy(text.begin(), text.end(), &text_buffer_[from]);
     text_end = static_cast<std::uint16_t>(text_end - old_length + text.size());
-    text_buffer[text_end] = end_of_text;
+    text_buffer_[text_end] = end_of_text;
     return true;
 }
 
-void Editor::insert_text(std::string_view text)
+void Editor::insert_text(std::string_view cp437) { insert_codes(from_cp437(cp437)); }
+
+void Editor::insert_codes(TextCodesView text)
 {
     // An insertion point left beyond the text (by a deletion since it was set) inserts at the
     // end, never into the stale bytes behind the marker.
@@ -114,9 +120,9 @@ void Editor::delete_range(std::uint16_t from, std::uint16_t to)
     if (from < 1 || from >= to || to > text_end) {
         return;
     }
-    std::memmove(&text_buffer[from], &text_buffer[to], text_end - to);
+    std::memmove(&text_buffer_[from], &text_buffer_[to], (text_end - to) * sizeof(TextCode));
     text_end = static_cast<std::uint16_t>(text_end - (to - from));
-    text_buffer[text_end] = end_of_text;
+    text_buffer_[text_end] = end_of_text;
 }
 
 void Editor::editor_extract_line(int r)
@@ -129,7 +135,7 @@ void Editor::editor_extract_line(int r)
         ++p;
         ++count;
     }
-    if (p < text_buffer.size() && at(p) == carriage_return && p < text_end) {
+    if (at(p) == carriage_return && p < text_end) {
         ++p;  // the carriage return belongs to this line
     }
     next_line_start = p;
@@ -140,47 +146,50 @@ void Editor::editor_extract_line(int r)
     // Trailing blanks and the control characters 13 to 32 are dropped; tab, line feed and form
     // feed stay.
     while (count > 0) {
-        const unsigned char last = byte_at(static_cast<std::uint16_t>(start + count - 1));
+        const TextCode last = at(static_cast<std::uint16_t>(start + count - 1));
         if (last < 13 || last > 32) {
             break;
         }
         --count;
     }
-    screen_line.assign(std::string_view(&text_buffer[start], count));
+    screen_line.assign(codes(start, count));
 }
 
-void Editor::store_text(int r, std::string_view text)
+void Editor::store_text(int r, TextCodesView text)
 {
     const auto row = static_cast<std::size_t>(r);
     if (line_starts[row] > text_end) {
         line_starts[row] = text_end;
     }
     insert_point = line_starts[row];
-    std::string line(text);
-    trim_right(line, ' ');
+    TextCodes line(text);
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
     line += carriage_return;
     if (replace_range(line_starts[row], line_starts[row + 1], line)) {
         insert_point = static_cast<std::uint16_t>(line_starts[row] + line.size());
     }
 }
 
-void Editor::store_line(int r) { store_text(r, app_.line_input.line_buffer.view()); }
+void Editor::store_line(int r) { store_text(r, edited_codes(app_.line_input.line_buffer.view())); }
 
-void Editor::insert_blank_line() { insert_text(" \r"); }
+void Editor::insert_blank_line() { insert_codes(U" \r"); }
 
-bool Editor::append_row(std::string_view row)
+bool Editor::append_row(std::string_view row, platform::TextEncoding encoding)
 {
-    const std::optional<std::string> held = from_cp437(row);
-    if (text_end > 31918 || !held) {
+    if (text_end > 31918) {
         app_.files.beep();
         return false;
     }
-    std::string line(held->substr(0, std::min<std::size_t>(held->size(), 80)));
+    TextCodes line =
+        encoding == platform::TextEncoding::utf8 ? characters_.encode(row) : from_cp437(row);
+    line.resize(std::min<std::size_t>(line.size(), 80));
     line.resize(80, ' ');
     line += carriage_return;
-    std::copy(line.begin(), line.end(), text_buffer.begin() + text_end);
+    std::copy(line.begin(), line.end(), &text_buffer_[text_end]);
     text_end = static_cast<std::uint16_t>(text_end + line.size());
-    text_buffer[text_end] = end_of_text;
+    text_buffer_[text_end] = end_of_text;
     return true;
 }
 
@@ -238,7 +247,7 @@ void Editor::draw_frame()
     screen.show_key_bar(
         "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
         "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");
-    app_.run.full_redraw = false;
+    app_.screen.full_redraw_done();
     rows_stale = true;
     // The rule covers the Insert/Overwrite indicator: have the line input draw it again.
     app_.line_input.insert_shown = !app_.line_input.insert_mode;
@@ -322,22 +331,23 @@ void Editor::draw_rows(int first)
             line_starts[row] = p;
             editor_extract_line(r);
             // Rows at or below the end of the text show empty lines.
-            std::string shown = app_.run.end_of_file_flag ? std::string() : screen_line.str();
+            std::string shown =
+                app_.run.end_of_file_flag ? std::string() : line_bytes(screen_line, draw_page_);
             shown.resize(80, ' ');
-            if (const platform::TextPage* page = text_page()) {
-                screen.put_text_in(*page, 1, r, screen.colour[1], shown);
+            if (holds_any_character()) {
+                screen.put_text_in(draw_page_, 1, r, screen.colour[1], shown);
             } else {
                 screen.put_normal(shown, 1, r);
             }
             if (block_begin != 0) {
                 for (const std::uint16_t m : {block_begin, block_end}) {
-                    if (m >= line_starts[row] && m <= line_starts[row] + screen_line.size() &&
-                        m < text_buffer.size()) {
+                    if (m >= line_starts[row] && m <= line_starts[row] + screen_line.size()) {
                         const int column = m - line_starts[row] + 1;
-                        const unsigned char c = byte_at(m);
-                        const std::string mark(1, c < 32 ? ' ' : static_cast<char>(c));
-                        if (column <= 80 && text_page() != nullptr) {
-                            screen.put_text_in(page_, column, r, screen.colour[6], mark);
+                        const TextCode c = at(m);
+                        const std::string mark =
+                            line_bytes(TextCodes(1, c < 32 ? TextCode{' '} : c), draw_page_);
+                        if (column <= 80 && holds_any_character()) {
+                            screen.put_text_in(draw_page_, column, r, screen.colour[6], mark);
                         } else if (column <= 80) {
                             screen.put_message(mark, column, r);
                         }
@@ -373,7 +383,7 @@ void Editor::show_status()
 
 void Editor::refresh_editor()
 {
-    if (app_.run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         draw_frame();
     }
     if (!buffer_full) {
@@ -416,7 +426,7 @@ void Editor::write_text(platform::TextOutput::Owner owner)
     while (next_line_start < text_end) {
         line_starts[0] = next_line_start;
         editor_extract_line(0);
-        write_file_line(screen_line.view());
+        write_file_line(screen_line);
         note_failure();
         if (block_operation != 0 && next_line_start > block_end) {
             break;
@@ -435,12 +445,12 @@ void Editor::write_text(platform::TextOutput::Owner owner)
 // edited; its changes go into the text first so that EDITOR.TMP holds them.
 void Editor::keep_line_in_edit()
 {
-    if (!line_in_edit_ || app_.line_input.line_buffer == old_line_) {
+    if (!line_in_edit_ || !line_changed()) {
         return;
     }
     const std::uint16_t end_before = text_end;
     store_line(cursor_row);
-    old_line_ = app_.line_input.line_buffer;
+    old_line_ = edited_codes(app_.line_input.line_buffer.view());
     // The rows below moved with the stored line. The edit goes on (a quit that could not save,
     // a block mark): when the line is stored again it must replace itself, not come twice.
     const int shift = text_end - end_before;

@@ -44,7 +44,7 @@ void Editor::start_editor()
     block_operation = 0;
     line_input.insert_mode = true;
     line_input.insert_shown = false;
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
     cursor_column = resume_column;
     cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);
     load_choice = 0;
@@ -66,7 +66,7 @@ void Editor::start_editor()
         build_quick_letter();
         load_chosen_file();
         input.reset_command();
-        run.full_redraw = true;
+        app_.screen.ask_full_redraw();
     } else {
         line_input.backspace_at_start = false;
         line_move = 0;
@@ -89,17 +89,16 @@ bool Editor::editor_pass()
     buffer_full = false;
     resume_row = cursor_row;
     insert_point = next_line_start;
-    old_line_ = screen_line;
-    line_input.line_buffer = screen_line;
+    const std::string line = start_line_edit();
 
     line_input.editor_active = true;
     if (found) {
-        const std::optional<std::size_t> at = find_search_words(line_input.line_buffer.view());
+        const std::optional<std::size_t> at = find_search_words(screen_line);
         cursor_column = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
     }
     line_in_edit_ = true;
-    line_input.edit_line(31, old_line_.view(), 1, cursor_row, run.right_margin, false,
-                         cursor_column, text_page());
+    line_input.edit_line(31, line, 1, cursor_row, run.right_margin, false, cursor_column,
+                         edit_page());
     line_in_edit_ = false;
     found = false;
     cursor_column = line_input.end_position;
@@ -130,7 +129,7 @@ bool Editor::editor_pass()
             app_.popup.clear_item_list();
             app_.utilities.run_utility_command();
             input.reset_command();
-            run.full_redraw = true;
+            app_.screen.ask_full_redraw();
         }
     }
 
@@ -139,7 +138,7 @@ bool Editor::editor_pass()
     if (app_.input.cancelled()) {
         resume_column = cursor_column;
         input.reset_command();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         return false;
     }
     return true;
@@ -169,7 +168,7 @@ void Editor::act_on_line_end(bool row3_backspace)
 {
     auto& input = app_.input;
     auto& line_input = app_.line_input;
-    const bool changed = !(line_input.line_buffer == old_line_);
+    const bool changed = line_changed();
 
     if (block_operation != 0) {
         run_block_operation();
@@ -179,8 +178,7 @@ void Editor::act_on_line_end(bool row3_backspace)
         store_line(cursor_row);
         ++line_number;
         ++cursor_row;
-        std::string carried = line_input.wrap_carry.str();
-        insert_text(carried + carriage_return);
+        insert_codes(edited_codes(line_input.wrap_carry.view()) + TextCode{carriage_return});
         cursor_column = static_cast<std::int16_t>(line_input.wrap_carry.size() + 1);
         return;
     }
@@ -250,7 +248,7 @@ bool Editor::move_to_click()
     input.enter_pressed = false;
     input.clicked_cell.reset();
     found = false;
-    if (!(app_.line_input.line_buffer == old_line_)) {
+    if (line_changed()) {
         store_line(cursor_row);
         if (buffer_full) {
             return true;  // refused with a beep: the cursor stays, as for the arrow keys
@@ -279,7 +277,9 @@ void Editor::split_line_at_cursor()
     line_input.wrap_carry = rest;
     cursor_column = 1;
     // The second carriage return that storing adds leaves an empty line after the first part.
-    store_text(cursor_row, line.substr(0, cut) + carriage_return);
+    store_text(cursor_row,
+               edited_codes(std::string_view(line).substr(0, std::min(cut, line.size()))) +
+                   TextCode{carriage_return});
     refresh_editor();
     line_input.line_buffer = rest;
     ++line_number;

@@ -151,7 +151,7 @@ void Editor::load_chosen_file()
 void Editor::search_text_below()
 {
     auto& run = app_.run;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.db.search.ask_search_words();
     if (app_.input.cancelled()) {
         return;
@@ -161,7 +161,7 @@ void Editor::search_text_below()
     line_starts[0] = next_line_start;
     while (!found && next_line_start < text_end) {
         editor_extract_line(0);
-        if (find_search_words(screen_line.view())) {
+        if (find_search_words(screen_line)) {
             found = true;
         } else {
             line_starts[0] = next_line_start;
@@ -188,9 +188,9 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
     bool ends_before_dot_line = false;
     for (;;) {
         editor_extract_line(0);
-        const std::string head =
-            screen_line.str().substr(0, std::min<std::size_t>(10, screen_line.size()));
-        const bool blank_head = head.find_first_not_of(' ') == std::string::npos;
+        const TextCodesView head =
+            TextCodesView(screen_line).substr(0, std::min<std::size_t>(10, screen_line.size()));
+        const bool blank_head = head.find_first_not_of(U' ') == TextCodesView::npos;
         const bool dot_line = !screen_line.empty() && screen_line[0] == '.';
         // A line beginning with "." after the first is a link, a heading or a title: the
         // paragraph ends before it, as before an empty line, and it stays a line of its own.
@@ -225,7 +225,7 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
                 --stop;
                 col = 0;
             } else {
-                text_buffer[q] = ' ';
+                text_buffer_[q] = ' ';
             }
             last_break = q;
         } else if (at(q) == ' ') {
@@ -233,7 +233,7 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
         }
         if (col > margin) {
             if (last_break > 0 && last_break < stop) {
-                text_buffer[last_break] = carriage_return;
+                text_buffer_[last_break] = carriage_return;
             }
             col = 0;
         }
@@ -277,9 +277,9 @@ void Editor::hypertext_format()
         if (!screen_line.empty() && screen_line[0] == '.') {
             count = 1;
         }
-        if (count > 16 && !is_filled(screen_line.view())) {
+        if (count > 16 && !is_filled_line(screen_line)) {
             insert_point = line_starts[0];
-            insert_text(".\r");
+            insert_codes(U".\r");
             count = 0;
             next_line_start = static_cast<std::uint16_t>(next_line_start + 2);
         }

@@ -7,13 +7,15 @@
 // marker 26. line_starts[r] for r = 3 to 22 is the position of the line shown on screen row r,
 // entry 23 the position after row 22, and entry 0 a scratch position for walks over the text.
 //
-// A UTF-8 text is held one byte a character through its TextPage, so positions, columns and the
-// limit count characters in either encoding; a code page 437 text is held as its bytes. The text
-// keeps the form of the file it came from (encoding and line ends) and is saved in it.
+// Each position holds one character: in a UTF-8 text its code (TextCharacters), so positions,
+// columns and the limit count characters whatever their spelling; in a code page 437 text its
+// byte. The text keeps the form of the file it came from (encoding and line ends) and is saved
+// in it. The one-line field editor edits the cursor's line as bytes of a TextPage of that line.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,13 @@ inline constexpr std::uint16_t text_limit = 32000;
 inline constexpr char end_of_text = 26;
 inline constexpr char carriage_return = 13;
 
+using platform::TextCode;
+using platform::TextCodes;
+using platform::TextCodesView;
+
+// Whether a line holds more than blanks: its first character that is not a blank decides.
+[[nodiscard]] bool is_filled_line(TextCodesView line);
+
 class Editor {
 public:
     explicit Editor(Subsystems& app);
@@ -40,7 +49,9 @@ public:
     // Buffer and line index.
     void clear_editor();
     void ask_clear_editor();
-    void insert_text(std::string_view text);
+    // Inserts a code page 437 text (ASCII, a record's line) at insert_point.
+    void insert_text(std::string_view cp437);
+    void insert_codes(TextCodesView codes);
     void delete_range(std::uint16_t from, std::uint16_t to);
     void editor_extract_line(int r);
     void store_line(int r);
@@ -58,12 +69,25 @@ public:
     // Whether the editor holds no text worth keeping (at most one character).
     [[nodiscard]] bool empty() const;
     [[nodiscard]] const platform::TextForm& text_form() const { return text_form_; }
-    // The UTF-8 text of bytes of the buffer (a code page 437 text converted).
-    [[nodiscard]] std::string utf8_of(std::string_view codes) const;
+    // The UTF-8 text of codes of the buffer (a code page 437 text converted).
+    [[nodiscard]] std::string utf8_of(TextCodesView codes) const;
+    // The character at a position: the end marker from text_end on.
+    [[nodiscard]] TextCode code_at(std::uint16_t p) const
+    {
+        return p < text_end ? text_buffer_[p] : TextCode{end_of_text};
+    }
+    [[nodiscard]] TextCodesView codes(std::uint16_t from, std::size_t count) const
+    {
+        return {&text_buffer_[from], count};
+    }
     // A screen row copied into the editor (the snapshot): the row's 80 characters and a
     // carriage return appended at the end of the text. Refused with a beep when the text is
     // nearly full; returns whether the row went in.
-    bool append_row(std::string_view row);
+    bool append_row(std::string_view row,
+                    platform::TextEncoding encoding = platform::TextEncoding::cp437);
+    // Whether the text holds any character (a UTF-8 text, or an ASCII one that a save would
+    // write as UTF-8); a code page 437 text is held byte for byte.
+    [[nodiscard]] bool holds_any_character() const;
 
     // Command loop. A menu item's action hands over the item's parameters (its slot 5): "!"
     // opens today's journal, another text names the file to load. They hold for this run of the
@@ -84,13 +108,12 @@ public:
     void block_prompt(int cursor);
     void run_block_operation();
 
-    // The text and its line index.
-    std::array<char, text_buffer_size> text_buffer{};
+    // The text's line index.
     std::uint16_t text_end = 1;
     std::uint16_t insert_point = 1;
     std::array<std::uint16_t, 24> line_starts{};
     std::uint16_t next_line_start = 1;
-    ShortString<80> screen_line;
+    TextCodes screen_line;  // at most 80 characters
 
     // Cursor and position.
     std::int16_t cursor_row = 3;
@@ -123,13 +146,9 @@ public:
     std::uint16_t write_error = 0;
 
 private:
-    [[nodiscard]] char at(std::uint16_t p) const { return text_buffer[p]; }
-    [[nodiscard]] unsigned char byte_at(std::uint16_t p) const
-    {
-        return static_cast<unsigned char>(text_buffer[p]);
-    }
-    bool replace_range(std::uint16_t from, std::uint16_t to, std::string_view text);
-    void store_text(int r, std::string_view text);
+    [[nodiscard]] TextCode at(std::uint16_t p) const { return code_at(p); }
+    bool replace_range(std::uint16_t from, std::uint16_t to, TextCodesView text);
+    void store_text(int r, TextCodesView text);
     [[nodiscard]] std::uint16_t row_end(int r) const;
     void recount_line_number();
     void draw_frame();
@@ -173,10 +192,16 @@ private:
     void keep_line_in_edit();
 
     // Text forms.
-    // The page of a text that holds any character (a UTF-8 text, or an ASCII one that a save
-    // would write as UTF-8); nothing for a code page 437 text, held byte for byte.
-    [[nodiscard]] platform::TextPage* text_page();
-    [[nodiscard]] bool holds_any_character() const;
+    // The bytes of a line for the line input or the screen: through the page, which is cleared
+    // first, for a text that holds any character; a code page 437 text's own bytes.
+    [[nodiscard]] std::string line_bytes(TextCodesView line, platform::TextPage& page) const;
+    // The codes of the line input's text (bytes of the edited line's page).
+    [[nodiscard]] TextCodes edited_codes(std::string_view bytes);
+    // Starts the edit of the cursor's line: the line input's text and page.
+    [[nodiscard]] std::string start_line_edit();
+    [[nodiscard]] platform::TextPage* edit_page();
+    // Whether the line input's text differs from the line as its edit began.
+    [[nodiscard]] bool line_changed() const;
     // Whether the environment names a UTF-8 locale, in which new texts are UTF-8.
     [[nodiscard]] bool in_utf8_locale() const;
     // Reads the open input file whole: its lines without their ends, as they are.
@@ -185,26 +210,33 @@ private:
     // Loads the open input file into the text. An empty editor takes the file's form; a text
     // that holds code page 437 bytes takes a UTF-8 file by holding any character from then on.
     // False when the file did not go in whole (a line longer than 80 characters, a text too
-    // long, characters beyond what the page can hold).
+    // long).
     [[nodiscard]] bool take_file_lines();
-    // The lines of a file of the encoding as bytes of the text; nothing when the text's page
-    // has no byte left for one of their characters.
-    [[nodiscard]] std::optional<std::vector<std::string>> lines_for_text(
-        const std::vector<std::string>& lines, platform::TextEncoding encoding);
+    // A line of a file of the encoding as codes of the text.
+    [[nodiscard]] TextCodes codes_of_line(std::string_view line, platform::TextEncoding encoding);
     // A code page 437 text held byte for byte becomes one that holds any character.
     void hold_any_character();
-    // A code page 437 text (a record's line, a screen row) as bytes of the text.
-    [[nodiscard]] std::optional<std::string> from_cp437(std::string_view text);
-    void write_file_line(std::string_view codes);
+    // A code page 437 text (a record's line, a screen row) as codes of the text.
+    [[nodiscard]] TextCodes from_cp437(std::string_view text) const;
+    // A line of the text as code page 437, for the printer ("?" for what it lacks).
+    [[nodiscard]] std::string printed_line(TextCodesView codes) const;
+    void write_file_line(TextCodesView codes);
     // Where the search words are in a line of the text (0-based); nothing when not there.
-    [[nodiscard]] std::optional<std::size_t> find_search_words(std::string_view codes) const;
-    void show_too_many_characters();
+    [[nodiscard]] std::optional<std::size_t> find_search_words(TextCodesView codes) const;
 
     Subsystems& app_;
-    platform::TextPage page_;
+    // Positions 0 to text_end; allocated without being touched, so that the memory of a text
+    // is taken as the text grows.
+    std::unique_ptr<TextCode[]> text_buffer_;
+    platform::TextCharacters characters_;
+    // The cursor's line while the line input edits it, and any row drawn.
+    platform::TextPage edit_page_;
+    platform::TextPage draw_page_;
+    // Whether the line in edit is bytes of edit_page_ (else of code page 437).
+    bool edit_in_page_ = false;
     platform::TextForm text_form_;
     ShortString<50> item_parameter_;  // for the run of the editor that a menu item started
-    ShortString<80> old_line_;
+    TextCodes old_line_;              // the cursor's line as the edit began
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.
     bool line_in_edit_ = false;
     // The file whose text was not loaded whole (a line cut to 80, or the text full before its

@@ -59,7 +59,7 @@ void Editor::load_file()
         }
     }
     files.close_text_input();
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
 }
 
 std::string Editor::host_path_of(std::string_view dos_name)
@@ -78,12 +78,12 @@ bool Editor::cut_file_may_be_replaced()
     if (cut_file_.empty() || host_path_of(run.current_file.view()) != cut_file_) {
         return true;
     }
-    if (run.full_redraw) {
+    if (app_.screen.full_redraw_needed()) {
         refresh_editor();
     }
     app_.prompt.ask("Cut " + run.current_file.str() + " to what was loaded", 16,
                     prompt_kind::yes_no);
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
     return app_.prompt.answer_yes;
 }
 
@@ -91,7 +91,7 @@ void Editor::save_text()
 {
     // Trailing blanks, empty lines and control characters are not written.
     const std::uint16_t kept_end = text_end;
-    while (text_end > 1 && byte_at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
+    while (text_end > 1 && at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
         --text_end;
     }
     save_named();
@@ -204,11 +204,7 @@ void Editor::open_journal()
 
 void Editor::insert_record_slot(std::string_view text)
 {
-    if (const std::optional<std::string> held = from_cp437(text)) {
-        insert_text(*held + carriage_return);
-    } else {
-        show_too_many_characters();
-    }
+    insert_codes(from_cp437(text) + TextCode{carriage_return});
 }
 
 void Editor::build_quick_letter()
@@ -219,7 +215,7 @@ void Editor::build_quick_letter()
     if (!app_.input.cancelled()) {
         store.close_data_files();
         store.open_data_files();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         if (letter_from_record) {
             store.read_data_record();
         } else {
@@ -314,12 +310,7 @@ void Editor::print_text()
         }
         line_starts[0] = next_line_start;
         editor_extract_line(0);
-        if (text_page() != nullptr) {
-            // The printer speaks code page 437.
-            print.print_line(platform::cp437_for_printer(page_.decode(screen_line.view())));
-        } else {
-            print.print_line(screen_line.view());
-        }
+        print.print_line(printed_line(screen_line));
         if (block_operation != 0) {
             if (next_line_start > block_end) {
                 app_.input.cancel();
@@ -327,7 +318,7 @@ void Editor::print_text()
                 app_.input.clear_cancel();
             }
         }
-        if (paragraph_print && !is_filled(screen_line.view())) {
+        if (paragraph_print && !is_filled_line(screen_line)) {
             app_.input.cancel();
         }
     }

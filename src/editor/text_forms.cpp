@@ -1,6 +1,6 @@
 // The editor's text in the form of its file: reading a file whole and judging its encoding and
-// line ends, holding a UTF-8 text one byte a character, writing lines back in the file's form,
-// and finding search words in either encoding.
+// line ends, holding a UTF-8 text one code a character, handing lines to the line input as bytes
+// of a page, writing lines back in the file's form, and finding search words in either encoding.
 #include <algorithm>
 #include <string>
 
@@ -17,6 +17,14 @@ namespace {
 constexpr std::size_t most_bytes_read = 4 * text_limit;
 // The characters of a line the editor takes.
 constexpr std::size_t line_characters = 80;
+
+TextCodes bytes_as_codes(std::string_view bytes)
+{
+    TextCodes codes(bytes.size(), 0);
+    std::transform(bytes.begin(), bytes.end(), codes.begin(),
+                   [](char byte) { return static_cast<std::uint8_t>(byte); });
+    return codes;
+}
 
 }  // namespace
 
@@ -36,14 +44,78 @@ bool Editor::in_utf8_locale() const
                                  app_.host.environment("LANG"));
 }
 
-platform::TextPage* Editor::text_page() { return holds_any_character() ? &page_ : nullptr; }
+bool is_filled_line(TextCodesView line)
+{
+    const std::size_t at = line.find_first_not_of(U' ');
+    return at != TextCodesView::npos && line[at] > 32;
+}
 
-std::string Editor::utf8_of(std::string_view codes) const
+std::string Editor::utf8_of(TextCodesView codes) const
 {
     if (holds_any_character()) {
-        return page_.decode(codes);
+        return characters_.decode(codes);
     }
-    return platform::utf8_from_cp437(codes);
+    std::string bytes(codes.begin(), codes.end());
+    return platform::utf8_from_cp437(bytes);
+}
+
+std::string Editor::line_bytes(TextCodesView line, platform::TextPage& page) const
+{
+    std::string bytes;
+    bytes.reserve(line.size());
+    if (!holds_any_character()) {
+        for (const TextCode code : line) {
+            bytes.push_back(static_cast<char>(code));
+        }
+        return bytes;
+    }
+    page.clear();
+    std::string spelled;
+    for (const TextCode code : line) {
+        if (code < 128) {
+            bytes.push_back(static_cast<char>(code));
+            continue;
+        }
+        spelled.clear();
+        characters_.append_spelling(spelled, code);
+        // A line holds at most 80 characters: the page always has a byte for each.
+        bytes.push_back(static_cast<char>(page.code_for(std::string_view(spelled)).value_or('?')));
+    }
+    return bytes;
+}
+
+std::string Editor::start_line_edit()
+{
+    old_line_ = screen_line;
+    edit_in_page_ = holds_any_character();
+    std::string line = line_bytes(screen_line, edit_page_);
+    app_.line_input.line_buffer = line;
+    return line;
+}
+
+platform::TextPage* Editor::edit_page() { return edit_in_page_ ? &edit_page_ : nullptr; }
+
+TextCodes Editor::edited_codes(std::string_view bytes)
+{
+    if (!edit_in_page_) {
+        return from_cp437(
+            bytes);  // a code page 437 edit, of a text that may hold any character now
+    }
+    TextCodes codes;
+    codes.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        codes.push_back(b < 128 ? TextCode{b} : characters_.code_for(edit_page_.spelling(b)));
+    }
+    return codes;
+}
+
+bool Editor::line_changed() const
+{
+    const std::string_view bytes = app_.line_input.line_buffer.view();
+    const std::string edited =
+        edit_in_page_ ? edit_page_.decode(bytes) : platform::utf8_from_cp437(bytes);
+    return edited != utf8_of(old_line_);
 }
 
 std::vector<std::string> Editor::read_file_lines(bool& whole)
@@ -85,26 +157,21 @@ bool Editor::take_file_lines()
         }
     }
     if (fresh) {
-        page_.clear();
+        characters_.clear();
         text_form_.encoding = encoding;
         text_form_.line_end = app_.files.input_file.first_end_is_lf() ? platform::LineEnd::lf
                                                                       : platform::LineEnd::crlf;
     } else if (encoding == platform::TextEncoding::utf8 && !holds_any_character()) {
         hold_any_character();
     }
-    const std::optional<std::vector<std::string>> held = lines_for_text(lines, encoding);
-    if (!held) {
-        if (fresh) {
-            page_.clear();
-        }
-        show_too_many_characters();
-        return false;
-    }
-    for (const std::string& line : *held) {
+    for (const std::string& line : lines) {
+        const TextCodes codes = codes_of_line(line, encoding);
         // Lines are taken up to 80 characters, as the editor shows and writes them.
-        whole = whole && (line.size() <= line_characters ||
-                          line.find_first_not_of(' ', line_characters) == std::string::npos);
-        insert_text(line.substr(0, std::min(line.size(), line_characters)) + carriage_return);
+        whole = whole && (codes.size() <= line_characters ||
+                          codes.find_first_not_of(U' ', line_characters) == TextCodes::npos);
+        TextCodes held = codes.substr(0, std::min(codes.size(), line_characters));
+        held += carriage_return;
+        insert_codes(held);
         if (buffer_full) {
             return false;  // the line that did not fit, and any after it
         }
@@ -112,58 +179,60 @@ bool Editor::take_file_lines()
     return whole;
 }
 
-std::optional<std::vector<std::string>> Editor::lines_for_text(
-    const std::vector<std::string>& lines, platform::TextEncoding encoding)
+TextCodes Editor::codes_of_line(std::string_view line, platform::TextEncoding encoding)
 {
-    std::vector<std::string> held;
-    held.reserve(lines.size());
-    const bool any_character = holds_any_character();
-    for (const std::string& line : lines) {
-        if (!any_character) {
-            held.push_back(line);  // code page 437 and ASCII: byte for byte
-            continue;
-        }
-        const std::optional<std::string> codes = encoding == platform::TextEncoding::cp437
-                                                     ? page_.encode_cp437(line)
-                                                     : page_.encode(line);
-        if (!codes) {
-            return std::nullopt;
-        }
-        held.push_back(*codes);
+    if (!holds_any_character()) {
+        return bytes_as_codes(line);  // code page 437 and ASCII: byte for byte
     }
-    return held;
+    return encoding == platform::TextEncoding::cp437 ? platform::TextCharacters::encode_cp437(line)
+                                                     : characters_.encode(line);
 }
 
 void Editor::hold_any_character()
 {
-    page_.clear();
-    for (std::uint16_t p = 1; p < text_end; ++p) {
-        if (byte_at(p) >= 128) {
-            // An empty page gives every code page 437 character its own byte: the text stays
-            // as it is.
-            (void)page_.code_for(platform::cp437_glyph(byte_at(p)));
+    // Each code page 437 byte becomes the code of its character, in the text and in the line
+    // whose edit began before.
+    auto hold = [](TextCode& code) {
+        if (code >= 128) {
+            code = platform::cp437_glyph(static_cast<std::uint8_t>(code));
         }
+    };
+    for (std::uint16_t p = 1; p < text_end; ++p) {
+        hold(text_buffer_[p]);
     }
+    for (TextCode& code : old_line_) {
+        hold(code);
+    }
+    characters_.clear();
     text_form_.encoding = platform::TextEncoding::utf8;
 }
 
-std::optional<std::string> Editor::from_cp437(std::string_view text)
+TextCodes Editor::from_cp437(std::string_view text) const
 {
     if (!holds_any_character()) {
-        return std::string(text);
+        return bytes_as_codes(text);
     }
-    return page_.encode_cp437(text);
+    return platform::TextCharacters::encode_cp437(text);
 }
 
-void Editor::write_file_line(std::string_view codes)
+std::string Editor::printed_line(TextCodesView codes) const
+{
+    if (!holds_any_character()) {
+        return std::string(codes.begin(), codes.end());
+    }
+    return platform::cp437_for_printer(characters_.decode(codes));  // the printer's code page
+}
+
+void Editor::write_file_line(TextCodesView codes)
 {
     auto& files = app_.files;
     const bool any_character = holds_any_character();
+    std::string bytes =
+        any_character ? characters_.decode(codes) : std::string(codes.begin(), codes.end());
     if (!any_character && text_form_.line_end == platform::LineEnd::crlf) {
-        files.write_output_line(codes);
+        files.write_output_line(bytes);
         return;
     }
-    std::string bytes = any_character ? page_.decode(codes) : std::string(codes);
     bytes += text_form_.line_end == platform::LineEnd::lf ? "\n" : "\r\n";
     if (!files.output_open) {
         files.open_output();
@@ -172,31 +241,26 @@ void Editor::write_file_line(std::string_view codes)
     app_.store.check_io();
 }
 
-std::optional<std::size_t> Editor::find_search_words(std::string_view codes) const
+std::optional<std::size_t> Editor::find_search_words(TextCodesView codes) const
 {
     const std::string_view wanted_cp437 = app_.run.search_text.view();
     if (!holds_any_character()) {
-        const std::size_t at = upper_case(codes).find(wanted_cp437);
+        const std::size_t at =
+            upper_case(std::string(codes.begin(), codes.end())).find(wanted_cp437);
         return at == std::string::npos ? std::nullopt : std::optional<std::size_t>(at);
     }
     // Both sides composed and in capitals, so an accented letter typed in the prompt finds
     // itself spelled either way.
     const std::string wanted = platform::search_form(platform::utf8_from_cp437(wanted_cp437));
-    if (platform::search_form(page_.decode(codes)).find(wanted) == std::string::npos) {
+    if (platform::search_form(characters_.decode(codes)).find(wanted) == std::string::npos) {
         return std::nullopt;
     }
     for (std::size_t at = 0; at < codes.size(); ++at) {
-        if (platform::search_form(page_.decode(codes.substr(at))).starts_with(wanted)) {
+        if (platform::search_form(characters_.decode(codes.substr(at))).starts_with(wanted)) {
             return at;
         }
     }
     return std::nullopt;
-}
-
-void Editor::show_too_many_characters()
-{
-    app_.files.beep();
-    app_.prompt.ask("Too many different characters in this text.", 21, prompt_kind::notice);
 }
 
 }  // namespace torvela

@@ -172,7 +172,6 @@ struct DosDrives::State {
                 regular = found && S_ISREG(info.st_mode);
             }
             HostEntry entry;
-            entry.host_name = name;
             entry.regular = regular;
             if (is_directory) {
                 entry.attributes |= dos_attribute::directory;
@@ -180,18 +179,29 @@ struct DosDrives::State {
             if (name.front() == '.') {
                 entry.attributes |= dos_attribute::hidden;
             }
-            names.push_back(std::move(name));
+            names.push_back(std::move(name));  // the host name, moved into the entry below
             entries.push_back(std::move(entry));
         }
         ::closedir(dir);
         listing.names.update(names);
-        for (auto& entry : entries) {
-            entry.short_name = *listing.names.short_name_of(entry.host_name);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            entries[k].host_name = std::move(names[k]);
+            entries[k].short_name = *listing.names.short_name_of(entries[k].host_name);
         }
-        std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
-            return a.short_name < b.short_name;
+        // Sorted by short name through their places, so that each entry moves once.
+        std::vector<std::uint32_t> order(entries.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            order[k] = static_cast<std::uint32_t>(k);
+        }
+        std::sort(order.begin(), order.end(), [&entries](std::uint32_t a, std::uint32_t b) {
+            return entries[a].short_name < entries[b].short_name;
         });
-        listing.entries = std::move(entries);
+        std::vector<HostEntry> sorted;
+        sorted.reserve(entries.size());
+        for (const std::uint32_t k : order) {
+            sorted.push_back(std::move(entries[k]));
+        }
+        listing.entries = std::move(sorted);
         return true;
     }
 

@@ -318,6 +318,10 @@ public:
     [[nodiscard]] std::uint64_t size() const;
     // Reads up to length bytes at offset; returns the count read (0 at the end or on an error).
     std::size_t read(std::uint64_t offset, void* buffer, std::size_t length);
+    // The same, counting only the bytes that the file still holds once the read is done: a
+    // read that races a truncation may give zeros for bytes that were being cut off, and the
+    // file's size after the read tells them (the size is cut before the bytes are).
+    std::size_t read_held(std::uint64_t offset, void* buffer, std::size_t length);
 
 private:
     int fd_ = -1;

@@ -635,4 +635,15 @@ std::size_t BlockFile::read(std::uint64_t offset, void* buffer, std::size_t leng
     return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
+std::size_t BlockFile::read_held(std::uint64_t offset, void* buffer, std::size_t length)
+{
+    const std::size_t got = read(offset, buffer, length);
+    struct stat info {};
+    if (got == 0 || ::fstat(fd_, &info) != 0) {
+        return got;
+    }
+    const auto now = static_cast<std::uint64_t>(info.st_size);
+    return now >= offset + got ? got : static_cast<std::size_t>(now > offset ? now - offset : 0);
+}
+
 }  // namespace torvela::platform

@@ -321,16 +321,15 @@ std::vector<std::string> ShortNameTable::give_plain_names(const std::vector<std:
 
 bool ShortNameTable::claim_plain_name(const std::string& plain, const std::string& host_name)
 {
-    const auto holder = by_short_.find(plain);
-    if (holder != by_short_.end()) {
+    const auto [holder, free] = by_short_.try_emplace(plain, host_name);
+    if (!free) {
         if (present_.count(holder->second) > 0) {
             return false;  // a present file has it (its own, or as an alias)
         }
         by_host_.erase(holder->second);  // an alias of a file that has gone
-        by_short_.erase(holder);
+        holder->second = host_name;
     }
     by_host_[host_name] = plain;
-    by_short_[plain] = host_name;
     return true;
 }
 

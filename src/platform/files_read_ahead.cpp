@@ -18,15 +18,20 @@ constexpr std::size_t padding = 128;  // room after the bytes for the looks' wid
 
 }  // namespace
 
-FilesReadAhead::FilesReadAhead(std::vector<std::string> host_paths, Look look, unsigned readers,
+FilesReadAhead::FilesReadAhead(const std::string& host_directory,
+                               std::vector<std::string> host_names, Look look, unsigned readers,
                                std::uint32_t largest)
-    : paths_(std::move(host_paths)),
+    : directory_(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      names_(std::move(host_names)),
       look_(std::move(look)),
       largest_(largest),
-      ahead_(std::size_t{readers} * 8 + 8),
-      verdicts_(paths_.size(), Verdict::unknown),
-      ready_(paths_.size(), false)
+      ahead_(256),
+      verdicts_(std::make_unique<std::atomic<int>[]>(names_.size()))
 {
+    // Without its directory no file can be read ahead: every verdict is then unknown.
+    if (directory_ < 0) {
+        return;
+    }
     for (unsigned k = 0; k < readers; ++k) {
         readers_.emplace_back([this] { serve(); });
     }
@@ -34,64 +39,90 @@ FilesReadAhead::FilesReadAhead(std::vector<std::string> host_paths, Look look, u
 
 FilesReadAhead::~FilesReadAhead()
 {
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        stop_ = true;
-    }
-    work_.notify_all();
+    stop_ = true;
+    wanted_ = none;
+    wanted_.notify_all();
     for (std::thread& reader : readers_) {
         reader.join();
+    }
+    if (directory_ >= 0) {
+        ::close(directory_);
     }
 }
 
 FilesReadAhead::Verdict FilesReadAhead::verdict(std::size_t k)
 {
-    if (k >= paths_.size() || readers_.empty()) {
+    if (k >= names_.size() || readers_.empty()) {
         return Verdict::unknown;
     }
-    std::unique_lock<std::mutex> hold(lock_);
-    // The readers go on up to a few files past this one; idle ones are woken only when there
-    // is work for them, and the caller only when the file it waits for is in.
-    wanted_ = std::max(wanted_, k);
-    if (idle_ > 0 && next_ < paths_.size() && next_ < wanted_ + ahead_) {
-        work_.notify_all();
+    if (k > wanted_.load(std::memory_order_relaxed)) {
+        wanted_ = k;
+        if (k % (ahead_ / 4) == 0) {
+            wake_idle_readers();
+        }
     }
-    if (!ready_[k]) {
+    int v = verdicts_[k].load(std::memory_order_acquire);
+    if (v == not_in) {
+        // Told before the last look, so that a reader that puts the verdict in after it sees
+        // that it is awaited and wakes the caller.
         awaited_ = k;
-        done_.wait(hold, [this, k] { return ready_[k]; });
+        wake_idle_readers();
+        while ((v = verdicts_[k].load()) == not_in) {
+            verdicts_[k].wait(not_in);
+        }
         awaited_ = none;
     }
-    return verdicts_[k];
+    return static_cast<Verdict>(v - 1);
+}
+
+void FilesReadAhead::wake_idle_readers()
+{
+    if (idle_.load() > 0) {
+        wanted_.notify_all();
+    }
+}
+
+std::size_t FilesReadAhead::take_next()
+{
+    for (;;) {
+        if (stop_.load()) {
+            return none;
+        }
+        std::size_t k = next_.load();
+        if (k >= names_.size()) {
+            return none;
+        }
+        const std::size_t wanted = wanted_.load();
+        if (k < wanted || k - wanted < ahead_) {
+            if (next_.compare_exchange_weak(k, k + 1)) {
+                return k;
+            }
+            continue;
+        }
+        // Too far ahead: wait until the caller moves on. Counted idle before the wait looks at
+        // the caller's place again, so that a caller that moves after it wakes this reader.
+        ++idle_;
+        wanted_.wait(wanted);
+        --idle_;
+    }
 }
 
 void FilesReadAhead::serve()
 {
     std::vector<std::uint8_t> buffer(std::size_t{largest_} + 1 + padding);
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-        ++idle_;
-        work_.wait(hold,
-                   [this] { return stop_ || (next_ < paths_.size() && next_ < wanted_ + ahead_); });
-        --idle_;
-        if (stop_) {
-            return;
-        }
-        const std::size_t k = next_++;
-        hold.unlock();
-        const Verdict v = read_and_look(paths_[k], buffer);
-        hold.lock();
-        verdicts_[k] = v;
-        ready_[k] = true;
-        if (awaited_ == k) {
-            done_.notify_one();
+    for (std::size_t k = take_next(); k != none; k = take_next()) {
+        const Verdict v = read_and_look(names_[k], buffer);
+        verdicts_[k] = static_cast<int>(v) + 1;
+        if (awaited_.load() == k) {
+            verdicts_[k].notify_one();
         }
     }
 }
 
-FilesReadAhead::Verdict FilesReadAhead::read_and_look(const std::string& path,
+FilesReadAhead::Verdict FilesReadAhead::read_and_look(const std::string& name,
                                                       std::vector<std::uint8_t>& buffer)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::openat(directory_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return Verdict::unknown;
     }

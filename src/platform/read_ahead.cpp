@@ -213,7 +213,7 @@ void FileReadAhead::read_piece(Slot& slot)
     const std::size_t length = piece_length(slot.piece);
     std::uint8_t* into = slot.buffer.data() + shape_.overlap;
     const std::uint64_t from = piece_offset(slot.piece);
-    slot.got = length > 0 ? file_.read(from, into, length) : 0;
+    slot.got = length > 0 ? file_.read_held(from, into, length) : 0;
     slot.notes.clear();
     if (look_) {
         look_(into, slot.got, from, slot.notes);
@@ -237,7 +237,7 @@ void FileReadAhead::serve()
         const std::size_t length = piece_length(slot.piece);
         std::uint8_t* into = slot.buffer.data() + shape_.overlap;
         hold.unlock();
-        const std::size_t got = length > 0 ? file_.read(from, into, length) : 0;
+        const std::size_t got = length > 0 ? file_.read_held(from, into, length) : 0;
         slot.notes.clear();
         if (look_) {
             look_(into, got, from, slot.notes);

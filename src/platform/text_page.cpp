@@ -1,4 +1,4 @@
-// A UTF-8 text's characters one byte each, and the form searches compare in.
+// A text's characters one code each, a line's one byte each, and the form searches compare in.
 #include "platform/text_page.h"
 
 #include "platform/cp437.h"
@@ -45,6 +45,83 @@ void for_each_spelling(std::string_view utf8, const Visit& visit)
 }
 
 }  // namespace
+
+void TextCharacters::clear()
+{
+    marked_.clear();
+    marked_codes_.clear();
+}
+
+TextCode TextCharacters::code_for(std::string_view spelled)
+{
+    std::size_t i = 0;
+    if (const std::optional<char32_t> c = decode_utf8(spelled, i); c && i == spelled.size()) {
+        return *c;
+    }
+    if (const auto known = marked_codes_.find(spelled); known != marked_codes_.end()) {
+        return known->second;
+    }
+    const auto code = static_cast<TextCode>(first_marked + marked_.size());
+    marked_.emplace_back(spelled);
+    marked_codes_.emplace(std::string(spelled), code);
+    return code;
+}
+
+TextCodes TextCharacters::encode(std::string_view utf8)
+{
+    TextCodes codes;
+    codes.reserve(utf8.size());
+    for_each_spelling(utf8, [&](std::string_view spelled) { codes.push_back(code_for(spelled)); });
+    return codes;
+}
+
+TextCodes TextCharacters::encode_cp437(std::string_view cp437)
+{
+    TextCodes codes;
+    codes.reserve(cp437.size());
+    for (const char byte : cp437) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        codes.push_back(b < 128 ? b : cp437_glyph(b));
+    }
+    return codes;
+}
+
+void TextCharacters::append_spelling(std::string& utf8, TextCode code) const
+{
+    if (code < 128) {
+        utf8.push_back(static_cast<char>(code));
+    } else if (code < first_marked) {
+        append_utf8(utf8, code);
+    } else if (code - first_marked < marked_.size()) {
+        utf8 += marked_[code - first_marked];
+    }
+}
+
+std::string TextCharacters::decode(TextCodesView codes) const
+{
+    std::string utf8;
+    utf8.reserve(codes.size() * 2);
+    for (const TextCode code : codes) {
+        append_spelling(utf8, code);
+    }
+    return utf8;
+}
+
+void TextPage::keep_only(std::string_view in_use)
+{
+    std::array<bool, 256 - first_code> used{};
+    for (const char byte : in_use) {
+        if (const auto code = static_cast<std::uint8_t>(byte); code >= first_code) {
+            used[code - first_code] = true;
+        }
+    }
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (!used[i] && !spelled_[i].empty()) {
+            codes_.erase(spelled_[i]);
+            spelled_[i].clear();
+        }
+    }
+}
 
 void TextPage::clear()
 {

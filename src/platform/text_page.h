@@ -1,9 +1,9 @@
-// The characters of a UTF-8 text held one byte each, so that a text of the editor counts its
-// characters and columns in bytes as a code page 437 text does. Bytes below 128 are ASCII; every
-// other byte stands for one character of the text as the text spells it (a character with the
-// combining marks that follow it), given out as the text needs them: a character that code page
-// 437 has takes that byte while it is free, any other the first free byte. Two spellings of one
-// character (composed and decomposed) are two characters here, so each is written back as it was.
+// The characters of a text held one code each, so that the editor counts characters and columns
+// in codes whatever a character's UTF-8 spelling. TextCharacters holds a whole text of any number
+// of different characters; TextPage holds one line in bytes, for the one-line field editor.
+// A character is a code point with the combining marks that follow it, kept as the text spells
+// it: two spellings of one character (composed and decomposed) are two characters here, so each
+// is written back as it was.
 #pragma once
 
 #include <array>
@@ -12,11 +12,41 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_form.h"
 
 namespace torvela::platform {
 
+// One character of a text: a code point, or a character with combining marks given a code of
+// its own above the code points.
+using TextCode = char32_t;
+using TextCodes = std::u32string;
+using TextCodesView = std::u32string_view;
+
+class TextCharacters {
+public:
+    // Forgets the characters with combining marks.
+    void clear();
+    // The code of one character as the text spells it.
+    [[nodiscard]] TextCode code_for(std::string_view spelled);
+    // The codes of a UTF-8 text; a byte that is not UTF-8 counts as its code page 437 glyph.
+    [[nodiscard]] TextCodes encode(std::string_view utf8);
+    // The codes of a code page 437 text (a database field), each byte's character.
+    [[nodiscard]] static TextCodes encode_cp437(std::string_view cp437);
+    // The UTF-8 spelling of one code and of a run of codes.
+    void append_spelling(std::string& utf8, TextCode code) const;
+    [[nodiscard]] std::string decode(TextCodesView codes) const;
+
+private:
+    static constexpr TextCode first_marked = 0x110000;
+    std::vector<std::string> marked_;
+    std::map<std::string, TextCode, std::less<>> marked_codes_;
+};
+
+// The characters of one line held one byte each: bytes below 128 are ASCII; every other byte
+// stands for one character, given out as the line needs them: a character that code page 437
+// has takes that byte while it is free, any other the first free byte.
 class TextPage {
 public:
     // Forgets every character: all bytes from 128 are free again.
@@ -38,6 +68,9 @@ public:
     [[nodiscard]] TextCell cell(std::uint8_t code) const;
     // Whether any byte from 128 stands for a character.
     [[nodiscard]] bool holds_characters() const { return !codes_.empty(); }
+    // Frees every byte that the text in use does not hold, so that a line edited for long with
+    // many different characters always finds a byte for the next one.
+    void keep_only(std::string_view in_use);
 
 private:
     [[nodiscard]] std::optional<std::uint8_t> free_code(std::string_view spelled) const;

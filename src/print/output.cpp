@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/cp437.h"
 #include "print/printing.h"
 #include "store/text.h"
 #include "subsystems/subsystems.h"
@@ -10,6 +11,31 @@
 namespace torvela {
 
 namespace {
+
+// A row of the saved screen in UTF-8 for a snapshot: every character as itself, but line drawing
+// and blocks (the frames of the screens) as blanks, as in a code page 437 snapshot.
+std::string snapshot_row(const platform::ScreenPage& saved, int row)
+{
+    std::string utf8;
+    for (int column = 1; column <= platform::screen_columns; ++column) {
+        const std::size_t offset = platform::VideoMemory::cell_offset(column, row);
+        const platform::CellCharacter shown = saved.character_of(offset);
+        const std::uint8_t c = saved[offset];
+        if (shown.character != 0) {
+            platform::append_utf8(utf8, shown.character);
+            if (shown.mark != 0) {
+                platform::append_utf8(utf8, shown.mark);
+            }
+        } else if (c >= 32 && c < 127) {
+            utf8.push_back(static_cast<char>(c));
+        } else if (c >= 128 && (c < 176 || c > 223) && c != 255) {
+            platform::append_utf8(utf8, platform::cp437_glyph(c));
+        } else {
+            utf8.push_back(' ');
+        }
+    }
+    return utf8;
+}
 constexpr std::size_t printed_width = 80;
 constexpr std::uint8_t form_feed = 12;
 constexpr std::size_t screen_row_width = 80;
@@ -133,7 +159,17 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
 {
     const platform::ScreenPage& saved = app_.screen.saved_page();
     const bool to_editor = app_.files.output_file_name == "editor";
+    const bool in_utf8 = drop == 0 && snapshot_in_utf8(to_editor);
     for (int row = std::max(first_row, 1); row <= std::min(last_row, 22); ++row) {
+        if (in_utf8) {
+            const std::string utf8 = snapshot_row(saved, row);
+            if (to_editor) {
+                (void)app_.editor.append_row(utf8, platform::TextEncoding::utf8);
+            } else {
+                write_utf8_line(utf8);
+            }
+            continue;
+        }
         // A cell that was never written holds the character 0, which the screen shows as a
         // blank: it is copied as the blank it looks like, never as a NUL byte.
         std::string text(screen_row_width, ' ');
@@ -160,6 +196,29 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
             print_line(text);
         }
     }
+}
+
+bool Printing::snapshot_in_utf8(bool to_editor) const
+{
+    if (to_editor) {
+        return app_.editor.holds_any_character();
+    }
+    return print_to_file &&
+           platform::utf8_locale(app_.host.environment("LC_ALL"), app_.host.environment("LC_CTYPE"),
+                                 app_.host.environment("LANG"));
+}
+
+void Printing::write_utf8_line(std::string_view utf8)
+{
+    std::string line(utf8);
+    trim_right(line, ' ');
+    if (app_.input.cancelled()) {
+        return;
+    }
+    if (!app_.files.output_open) {
+        app_.files.open_output(false, print_file_owner());
+    }
+    app_.files.write_whole_output_line(std::string(left_margin_text.view()) + line);
 }
 
 }  // namespace torvela

@@ -78,6 +78,11 @@ private:
     // The default print file is the program's own, never written through a link; one the user
     // named is the user's.
     [[nodiscard]] platform::TextOutput::Owner print_file_owner() const;
+    // A snapshot row in UTF-8 appended to the snapshot's file, trailing blanks dropped.
+    void write_utf8_line(std::string_view utf8);
+    // Whether a snapshot of the screen is written in UTF-8: into the editor's text when it
+    // holds any character, into a file in a UTF-8 locale, as a new file would be.
+    [[nodiscard]] bool snapshot_in_utf8(bool to_editor) const;
     // Writes bytes to the printer and records the result as the last I/O result.
     void write_printer(std::string_view bytes);
     // After the first print of the run that went to the fallback file: says where it is.

@@ -198,7 +198,7 @@ void Reader::forward()
         current_line_ = static_cast<std::uint16_t>(w.top_line + 1);
     } else if (input.command_code == command::space && links_on_page_ > 0) {
         hypertext_popup();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         current_line_ = remembered;
     } else if (w.line_length(w.next_line) > 0) {
         current_line_ = w.next_line;
@@ -313,7 +313,7 @@ void Reader::print_popup()
         if (!app_.input.cancelled()) {
             run.end_of_file_flag = false;
         }
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
     }
     app_.input.reset_command();
 }
@@ -347,7 +347,7 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
                     });
                 current_line_ = 1;
                 app_.run.end_of_file_flag = false;
-                app_.run.redraw_needed = true;
+                app_.screen.ask_redraw();
                 return true;
             }
         }

@@ -125,10 +125,10 @@ std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead(
         return nullptr;
     }
     const std::string directory = std::filesystem::path(*first).parent_path().string();
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
+    std::vector<std::string> names;
+    names.reserve(files.size());
     for (std::size_t k : files) {
-        paths.push_back(directory + "/" + entries[k].host_name);
+        names.push_back(entries[k].host_name);
     }
     // The words as every encoding of text may hold them (code page 437, and composed and
     // decomposed UTF-8): a file that holds none of these forms cannot give a hit, whatever the
@@ -161,7 +161,7 @@ std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead(
     if (readers == 0) {
         return nullptr;
     }
-    return std::make_unique<platform::FilesReadAhead>(std::move(paths), look, readers);
+    return std::make_unique<platform::FilesReadAhead>(directory, std::move(names), look, readers);
 }
 
 // Esc typed while files are passed over asks, as it asks after a file searched.

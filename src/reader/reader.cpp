@@ -57,7 +57,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.window_start = window_->window_start();
                 entry.title_left = run.current_title.view();
                 app_.editor.run_editor();
-                run.full_redraw = true;
+                app_.screen.ask_full_redraw();
             } else if (jump_pending_) {
                 if (level_ < max_levels) {
                     entry.start_line = current_line_;
@@ -78,12 +78,12 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
             if (file_search_index_ == 0) {
                 app_.input.reset_command();
             }
-            run.redraw_needed = true;
+            app_.screen.ask_redraw();
         }
     }
     level_ = 0;
     run.reader_active = false;
-    run.full_redraw = true;
+    app_.screen.ask_full_redraw();
     search_ahead_.reset();
     file_.close();
     file_path_.clear();
@@ -135,7 +135,7 @@ void Reader::reader_loop()
             app_.prompt.ask(app_.files.split_name.str() + " not found!", 21, prompt_kind::message);
         }
         app_.input.cancel();
-        run.full_redraw = true;
+        app_.screen.ask_full_redraw();
     }
     leave_ = false;
 
@@ -247,7 +247,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
         },
         drop_first, end);
     run.end_of_file_flag = false;
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void Reader::show_loading_notice()
@@ -281,7 +281,7 @@ void Reader::apply_dots(const PageDots& dots)
     auto& run = app_.run;
     if (dots.has_title) {
         run.current_title = dots.title.view();
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
     }
     links_on_page_ = dots.link_count;
     if (dots.link_count > 0) {
@@ -303,12 +303,12 @@ void Reader::layout_page(bool show)
     apply_dots(dots);
     if (show && shown_level_ != level_) {
         // Another level is shown: the top box is drawn again, whatever cleared the redraw.
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
         shown_level_ = level_;
     }
 
-    if (run.full_redraw || (run.redraw_needed && show)) {
-        run.full_redraw = false;
+    if (app_.screen.full_redraw_needed() || (app_.screen.redraw_needed() && show)) {
+        app_.screen.full_redraw_done();
         if (!framed_) {
             screen.clear_area(1);
             framed_ = true;
@@ -339,7 +339,7 @@ void Reader::layout_page(bool show)
         run.print_mode = 0;
         app_.files.close_output();
     }
-    run.redraw_needed = false;
+    app_.screen.redraw_done();
     run.search_repeatable = false;
     last_search_hit_ = false;
 }

@@ -43,8 +43,7 @@ void RecordStore::report_io_error(std::string_view name)
         if (is_filled(name)) {
             app_.store_calls.show_io_error(std::string(name) + error_suffix.str(), 21);
         }
-        run.full_redraw = true;
-        run.redraw_needed = true;
+        app_.store_calls.io_error_reported();
     }
 }
 

@@ -37,8 +37,6 @@ struct RunState {
     // Results and unwinding.
     bool io_ok = true;
     std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
-    bool redraw_needed = true;
-    bool full_redraw = true;
     bool search_repeatable = false;
     bool end_of_file_flag = false;
 

@@ -20,6 +20,8 @@ public:
     // A record or line file could not be read or written: the message on the row, waiting for
     // a key.
     virtual void show_io_error(std::string_view message, int row) = 0;
+    // An I/O error was reported (shown or not): the screen beneath is drawn again in full.
+    virtual void io_error_reported() = 0;
     // A notice on the row that asks for nothing but a key to go on.
     virtual void show_notice(std::string_view message, int row) = 0;
     // Lets keys typed during long work reach the input state.

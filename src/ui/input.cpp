@@ -260,7 +260,7 @@ void Input::act_on_extended_key()
     case scan::alt_c: command_code = command::alt_c; break;
     case scan::alt_v:
         record_dates_shown_ = !record_dates_shown_;
-        app_.run.redraw_needed = true;
+        app_.screen.ask_redraw();
         break;
     case scan::alt_n: command_code = command::alt_n; break;
     case scan::alt_m: command_code = command::alt_m; break;

@@ -424,7 +424,8 @@ void LineInput::recall_line(Field& field)
     const std::string_view recalled =
         text_history[static_cast<std::size_t>(field.recall_index)].view();
     if (field.page != nullptr) {
-        line_buffer = field.page->encode_cp437(recalled).value_or(std::string());
+        line_buffer.clear();
+        line_buffer = encode_cp437_in_page(field, recalled).value_or(std::string());
     } else {
         line_buffer = recalled;
     }
@@ -571,7 +572,7 @@ void LineInput::insert_cp437(Field& field, std::string_view text)
 {
     if (field.page == nullptr) {
         insert_text(field, text);
-    } else if (const std::optional<std::string> codes = field.page->encode_cp437(text)) {
+    } else if (const std::optional<std::string> codes = encode_cp437_in_page(field, text)) {
         insert_text(field, *codes);
     } else {
         app_.files.beep();
@@ -586,13 +587,27 @@ void LineInput::insert_typed_character(Field& field)
         return;
     }
     const char32_t typed = in.typed_character != 0 ? in.typed_character : in.key_char;
-    if (const std::optional<std::uint8_t> code = field.page->code_for(typed)) {
+    std::optional<std::uint8_t> code = field.page->code_for(typed);
+    if (!code) {
+        // Every byte of the page stands for a character typed before: those no longer in the
+        // line make room.
+        field.page->keep_only(line_buffer.str() + wrap_carry.str());
+        code = field.page->code_for(typed);
+    }
+    if (code) {
         insert_text(field, std::string(1, static_cast<char>(*code)));
     } else {
-        // Every byte of the text already stands for another character.
         app_.files.beep();
-        app_.screen.put_centered("Too many different characters in this text.", 1, 21, 80);
     }
+}
+
+std::optional<std::string> LineInput::encode_cp437_in_page(Field& field, std::string_view text)
+{
+    if (std::optional<std::string> codes = field.page->encode_cp437(text)) {
+        return codes;
+    }
+    field.page->keep_only(line_buffer.str() + wrap_carry.str());
+    return field.page->encode_cp437(text);
 }
 
 std::string LineInput::history_text(const Field& field) const

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,10 @@ private:
     // A code page 437 text typed into the field as the field holds characters.
     void insert_cp437(Field& field, std::string_view text);
     void insert_typed_character(Field& field);
+    // A code page 437 text as bytes of the field's page, bytes no longer in the line freed
+    // when the page has none left.
+    [[nodiscard]] std::optional<std::string> encode_cp437_in_page(Field& field,
+                                                                  std::string_view text);
     // The field's text as code page 437, for the histories.
     [[nodiscard]] std::string history_text(const Field& field) const;
     [[nodiscard]] bool wrap_line(Field& field, const std::string& kept, std::string_view text);

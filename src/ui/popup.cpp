@@ -398,7 +398,7 @@ void PopupMenus::help_action()
     run.current_title = record.slot[9];
     run.current_file = record.slot[7];
     run.target_path = record.slot[7];
-    run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 }  // namespace torvela

@@ -69,7 +69,7 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
 
     app_.input.reset_command();
     if (kind < first_bottom_kind) {
-        run.redraw_needed = true;
+        app_.screen.ask_redraw();
     }
     line.insert_mode = true;
     line.insert_shown = true;
@@ -81,7 +81,7 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
     answer_column_ = layout.left + layout.width;
     answer_row_ = layout.row;
     field_width_ = layout.field;
-    if (run.redraw_needed) {
+    if (app_.screen.redraw_needed()) {
         screen.put_text(layout.left + 2, layout.row, attribute, text);
     }
     collect_answer(kind, layout, static_cast<int>(text.size()), closing);
@@ -155,7 +155,7 @@ Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
         text += noun;
         layout.width += static_cast<int>(noun.size()) + 16;
         if (is_record_kind(kind)) {
-            run.full_redraw = true;
+            app_.screen.ask_full_redraw();
             info_line.clear();
             layout.row = 23;
         } else {
@@ -178,7 +178,7 @@ void Prompt::draw_box(int kind, const Layout& layout)
 {
     auto& screen = app_.screen;
     if (is_band_kind(kind)) {
-        if (app_.run.redraw_needed) {
+        if (app_.screen.redraw_needed()) {
             screen.frame_style = 2;
             screen.draw_frame(1, 19, 80, 25, 0);
             if (is_filled(prompt_text.view())) {
@@ -255,7 +255,7 @@ void Prompt::ask_text(int kind, int column)
         show_esc_hint(answer_row_ + 2);
     } else {
         width = 50;
-        if (app_.run.redraw_needed) {
+        if (app_.screen.redraw_needed()) {
             app_.screen.put_centered(info_line.view(), 2, 20, 78);
         }
     }
@@ -357,7 +357,7 @@ void Prompt::ask_with_history(std::string_view message, int kind)
     auto& line = app_.line_input;
     std::string title = upper_case(message) + ":";
     title.resize(std::min<std::size_t>(title.size(), 30));
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
     int index = 10;
     number_max = 10;
     int pass = 0;

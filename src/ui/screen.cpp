@@ -231,7 +231,7 @@ void Screen::draw_list_frame()
     clear_area(1);
     frame_style = 1;
     draw_frame(1, 2, 80, 23, 2);
-    app_.run.full_redraw = true;
+    ask_full_redraw();
 }
 
 void Screen::save_screen() { save_buffer_ = app_.video.active_page(); }
@@ -246,7 +246,7 @@ void Screen::force_escape()
     app_.run.link_pending = false;
     app_.popup.chosen_item = 0;
     app_.run.print_mode = 0;
-    app_.run.redraw_needed = true;
+    ask_redraw();
     app_.run.no_wait = false;
     app_.run.read_request = false;
 }

@@ -48,6 +48,17 @@ public:
     void save_screen();
     void restore_screen();
     void force_escape();
+
+    // What must be drawn again before the screen waits for a key: the screen beneath a box, a
+    // prompt or a list drawn over it (redraw), or every row of the editor's or the reader's
+    // text (full redraw). Each screen asks for it where it spoils the rows, and the screen that
+    // draws them says when it is done.
+    void ask_redraw() { redraw_needed_ = true; }
+    [[nodiscard]] bool redraw_needed() const { return redraw_needed_; }
+    void redraw_done() { redraw_needed_ = false; }
+    void ask_full_redraw() { full_redraw_needed_ = true; }
+    [[nodiscard]] bool full_redraw_needed() const { return full_redraw_needed_; }
+    void full_redraw_done() { full_redraw_needed_ = false; }
     // The copy that save_screen took, for printing and snapshots of the screen.
     [[nodiscard]] const platform::ScreenPage& saved_page() const { return save_buffer_; }
 
@@ -60,6 +71,8 @@ public:
     std::uint8_t last_frame_colour = default_colours[1];
 
 private:
+    bool redraw_needed_ = true;
+    bool full_redraw_needed_ = true;
     static void write_cell(platform::ScreenPage& page, std::size_t offset,
                            const platform::TextCell& cell, std::uint8_t attribute);
 

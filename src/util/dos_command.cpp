@@ -149,7 +149,7 @@ void DosCommand::dos_command(std::string_view command_line,
     }
     app_.store.enter_current_directory();
     app_.input.reset_command();
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.run.read_request = false;
 }
 

@@ -17,7 +17,7 @@ void Utilities::run_utility_command()
     if (code <= command::none) {
         return;
     }
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.screen.save_screen();
     switch (code) {
     case command::alt_d:
@@ -47,7 +47,7 @@ void Utilities::run_utility_command()
 
 void Utilities::run_item_command(std::string_view command_line, std::string_view parameters)
 {
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
     app_.screen.save_screen();
     app_.dos.dos_command(command_line, parameters);
     app_.input.clear_cancel();
@@ -181,7 +181,7 @@ void Utilities::exit_menu()
     } else {
         app_.ui_calls.quit_dialog();
     }
-    app_.run.redraw_needed = true;
+    app_.screen.ask_redraw();
 }
 
 void Utilities::edit_function_key_text(int n)

@@ -266,7 +266,7 @@ TEST(StartUp, ResetScreenStateBlanksTheScreen)
     EXPECT_TRUE(t.app->line_input.insert_mode);
     EXPECT_FALSE(t.app->line_input.line_wrapped);
     EXPECT_FALSE(t.app->run.end_of_file_flag);
-    EXPECT_TRUE(t.app->run.redraw_needed);
+    EXPECT_TRUE(t.app->screen.redraw_needed());
 }
 
 }  // namespace

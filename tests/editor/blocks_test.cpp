@@ -22,7 +22,7 @@ struct Blocks : ::testing::Test {
     {
         t.app->run.right_margin = 60;
         editor.insert_text("alpha beta\rgamma\rdelta\r");
-        t.app->run.full_redraw = true;
+        t.app->screen.ask_full_redraw();
         editor.refresh_editor();
     }
     // Ctrl-K on screen row `row` with the cursor at `cursor`, then one key.
@@ -118,7 +118,7 @@ TEST_F(Blocks, DeleteCopyAndMoveWorkOnExactlyTheMarkedCharacters)
         Editor& e = u.app->editor;
         e.insert_text("alpha beta\rgamma\rdelta\r");
         u.app->run.right_margin = 60;
-        u.app->run.full_redraw = true;
+        u.app->screen.ask_full_redraw();
         e.refresh_editor();
         e.block_begin = c.begin;
         e.block_end = c.end;
@@ -129,7 +129,7 @@ TEST_F(Blocks, DeleteCopyAndMoveWorkOnExactlyTheMarkedCharacters)
         EXPECT_EQ(c.begin_after, e.block_begin) << c.name;
         EXPECT_EQ(c.end_after, e.block_end) << c.name;
         EXPECT_EQ(0, e.block_operation) << c.name;
-        EXPECT_EQ(end_of_text, e.text_buffer[e.text_end]) << c.name;
+        EXPECT_EQ(end_of_text, e.code_at(e.text_end)) << c.name;
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(Blocks, SecondCopyCopiesTheCopy)
     editor.block_operation = 3;
     editor.run_block_operation();
     ASSERT_EQ("alpha beta\ralphagamma\rdelta\r", text_of(editor));
-    t.app->run.full_redraw = true;
+    t.app->screen.ask_full_redraw();
     editor.refresh_editor();
     editor.cursor_row = 5;
     editor.block_operation = 3;

@@ -22,7 +22,7 @@ struct EditorScreen : ::testing::Test {
     void SetUp() override { t.app->run.right_margin = 60; }
     void refresh()
     {
-        t.app->run.full_redraw = true;
+        t.app->screen.ask_full_redraw();
         editor.refresh_editor();
     }
     [[nodiscard]] std::string trimmed_row(int row) const
@@ -46,7 +46,9 @@ TEST_F(EditorScreen, ClearedEditorShowsFullFreeCountFirstPageAndEmptyRows)
         EXPECT_EQ("", trimmed_row(row)) << "row " << row;
     }
     EXPECT_EQ(0x19, t.char_at(60, 2)) << "the right margin's arrow";
-    EXPECT_EQ(std::string(26, end_of_text), std::string(&editor.text_buffer[0], 26));
+    for (std::uint16_t p = 0; p < 26; ++p) {
+        EXPECT_EQ(end_of_text, editor.code_at(p)) << p;
+    }
 }
 
 TEST_F(EditorScreen, InsertionThatWouldReachTheLimitIsRefusedWithABeep)
@@ -63,7 +65,7 @@ TEST_F(EditorScreen, InsertionThatWouldReachTheLimitIsRefusedWithABeep)
     editor.insert_text(std::string(99, 'y'));  // one less: taken, 31,998 characters
     EXPECT_FALSE(editor.buffer_full);
     EXPECT_EQ(31999, editor.text_end);
-    EXPECT_EQ(end_of_text, editor.text_buffer[31999]);
+    EXPECT_EQ(end_of_text, editor.code_at(31999));
     refresh();
     EXPECT_EQ("Free: 1    ", t.row_text(1, 68, 78));
 }
@@ -91,7 +93,7 @@ TEST_F(EditorScreen, TrailingBlanksAreDroppedButATabStays)
     editor.insert_text("abc\t   \rnext\r");
     editor.line_starts[0] = 1;
     editor.editor_extract_line(0);
-    EXPECT_EQ("abc\t", editor.screen_line.str());
+    EXPECT_EQ(U"abc\t", editor.screen_line);
     EXPECT_EQ(9, editor.next_line_start);
     refresh();
     EXPECT_EQ(9, t.char_at(4, 3));

@@ -32,7 +32,7 @@ TEST_F(EditorSession, EditorScreenShowsFreeCountAndKeyBars)
     EXPECT_TRUE(t.screen_contains("F1 - Help   F2 - Save  F3 - Print  F4 - Load text"));
     EXPECT_TRUE(t.screen_contains("F6 - Clear  F7 - Delete   F8 - DOS"));
     EXPECT_FALSE(t.app->input.cancelled());
-    EXPECT_TRUE(t.app->run.redraw_needed);
+    EXPECT_TRUE(t.app->screen.redraw_needed());
 }
 
 TEST_F(EditorSession, BlankTypedAtTheMarginWrapsTheLastWord)

@@ -8,7 +8,16 @@ namespace torvela::testing {
 
 std::string text_of(const Editor& editor)
 {
-    return std::string(&editor.text_buffer[1], editor.text_end - 1u);
+    std::string text;
+    for (const TextCode code : editor.codes(1, editor.text_end - 1u)) {
+        text.push_back(code < 256 ? static_cast<char>(code) : '?');
+    }
+    return text;
+}
+
+std::string utf8_text_of(const Editor& editor)
+{
+    return editor.utf8_of(editor.codes(1, editor.text_end - 1u));
 }
 
 std::string numbered_lines(int n)

@@ -254,7 +254,7 @@ TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
     editor.load_file();
     EXPECT_EQ("one  \r" + std::string(80, 'x') + "\rlast\r", text_of(editor));
     EXPECT_EQ("LOADME.TXT", editor.document_name.str());
-    EXPECT_TRUE(t.app->run.full_redraw);
+    EXPECT_TRUE(t.app->screen.full_redraw_needed());
 }
 
 TEST_F(EditorFiles, LoadingIntoAShortTextInsertsAfterTheCursorsLine)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/editor_fixture.h"
 #include "platform/cp437.h"
@@ -15,6 +16,7 @@ namespace {
 
 using testing::read_host_file;
 using testing::text_of;
+using testing::utf8_text_of;
 using testing::world_lines;
 using testing::world_text;
 using testing::write_host_file;
@@ -144,18 +146,84 @@ TEST_F(EditorTextForms, ANewTextInAUtf8LocaleTakesEveryTypedCharacter)
     EXPECT_EQ(0, t.host.beeps);
 }
 
-TEST_F(EditorTextForms, AFileOfMoreDifferentCharactersThanATextHoldsIsNotLoaded)
+// A text of the world with twenty lines of 40 CJK characters each (800 different ones) and one
+// of 80, the most a line holds: its 80 characters fill the 80 cells of a row.
+std::vector<std::string> cjk_heavy_lines()
 {
-    std::string many;
-    for (char32_t c = 0x400; c < 0x400 + 130; ++c) {
-        platform::append_utf8(many, c);
+    std::vector<std::string> lines = world_lines;
+    char32_t c = 0x4E00;
+    for (int line = 0; line < 20; ++line) {
+        std::string text;
+        for (int i = 0; i < 40; ++i) {
+            platform::append_utf8(text, c++);
+        }
+        lines.push_back(text);
     }
-    t.host.press(key::enter);  // the notice
-    load("MANY.TXT", many + "\n");
-    EXPECT_EQ(1, editor.text_end) << "nothing of it";
-    EXPECT_EQ(1, t.host.beeps);
-    EXPECT_TRUE(t.screen_contains("Too many different characters in this text."))
-        << t.screen_dump();
+    std::string full;
+    for (int i = 0; i < 80; ++i) {
+        platform::append_utf8(full, c++);
+    }
+    lines.push_back(full);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_F(EditorTextForms, ACjkHeavyFileIsLoadedWholeShownEditedAndSavedAsItWas)
+{
+    std::vector<std::string> lines = cjk_heavy_lines();
+    load("CJK.TXT", joined(lines));
+    EXPECT_EQ(platform::TextEncoding::utf8, editor.text_form().encoding);
+
+    // The 80 wide characters of the last line take one cell each, with its character.
+    const auto last = static_cast<int>(lines.size());
+    for (int i = 1; i < last; ++i) {
+        keys({key::down});
+    }
+    // Down to line 18, a CJK line in the middle: two characters typed after its fifth, one of
+    // them new to the text.
+    keys({key::up, key::up, key::up, key::right, key::right, key::right, key::right, key::right});
+    t.host.type_utf8("\u00eb\u9fa0");
+    run();
+    for (int column = 1; column <= 80; ++column) {
+        EXPECT_EQ(0x4E00u + 800u + static_cast<unsigned>(column - 1),
+                  t.app->video.text_at(column, 21).character)
+            << column;
+    }
+    EXPECT_EQ(0x9FA0u, t.app->video.text_at(7, 18).character) << t.screen_dump();
+    EXPECT_EQ(0, t.host.beeps);
+
+    editor.document_name = "CJK.TXT";
+    save_as_document();
+    std::string& edited = lines[static_cast<std::size_t>(last - 4)];
+    edited.insert(5 * 3, "\u00eb\u9fa0");
+    EXPECT_EQ(joined(lines), file("CJK.TXT"));
+}
+
+TEST_F(EditorTextForms, ALineTakesAnyNumberOfDifferentCharactersTypedInOneEdit)
+{
+    // Each of 200 different characters typed and rubbed out again on one line, then a last one.
+    load("NOTES.TXT", "\u0416 x\n");
+    keys({key::end});
+    for (char32_t c = 0x3041; c < 0x3041 + 200; ++c) {
+        std::string one;
+        platform::append_utf8(one, c);
+        t.host.type_utf8(one);
+        keys({key::backspace});
+    }
+    t.host.type_utf8("\u4e01");
+    run();
+    EXPECT_EQ(0, t.host.beeps);
+    editor.document_name = "NOTES.TXT";
+    save_as_document();
+    EXPECT_EQ("\u0416 x\u4e01\n", file("NOTES.TXT"));
 }
 
 TEST_F(EditorTextForms, PrintingAUtf8TextSendsCodePage437)
@@ -189,7 +257,7 @@ TEST_F(EditorTextForms, SearchFindsTypedWordsInEitherEncodingAndEitherForm)
     keys({key::enter}).type("X").run();
     std::string expected = world_text("\r");
     expected.insert(expected.rfind("cafe\u0301"), "X");
-    EXPECT_EQ(expected, editor.utf8_of(text_of(editor)));
+    EXPECT_EQ(expected, utf8_text_of(editor));
 
     // The same word in a code page 437 file.
     editor.clear_editor();

@@ -20,7 +20,7 @@ TEST(FilesReadAhead, EachVerdictIsTheLooksOnThatFileInTheListingsOrder)
     for (unsigned readers : {1u, 3u}) {
         SCOPED_TRACE("readers " + std::to_string(readers));
         TemporaryDirectory dir;
-        std::vector<std::string> paths;
+        std::vector<std::string> names;
         std::vector<Verdict> expected;
         for (int k = 0; k < 200; ++k) {
             const std::string name = "f" + std::to_string(k) + ".txt";
@@ -30,25 +30,25 @@ TEST(FilesReadAhead, EachVerdictIsTheLooksOnThatFileInTheListingsOrder)
             dir.write(name, empty ? ""
                                   : std::string(static_cast<std::size_t>(k) * 13, 'a') +
                                         (marked ? "MARK" : ""));
-            paths.push_back((dir.path() / name).string());
+            names.push_back(name);
             expected.push_back(marked ? Verdict::look_at_it : Verdict::pass_it_over);
         }
         dir.write("big.txt", std::string(5000, 'b'));
-        paths.push_back((dir.path() / "big.txt").string());
+        names.push_back("big.txt");
         expected.push_back(Verdict::unknown);  // larger than the largest read
-        paths.push_back((dir.path() / "gone.txt").string());
+        names.push_back("gone.txt");
         expected.push_back(Verdict::unknown);
         dir.make_directory("sub");
-        paths.push_back((dir.path() / "sub").string());
+        names.push_back("sub");
         expected.push_back(Verdict::unknown);
 
         auto look = [](const std::uint8_t* bytes, std::uint32_t size) {
             const std::string text(reinterpret_cast<const char*>(bytes) + 1, size);
             return text.find("MARK") != std::string::npos;
         };
-        FilesReadAhead ahead(paths, look, readers, 4096);
-        for (std::size_t k = 0; k < paths.size(); ++k) {
-            EXPECT_EQ(expected[k], ahead.verdict(k)) << paths[k];
+        FilesReadAhead ahead(dir.path().string(), names, look, readers, 4096);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(expected[k], ahead.verdict(k)) << names[k];
         }
     }
 }
@@ -56,14 +56,14 @@ TEST(FilesReadAhead, EachVerdictIsTheLooksOnThatFileInTheListingsOrder)
 TEST(FilesReadAhead, ASearchThatStopsEarlyEndsItsReaders)
 {
     TemporaryDirectory dir;
-    std::vector<std::string> paths;
+    std::vector<std::string> names;
     for (int k = 0; k < 500; ++k) {
         const std::string name = "f" + std::to_string(k);
         dir.write(name, "text");
-        paths.push_back((dir.path() / name).string());
+        names.push_back(name);
     }
     FilesReadAhead ahead(
-        paths, [](const std::uint8_t*, std::uint32_t) { return false; }, 3);
+        dir.path().string(), names, [](const std::uint8_t*, std::uint32_t) { return false; }, 3);
     EXPECT_EQ(Verdict::pass_it_over, ahead.verdict(0));
     EXPECT_EQ(Verdict::pass_it_over, ahead.verdict(10));
 }

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "support/app_fixture.h"
+#include "support/database_builder.h"
 
 namespace torvela {
 namespace {
 
+using testing::read_host_file;
 using testing::TestApp;
 namespace key = platform::key;
 
@@ -273,6 +275,48 @@ TEST(CopyScreenRows, ASnapshotReplacesBoxCharactersByBlanks)
             number + " " + std::string(17, '.') + "|text of row " + std::to_string(row) + "\r\n";
     }
     EXPECT_EQ(expected, t.host.printer_bytes);
+}
+
+// A row of a UTF-8 text: letters of code page 437, characters beyond it, and a frame.
+void show_world_row(TestApp& t)
+{
+    t.app->screen.put_text_of(platform::TextEncoding::utf8, 1, 1, 7,
+                              "\u2551Gr\u00fc\u00dfe 12 \u20ac \u0416 \u65e5\u2551");
+    t.app->screen.save_screen();
+}
+
+TEST(CopyScreenRows, ASnapshotWritesThePagesCharactersInTheFormOfANewFile)
+{
+    struct Case {
+        const char* lang;
+        std::string written;
+    };
+    for (const Case& c : {Case{"en_US.UTF-8", " Gr\u00fc\u00dfe 12 \u20ac \u0416 \u65e5\r\n"},
+                          Case{"C", " Gr  e 12 ? ? ?\r\n"}}) {
+        TestApp t;
+        t.host.variables["LANG"] = c.lang;
+        show_world_row(t);
+        t.app->print.print_to_file = true;
+        t.app->files.output_file_name = "SNAP.TXT";
+        t.app->files.open_output();
+        t.app->print.copy_screen_rows(0, 1, 1);
+        t.app->files.close_output();
+        EXPECT_EQ(c.written, read_host_file(t.host.root() / "SNAP.TXT")) << c.lang;
+    }
+}
+
+TEST(CopyScreenRows, ASnapshotIntoAUtf8TextKeepsThePagesCharacters)
+{
+    TestApp t;
+    t.host.variables["LANG"] = "en_US.UTF-8";
+    t.app->editor.clear_editor();
+    show_world_row(t);
+    t.app->files.output_file_name = "editor";
+    t.app->print.copy_screen_rows(0, 1, 1);
+    std::string row = " Gr\u00fc\u00dfe 12 \u20ac \u0416 \u65e5";
+    row.append(80 - 15, ' ');
+    const Editor& e = t.app->editor;
+    EXPECT_EQ(row + "\r", e.utf8_of(e.codes(1, e.text_end - 1u)));
 }
 
 TEST(CopyScreenRows, DropRemovesLeadingColumnsAndRowsStopAt22)

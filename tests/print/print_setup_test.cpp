@@ -341,7 +341,8 @@ TEST(CopyScreenRows, IntoTheEditorEachRowIs80CharactersAndACarriageReturn)
     const std::uint16_t start = t.app->editor.text_end;
     t.app->print.copy_screen_rows(0, 1, 2);
     ASSERT_EQ(start + 162, t.app->editor.text_end);
-    const std::string text(t.app->editor.text_buffer.data() + start, 162);
+    const TextCodesView codes = t.app->editor.codes(start, 162);
+    const std::string text(codes.begin(), codes.end());
     std::string first = "Top row   ";
     first.resize(80, ' ');
     std::string second = "Second row";

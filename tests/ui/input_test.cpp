@@ -162,7 +162,7 @@ TEST(ReadKey, AltQTogglesSoundAndAltVTheDateDisplay)
     EXPECT_FALSE(t.app->run.sound_on);
     t.app->input.read_key();
     EXPECT_TRUE(t.app->input.record_dates_shown());
-    EXPECT_TRUE(t.app->run.redraw_needed);
+    EXPECT_TRUE(t.app->screen.redraw_needed());
 }
 
 TEST(ReadKey, AltPSendsAFormFeedToThePrinter)

@@ -179,7 +179,7 @@ TEST(AskNumber, FileAndKeywordNumbersStandOnRowTwentyFourWithoutABox)
     TestApp t;
     auto& prompt = t.app->prompt;
     t.app->video.active_page().fill(0);
-    t.app->run.redraw_needed = true;
+    t.app->screen.ask_redraw();
     prompt.number_min = 0;
     prompt.number_max = 40;
     prompt.chosen_number = 7;
@@ -192,7 +192,7 @@ TEST(AskNumber, FileAndKeywordNumbersStandOnRowTwentyFourWithoutABox)
     EXPECT_EQ(7, prompt.chosen_number);
 
     TestApp u;
-    u.app->run.redraw_needed = true;
+    u.app->screen.ask_redraw();
     u.app->prompt.number_max = 60;
     u.app->prompt.chosen_number = 2;
     u.host.type("12").press(key::enter);
@@ -222,7 +222,7 @@ TEST(AskRecord, PrintChoosesTheRecordInABandWithAPreview)
     EXPECT_EQ("99  ", t.row_text(23, 49, 52)) << "the field shows what was typed";
     EXPECT_EQ("50.  ", t.row_text(20, 5, 9));
     EXPECT_EQ(colour5, t.attr_at(5, 20));
-    EXPECT_TRUE(app.run.full_redraw);
+    EXPECT_TRUE(app.screen.full_redraw_needed());
 }
 
 TEST(AskRecord, ThePreviewFollowsTheNumber)
@@ -296,7 +296,7 @@ TEST(AskRecord, StartWithBeginsAtOneAndFinishWithAtTheLast)
     TestApp t;
     t.app->run.record_count = 30;
     t.app->run.current_record = 9;
-    t.app->run.redraw_needed = true;
+    t.app->screen.ask_redraw();
     t.app->prompt.number_min = 0;
     t.host.press(key::enter);
     t.app->prompt.ask("Read", 25, 108);
