@@ -46,12 +46,17 @@ int check_set(const std::string& menu_file, bool repair)
 {
     std::string base;
     std::string error;
-    const auto contents = files::read_contents(menu_file, base, error);
-    if (!contents) {
+    const auto held = files::read_whole_files(menu_file, base, error);
+    if (!held) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_unsound;
     }
-    auto report = database_check::check(base, *contents);
+    const auto view = [](const std::optional<files::WholeFile>& file) {
+        return file ? std::optional<std::string_view>(file->bytes()) : std::nullopt;
+    };
+    const database_check::FileViews views{held->menu.bytes(), view(held->data), view(held->lines),
+                                          view(held->keywords)};
+    auto report = database_check::check(base, views);
     // A change that did not end is left to the next writer, which rolls it back.
     const fs::path directory_of_set = fs::path(menu_file).parent_path().empty()
                                           ? fs::path(".")
@@ -76,8 +81,13 @@ int check_set(const std::string& menu_file, bool repair)
     }
     if (repair) {
         const fs::path directory = fs::path(menu_file).parent_path();
+        const auto copy = [](const std::optional<std::string_view>& bytes) {
+            return bytes ? std::optional<std::string>(*bytes) : std::nullopt;
+        };
+        const database_text::FileContents contents{std::string(views.menu), copy(views.data),
+                                                   copy(views.lines), copy(views.keywords)};
         if (!write_repaired(directory.empty() ? fs::path(".") : directory, base,
-                            database_check::repaired(*contents))) {
+                            database_check::repaired(contents))) {
             return exit_unsound;
         }
     }

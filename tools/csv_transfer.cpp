@@ -2,6 +2,8 @@
 #include "csv_transfer.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -60,6 +62,127 @@ std::string date_or_blank(DayCode code)
 {
     return code == 0 ? std::string() : database_text::date_text(code);
 }
+
+// Reads a CSV text row by row, as RFC 4180 writes it and as spreadsheets bend it: a value in
+// quotes may hold commas, line ends and doubled quotes, and what follows its closing quote up
+// to the next comma belongs to it too; a quote inside a value not begun with one is a quote.
+// A value is a view into the text where it stands there whole, or into the cursor's own
+// storage where its quotes had to be undone; a row lasts until the next call.
+class CsvCursor {
+public:
+    explicit CsvCursor(std::string_view text) : text_(text) {}
+
+    // The next row, false after the last.
+    bool next(std::vector<std::string_view>& row)
+    {
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        row.clear();
+        used_ = 0;
+        for (;;) {
+            if (at_ >= text_.size()) {
+                row.emplace_back();  // after a comma at the very end
+                return true;
+            }
+            row.push_back(value());
+            if (at_ >= text_.size()) {
+                return true;
+            }
+            const char ended_by = text_[at_++];
+            if (ended_by == ',') {
+                continue;
+            }
+            if (ended_by == '\r' && at_ < text_.size() && text_[at_] == '\n') {
+                ++at_;
+            }
+            return true;
+        }
+    }
+
+    // False when the text ends inside a quoted value.
+    [[nodiscard]] bool well_formed() const { return well_formed_; }
+
+private:
+    static bool ends_value(char c) { return stops()[static_cast<std::uint8_t>(c)]; }
+
+    static const std::array<bool, 256>& stops()
+    {
+        static const std::array<bool, 256> table = [] {
+            std::array<bool, 256> made{};
+            made[','] = made['\r'] = made['\n'] = true;
+            return made;
+        }();
+        return table;
+    }
+
+    // One value, from the cursor to the comma or line end after it (left unread).
+    std::string_view value()
+    {
+        const std::size_t start = at_;
+        if (text_[start] != '"') {
+            const std::array<bool, 256>& stop = stops();
+            const std::size_t size = text_.size();
+            const char* const bytes = text_.data();
+            std::size_t at = start;
+            while (at < size && !stop[static_cast<std::uint8_t>(bytes[at])]) {
+                ++at;
+            }
+            at_ = at;
+            return text_.substr(start, at - start);
+        }
+        // The usual quoted value: no doubled quote inside, nothing after the closing one.
+        const std::size_t close = text_.find('"', start + 1);
+        if (close != std::string_view::npos &&
+            (close + 1 == text_.size() || ends_value(text_[close + 1]))) {
+            at_ = close + 1;
+            return text_.substr(start + 1, close - start - 1);
+        }
+        return unquoted_value();
+    }
+
+    // A quoted value read character by character into storage of the cursor's own.
+    std::string_view unquoted_value()
+    {
+        if (used_ == storage_.size()) {
+            storage_.emplace_back();
+        }
+        std::string& out = storage_[used_++];
+        out.clear();
+        bool quoted = true;
+        ++at_;  // the opening quote
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (quoted) {
+                if (c == '"' && at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+                    out.push_back('"');
+                    ++at_;
+                } else if (c == '"') {
+                    quoted = false;
+                } else {
+                    out.push_back(c);
+                }
+            } else if (ends_value(c)) {
+                break;
+            } else {
+                out.push_back(c);
+            }
+            ++at_;
+        }
+        if (quoted) {
+            well_formed_ = false;
+        }
+        return out;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    bool well_formed_ = true;
+    // The values of the current row whose quotes were undone; kept between rows for their
+    // capacity. A deque, so that a view of one stays valid while the next is added.
+    std::deque<std::string> storage_;
+    std::size_t used_ = 0;
+};
 
 // What a column of an imported CSV holds.
 struct ImportColumn {
@@ -220,21 +343,22 @@ std::vector<ImportColumn> match_header(const DatabaseImage& image,
     return columns;
 }
 
-bool blank_row(const std::vector<std::string>& row)
+bool blank_row(const std::vector<std::string_view>& row)
 {
-    return std::all_of(row.begin(), row.end(), [](const std::string& v) { return v.empty(); });
+    return std::all_of(row.begin(), row.end(), [](std::string_view v) { return v.empty(); });
 }
 
 // Reads one row's values; the conversions to the set's texts come when the records are written.
+// Without texts wanted (a pass that looks for errors only) the fields and lines are left out.
 RecordValues row_values(const std::vector<ImportColumn>& columns,
-                        const std::vector<std::string>& row, int row_number, Rows mode,
-                        std::vector<ImportError>& errors)
+                        const std::vector<std::string_view>& row, int row_number, Rows mode,
+                        std::vector<ImportError>& errors, bool texts_wanted = true)
 {
     using Kind = ImportColumn::Kind;
     RecordValues values;
     values.row = row_number;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::string& text = row[c];
+        const std::string_view text = row[c];
         const int column = static_cast<int>(c) + 1;
         const ImportColumn& to = columns[c];
         switch (to.kind) {
@@ -253,12 +377,16 @@ RecordValues row_values(const std::vector<ImportColumn>& columns,
         }
         case Kind::skipped: break;
         case Kind::field:
-            values.fields[static_cast<std::size_t>(to.index)] =
-                Given{text, row_number, column, to.name};
+            if (texts_wanted) {
+                values.fields[static_cast<std::size_t>(to.index)] =
+                    Given{std::string(text), row_number, column, to.name};
+            }
             break;
         case Kind::line:
-            values.lines[static_cast<std::size_t>(to.index)] =
-                Given{text, row_number, column, to.name};
+            if (texts_wanted) {
+                values.lines[static_cast<std::size_t>(to.index)] =
+                    Given{std::string(text), row_number, column, to.name};
+            }
             break;
         case Kind::marked: {
             // As the export writes it, and as a spreadsheet's check column may hold it.
@@ -292,32 +420,86 @@ RecordValues row_values(const std::vector<ImportColumn>& columns,
 
 }  // namespace
 
+namespace {
+
+// The UTF-8 form of each code page 437 byte, as from_cp437 writes it.
+struct Glyphs {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<std::uint8_t, 256> sizes{};
+};
+
+const Glyphs& glyphs()
+{
+    static const Glyphs table = [] {
+        Glyphs made;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            const std::string text = import_text::from_cp437(std::string_view(&c, 1));
+            std::copy(text.begin(), text.end(), made.bytes[static_cast<std::size_t>(byte)].begin());
+            made.sizes[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(text.size());
+        }
+        return made;
+    }();
+    return table;
+}
+
+// A set's text as a CSV value, put in quotes when it holds a comma or a quote (its line ends,
+// as every control byte, are written as their pictures, so none reaches the file).
+void append_value(std::string& out, std::string_view cp437, const Glyphs& table)
+{
+    const bool quoted = cp437.find_first_of(",\"") != std::string_view::npos;
+    if (quoted) {
+        out.push_back('"');
+    }
+    for (const char c : cp437) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (c == '"') {
+            out += "\"\"";
+        } else if (table.sizes[byte] == 1) {
+            out.push_back(table.bytes[byte][0]);
+        } else {
+            out.append(table.bytes[byte].data(), table.sizes[byte]);
+        }
+    }
+    if (quoted) {
+        out.push_back('"');
+    }
+}
+
+}  // namespace
+
 std::string export_csv(const DatabaseImage& image, bool all)
 {
     std::string out;
     append_row(out, header(image));
     const std::vector<Column> columns = field_columns(image);
+    const Glyphs& table = glyphs();
     // Counted wider than a record number: a set may hold record 65,535.
     const std::uint32_t count = record_count(image);
+    out.reserve(out.size() + count * std::size_t{160});
     for (std::uint32_t n = 1; n <= count; ++n) {
         const auto number = static_cast<std::uint16_t>(n);
         if (!all && empty_record(image, number)) {
             continue;
         }
         const StoredRecord& record = image.data[number];
-        std::vector<std::string> row = {std::to_string(n)};
+        out += std::to_string(n);
         for (const Column& column : columns) {
-            row.push_back(import_text::from_cp437(record.field(column.stored_field)));
+            out.push_back(',');
+            append_value(out, record.field(column.stored_field), table);
         }
-        std::vector<std::string> lines = chain_texts(image, record.link_word());
-        lines.resize(extra_lines);
-        for (const std::string& line : lines) {
-            row.push_back(import_text::from_cp437(line));
+        std::size_t lines = 0;
+        for (const std::uint16_t line : chain_numbers(image, record.link_word())) {
+            out.push_back(',');
+            append_value(out, decode_line_record(image.lines[line]).text.view(), table);
+            ++lines;
         }
-        row.push_back(record.type_word() != 0 ? "yes" : "");
-        row.push_back(date_or_blank(record.added_word()));
-        row.push_back(date_or_blank(record.modified_word()));
-        append_row(out, row);
+        out.append(static_cast<std::size_t>(extra_lines) - lines, ',');
+        out += record.type_word() != 0 ? ",yes," : ",,";
+        out += date_or_blank(record.added_word());
+        out.push_back(',');
+        out += date_or_blank(record.modified_word());
+        out += "\r\n";
     }
     return out;
 }
@@ -325,50 +507,12 @@ std::string export_csv(const DatabaseImage& image, bool all)
 std::vector<std::vector<std::string>> parse_csv(std::string_view text, bool& well_formed)
 {
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    bool field_started = false;
-    well_formed = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field.push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field.push_back(c);
-            }
-        } else if (c == '"' && !field_started) {
-            quoted = true;
-            field_started = true;
-        } else if (c == ',') {
-            row.push_back(field);
-            field.clear();
-            field_started = false;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            row.push_back(field);
-            rows.push_back(row);
-            row.clear();
-            field.clear();
-            field_started = false;
-        } else {
-            field.push_back(c);
-            field_started = true;
-        }
+    CsvCursor cursor(text);
+    std::vector<std::string_view> row;
+    while (cursor.next(row)) {
+        rows.emplace_back(row.begin(), row.end());
     }
-    if (quoted) {
-        well_formed = false;
-    }
-    if (field_started || !row.empty()) {
-        row.push_back(field);
-        rows.push_back(row);
-    }
+    well_formed = cursor.well_formed();
     return rows;
 }
 
@@ -388,29 +532,38 @@ ImportResult import_csv(DatabaseImage& image, std::string_view csv, DayCode toda
                               "writes it): save it as UTF-8 and import it again"});
         return result;
     }
-    bool well_formed = true;
-    const auto rows = parse_csv(csv, well_formed);
-    if (!well_formed) {
-        errors.push_back({static_cast<int>(rows.size()), 0, "a quoted value is not closed"});
-        return result;
+    // The file is read three times without being held in pieces: to see that every quoted
+    // value is closed, to find every error, and (when there is none) to write the records.
+    std::vector<std::string_view> row;
+    std::size_t row_count = 0;
+    {
+        CsvCursor scan(csv);
+        while (scan.next(row)) {
+            ++row_count;
+        }
+        if (!scan.well_formed()) {
+            errors.push_back({static_cast<int>(row_count), 0, "a quoted value is not closed"});
+            return result;
+        }
     }
-    if (rows.empty()) {
+    if (row_count == 0) {
         errors.push_back({1, 0, "the header row is missing"});
         return result;
     }
-    const std::vector<ImportColumn> columns = match_header(image, rows.front(), options, errors);
+    CsvCursor check(csv);
+    (void)check.next(row);
+    const std::vector<std::string> names(row.begin(), row.end());
+    const std::vector<ImportColumn> columns = match_header(image, names, options, errors);
     if (!errors.empty()) {
         return result;
     }
     const auto record_column =
         std::find_if(columns.begin(), columns.end(),
                      [](const ImportColumn& c) { return c.kind == ImportColumn::Kind::record; });
-    std::vector<RecordValues> records;
     std::map<std::uint16_t, int> updated;  // record number -> the row that changes it
     std::vector<int> numbered;             // rows with a Record, when that is not wanted
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const auto& row = rows[r];
-        const int row_number = static_cast<int>(r) + 1;
+    std::size_t records = 0;
+    for (int row_number = 2; check.next(row); ++row_number) {
         if (blank_row(row)) {
             continue;
         }
@@ -424,9 +577,11 @@ ImportResult import_csv(DatabaseImage& image, std::string_view csv, DayCode toda
             !folded(row[static_cast<std::size_t>(record_column - columns.begin())]).empty()) {
             numbered.push_back(row_number);
         }
-        records.push_back(row_values(columns, row, row_number, options.rows, errors));
+        const RecordValues values =
+            row_values(columns, row, row_number, options.rows, errors, false);
+        ++records;
         // Two rows for one record: which values to keep is not for the tool to guess.
-        if (const auto number = records.back().record) {
+        if (const auto number = values.record) {
             const auto [first, inserted] = updated.emplace(*number, row_number);
             if (!inserted) {
                 errors.push_back({row_number, 0,
@@ -450,7 +605,23 @@ ImportResult import_csv(DatabaseImage& image, std::string_view csv, DayCode toda
     if (!errors.empty()) {
         return result;
     }
-    record_transfer::apply(image, records, today, options.import, result);
+    // Every row is sound: each is read once more and written.
+    CsvCursor write(csv);
+    (void)write.next(row);
+    int row_number = 1;
+    RecordValues values;
+    const auto next_row = [&]() -> const RecordValues* {
+        while (write.next(row)) {
+            ++row_number;
+            if (!blank_row(row)) {
+                std::vector<ImportError> none;
+                values = row_values(columns, row, row_number, options.rows, none);
+                return &values;
+            }
+        }
+        return nullptr;
+    };
+    record_transfer::apply_each(image, next_row, records, today, options.import, result);
     return result;
 }
 

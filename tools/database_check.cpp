@@ -2,7 +2,7 @@
 #include "database_check.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
 #include <sstream>
 
 #include "store/record.h"
@@ -26,7 +26,7 @@ constexpr std::size_t chain_limit = 10;
 constexpr std::size_t added_offset = 298;
 constexpr std::size_t modified_offset = 300;
 
-std::uint16_t word_at(const std::string& bytes, std::size_t offset)
+std::uint16_t word_at(std::string_view bytes, std::size_t offset)
 {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
                                       static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
@@ -41,7 +41,7 @@ void put_word(std::string& bytes, std::size_t offset, std::uint16_t value)
 // One file of records: its whole records, a partial one at its end cut off in the repair.
 class Examiner {
 public:
-    Examiner(const std::string& name, const FileContents& files, FileContents* fix, Report& report)
+    Examiner(const std::string& name, const FileViews& files, FileContents* fix, Report& report)
         : name_(name), files_(files), fix_(fix), report_(report)
     {
     }
@@ -75,7 +75,7 @@ private:
     void problem(std::string text) { report_.problems.push_back(std::move(text)); }
     void note(std::string text) { report_.notes.push_back(std::move(text)); }
 
-    std::size_t whole_records(const std::string& bytes, std::string* fixed, const char* extension,
+    std::size_t whole_records(std::string_view bytes, std::string* fixed, const char* extension,
                               std::size_t size)
     {
         if (const auto tail = bytes.size() % size; tail != 0) {
@@ -90,7 +90,7 @@ private:
 
     // The records first to records - 1; the rest of the data file's header is not used and
     // holds whatever it held.
-    void field_lengths(const std::string& bytes, std::string* fixed, const char* extension,
+    void field_lengths(std::string_view bytes, std::string* fixed, const char* extension,
                        std::size_t first, std::size_t records)
     {
         for (std::size_t r = first; r < records; ++r) {
@@ -218,7 +218,7 @@ private:
                  {std::pair{added_offset, "added"}, std::pair{modified_offset, "modified"}}) {
                 const std::size_t at = r * stored_record_size + offset;
                 const DayCode code = word_at(*files_.data, at);
-                if (code == 0 || database_text::date_text(code) != std::to_string(code)) {
+                if (code == 0 || database_text::is_calendar_date(code)) {
                     continue;
                 }
                 problem(file("DTA") + " record " + std::to_string(r) + ": the " + what + " date " +
@@ -234,34 +234,39 @@ private:
     // hold LineRecords that no other record's chain holds, and hold at most ten.
     void chains(std::size_t data_records, std::size_t line_records)
     {
-        const std::string& data = *files_.data;
-        const std::string& lines = files_.lines ? *files_.lines : no_lines_;
+        const std::string_view data = *files_.data;
+        const std::string_view lines = files_.lines ? *files_.lines : std::string_view();
         std::vector<std::uint16_t> claimed(line_records, 0);
         for (std::size_t r = 1; r < data_records; ++r) {
             std::size_t link_at = r * stored_record_size + link_offset;
             bool in_data = true;
             std::uint16_t n = word_at(data, link_at);
-            std::set<std::uint16_t> passed;
-            const std::string where = file("DTA") + " record " + std::to_string(r) + ": ";
+            // The LineRecords passed, at most ten: a chain that comes back to one loops.
+            std::array<std::uint16_t, chain_limit> passed{};
+            std::size_t passed_count = 0;
+            const auto passed_end = [&] {
+                return passed.begin() + static_cast<std::ptrdiff_t>(passed_count);
+            };
             while (n != 0) {
                 std::string fault;
-                if (passed.size() == chain_limit) {
+                if (passed_count == chain_limit) {
                     fault = "its lines go on past " + std::to_string(chain_limit) +
                             " LineRecords, at LineRecord " + std::to_string(n);
                 } else if (n >= line_records) {
                     fault = "its lines go on at LineRecord " + std::to_string(n) +
                             ", past the end of " + file("LIN");
-                } else if (!passed.insert(n).second) {
+                } else if (std::find(passed.begin(), passed_end(), n) != passed_end()) {
                     fault = "its lines come back to LineRecord " + std::to_string(n);
                 } else if (claimed[n] != 0) {
                     fault = "LineRecord " + std::to_string(n) + " is also in the lines of record " +
                             std::to_string(claimed[n]);
                 }
                 if (!fault.empty()) {
-                    problem(where + fault);
+                    problem(file("DTA") + " record " + std::to_string(r) + ": " + fault);
                     cut_link(in_data, link_at);
                     break;
                 }
+                passed[passed_count++] = n;
                 claimed[n] = static_cast<std::uint16_t>(r);
                 link_at = n * line_record_size + line_next_offset;
                 in_data = false;
@@ -289,7 +294,7 @@ private:
         if (!files_.keywords) {
             return;
         }
-        std::istringstream in(*files_.keywords);
+        std::istringstream in{std::string(*files_.keywords)};
         std::string line;
         std::string kept;
         std::size_t count = 0;
@@ -322,16 +327,28 @@ private:
         }
     }
 
-    const std::string no_lines_;
     const std::string& name_;
-    const FileContents& files_;
+    const FileViews& files_;
     FileContents* fix_;
     Report& report_;
 };
 
 }  // namespace
 
+FileViews views_of(const FileContents& files)
+{
+    const auto view = [](const std::optional<std::string>& bytes) {
+        return bytes ? std::optional<std::string_view>(*bytes) : std::nullopt;
+    };
+    return {files.menu, view(files.data), view(files.lines), view(files.keywords)};
+}
+
 Report check(const std::string& name, const FileContents& files)
+{
+    return check(name, views_of(files));
+}
+
+Report check(const std::string& name, const FileViews& files)
 {
     Report report;
     Examiner(name, files, nullptr, report).run();
@@ -342,7 +359,8 @@ FileContents repaired(const FileContents& files)
 {
     Report ignored;
     FileContents fixed = files;
-    Examiner("", files, &fixed, ignored).run();
+    const FileViews views = views_of(files);
+    Examiner("", views, &fixed, ignored).run();
     return fixed;
 }
 

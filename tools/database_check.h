@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/database_image.h"
@@ -19,6 +20,15 @@ struct Report {
 };
 
 [[nodiscard]] Report check(const std::string& name, const database_text::FileContents& files);
+// The same on the bytes of the files wherever they are held (nullopt: the file is missing).
+struct FileViews {
+    std::string_view menu;
+    std::optional<std::string_view> data;
+    std::optional<std::string_view> lines;
+    std::optional<std::string_view> keywords;
+};
+[[nodiscard]] Report check(const std::string& name, const FileViews& files);
+[[nodiscard]] FileViews views_of(const database_text::FileContents& files);
 
 // The same set with every problem that check reports mended: partial records cut off, counts
 // cut to the file, lengths cut to their capacity, dates that are no calendar date cleared,

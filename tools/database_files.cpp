@@ -2,6 +2,7 @@
 #include "database_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,10 +55,15 @@ std::optional<std::string> read_file(const fs::path& path, std::string* reason)
         ::close(fd);
         return fail(directory ? "is a directory" : "is not a plain file");
     }
-    std::string bytes;
-    char buffer[65536];
+    // Read straight into a text of the file's size; what a file that grows meanwhile has more
+    // is appended after.
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t have = 0;
+    char more[65536];
     for (;;) {
-        const auto n = ::read(fd, buffer, sizeof buffer);
+        const bool within = have < bytes.size();
+        const auto n = within ? ::read(fd, bytes.data() + have, bytes.size() - have)
+                              : ::read(fd, more, sizeof more);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -69,42 +75,167 @@ std::optional<std::string> read_file(const fs::path& path, std::string* reason)
         if (n == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (within) {
+            have += static_cast<std::size_t>(n);
+        } else {
+            bytes.append(more, static_cast<std::size_t>(n));
+            have = bytes.size();
+        }
     }
     ::close(fd);
+    bytes.resize(have);
     return bytes;
 }
 
-std::optional<database_text::FileContents> read_contents(const fs::path& given, std::string& base,
-                                                         std::string& error)
+namespace {
+
+// The set's files as a reader gives them: the menu file (its name in any case) and the three
+// beside it; a file beside it that is missing is a set without it, one that is there but
+// cannot be read is an error.
+template <typename Bytes, typename Read>
+std::optional<SetFiles<Bytes>> read_set_files(const fs::path& given, std::string& base,
+                                              std::string& error, const Read& read)
 {
-    // A name typed in another case than the file's, as DOS names are, still finds it.
     const fs::path menu_file = sibling(given.parent_path(), given.filename().string());
-    const auto menu = read_file(menu_file, &error);
+    auto menu = read(menu_file, &error);
     if (!menu) {
         return std::nullopt;
     }
     const std::string file_name = menu_file.filename().string();
     base = upper(file_name.substr(0, file_name.find('.')));
     const fs::path directory = menu_file.parent_path();
-    database_text::FileContents contents;
-    contents.menu = *menu;
-    // A file beside it that is missing is a set without it; one that is there but cannot be
-    // read is an error.
-    const auto optional_file = [&](const char* extension, std::optional<std::string>& into) {
+    SetFiles<Bytes> files{std::move(*menu), std::nullopt, std::nullopt, std::nullopt};
+    const auto optional_file = [&](const char* extension, std::optional<Bytes>& into) {
         const fs::path path = sibling(directory, base + extension);
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(path, ec))) {
             return true;
         }
-        into = read_file(path, &error);
+        into = read(path, &error);
         return into.has_value();
     };
-    if (!optional_file(".DTA", contents.data) || !optional_file(".LIN", contents.lines) ||
-        !optional_file(".KEY", contents.keywords)) {
+    if (!optional_file(".DTA", files.data) || !optional_file(".LIN", files.lines) ||
+        !optional_file(".KEY", files.keywords)) {
         return std::nullopt;
     }
-    return contents;
+    return files;
+}
+
+}  // namespace
+
+std::optional<database_text::FileContents> read_contents(const fs::path& given, std::string& base,
+                                                         std::string& error)
+{
+    auto files = read_set_files<std::string>(given, base, error, read_file);
+    if (!files) {
+        return std::nullopt;
+    }
+    return database_text::FileContents{std::move(files->menu), std::move(files->data),
+                                       std::move(files->lines), std::move(files->keywords)};
+}
+
+std::optional<SetFiles<WholeFile>> read_whole_files(const fs::path& menu_file, std::string& base,
+                                                    std::string& error)
+{
+    return read_set_files<WholeFile>(menu_file, base, error, WholeFile::read);
+}
+
+namespace {
+
+// Memory for a file of this size or more is mapped for it alone.
+constexpr std::size_t mapped_from = std::size_t{1} << 20;
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+
+}  // namespace
+
+std::optional<WholeFile> WholeFile::read(const fs::path& path, std::string* reason)
+{
+    WholeFile file;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size >= mapped_from) {
+        // Room for the file and a little more, in whole huge pages: a file that has grown since
+        // its size was taken is read the ordinary way below.
+        const std::size_t capacity = (size + huge_page) / huge_page * huge_page;
+        void* memory =
+            ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory != MAP_FAILED) {
+            (void)::madvise(memory, capacity, MADV_HUGEPAGE);  // a hint; small pages do too
+            file.memory_ = memory;
+            file.capacity_ = capacity;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            struct stat info {};
+            if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+                auto* bytes = static_cast<char*>(memory);
+                std::size_t have = 0;
+                bool failed = false;
+                while (have < capacity) {
+                    const auto n = ::read(fd, bytes + have, capacity - have);
+                    if (n < 0 && errno == EINTR) {
+                        continue;
+                    }
+                    if (n <= 0) {
+                        failed = n < 0;
+                        break;
+                    }
+                    have += static_cast<std::size_t>(n);
+                }
+                ::close(fd);
+                if (!failed && have < capacity) {
+                    file.size_ = have;
+                    return file;
+                }
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
+            // Whatever went wrong is found and named by the ordinary reading.
+        }
+    }
+    auto bytes = read_file(path, reason);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    file.release();
+    file.held_ = std::move(*bytes);
+    return file;
+}
+
+WholeFile::WholeFile(WholeFile&& other) noexcept
+    : memory_(std::exchange(other.memory_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      size_(std::exchange(other.size_, 0)),
+      held_(std::move(other.held_))
+{
+}
+
+WholeFile& WholeFile::operator=(WholeFile&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        memory_ = std::exchange(other.memory_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+        size_ = std::exchange(other.size_, 0);
+        held_ = std::move(other.held_);
+    }
+    return *this;
+}
+
+WholeFile::~WholeFile() { release(); }
+
+void WholeFile::release()
+{
+    if (memory_ != nullptr) {
+        ::munmap(memory_, capacity_);
+    }
+    memory_ = nullptr;
+    capacity_ = 0;
+    size_ = 0;
+}
+
+std::string_view WholeFile::bytes() const
+{
+    return memory_ != nullptr ? std::string_view(static_cast<const char*>(memory_), size_)
+                              : std::string_view(held_);
 }
 
 fs::path sibling(const fs::path& directory, const std::string& name)
@@ -126,11 +257,15 @@ fs::path sibling(const fs::path& directory, const std::string& name)
 std::optional<database_text::DatabaseImage> read_set(const fs::path& given, std::string& error)
 {
     std::string base;
-    const auto contents = read_contents(given, base, error);
-    if (!contents) {
+    const auto files = read_whole_files(given, base, error);
+    if (!files) {
         return std::nullopt;
     }
-    return database_text::image_from_bytes(base, *contents);
+    const auto view = [](const std::optional<WholeFile>& file) {
+        return file ? std::optional<std::string_view>(file->bytes()) : std::nullopt;
+    };
+    return database_text::image_from_bytes(base, files->menu.bytes(), view(files->data),
+                                           view(files->lines), view(files->keywords));
 }
 
 namespace {
@@ -177,13 +312,15 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
 {
     std::error_code ec;
     fs::create_directories(directory, ec);
-    const auto all = database_text::file_bytes(image);
-    std::vector<std::pair<std::string, std::string>> files(all.begin(), all.end());
+    // The bytes are moved along, never copied: a full data file is 19 MB.
+    auto all = database_text::file_bytes(image);
+    std::vector<std::pair<std::string, std::string>> files(std::make_move_iterator(all.begin()),
+                                                           std::make_move_iterator(all.end()));
     std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
         return write_order(a.first) < write_order(b.first);
     });
     std::vector<PlannedFile> planned;
-    for (const auto& [name, bytes] : files) {
+    for (auto& [name, bytes] : files) {
         const fs::path target = sibling(directory, name);
         // A file that already holds these bytes is left alone, but not what a killed writer
         // of it left behind.
@@ -192,7 +329,7 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
             continue;
         }
         planned.push_back(
-            {target, bytes, write_order(name) == data_file_order ? set_lock : nullptr});
+            {target, std::move(bytes), write_order(name) == data_file_order ? set_lock : nullptr});
     }
     if (!image.keywords) {
         const fs::path stale = sibling(directory, image.name + ".KEY");

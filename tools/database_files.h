@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/host_files.h"
 #include "store/database_image.h"
@@ -45,6 +46,45 @@ namespace torvela::database_files {
 // The bytes of NAME.MDF and of the files beside it (nullopt for those missing), and the base
 // name in upper case; nullopt with "PATH: reason" in error when one that is there cannot be read.
 [[nodiscard]] std::optional<database_text::FileContents> read_contents(
+    const std::filesystem::path& menu_file, std::string& base, std::string& error);
+
+// A whole file in memory for reading only. A large one is read into memory mapped for it alone
+// (in huge pages where the system gives them), so that 20 MB cost a few page faults instead of
+// one every 4 KiB; a small one is held as a string.
+class WholeFile {
+public:
+    // nullopt when it cannot be read, with "PATH: reason" in reason.
+    [[nodiscard]] static std::optional<WholeFile> read(const std::filesystem::path& path,
+                                                       std::string* reason);
+    WholeFile(WholeFile&& other) noexcept;
+    WholeFile& operator=(WholeFile&& other) noexcept;
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+    ~WholeFile();
+
+    [[nodiscard]] std::string_view bytes() const;
+
+private:
+    WholeFile() = default;
+    void release();
+
+    void* memory_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    std::string held_;
+};
+
+// The four files of a set, as one kind of holder of bytes.
+template <typename Bytes>
+struct SetFiles {
+    Bytes menu;
+    std::optional<Bytes> data;
+    std::optional<Bytes> lines;
+    std::optional<Bytes> keywords;
+};
+
+// As read_contents, each file a WholeFile.
+[[nodiscard]] std::optional<SetFiles<WholeFile>> read_whole_files(
     const std::filesystem::path& menu_file, std::string& base, std::string& error);
 
 // Locks the set of NAME.MDF (its .DTA, as the program does while it has it open) for the time a

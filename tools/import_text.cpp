@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -95,14 +96,23 @@ std::string from_cp437(std::string_view cp437)
 
 std::optional<int> line_not_utf8(std::string_view text)
 {
-    int line = 1;
+    // ASCII is passed over eight bytes at a time; lines are counted only for the message.
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
     for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            line += c == '\n' ? 1 : 0;
+        std::uint64_t eight = 0;
+        if (i + sizeof eight <= text.size()) {
+            std::memcpy(&eight, text.data() + i, sizeof eight);
+            if ((eight & high_bits) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
+        const std::size_t start = i;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
         } else if (!platform::decode_utf8(text, i)) {
-            return line;
+            return 1 + static_cast<int>(std::count(
+                           text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
         }
     }
     return std::nullopt;
@@ -187,6 +197,13 @@ std::string transliteration(char32_t c)
 Stored to_cp437(std::string_view utf8, bool transliterate)
 {
     Stored stored;
+    // Printable ASCII, most of what a file holds, is stored as it is.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) {
+            return c >= static_cast<char>(first_printable) && c < static_cast<char>(delete_byte);
+        })) {
+        stored.cp437 = utf8;
+        return stored;
+    }
     const std::string text = composed(utf8);
     int position = 0;
     for (std::size_t i = 0; i < text.size();) {

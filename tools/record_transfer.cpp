@@ -2,7 +2,6 @@
 #include "record_transfer.h"
 
 #include <algorithm>
-#include <set>
 
 #include "import_text.h"
 
@@ -24,23 +23,15 @@ std::string trimmed_label(std::string_view stored)
     return label;
 }
 
-// The LineRecord numbers of a record's chain, in order, as far as the program reads it.
-std::vector<std::uint16_t> chain_numbers(const DatabaseImage& image, std::uint16_t link)
-{
-    std::vector<std::uint16_t> numbers;
-    std::set<std::uint16_t> seen;
-    while (link != 0 && link < image.lines.size() && numbers.size() < extra_lines &&
-           seen.insert(link).second) {
-        numbers.push_back(link);
-        link = decode_line_record(image.lines[link]).next;
-    }
-    return numbers;
-}
-
 class Writer {
 public:
     Writer(DatabaseImage& image, DayCode today, const ImportOptions& options, ImportResult& out)
-        : result_(image), today_(today), options_(options), out_(out)
+        : result_(image),
+          today_(today),
+          options_(options),
+          out_(out),
+          data_size_(image.data.size()),
+          lines_size_(image.lines.size())
     {
         if (result_.data.empty()) {
             result_.data.resize(1);
@@ -128,7 +119,11 @@ public:
             ++out_.tally.unchanged;
         }
         if (number < result_.data.size()) {
-            result_.data[number] = record;  // a record beyond the count was never in use
+            // A record beyond the count was never in use.
+            if (number < data_size_) {
+                old_records_.emplace_back(number, result_.data[number]);
+            }
+            result_.data[number] = record;
         } else {
             result_.data.push_back(record);
         }
@@ -139,6 +134,20 @@ public:
     {
         result_.data[0].set_link_word(count_);
         write_word(&result_.lines[0][2], static_cast<std::uint16_t>(last_line_));
+    }
+
+    // Puts the set back as it was before the first row: the records and LineRecords written
+    // over get their old bytes again (the latest first), those added are dropped.
+    void undo()
+    {
+        for (auto it = old_lines_.rbegin(); it != old_lines_.rend(); ++it) {
+            result_.lines[it->first] = it->second;
+        }
+        for (auto it = old_records_.rbegin(); it != old_records_.rend(); ++it) {
+            result_.data[it->first] = it->second;
+        }
+        result_.data.resize(data_size_);
+        result_.lines.resize(lines_size_);
     }
 
 private:
@@ -235,6 +244,9 @@ private:
             line.next = k + 1 < numbers.size() ? numbers[k + 1] : 0;
             line.text = lines[k];
             result_.lines.resize(std::max<std::size_t>(result_.lines.size(), numbers[k] + 1u));
+            if (numbers[k] < lines_size_) {
+                old_lines_.emplace_back(numbers[k], result_.lines[numbers[k]]);
+            }
             result_.lines[numbers[k]] = encode_line_record(line);
         }
         return true;
@@ -248,9 +260,26 @@ private:
     std::uint16_t existing_ = 0;
     std::uint16_t limit_ = 0;
     std::uint32_t last_line_ = 0;
+    // What undo needs: the sizes before the first row, and the old bytes of each record and
+    // LineRecord written over, in the order they were written.
+    std::size_t data_size_ = 0;
+    std::size_t lines_size_ = 0;
+    std::vector<std::pair<std::uint16_t, StoredRecord>> old_records_;
+    std::vector<std::pair<std::uint16_t, database_text::LineBytes>> old_lines_;
 };
 
 }  // namespace
+
+std::vector<std::uint16_t> chain_numbers(const DatabaseImage& image, std::uint16_t link)
+{
+    std::vector<std::uint16_t> numbers;
+    while (link != 0 && link < image.lines.size() && numbers.size() < extra_lines &&
+           std::find(numbers.begin(), numbers.end(), link) == numbers.end()) {
+        numbers.push_back(link);
+        link = decode_line_record(image.lines[link]).next;
+    }
+    return numbers;
+}
 
 std::vector<Column> field_columns(const DatabaseImage& image)
 {
@@ -294,11 +323,22 @@ std::vector<std::string> chain_texts(const DatabaseImage& image, std::uint16_t l
 void apply(DatabaseImage& image, const std::vector<RecordValues>& rows, DayCode today,
            const ImportOptions& options, ImportResult& result)
 {
+    std::size_t next = 0;
+    apply_each(
+        image, [&]() { return next < rows.size() ? &rows[next++] : nullptr; }, rows.size(), today,
+        options, result);
+}
+
+void apply_each(DatabaseImage& image, const std::function<const RecordValues*()>& next_row,
+                std::size_t rows_expected, DayCode today, const ImportOptions& options,
+                ImportResult& result)
+{
     const std::size_t errors_before = result.errors.size();
-    DatabaseImage changed = image;
-    Writer writer(changed, today, options, result);
-    for (const RecordValues& row : rows) {
-        if (!writer.add(row)) {
+    // New records go after the last: room for them all at once, not grown record by record.
+    image.data.reserve(std::min<std::size_t>(image.data.size() + rows_expected, 1u + last_number));
+    Writer writer(image, today, options, result);
+    while (const RecordValues* row = next_row()) {
+        if (!writer.add(*row)) {
             break;
         }
     }
@@ -309,7 +349,8 @@ void apply(DatabaseImage& image, const std::vector<RecordValues>& rows, DayCode 
     }
     if (result.errors.size() == errors_before) {
         writer.finish();
-        image = std::move(changed);
+    } else {
+        writer.undo();
     }
 }
 
@@ -350,8 +391,12 @@ bool empty_record(const DatabaseImage& image, std::uint16_t number)
             return false;
         }
     }
-    const auto lines = chain_texts(image, record.link_word());
-    return std::all_of(lines.begin(), lines.end(), blank);
+    for (const std::uint16_t line : chain_numbers(image, record.link_word())) {
+        if (!blank(decode_line_record(image.lines[line]).text.view())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool program_link(std::string_view text)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ struct ImportResult {
 [[nodiscard]] bool program_link(std::string_view text);
 
 [[nodiscard]] std::uint16_t record_count(const database_text::DatabaseImage& image);
+// The LineRecord numbers of a record's chain, in order, as far as the program reads it: at
+// most ten, up to the end of the line file or a LineRecord passed before.
+[[nodiscard]] std::vector<std::uint16_t> chain_numbers(const database_text::DatabaseImage& image,
+                                                       std::uint16_t link);
 // The extra lines of a record as the program reads them: at most ten, following the chain.
 [[nodiscard]] std::vector<std::string> chain_texts(const database_text::DatabaseImage& image,
                                                    std::uint16_t link);
@@ -120,5 +125,10 @@ struct RecordValues {
 // tally go to result, after what is there.
 void apply(database_text::DatabaseImage& image, const std::vector<RecordValues>& rows,
            DayCode today, const ImportOptions& options, ImportResult& result);
+// The same for rows handed over one at a time: next_row gives the next one (valid until it is
+// called again), nullptr after the last; rows_expected, how many there are, makes room for them.
+void apply_each(database_text::DatabaseImage& image,
+                const std::function<const RecordValues*()>& next_row, std::size_t rows_expected,
+                DayCode today, const ImportOptions& options, ImportResult& result);
 
 }  // namespace torvela::record_transfer

@@ -13,6 +13,8 @@ target_include_directories(torvela_database_set PUBLIC ${CMAKE_CURRENT_LIST_DIR}
 target_link_libraries(torvela_database_set PUBLIC torvela_store PRIVATE torvela_warnings)
 add_executable(torvela_demo_builder ${CMAKE_CURRENT_LIST_DIR}/demo_builder.cpp)
 target_link_libraries(torvela_demo_builder PRIVATE torvela_database_set torvela_warnings)
+torvela_use_precompiled_headers(torvela_database_set)
+torvela_use_precompiled_headers(torvela_demo_builder)
 
 add_library(torvela_database_files STATIC)
 target_link_libraries(torvela_database_files PUBLIC torvela_database_set torvela_core
@@ -24,6 +26,8 @@ target_link_libraries(torvela_database_files PRIVATE PkgConfig::UTF8PROC)
 
 add_executable(torvela-db ${CMAKE_CURRENT_LIST_DIR}/torvela_db.cpp)
 target_link_libraries(torvela-db PRIVATE torvela_database_files torvela_core torvela_warnings)
+torvela_use_precompiled_headers(torvela_database_files)
+torvela_use_precompiled_headers(torvela-db)
 install(TARGETS torvela-db RUNTIME DESTINATION bin)
 # Completion of its commands and options, where bash-completion and zsh look for them.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/completion/torvela-db.bash

@@ -95,7 +95,7 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
-    const auto csv = files::read_file(csv_file, &error);
+    const auto csv = files::WholeFile::read(csv_file, &error);
     if (!csv) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
@@ -106,8 +106,8 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
         if (!vcard_mapping(*image, options, mapping)) {
             return exit_invalid;
         }
-        result =
-            vcard_transfer::import_vcards(*image, *csv, mapping, local_today(), options.import);
+        result = vcard_transfer::import_vcards(*image, csv->bytes(), mapping, local_today(),
+                                               options.import);
         for (const std::string& note : result.notes) {
             std::fprintf(stderr, "%s: %s\n", csv_file.c_str(), note.c_str());
         }
@@ -120,7 +120,7 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
         csv_options.map = options.map;
         csv_options.skip = options.skip;
         csv_options.import = options.import;
-        result = csv_transfer::import_csv(*image, *csv, local_today(), csv_options);
+        result = csv_transfer::import_csv(*image, csv->bytes(), local_today(), csv_options);
         report(csv_file, result.errors, "row");
     }
     if (!result.errors.empty()) {

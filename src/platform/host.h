@@ -124,6 +124,9 @@ public:
     [[nodiscard]] virtual std::uint8_t printer_status() = 0;
     // The program's print has ended: a job handed to a spooler is closed.
     virtual void printer_end_job() = 0;
+    // A job that a spooler took and then lost by ending with an error, once: what happened
+    // ("lp -o raw ended with status 1"). Nothing when every job was taken.
+    [[nodiscard]] virtual std::optional<std::string> printer_job_failure() { return std::nullopt; }
     // The host path of the file that printing goes to when no printer was chosen and none is
     // installed (LPT1.PRN in the start directory); empty when a printer was chosen or found.
     [[nodiscard]] virtual std::string printer_fallback_file() { return {}; }

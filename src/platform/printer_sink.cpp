@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/host_files.h"
 
@@ -201,7 +203,8 @@ bool PrinterSink::write(std::string_view bytes, Clock::time_point now)
             (void)host_file::truncate(fd_, static_cast<std::uint64_t>(*length_before));
         }
         ok_ = false;
-        end_job();  // the next write opens or starts the sink again
+        end_job();             // the next write opens or starts the sink again
+        job_failure_.reset();  // the failed write is told as the printer not being ready
         return false;
     }
     ok_ = true;
@@ -254,13 +257,34 @@ std::optional<PrinterSink::Clock::time_point> PrinterSink::idle_deadline() const
     return last_byte_ + idle_limit;
 }
 
+std::optional<std::string> PrinterSink::take_job_failure()
+{
+    reap_finished();
+    return std::exchange(job_failure_, std::nullopt);
+}
+
 void PrinterSink::reap_finished()
 {
-    std::erase_if(finishing_, [](pid_t pid) {
+    std::erase_if(finishing_, [this](pid_t pid) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            note_spooler_end(status);
+        }
         return done == pid || (done < 0 && errno == ECHILD);
     });
+}
+
+// A spooler that exits with 0 has taken its job; any other end loses it.
+void PrinterSink::note_spooler_end(int wait_status)
+{
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) {
+        return;
+    }
+    job_failure_ =
+        target_.where + (WIFEXITED(wait_status)
+                             ? " ended with status " + std::to_string(WEXITSTATUS(wait_status))
+                             : " was stopped by signal " + std::to_string(WTERMSIG(wait_status)));
 }
 
 }  // namespace torvela::platform

@@ -48,6 +48,10 @@ public:
     void end_idle_job(Clock::time_point now = Clock::now());
     // When end_idle_job has something to do, if a job is open.
     [[nodiscard]] std::optional<Clock::time_point> idle_deadline() const;
+    // A spooler that took a job and then ended with an error (lp that found no printer, say)
+    // has lost that job: what happened, once, for the user ("lp -o raw ended with status 1").
+    // Nothing while every ended job was taken.
+    [[nodiscard]] std::optional<std::string> take_job_failure();
 
     [[nodiscard]] bool job_open() const { return fd_ >= 0; }
     [[nodiscard]] const Target& target() const { return target_; }
@@ -55,11 +59,13 @@ public:
 private:
     [[nodiscard]] bool open_job();
     void reap_finished();
+    void note_spooler_end(int wait_status);
 
     Target target_;
     int fd_ = -1;
     pid_t child_ = -1;
-    std::vector<pid_t> finishing_;  // spoolers whose input is closed and that still run
+    std::vector<pid_t> finishing_;            // spoolers whose input is closed and that still run
+    std::optional<std::string> job_failure_;  // the last lost job, until it is told
     bool ok_ = true;
     Clock::time_point last_byte_{};
 };

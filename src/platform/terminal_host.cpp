@@ -153,6 +153,10 @@ public:
     [[nodiscard]] bool printer_write(std::string_view bytes) override;
     [[nodiscard]] std::uint8_t printer_status() override { return printer_.status(); }
     void printer_end_job() override { printer_.end_job(); }
+    [[nodiscard]] std::optional<std::string> printer_job_failure() override
+    {
+        return printer_.take_job_failure();
+    }
     [[nodiscard]] std::string printer_fallback_file() override
     {
         return printer_.target().fallback ? printer_.target().where : std::string();

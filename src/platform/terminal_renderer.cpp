@@ -285,6 +285,23 @@ void TerminalRenderer::append_move(std::string& out, int row, int column)
             best = "\r";
         }
     }
+    // A row or two further down: carriage return and line feeds, then forward. The cursor is
+    // above the screen's last row there, so a line feed never scrolls.
+    const int rows_down = row - cursor_.row;
+    if (cursor_.row >= 0 && rows_down >= 1 && rows_down <= 2) {
+        std::string down = "\r";
+        down.append(static_cast<std::size_t>(rows_down), '\n');
+        if (column == 1) {
+            down += "\x1b[C";
+        } else if (column > 1) {
+            down += "\x1b[";
+            append_number(down, column);
+            down += 'C';
+        }
+        if (down.size() < best.size()) {
+            best = down;
+        }
+    }
     out += best;
     cursor_.row = row;
     cursor_.column = column;
@@ -418,7 +435,16 @@ int TerminalRenderer::append_changed_cells(std::string& body, const ScreenPage& 
                 }
                 if (end == screen_columns && changed_cells >= erase_saving &&
                     settings_.columns == screen_columns) {
-                    append_move(body, row, column);
+                    // Blanks of the same kind just before it, already shown, are erased with
+                    // it rather than moved over.
+                    int from = column;
+                    if (cursor_.row == row && cursor_.column >= 0 && cursor_.column < column) {
+                        from = cursor_.column;
+                        for (int c = cursor_.column; c < column; ++c) {
+                            from = cell_at(row, c) == blank ? from : column;
+                        }
+                    }
+                    append_move(body, row, from);
                     set_style(blank);
                     body += "\x1b[K";
                     for (int c = column; c < screen_columns; ++c) {

@@ -1,5 +1,6 @@
 // Numbered print jobs and the sending of escape codes: codes repeated, a line or a whole file
 // printed, a printer configuration file loaded, the left margin set, the escape-codes dialog.
+#include <optional>
 #include <string>
 
 #include "platform/text_form.h"
@@ -228,8 +229,28 @@ void Printing::end_print_job()
 {
     if (app_.run.print_mode == 0) {
         app_.host.printer_end_job();
-        tell_fallback_file();
+        if (!tell_lost_job()) {
+            tell_fallback_file();
+        }
     }
+}
+
+// A spooler's exit status is the only word of whether it took the job: one that failed has lost
+// the print, which the user must hear of rather than believe it printed.
+bool Printing::tell_lost_job()
+{
+    const std::optional<std::string> failure = app_.host.printer_job_failure();
+    if (!failure) {
+        return false;
+    }
+    printed_in_job_ = false;
+    std::string text = "Printer error, not printed: " + *failure;
+    if (text.size() > max_status_text) {
+        text = text.substr(0, max_status_text - 3) + "...";
+    }
+    app_.files.beep();
+    app_.prompt.show_error(text, 21);
+    return true;
 }
 
 // Without a printer, printing goes to a file: the first print of a run says where, since

@@ -128,6 +128,8 @@ void Printing::prepare_print()
 
 bool Printing::printer_ready()
 {
+    // A job that a slow spooler lost after the last print ended is told before the next.
+    tell_lost_job();
     for (;;) {
         if (app_.host.printer_status() == platform::printer_ready_status) {
             return true;

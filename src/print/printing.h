@@ -87,6 +87,8 @@ private:
     void write_printer(std::string_view bytes);
     // After the first print of the run that went to the fallback file: says where it is.
     void tell_fallback_file();
+    // Says that a spooler lost a job it had taken (it ended with an error); false when none did.
+    bool tell_lost_job();
 
     static constexpr std::size_t max_status_text = 70;
 

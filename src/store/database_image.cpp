@@ -83,16 +83,30 @@ std::map<std::string, std::string> file_bytes(const DatabaseImage& image)
 
 DatabaseImage image_from_bytes(std::string_view name, const FileContents& files)
 {
+    const auto view = [](const std::optional<std::string>& bytes) {
+        return bytes ? std::optional<std::string_view>(*bytes) : std::nullopt;
+    };
+    return image_from_bytes(name, files.menu, view(files.data), view(files.lines),
+                            view(files.keywords));
+}
+
+DatabaseImage image_from_bytes(std::string_view name, std::string_view menu,
+                               std::optional<std::string_view> data,
+                               std::optional<std::string_view> lines,
+                               std::optional<std::string_view> keywords)
+{
     DatabaseImage image;
     image.name = std::string(name);
-    image.menu = stored_records(files.menu);
-    if (files.data) {
-        image.data = stored_records(*files.data);
+    image.menu = stored_records(menu);
+    if (data) {
+        image.data = stored_records(*data);
     }
-    if (files.lines) {
-        image.lines = line_records(*files.lines);
+    if (lines) {
+        image.lines = line_records(*lines);
     }
-    image.keywords = files.keywords;
+    if (keywords) {
+        image.keywords = std::string(*keywords);
+    }
     return image;
 }
 
@@ -197,20 +211,39 @@ std::optional<std::string> unquote_text(std::string_view value)
     return out;
 }
 
-std::string date_text(DayCode code)
+bool is_calendar_date(DayCode code)
 {
     const int remainder = code % 1000;
-    const int year = 1989 + code / 1000;
-    if (remainder != 0) {
-        const int month = (remainder - 1) / 50 + 1;
-        const int day = (remainder - 1) % 50 + 1;
-        if (month <= 12 && day <= days_in_month(year, month)) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-            return text;
-        }
+    if (remainder == 0) {
+        return false;
     }
-    return std::to_string(code);
+    const int month = (remainder - 1) / 50 + 1;
+    const int day = (remainder - 1) % 50 + 1;
+    return month <= 12 && day <= days_in_month(1989 + code / 1000, month);
+}
+
+std::string date_text(DayCode code)
+{
+    if (!is_calendar_date(code)) {
+        return std::to_string(code);
+    }
+    // Written digit by digit: an export writes two dates a record, tens of thousands of times.
+    const int remainder = code % 1000;
+    const int year = 1989 + code / 1000;
+    const int month = (remainder - 1) / 50 + 1;
+    const int day = (remainder - 1) % 50 + 1;
+    const auto digit = [](int value) { return static_cast<char>('0' + value); };
+    const char text[10] = {digit(year / 1000),
+                           digit(year / 100 % 10),
+                           digit(year / 10 % 10),
+                           digit(year % 10),
+                           '-',
+                           digit(month / 10),
+                           digit(month % 10),
+                           '-',
+                           digit(day / 10),
+                           digit(day % 10)};
+    return std::string(text, sizeof text);
 }
 
 std::optional<DayCode> parse_date(std::string_view text)
@@ -229,7 +262,24 @@ std::optional<DayCode> parse_date(std::string_view text)
     int month = 0;
     int day = 0;
     char end = 0;
-    if (text.size() != 10 ||
+    if (text.size() != 10) {
+        return std::nullopt;
+    }
+    // YYYY-MM-DD of digits, as an export writes it, is read directly; any other text of ten
+    // characters as the scan reads it.
+    const auto digits = [text](std::size_t from, std::size_t count, int& value) {
+        value = 0;
+        for (std::size_t k = from; k < from + count; ++k) {
+            if (text[k] < '0' || text[k] > '9') {
+                return false;
+            }
+            value = value * 10 + (text[k] - '0');
+        }
+        return true;
+    };
+    const bool plain = text[4] == '-' && text[7] == '-' && digits(0, 4, year) &&
+                       digits(5, 2, month) && digits(8, 2, day);
+    if (!plain &&
         std::sscanf(std::string(text).c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) {
         return std::nullopt;
     }

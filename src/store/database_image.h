@@ -38,6 +38,11 @@ struct FileContents {
     std::optional<std::string> keywords;
 };
 [[nodiscard]] DatabaseImage image_from_bytes(std::string_view name, const FileContents& files);
+// The same from the bytes of each file wherever they are held (nullopt: the file is missing).
+[[nodiscard]] DatabaseImage image_from_bytes(std::string_view name, std::string_view menu,
+                                             std::optional<std::string_view> data,
+                                             std::optional<std::string_view> lines,
+                                             std::optional<std::string_view> keywords);
 
 // The bytes of a record that carry meaning: each field's length byte (a length above the
 // capacity taken as the capacity) and its characters, and the four words. The bytes after a
@@ -69,6 +74,8 @@ struct ParseResult {
 
 // Dates: a DayCode that is a real calendar date as YYYY-MM-DD, any other code as its number.
 [[nodiscard]] std::string date_text(DayCode code);
+// Whether date_text writes the code as a calendar date.
+[[nodiscard]] bool is_calendar_date(DayCode code);
 [[nodiscard]] std::optional<DayCode> parse_date(std::string_view text);
 
 }  // namespace torvela::database_text

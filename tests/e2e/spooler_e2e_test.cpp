@@ -264,5 +264,33 @@ TEST(SpoolerEndToEnd, PrintsThroughLpArriveAsThePrinterFileGetsThem)
     }
 }
 
+// lp takes the job on its input and only then finds it cannot queue it (no printer, a stopped
+// scheduler): its exit status is the only sign, and the print must not pass for printed.
+TEST(SpoolerEndToEnd, AnLpThatFailsAfterTakingTheJobIsAPrinterError)
+{
+    TORVELA_REQUIRE_TMUX();
+    testing::TemporaryDirectory bin;
+    const fs::path lp = bin.path() / "lp";
+    testing::write_host_file(lp,
+                             "#!/bin/sh\ncat >/dev/null\n"
+                             "echo 'lp: Error - no default destination available.' >&2\n"
+                             "exit 1\n");
+    fs::permissions(lp, fs::perms::owner_all);
+    const std::string path = bin.path().string() + ":" + std::getenv("PATH");
+
+    for (const PrintFrom& p : prints()) {
+        DemoSession s;
+        ASSERT_TRUE(s.start_demo("", "TORVELA_PRINTER= PATH=" + shell_quoted(path))) << p.screen;
+        ASSERT_TRUE(print_once(s, p)) << p.screen << "\n" << s.screen();
+        ASSERT_TRUE(s.wait_for("Printer error, not printed: lp -o raw ended with status 1"))
+            << p.screen << "\n"
+            << s.screen();
+        EXPECT_EQ(std::string::npos, s.screen().find("Printed to")) << p.screen;
+        EXPECT_FALSE(fs::exists(s.demo_directory() / "LPT1.PRN")) << p.screen;
+        s.keys("Enter");
+        EXPECT_TRUE(s.wait_for(p.back)) << p.screen << "\n" << s.screen();
+    }
+}
+
 }  // namespace
 }  // namespace torvela

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -195,6 +196,26 @@ TEST_F(PrinterSinkTest, CommandThatEndsEarlyGivesTheErrorStatusNotACrash)
     }
     EXPECT_TRUE(failed);
     EXPECT_EQ(sink.status(), 0x09);
+}
+
+TEST_F(PrinterSinkTest, ASpoolerThatTookTheJobAndFailedIsToldOnce)
+{
+    struct Case {
+        const char* command;
+        std::optional<std::string> failure;
+    };
+    const Case cases[] = {
+        {"cat >/dev/null", std::nullopt},
+        {"cat >/dev/null; exit 4", "cat >/dev/null; exit 4 ended with status 4"},
+        {"cat >/dev/null; kill -9 $$", "cat >/dev/null; kill -9 $$ was stopped by signal 9"},
+    };
+    for (const Case& c : cases) {
+        PrinterSink sink({PrinterSink::Target::Kind::command, c.command});
+        (void)sink.write("job");
+        sink.end_job();
+        EXPECT_EQ(sink.take_job_failure(), c.failure) << c.command;
+        EXPECT_EQ(sink.take_job_failure(), std::nullopt) << c.command << ": told once";
+    }
 }
 
 }  // namespace

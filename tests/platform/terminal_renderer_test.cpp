@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
@@ -38,6 +39,12 @@ public:
                 i = sequence(bytes, i);
             } else if (b == '\r') {
                 column_ = 0;
+                ++i;
+            } else if (b == '\n' && i > 0 && (bytes[i - 1] == '\r' || bytes[i - 1] == '\n')) {
+                // A move to the start of a row below: line feeds right after a carriage
+                // return, never on the last row (where it would scroll).
+                ASSERT_LT(row_ + 1, rows_) << "a line feed scrolls at " << i;
+                ++row_;
                 ++i;
             } else {
                 ASSERT_GE(b, 0x20) << "control byte " << int(b) << " at " << i;
@@ -414,9 +421,15 @@ TEST(TerminalRenderer, NoContentByteReachesTheTerminalAsAControlCharacter)
         TerminalRenderer renderer(RenderSettings{utf8, true, 80, 25});
         const std::string out = renderer.render(video);
         // Every control byte in the output belongs to a sequence of the renderer's own: an
-        // ESC starting CSI, or CR.
+        // ESC starting CSI, or CR and the line feeds right after it.
         for (std::size_t i = 0; i < out.size(); ++i) {
             const auto b = static_cast<unsigned char>(out[i]);
+            if (b == '\r') {
+                while (i + 1 < out.size() && out[i + 1] == '\n') {
+                    ++i;
+                }
+                continue;
+            }
             if (b == 0x1B) {
                 ASSERT_EQ(out[i + 1], '[') << "at " << i;
                 i += 2;
@@ -485,6 +498,38 @@ void put_text(VideoMemory& video, int column, int row, std::string_view text,
         put(video, column + static_cast<int>(i), row, static_cast<std::uint8_t>(text[i]),
             attribute);
     }
+}
+
+// A new page of text over the old one (the reader's page forward): each row after the first
+// is reached by a carriage return and a line feed, not by a cursor position.
+TEST(TerminalRenderer, ANewPageOfRowsMovesDownByLineFeeds)
+{
+    VideoMemory video;
+    video.cursor_start = 32;  // hidden
+    TerminalRenderer renderer;
+    TerminalModel model;
+    for (int row = 4; row <= 22; ++row) {
+        put_text(video, 1, row, "an old line of the text, row " + std::to_string(row), 0x07);
+    }
+    model.play(renderer.render(video));
+    for (int row = 4; row <= 22; ++row) {
+        put_text(video, 1, row, "Quite another line here now " + std::to_string(row * 7), 0x07);
+    }
+    const std::string page = renderer.render(video);
+    model.play(page);
+    expect_model_shows(model, video);
+    std::size_t positions = 0;
+    for (std::size_t at = page.find("\x1b["); at != std::string::npos;
+         at = page.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < page.size() &&
+               (std::isdigit(static_cast<unsigned char>(page[end])) != 0 || page[end] == ';')) {
+            ++end;
+        }
+        positions += end < page.size() && page[end] == 'H' ? 1U : 0U;
+    }
+    EXPECT_EQ(1U, positions) << page;
+    EXPECT_NE(std::string::npos, page.find("\r\nQuite another")) << page;
 }
 
 // Blank row ends are erased, not written; a character typed into or deleted from the middle

@@ -66,6 +66,26 @@ TEST(DatabaseText, DatesAreIsoWhenTheyAreCalendarDates)
     EXPECT_EQ(DayCode{35079}, dt::parse_date("2024-02-29"));
 }
 
+// Every day code reads back from its text, and texts of ten characters that are no plain
+// YYYY-MM-DD are read as before: a sign or a blank in a part, a part too short, a letter.
+TEST(DatabaseText, EveryDayCodeReadsBackFromItsText)
+{
+    for (std::uint32_t n = 0; n <= 0xFFFF; ++n) {
+        const auto code = static_cast<DayCode>(n);
+        const std::string text = dt::date_text(code);
+        ASSERT_EQ(code, dt::parse_date(text)) << text;
+        ASSERT_EQ(dt::is_calendar_date(code), text.find('-') != std::string::npos) << text;
+    }
+    const std::vector<std::pair<std::string, std::optional<DayCode>>> cases = {
+        {"2024-+1-02", DayCode{35002}}, {"2024- 1-02", DayCode{35002}},
+        {"2024-1-02x", std::nullopt},   {"2024-01-0x", std::nullopt},
+        {"2024/01/02", std::nullopt},   {"+2024-1-02", std::nullopt},
+    };
+    for (const auto& [text, code] : cases) {
+        EXPECT_EQ(code, dt::parse_date(text)) << text;
+    }
+}
+
 TEST(DatabaseText, BadDescriptionsAreReportedByLine)
 {
     struct BadCase {

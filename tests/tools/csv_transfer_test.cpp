@@ -230,6 +230,8 @@ TEST(CsvImport, RefusedRowsChangeNothing)
         {"Name,Town\r\nAnn,\"Leeds\r\nWest\"\r\n", 2, 2, "holds a line break"},
         {"Name,Marked\r\nAnn,yes\r\nBo,FALSE\r\nCy,maybe\r\n", 4, 2, "is not yes or no"},
         {"Record,Town\r\n1,Hull\r\n2,Leeds\r\n1,York\r\n", 4, 0, "names record 1, as row 2 does"},
+        {"Record,Town,Note 1,Note 2\r\n1,Hull,a new line,and another\r\n,York,,\r\n9,Leeds,,\r\n",
+         4, 0, "names record 9"},
     };
     for (const Case& c : cases) {
         dt::DatabaseImage image = testing::database_image(small_set);
@@ -257,15 +259,22 @@ TEST(CsvParse, QuotedFieldsDoubledQuotesAndLineEnds)
         {"\"x, y\",\"say \"\"hi\"\"\"\r\n", {{"x, y", "say \"hi\""}}},
         {"\"two\r\nlines\",z\r\n", {{"two\r\nlines", "z"}}},
         {",\r\n", {{"", ""}}},
+        {"a,", {{"a", ""}}},
+        {"\r\n\nx", {{""}, {""}, {"x"}}},
+        {"\"ab\"cd,a\"b\"\r\n", {{"abcd", "a\"b\""}}},
+        {"\"x\"\"\",\"\",\"\"\"\"\r", {{"x\"", "", "\""}}},
+        {"\"a\"b\"c\"", {{"ab\"c\""}}},
     };
     for (const Case& c : cases) {
         bool well_formed = false;
         EXPECT_EQ(c.rows, csv_transfer::parse_csv(c.text, well_formed)) << c.text;
         EXPECT_TRUE(well_formed) << c.text;
     }
-    bool well_formed = true;
-    (void)csv_transfer::parse_csv("\"open", well_formed);
-    EXPECT_FALSE(well_formed);
+    for (const char* open : {"\"open", "a,b\r\n\"c,\"\"d\r\n"}) {
+        bool well_formed = true;
+        (void)csv_transfer::parse_csv(open, well_formed);
+        EXPECT_FALSE(well_formed) << open;
+    }
 }
 
 // A file that numbers its rows came out of a set: read without --update it would add every
