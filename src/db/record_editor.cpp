@@ -170,7 +170,6 @@ void RecordEditor::modify_record()
 
 void RecordEditor::edit_loop()
 {
-    RunState& run = app_.run;
     Input& input = app_.input;
     bool wrapped = false;
     do {

@@ -58,7 +58,6 @@ void Prompt::show_error(std::string_view message, int row)
 void Prompt::put_question(std::string_view message, int row, int kind, Closing closing)
 {
     auto& screen = app_.screen;
-    auto& run = app_.run;
     auto& line = app_.line_input;
     std::string text(message.substr(0, std::min<std::size_t>(message.size(), 80)));
     std::uint8_t attribute = screen.colour[5];
