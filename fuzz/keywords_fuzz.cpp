@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "db/database_screens.h"
 #include "platform/pc_keys.h"
 #include "platform/virtual_host.h"
 

@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "bench_data.h"
 #include "platform/virtual_host.h"
+#include "reader/reader.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "bench_data.h"
+#include "db/database_screens.h"
 #include "platform/pc_keys.h"
 #include "platform/virtual_host.h"
 

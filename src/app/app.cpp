@@ -1,12 +1,28 @@
 // The application object: its construction and the calls the lower layers make up to it.
 #include "app/app.h"
 
+#include "app/main_menu.h"
+#include "app/title.h"
 #include "platform/dos_drives.h"
+#include "subsystems/subsystems.h"
 
 namespace torvela {
 
 App::App(platform::Host& host_services)
-    : Subsystems(host_services, *this, *this, *this), title(*this), menu(*this)
+    : UiLayer(host_services, *this, *this),
+      subsystems_(std::make_unique<Subsystems>(static_cast<UiLayer&>(*this),
+                                               static_cast<MenuCalls&>(*this))),
+      db(subsystems_->db),
+      editor(subsystems_->editor),
+      reader(subsystems_->reader),
+      print(subsystems_->print),
+      utilities(subsystems_->utilities),
+      dos(subsystems_->dos),
+      browser(subsystems_->browser),
+      title_(std::make_unique<TitleScreen>(*this)),
+      menu_(std::make_unique<MainMenu>(*this)),
+      title(*title_),
+      menu(*menu_)
 {
     // A hang-up or termination saves the editor's text before the program ends.
     host.set_hang_up_handler(

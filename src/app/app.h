@@ -1,26 +1,40 @@
-// The application object: it is the whole program's state, built layer on layer (StoreLayer,
-// UiLayer, Subsystems, each a base of the next), and it adds the title screen and the main
-// menu. Each class keeps a reference to the layer it belongs to, so calls read like
-// app_.screen.put_text(...) or app_.store.read_data_record() and reach no higher than that
-// layer. Where a lower layer must call up (the quit dialog, the block prompt, the print job
-// that ends with the output file) it goes through StoreCalls, UiCalls or MenuCalls, which the
-// App implements. There are no globals: a test can build as many independent applications as
-// it likes.
+// The application object: it is the whole program's state. It is the ui layer (StoreLayer and
+// UiLayer, each a base of the next), it owns the subsystems (built in their one-way order, see
+// subsystems/subsystems.h) and it adds the title screen and the main menu. Each class keeps a
+// reference to the layer it belongs to and to the lower subsystems it calls, so calls read like
+// app_.screen.put_text(...) or print_.new_page() and reach no higher than that. Where a lower
+// part must call up (the quit dialog, the block prompt, the print job that ends with the output
+// file) it goes through StoreCalls, UiCalls or MenuCalls, which the App implements. There are no
+// globals: a test can build as many independent applications as it likes.
+//
+// Only forward declarations of the subsystems are here, so that a file that uses one subsystem
+// includes that subsystem's header and is rebuilt when it changes, not when any of them does.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/main_menu.h"
-#include "app/title.h"
 #include "platform/host.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
+#include "util/menu_calls.h"
 
 namespace torvela {
 
-class App final : private StoreCalls, private UiCalls, private MenuCalls, public Subsystems {
+struct Subsystems;
+class DatabaseScreens;
+class Editor;
+class Reader;
+class Printing;
+class Utilities;
+class DosCommand;
+class DirectoryBrowser;
+class TitleScreen;
+class MainMenu;
+
+class App final : private StoreCalls, private UiCalls, private MenuCalls, public UiLayer {
 public:
     explicit App(platform::Host& host);
     ~App();
@@ -39,8 +53,26 @@ public:
     // Alt-P and Alt-L: one form feed to the printer, recording the I/O result.
     void send_form_feed() override;
 
-    TitleScreen title;
-    MainMenu menu;
+private:
+    std::unique_ptr<Subsystems> subsystems_;
+
+public:
+    // The subsystems, owned by subsystems_.
+    DatabaseScreens& db;
+    Editor& editor;
+    Reader& reader;
+    Printing& print;
+    Utilities& utilities;
+    DosCommand& dos;
+    DirectoryBrowser& browser;
+
+private:
+    std::unique_ptr<TitleScreen> title_;
+    std::unique_ptr<MainMenu> menu_;
+
+public:
+    TitleScreen& title;
+    MainMenu& menu;
 
 private:
     // StoreCalls

@@ -6,8 +6,13 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "db/database_screens.h"
+#include "editor/editor.h"
+#include "print/printing.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
+#include "util/dos_command.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -316,7 +321,7 @@ void MainMenu::search_database_action()
     run.search_text = upper_case(item.slot[2].view().substr(0, 30));
     const bool words_needed = kind > 99 || !is_filled(run.search_text.view());
     if (words_needed && kind != 2 && kind != 3 && kind != 4) {
-        app_.db.search.ask_search_words();
+        app_.prompt.ask_search_words();
         if (app_.input.cancelled()) {
             cancel_search();
             return;

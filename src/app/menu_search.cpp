@@ -4,6 +4,8 @@
 
 #include "app/app.h"
 #include "app/main_menu.h"
+#include "db/database_screens.h"
+#include "reader/reader.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
 
@@ -58,7 +60,7 @@ void MainMenu::menu_search(bool repeating)
     if (!repeating) {
         const std::string previous = upper_case(run.search_text.view());
         app_.screen.save_screen();
-        app_.db.search.ask_search_words();
+        app_.prompt.ask_search_words();
         app_.screen.restore_screen();
         if (app_.input.cancelled() || !is_filled(run.search_text.view())) {
             return;
@@ -80,7 +82,7 @@ void MainMenu::menu_search(bool repeating)
     }
     search_position = 0;
     if (!app_.input.cancelled()) {
-        app_.db.search.report_not_found();
+        app_.prompt.report_not_found();
     }
 }
 

@@ -1,8 +1,14 @@
 // Program start-up and the main loop: the run state's start values, the command line, the
 // database, the title screen and the welcome question, then the main menu over and over.
 #include "app/app.h"
+#include "app/main_menu.h"
+#include "app/title.h"
+#include "db/database_screens.h"
+#include "editor/editor.h"
 #include "platform/dos_names.h"
+#include "print/printing.h"
 #include "store/text.h"
+#include "util/utilities.h"
 
 namespace torvela {
 

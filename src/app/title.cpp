@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/version.h"
+#include "editor/editor.h"
 
 namespace torvela {
 

@@ -18,7 +18,12 @@
 
 namespace torvela {
 
-struct Subsystems;
+struct UiLayer;
+class Editor;
+class Reader;
+class Printing;
+class Utilities;
+class DirectoryBrowser;
 
 namespace record_mode {
 
@@ -45,7 +50,8 @@ class DatabaseScreens {
     RecordLayout layout_;
 
 public:
-    explicit DatabaseScreens(Subsystems& app);
+    DatabaseScreens(UiLayer& app, Editor& editor, Reader& reader, Printing& print,
+                    Utilities& utilities, DirectoryBrowser& browser);
 
     // Record screen and record commands.
     void record_screen(std::uint16_t mode, std::uint16_t record);
@@ -116,7 +122,11 @@ private:
     void show_dates_line(bool edit_view);
     void show_slot(int slot);
 
-    Subsystems& app_;
+    UiLayer& app_;
+    Editor& editor_;
+    Reader& reader_;
+    Printing& print_;
+    Utilities& utilities_;
 
     // One run of the record screen.
     int mode_ = 0;

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "db/database_screens.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -22,7 +23,7 @@ void DatabaseScreens::print_menu()
         // After Setup the menu offers Setup first.
         popup.popup_highlight = static_cast<std::int16_t>(choice == 4 ? 104 : 0);
         app_.screen.save_screen();
-        app_.print.restart_page_count();
+        print_.restart_page_count();
         if (app_.input.cancelled()) {
             break;
         }
@@ -31,7 +32,7 @@ void DatabaseScreens::print_menu()
             app_.prompt.ask("Print", 13, prompt_kind::record);
             if (!app_.input.cancelled()) {
                 run.print_mode = 1;
-                app_.print.prepare_print();
+                print_.prepare_print();
                 if (!app_.input.cancelled()) {
                     single_view_ = true;
                     app_.screen.ask_redraw();
@@ -52,12 +53,12 @@ void DatabaseScreens::print_menu()
             run.print_mode = static_cast<std::uint16_t>(run.search_kind * 10);
             print_again_ = false;
             break;
-        case 4: app_.print.print_setup(); break;
+        case 4: print_.print_setup(); break;
         default: print_again_ = false; break;
         }
     } while (print_again_ && !app_.input.cancelled());
     if (run.print_mode != 0) {
-        app_.print.prepare_print();
+        print_.prepare_print();
     }
     if (app_.input.cancelled()) {
         app_.input.reset_command();
@@ -87,7 +88,7 @@ void DatabaseScreens::print_range()
     app_.screen.ask_redraw();
     show_record();
     run.print_mode = 1;
-    app_.print.prepare_print();
+    print_.prepare_print();
     int record = range_start_;
     while (!app_.input.cancelled()) {
         run.current_record = static_cast<std::uint16_t>(record);

@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "db/database_screens.h"
+#include "editor/editor.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
 #include "ui/line_input.h"
+#include "ui/ui_layer.h"
+#include "util/directory_browser.h"
 
 namespace torvela {
 
@@ -38,8 +40,14 @@ int wrap_slot(int slot)
 
 }  // namespace
 
-RecordEditor::RecordEditor(Subsystems& app, const RecordLayout& layout, RecordSearch& search)
-    : app_(app), layout_(layout), search_(search)
+RecordEditor::RecordEditor(UiLayer& app, DatabaseScreens& screens, const RecordLayout& layout,
+                           RecordSearch& search, Editor& editor, DirectoryBrowser& browser)
+    : app_(app),
+      screens_(screens),
+      layout_(layout),
+      search_(search),
+      editor_(editor),
+      browser_(browser)
 {
 }
 
@@ -62,7 +70,7 @@ void RecordEditor::modify_record()
         input.reset_command();
         return;
     }
-    const bool chosen_in_list = !app_.db.in_single_view();
+    const bool chosen_in_list = !screens_.in_single_view();
     if (chosen_in_list) {
         app_.prompt.ask("Modify", 13, prompt_kind::record);
         if (app_.input.cancelled()) {
@@ -96,7 +104,7 @@ void RecordEditor::modify_record()
         // The chosen record is edited in the record view, on a cleared screen, as F6 in the
         // single view does; the list alone has no labels and no other fields to show. The
         // list comes back afterwards.
-        app_.db.use_single_view(true);
+        screens_.use_single_view(true);
         app_.screen.ask_redraw();
         back_to_list_ = true;
     }
@@ -108,7 +116,7 @@ void RecordEditor::modify_record()
         slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
     edit_slot_ = 1;
-    app_.db.hide_links_notice();
+    screens_.hide_links_notice();
     move_direction_ = 1;
     // A hidden first position is skipped like any other.
     while (layout_.position_hidden(edit_slot_)) {
@@ -116,7 +124,7 @@ void RecordEditor::modify_record()
     }
     app_.line_input.insert_mode = true;
     app_.line_input.insert_shown = false;
-    app_.db.redraw_bars_and_record();
+    screens_.redraw_bars_and_record();
 
     editing_ = true;
     for (;;) {
@@ -149,7 +157,7 @@ void RecordEditor::modify_record()
         app_.input.clear_cancel();
         input.fkey_ended = false;
         input.reset_command();
-        app_.db.redraw_bars_and_record();
+        screens_.redraw_bars_and_record();
     }
     editing_ = false;
     if (!adding_) {
@@ -158,12 +166,12 @@ void RecordEditor::modify_record()
     adding_ = false;
     run.current_record = run.anchor_record;
     input.hide_record_dates();
-    app_.db.remember_current_record();
+    screens_.remember_current_record();
     store.close_data_files();
     store.open_data_files();
-    app_.db.redraw_bars_and_record();
+    screens_.redraw_bars_and_record();
     if (std::exchange(back_to_list_, false)) {
-        app_.db.use_single_view(false);
+        screens_.use_single_view(false);
         app_.screen.ask_redraw();
     }
 }
@@ -174,8 +182,8 @@ void RecordEditor::edit_loop()
     bool wrapped = false;
     do {
         copy_buffer_to_slots();
-        app_.db.show_edited_record();
-        app_.db.redraw_record_from(edit_slot_);
+        screens_.show_edited_record();
+        screens_.redraw_record_from(edit_slot_);
         edit_slot(wrapped);
         move_slot();
         if (app_.input.key_char == 25) {
@@ -188,7 +196,7 @@ void RecordEditor::edit_loop()
             app_.files.beep();
             input.command_code = 0;
         }
-        app_.db.run_pending();
+        screens_.run_pending();
         take_back_edited_record();
     } while (!app_.input.cancelled() && !input.fkey_ended);
 }
@@ -303,7 +311,7 @@ void RecordEditor::edit_command()
         break;
     case command::f3: insert_keyword(); break;
     case command::f4:
-        app_.editor.run_editor();
+        editor_.run_editor();
         input.reset_command();
         app_.screen.ask_redraw();
         break;
@@ -361,7 +369,7 @@ void RecordEditor::attach_hyperlink()
     const int kind = popup.popup_menu({"Text File", "Program"}, "Attach a", "", "HyperLink a File",
                                       popup_mode::hyperlink_file, 7);
     if (kind == 1 || kind == 2) {
-        app_.browser.browse_directory("HyperLink", " Link");
+        browser_.browse_directory("HyperLink", " Link");
         if (!app_.input.cancelled()) {
             int target = 0;
             for (int f = 1; f <= 9; ++f) {
@@ -391,7 +399,7 @@ void RecordEditor::attach_hyperlink()
     }
     copy_buffer_to_slots();
     app_.popup.clear_item_list();
-    app_.db.redraw_whole_screen();
+    screens_.redraw_whole_screen();
     app_.screen.ask_redraw();
     app_.input.key_code = 0;
     app_.input.reset_command();
@@ -418,7 +426,7 @@ void RecordEditor::add_records()
             adding_ = true;
             run.anchor_record = run.record_count;
             input.reset_command();
-            app_.db.use_single_view(true);
+            screens_.use_single_view(true);
             run.record_count = static_cast<std::uint16_t>(run.record_count + 1);
             run.current_record = run.record_count;
             store.clear_record();

@@ -12,11 +12,15 @@ namespace torvela {
 
 class RecordLayout;
 class RecordSearch;
-struct Subsystems;
+struct UiLayer;
+class DatabaseScreens;
+class Editor;
+class DirectoryBrowser;
 
 class RecordEditor {
 public:
-    RecordEditor(Subsystems& app, const RecordLayout& layout, RecordSearch& search);
+    RecordEditor(UiLayer& app, DatabaseScreens& screens, const RecordLayout& layout,
+                 RecordSearch& search, Editor& editor, DirectoryBrowser& browser);
 
     void modify_record();
     void add_records();
@@ -43,9 +47,12 @@ private:
     // record (the editor's record chooser, a file, a help page).
     void take_back_edited_record();
 
-    Subsystems& app_;
+    UiLayer& app_;
+    DatabaseScreens& screens_;
     const RecordLayout& layout_;
     RecordSearch& search_;  // for the keyword list
+    Editor& editor_;
+    DirectoryBrowser& browser_;
     // The record being edited, as it was read: the save writes this record, whatever record
     // the screens opened from the editing chose meanwhile.
     HeldRecord edited_;

@@ -4,9 +4,13 @@
 #include <algorithm>
 
 #include "db/database_screens.h"
+#include "editor/editor.h"
+#include "print/printing.h"
+#include "reader/reader.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -17,8 +21,16 @@ constexpr std::int16_t leave_screen = command::alt_r;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(Subsystems& app)
-    : layout_(app.store), search(app, layout_), editing(app, layout_, search), app_(app)
+DatabaseScreens::DatabaseScreens(UiLayer& app, Editor& editor, Reader& reader, Printing& print,
+                                 Utilities& utilities, DirectoryBrowser& browser)
+    : layout_(app.store),
+      search(app, print, layout_),
+      editing(app, *this, layout_, search, editor, browser),
+      app_(app),
+      editor_(editor),
+      reader_(reader),
+      print_(print),
+      utilities_(utilities)
 {
 }
 
@@ -298,7 +310,7 @@ void DatabaseScreens::handle_choice()
         break;
     case command::f4:
     case command::alt_f4:
-        app_.editor.run_editor();
+        editor_.run_editor();
         app_.screen.ask_redraw();
         back_to_match();
         break;
@@ -382,11 +394,11 @@ void DatabaseScreens::run_pending(std::optional<std::string_view> item_parameter
 {
     RunState& run = app_.run;
     if (app_.input.command_code > command::none) {
-        app_.utilities.run_utility_command();
+        utilities_.run_utility_command();
     }
     if (run.read_request) {
         run.current_file = run.target_path;
-        app_.reader.read_file(run.current_file.view(), item_parameters);
+        reader_.read_file(run.current_file.view(), item_parameters);
         run.read_request = false;
     }
     if (app_.input.command_code != leave_screen) {
@@ -405,11 +417,11 @@ void DatabaseScreens::start_search(int mode)
         search.search_menu();
     } else if (mode == record_mode::all_fields) {
         run.search_kind = 5;
-        search.ask_search_words();
+        app_.prompt.ask_search_words();
         run.current_record = 1;
     }
     if (run.print_mode != 0) {
-        app_.print.new_page();
+        print_.new_page();
     }
     if (app_.input.cancelled() || run.search_kind == 0) {
         abandon_search();

@@ -8,9 +8,10 @@
 
 #include "db/database_screens.h"
 #include "db/record_layout.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/poll_timer.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -51,8 +52,12 @@ std::size_t find_upper(std::string_view text, std::string_view needle)
 
 }  // namespace
 
-RecordSearch::RecordSearch(Subsystems& app, const RecordLayout& layout)
-    : app_(app), layout_(layout), data_blocks_(stored_record_size), line_blocks_(line_record_size)
+RecordSearch::RecordSearch(UiLayer& app, Printing& print, const RecordLayout& layout)
+    : app_(app),
+      print_(print),
+      layout_(layout),
+      data_blocks_(stored_record_size),
+      line_blocks_(line_record_size)
 {
 }
 
@@ -233,25 +238,13 @@ void RecordSearch::search_menu()
             }
         }
         if (!app_.input.cancelled()) {
-            ask_search_words();
+            app_.prompt.ask_search_words();
         }
     }
     if (app_.input.cancelled()) {
         run.search_kind = 0;
     }
     app_.popup.clear_item_list();
-}
-
-void RecordSearch::ask_search_words()
-{
-    RunState& run = app_.run;
-    if (!app_.input.cancelled()) {
-        app_.prompt.ask("Search word(s):", 21, prompt_kind::search_words);
-        if (!app_.input.cancelled()) {
-            run.search_text = app_.line_input.line_buffer;
-        }
-    }
-    app_.screen.ask_redraw();
 }
 
 bool RecordSearch::match_slot()
@@ -438,7 +431,7 @@ bool RecordSearch::next_match(int direction)
     if (app_.input.cancelled() || ran_out) {
         run.end_of_file_flag = true;
         run.current_record = run.anchor_record;
-        report_not_found();
+        app_.prompt.report_not_found();
         app_.input.hide_record_dates();
         app_.files.close_output();
         run.search_kind = 0;
@@ -455,18 +448,11 @@ bool RecordSearch::next_match(int direction)
             }
         }
         if (!app_.input.cancelled() && run.print_mode != 0 &&
-            app_.print.lines_on_page() + needed > app_.print.page_length) {
-            app_.print.new_page();
+            print_.lines_on_page() + needed > print_.page_length) {
+            print_.new_page();
         }
     }
     return true;
-}
-
-void RecordSearch::report_not_found()
-{
-    app_.run.search_repeatable = false;
-    app_.prompt.ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
-    app_.input.reset_command();
 }
 
 }  // namespace torvela

@@ -17,7 +17,8 @@
 namespace torvela {
 
 class RecordLayout;
-struct Subsystems;
+struct UiLayer;
+class Printing;
 
 // Where the words a field search found start on the record view (the cell of their first
 // character), highlighted there while the search can be repeated; column 0 for none.
@@ -28,18 +29,16 @@ struct SearchHit {
 
 class RecordSearch {
 public:
-    RecordSearch(Subsystems& app, const RecordLayout& layout);
+    RecordSearch(UiLayer& app, Printing& print, const RecordLayout& layout);
 
     // Shows the keyword list (read from the database's keyword file when it was not yet) and
     // asks for a number; returns the keyword chosen, none after Esc or "Choose your own".
     std::optional<std::string> keyword_list(std::string_view message);
     void search_menu();
-    void ask_search_words();
     // Steps from the current record in the direction (1 forward, -1 backward) to the next
     // record that matches, which becomes the current record.
     // Returns false when the search has ended: no further record matches, or Esc.
     bool next_match(int direction = 1);
-    void report_not_found();
 
     [[nodiscard]] const SearchHit& hit() const { return hit_; }
     // The record shown changed under the hit (saved, emptied): nothing is highlighted.
@@ -79,7 +78,8 @@ private:
     [[nodiscard]] bool keywords_read() const;
     void show_keywords();
 
-    Subsystems& app_;
+    UiLayer& app_;
+    Printing& print_;
     const RecordLayout& layout_;
     // The data and line files as the search reads them, a block at a time.
     platform::RecordBlocks data_blocks_;

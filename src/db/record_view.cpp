@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "db/database_screens.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -145,10 +146,10 @@ void DatabaseScreens::show_single_view(bool edit_view)
         }
     }
     if (run.print_mode != 0) {
-        if (app_.print.lines_on_page() > app_.print.page_length - 10) {
-            app_.print.new_page();
+        if (print_.lines_on_page() > print_.page_length - 10) {
+            print_.new_page();
         } else {
-            app_.print.print_line("\r");
+            print_.print_line("\r");
         }
     }
     if (!edit_view) {
@@ -218,7 +219,7 @@ void DatabaseScreens::show_slot(int slot)
                                record_view::line_column, slot + record_view::line_row_offset);
     }
     if (run.print_mode != 0 && compare_text(text.view(), " ") > 0) {
-        app_.print.print_line(text.view());
+        print_.print_line(text.view());
     }
 }
 

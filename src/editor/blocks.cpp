@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 

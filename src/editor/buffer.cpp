@@ -6,8 +6,9 @@
 
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -32,8 +33,12 @@ std::string write_failure_text(std::uint16_t code)
 
 }  // namespace
 
-Editor::Editor(Subsystems& app)
-    : app_(app), text_buffer_(std::make_unique_for_overwrite<TextCode[]>(text_buffer_size))
+Editor::Editor(UiLayer& app, Printing& print, Utilities& utilities, DirectoryBrowser& browser)
+    : app_(app),
+      print_(print),
+      utilities_(utilities),
+      browser_(browser),
+      text_buffer_(std::make_unique_for_overwrite<TextCode[]>(text_buffer_size))
 {
     clear_editor();
 }
@@ -367,7 +372,7 @@ void Editor::show_status()
 {
     auto& screen = app_.screen;
     // A page length below 1 counts as 1, so the count always ends.
-    const int page_length = std::max<int>(1, app_.print.page_length);
+    const int page_length = std::max<int>(1, print_.page_length);
     int n = line_number;
     int page = 1;
     if (n > page_length) {

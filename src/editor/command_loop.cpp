@@ -8,8 +8,9 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -127,7 +128,7 @@ bool Editor::editor_pass()
         run_command();
         if (input.command_code != delete_line_command) {
             app_.popup.clear_item_list();
-            app_.utilities.run_utility_command();
+            utilities_.run_utility_command();
             input.reset_command();
             app_.screen.ask_full_redraw();
         }

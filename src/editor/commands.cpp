@@ -6,9 +6,10 @@
 
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -97,7 +98,7 @@ void Editor::print_menu()
     auto& popup = app_.popup;
     while (!app_.input.cancelled()) {
         app_.screen.save_screen();
-        app_.print.restart_page_count();
+        print_.restart_page_count();
         const int choice =
             popup.popup_menu({"Editor", "Paragraph"}, "", "", " Editor", popup_mode::print, 8);
         if (choice == 1) {
@@ -109,7 +110,7 @@ void Editor::print_menu()
             print_text();
             app_.input.cancel();
         } else if (choice == 3) {
-            app_.print.print_setup();
+            print_.print_setup();
         } else {
             // Nothing chosen: the menu was left.
             app_.input.cancel();
@@ -152,7 +153,7 @@ void Editor::search_text_below()
 {
     auto& run = app_.run;
     app_.screen.ask_redraw();
-    app_.db.search.ask_search_words();
+    app_.prompt.ask_search_words();
     if (app_.input.cancelled()) {
         return;
     }
@@ -174,7 +175,7 @@ void Editor::search_text_below()
         cursor_row = first_row;
         recount_line_number();
     } else {
-        app_.db.search.report_not_found();
+        app_.prompt.report_not_found();
     }
 }
 

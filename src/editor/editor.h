@@ -23,11 +23,15 @@
 
 #include "platform/dos_drives.h"
 #include "platform/text_page.h"
+#include "print/row_sink.h"
 #include "store/short_string.h"
 
 namespace torvela {
 
-struct Subsystems;
+struct UiLayer;
+class Printing;
+class Utilities;
+class DirectoryBrowser;
 
 inline constexpr std::size_t text_buffer_size = 32100;
 // text_end plus any insertion must stay below this, so the text never exceeds 31,998 characters.
@@ -42,9 +46,9 @@ using platform::TextCodesView;
 // Whether a line holds more than blanks: its first character that is not a blank decides.
 [[nodiscard]] bool is_filled_line(TextCodesView line);
 
-class Editor {
+class Editor final : public RowSink {
 public:
-    explicit Editor(Subsystems& app);
+    Editor(UiLayer& app, Printing& print, Utilities& utilities, DirectoryBrowser& browser);
 
     // Buffer and line index.
     void clear_editor();
@@ -84,10 +88,10 @@ public:
     // carriage return appended at the end of the text. Refused with a beep when the text is
     // nearly full; returns whether the row went in.
     bool append_row(std::string_view row,
-                    platform::TextEncoding encoding = platform::TextEncoding::cp437);
+                    platform::TextEncoding encoding = platform::TextEncoding::cp437) override;
     // Whether the text holds any character (a UTF-8 text, or an ASCII one that a save would
     // write as UTF-8); a code page 437 text is held byte for byte.
-    [[nodiscard]] bool holds_any_character() const;
+    [[nodiscard]] bool holds_any_character() const override;
 
     // Command loop. A menu item's action hands over the item's parameters (its slot 5): "!"
     // opens today's journal, another text names the file to load. They hold for this run of the
@@ -224,7 +228,10 @@ private:
     // Where the search words are in a line of the text (0-based); nothing when not there.
     [[nodiscard]] std::optional<std::size_t> find_search_words(TextCodesView codes) const;
 
-    Subsystems& app_;
+    UiLayer& app_;
+    Printing& print_;
+    Utilities& utilities_;
+    DirectoryBrowser& browser_;
     // Positions 0 to text_end; allocated without being touched, so that the memory of a text
     // is taken as the text grows.
     std::unique_ptr<TextCode[]> text_buffer_;

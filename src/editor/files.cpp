@@ -7,9 +7,11 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "platform/dos_paths.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
+#include "util/directory_browser.h"
 
 namespace torvela {
 
@@ -41,7 +43,7 @@ void Editor::load_file()
     }
     keep_text = false;
     if (!is_filled(run.current_file.view())) {
-        app_.browser.browse_directory("LOAD A FILE", "Load");
+        browser_.browse_directory("LOAD A FILE", "Load");
     }
     run.current_file = app_.host.drives().typed_path(run.current_file.view());
     files.open_text_input();
@@ -285,7 +287,7 @@ void Editor::import_record()
 void Editor::print_text()
 {
     auto& run = app_.run;
-    auto& print = app_.print;
+    auto& print = print_;
     const std::uint16_t kept_margin = print.left_margin;
     if (paragraph_print) {
         // The paragraph's margin is in effect even when the print preparation does not ask

@@ -7,7 +7,7 @@
 #include "editor/editor.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 

@@ -7,7 +7,7 @@
 #include "print/escape_codes.h"
 #include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -22,7 +22,7 @@ constexpr int line_only = 1000;
 constexpr int reset_at_end = 10000;
 }  // namespace
 
-Printing::Printing(Subsystems& app) : app_(app) {}
+Printing::Printing(UiLayer& app) : app_(app) {}
 
 void Printing::write_printer(std::string_view bytes)
 {

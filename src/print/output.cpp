@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -166,7 +166,9 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
         if (in_utf8) {
             const std::string utf8 = snapshot_row(saved, row);
             if (to_editor) {
-                (void)app_.editor.append_row(utf8, platform::TextEncoding::utf8);
+                if (editor_ != nullptr) {
+                    (void)editor_->append_row(utf8, platform::TextEncoding::utf8);
+                }
             } else {
                 write_utf8_line(utf8);
             }
@@ -193,7 +195,9 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
         }
         if (to_editor) {
             // A row that no longer fits is left out with a beep.
-            (void)app_.editor.append_row(text);
+            if (editor_ != nullptr) {
+                (void)editor_->append_row(text);
+            }
         } else {
             print_line(text);
         }
@@ -203,7 +207,7 @@ void Printing::copy_screen_rows(int drop, int first_row, int last_row)
 bool Printing::snapshot_in_utf8(bool to_editor) const
 {
     if (to_editor) {
-        return app_.editor.holds_any_character();
+        return editor_ != nullptr && editor_->holds_any_character();
     }
     return print_to_file &&
            platform::utf8_locale(app_.host.environment("LC_ALL"), app_.host.environment("LC_CTYPE"),

@@ -8,15 +8,19 @@
 #include <string_view>
 
 #include "platform/dos_drives.h"
+#include "print/row_sink.h"
 #include "store/short_string.h"
 
 namespace torvela {
 
-struct Subsystems;
+struct UiLayer;
 
 class Printing {
 public:
-    explicit Printing(Subsystems& app);
+    explicit Printing(UiLayer& app);
+
+    // The rows copied while the output goes to "editor" go to this sink from then on.
+    void connect_editor(RowSink& editor) { editor_ = &editor; }
 
     // The print file that the program names itself when the user names none.
     static constexpr std::string_view default_print_file = "PRINTOUT.TXT";
@@ -92,7 +96,8 @@ private:
 
     static constexpr std::size_t max_status_text = 70;
 
-    Subsystems& app_;
+    UiLayer& app_;
+    RowSink* editor_ = nullptr;    // connected once the editor exists
     int setup_choice_ = 1;         // the Print Setup item chosen last time
     bool printed_in_job_ = false;  // bytes reached the printer since the last print ended
     bool fallback_told_ = false;

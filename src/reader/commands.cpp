@@ -5,12 +5,15 @@
 #include <thread>
 
 #include "platform/read_ahead.h"
+#include "print/printing.h"
 #include "reader/byte_scan.h"
 #include "reader/reader.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
 #include "ui/poll_timer.h"
+#include "ui/ui_layer.h"
+#include "util/dos_command.h"
+#include "util/utilities.h"
 
 namespace torvela {
 
@@ -53,7 +56,7 @@ void Reader::turn()
         all_files_search_ = false;  // the user reads on from the hit
     }
     carry_out_command();
-    app_.utilities.run_utility_command();
+    utilities_.run_utility_command();
 }
 
 void Reader::carry_out_command()
@@ -245,9 +248,9 @@ void Reader::hypertext_popup()
         jump_pending_ = true;
     } else if (is_filled(run.target_path.view())) {
         if (item_parameters_) {
-            app_.dos.dos_command(run.target_path.view(), item_parameters_->view());
+            dos_.dos_command(run.target_path.view(), item_parameters_->view());
         } else {
-            app_.dos.dos_command(run.target_path.view());
+            dos_.dos_command(run.target_path.view());
         }
     }
     run.read_request = request;
@@ -281,7 +284,7 @@ void Reader::print_popup()
         app_.screen.restore_screen();
         app_.popup.clear_item_list();
         popup.popup_highlight = static_cast<std::int16_t>(start_item > 1 ? 100 + start_item : 0);
-        app_.print.restart_page_count();
+        print_.restart_page_count();
         const int chosen =
             popup.popup_menu({"Current page", "Entire file"}, "", "", "", popup_mode::print, 7);
         switch (chosen) {
@@ -289,7 +292,7 @@ void Reader::print_popup()
             // Set first, as for the entire file: Esc at the margin or at the align-paper
             // notice then cancels the print.
             run.print_mode = 98;
-            app_.print.prepare_print();
+            print_.prepare_print();
             if (app_.input.cancelled()) {
                 run.print_mode = 0;
             }
@@ -299,12 +302,12 @@ void Reader::print_popup()
                 open_window();  // the whole file, from its first window
             }
             current_line_ = 0;
-            app_.print.restart_page_count();
+            print_.restart_page_count();
             run.print_mode = 100;
-            app_.print.prepare_print();
+            print_.prepare_print();
             break;
         case 3:
-            app_.print.print_setup();
+            print_.print_setup();
             again = true;
             start_item = 3;
             break;
@@ -418,7 +421,7 @@ void Reader::find_text()
     bool found = false;
     bool stopped = false;
     if (input.command_code == command::f5) {
-        app_.db.search.ask_search_words();
+        app_.prompt.ask_search_words();
     } else {
         current_line_ = window_->next_line;
     }
@@ -472,7 +475,7 @@ void Reader::find_text()
         notice_shown_ = false;
         run.search_repeatable = found;
         if (!found && !stopped && !all_files_search_) {
-            app_.db.search.report_not_found();
+            app_.prompt.report_not_found();
         }
     }
     last_search_hit_ = found;

@@ -10,8 +10,8 @@
 #include "reader/byte_scan.h"
 #include "reader/reader.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/poll_timer.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -41,7 +41,7 @@ void Reader::search_all_files(int choice)
     if (choice != 2 && choice != 4) {
         return;
     }
-    app_.db.search.ask_search_words();
+    app_.prompt.ask_search_words();
     if (app_.input.cancelled()) {
         input.reset_command();
         return;

@@ -5,15 +5,24 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/editor.h"
 #include "platform/dos_paths.h"
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
-Reader::Reader(Subsystems& app, WindowLimits limits)
-    : app_(app), limits_(limits), window_(std::make_unique<ReaderWindow>(limits))
+Reader::Reader(UiLayer& app, Editor& editor, Utilities& utilities, DosCommand& dos, Printing& print,
+               WindowLimits limits)
+    : app_(app),
+      editor_(editor),
+      utilities_(utilities),
+      dos_(dos),
+      print_(print),
+      limits_(limits),
+      window_(std::make_unique<ReaderWindow>(limits))
 {
 }
 
@@ -56,7 +65,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.start_line = current_line_;
                 entry.window_start = window_->window_start();
                 entry.title_left = run.current_title.view();
-                app_.editor.run_editor();
+                editor_.run_editor();
                 app_.screen.ask_full_redraw();
             } else if (jump_pending_) {
                 if (level_ < max_levels) {
@@ -433,13 +442,13 @@ void Reader::print_page_hook()
     auto& run = app_.run;
     const ReaderWindow& w = *window_;
     const int rows = w.last_row - first_text_row;
-    const auto length = static_cast<int>(app_.print.page_length);
-    if (rows + static_cast<int>(app_.print.lines_on_page()) > length) {
-        app_.print.fill_page();
-        app_.print.new_page();
+    const auto length = static_cast<int>(print_.page_length);
+    if (rows + static_cast<int>(print_.lines_on_page()) > length) {
+        print_.fill_page();
+        print_.new_page();
     }
     if (run.print_mode > 0) {
-        app_.print.copy_screen_rows(w.indent, first_text_row, w.last_row);
+        print_.copy_screen_rows(w.indent, first_text_row, w.last_row);
         // A count of pages ends the print once that many are out.
         if (run.print_mode <= last_page_count && --run.print_mode == 0) {
             app_.files.close_output();

@@ -22,7 +22,11 @@ namespace torvela {
 
 class PollTimer;
 
-struct Subsystems;
+struct UiLayer;
+class Editor;
+class Utilities;
+class DosCommand;
+class Printing;
 
 // One level of the file stack.
 struct FileLevel {
@@ -38,7 +42,8 @@ class Reader {
 public:
     static constexpr int max_levels = 10;
 
-    explicit Reader(Subsystems& app, WindowLimits limits = {});
+    Reader(UiLayer& app, Editor& editor, Utilities& utilities, DosCommand& dos, Printing& print,
+           WindowLimits limits = {});
 
     // Shows the file. A show-file menu item hands over its parameters (its slot 5): the program
     // links followed from this showing get them; they end when it ends.
@@ -121,7 +126,11 @@ private:
     [[nodiscard]] bool stopped_between_files();
     [[nodiscard]] bool ask_abort();
 
-    Subsystems& app_;
+    UiLayer& app_;
+    Editor& editor_;
+    Utilities& utilities_;
+    DosCommand& dos_;
+    Printing& print_;
     WindowLimits limits_;
     std::unique_ptr<ReaderWindow> window_;
     platform::BlockFile file_;

@@ -1,8 +1,8 @@
-// The subsystems layer as the classes in it see the program: the ui layer below, the database
-// screens, the editor, the reader, printing and the utilities, and the few calls they make to
-// the main menu above them. The subsystems call one another freely; they are one layer. The
-// application object is a Subsystems, so a class here keeps a reference to it (named app_ as
-// everywhere) and reaches no further up than this.
+// The subsystems, built in their one-way order: printing, the DOS command and the directory
+// browser, the utilities, the editor, the reader, the database screens. Each is handed the ui
+// layer and the lower subsystems it calls, never a higher one; printing's copy of screen rows
+// reaches the editor through the row sink connected here. Only the application includes this
+// header: everything else includes the header of the subsystem it uses.
 #pragma once
 
 #include "db/database_screens.h"
@@ -16,44 +16,28 @@
 
 namespace torvela {
 
-// What the subsystems ask of the main menu; the application implements it.
-class MenuCalls {
-public:
-    // The Utilities popup is no print menu: the menu's pending print command is dropped.
-    virtual void clear_print_command() = 0;
-    // After a change of database the main menu starts on its first item.
-    virtual void select_first_item() = 0;
-
-protected:
-    MenuCalls() = default;
-    ~MenuCalls() = default;
-    MenuCalls(const MenuCalls&) = default;
-    MenuCalls& operator=(const MenuCalls&) = default;
-};
-
-struct Subsystems : UiLayer {
-    Subsystems(platform::Host& host_services, StoreCalls& store_up, UiCalls& ui_up,
-               MenuCalls& menu_up)
-        : UiLayer(host_services, store_up, ui_up),
-          db(*this),
-          editor(*this),
-          reader(*this),
-          print(*this),
-          utilities(*this),
-          dos(*this),
-          browser(*this),
-          menu_calls(menu_up)
+struct Subsystems {
+    Subsystems(UiLayer& ui, MenuCalls& menu)
+        : print(ui),
+          dos(ui),
+          browser(ui),
+          utilities(ui, print, dos, browser, menu),
+          editor(ui, print, utilities, browser),
+          reader(ui, editor, utilities, dos, print),
+          db(ui, editor, reader, print, utilities, browser)
     {
+        print.connect_editor(editor);
     }
+    Subsystems(const Subsystems&) = delete;
+    Subsystems& operator=(const Subsystems&) = delete;
 
-    DatabaseScreens db;
-    Editor editor;
-    Reader reader;
     Printing print;
-    Utilities utilities;
     DosCommand dos;
     DirectoryBrowser browser;
-    MenuCalls& menu_calls;
+    Utilities utilities;
+    Editor editor;
+    Reader reader;
+    DatabaseScreens db;
 };
 
 }  // namespace torvela

@@ -398,4 +398,23 @@ void Prompt::ask_with_history(std::string_view message, int kind)
     }
 }
 
+void Prompt::ask_search_words()
+{
+    RunState& run = app_.run;
+    if (!app_.input.cancelled()) {
+        ask("Search word(s):", 21, prompt_kind::search_words);
+        if (!app_.input.cancelled()) {
+            run.search_text = app_.line_input.line_buffer;
+        }
+    }
+    app_.screen.ask_redraw();
+}
+
+void Prompt::report_not_found()
+{
+    app_.run.search_repeatable = false;
+    ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
+    app_.input.reset_command();
+}
+
 }  // namespace torvela

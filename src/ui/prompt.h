@@ -65,6 +65,10 @@ public:
     void enter_number();
     void show_esc_hint(int row);
     void ask_with_history(std::string_view message, int kind);
+    // The words of a search, asked on row 21 into search_text; Esc leaves search_text as it was.
+    void ask_search_words();
+    // "<words> not found!" on row 18, waiting for a key; a repeated search has nothing to repeat.
+    void report_not_found();
 
     // The answers of the last question.
     bool answer_yes = false;

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -40,7 +40,7 @@ int browse_step(BrowseKey key, int current, int count)
     return current;
 }
 
-DirectoryBrowser::DirectoryBrowser(Subsystems& app) : app_(app) {}
+DirectoryBrowser::DirectoryBrowser(UiLayer& app) : app_(app) {}
 
 void DirectoryBrowser::browse_directory(std::string_view title, std::string_view verb)
 {

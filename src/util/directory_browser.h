@@ -10,7 +10,7 @@
 
 namespace torvela {
 
-struct Subsystems;
+struct UiLayer;
 
 // Where the cursor goes in a list of count entries for a key of the number dialog; pure.
 enum class BrowseKey { up, down, page_down, page_up, tab, shift_tab, first, last };
@@ -18,7 +18,7 @@ enum class BrowseKey { up, down, page_down, page_up, tab, shift_tab, first, last
 
 class DirectoryBrowser {
 public:
-    explicit DirectoryBrowser(Subsystems& app);
+    explicit DirectoryBrowser(UiLayer& app);
 
     void browse_directory(std::string_view title, std::string_view verb);
 
@@ -38,7 +38,7 @@ private:
     [[nodiscard]] int clicked_entry() const;
     [[nodiscard]] bool marked(int n) const;
 
-    Subsystems& app_;
+    UiLayer& app_;
     std::vector<std::string> names_;  // entries 1..count; entry 0 is "NO FILES"
     std::string mask_ = "*.*";
     std::string listed_directory_;

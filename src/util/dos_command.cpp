@@ -9,7 +9,7 @@
 #include "platform/host_files.h"
 #include "platform/process.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
+#include "ui/ui_layer.h"
 
 namespace torvela {
 
@@ -103,7 +103,7 @@ bool is_posix_shell(std::string_view program)
     return false;
 }
 
-DosCommand::DosCommand(Subsystems& app) : app_(app) {}
+DosCommand::DosCommand(UiLayer& app) : app_(app) {}
 
 std::string DosCommand::clean_command_line(std::string_view line)
 {

@@ -13,7 +13,7 @@
 
 namespace torvela {
 
-struct Subsystems;
+struct UiLayer;
 
 // Program part and parameter part: the line up to its first blank, and the rest from that blank
 // on (at most 50 characters, the blank included).
@@ -25,7 +25,7 @@ struct Subsystems;
 
 class DosCommand {
 public:
-    explicit DosCommand(Subsystems& app);
+    explicit DosCommand(UiLayer& app);
 
     // Runs the command line. A menu item's action hands over the item's parameters (its slot
     // 5): they follow the command after a blank and the command returns without the return
@@ -48,7 +48,7 @@ private:
     [[nodiscard]] std::string host_directory();
     [[nodiscard]] std::string host_path_of(const std::string& dos_path);
 
-    Subsystems& app_;
+    UiLayer& app_;
 };
 
 }  // namespace torvela

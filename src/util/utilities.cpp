@@ -3,13 +3,20 @@
 
 #include <string>
 
+#include "print/printing.h"
 #include "store/text.h"
-#include "subsystems/subsystems.h"
 #include "ui/command_codes.h"
+#include "ui/ui_layer.h"
+#include "util/directory_browser.h"
+#include "util/dos_command.h"
 
 namespace torvela {
 
-Utilities::Utilities(Subsystems& app) : app_(app) {}
+Utilities::Utilities(UiLayer& app, Printing& print, DosCommand& dos, DirectoryBrowser& browser,
+                     MenuCalls& menu)
+    : app_(app), print_(print), dos_(dos), browser_(browser), menu_(menu)
+{
+}
 
 void Utilities::run_utility_command()
 {
@@ -22,17 +29,17 @@ void Utilities::run_utility_command()
     switch (code) {
     case command::alt_d:
         app_.run.target_path.clear();
-        app_.dos.dos_command(app_.run.target_path.view());
+        dos_.dos_command(app_.run.target_path.view());
         break;
     case command::dos_command:
-    case command::menu_dos_command: app_.dos.dos_command(app_.run.target_path.view()); break;
-    case command::alt_f8: app_.dos.dos_command(shell_program()); break;
+    case command::menu_dos_command: dos_.dos_command(app_.run.target_path.view()); break;
+    case command::alt_f8: dos_.dos_command(shell_program()); break;
     case command::alt_u: utilities_menu(); break;
     case command::print_file:
     case command::read_file:
     case command::alt_h: file_command(code); break;
     case command::alt_s: snapshot(); break;
-    case command::alt_f2: app_.print.print_setup(); break;
+    case command::alt_f2: print_.print_setup(); break;
     case command::alt_m: configuration_program(); break;
     case command::quit: exit_menu(); break;
     case command::alt_f9: change_database(); break;
@@ -49,7 +56,7 @@ void Utilities::run_item_command(std::string_view command_line, std::string_view
 {
     app_.screen.ask_redraw();
     app_.screen.save_screen();
-    app_.dos.dos_command(command_line, parameters);
+    dos_.dos_command(command_line, parameters);
     app_.input.clear_cancel();
 }
 
@@ -68,14 +75,14 @@ std::string Utilities::shell_program()
 void Utilities::utilities_menu()
 {
     app_.run.target_path.clear();
-    app_.menu_calls.clear_print_command();
+    menu_.clear_print_command();
     const int chosen = app_.popup.show_info_menu(2);
     if (chosen >= 1 && chosen <= 10) {
         app_.run.target_path =
             app_.store.settings[static_cast<std::size_t>(chosen)].slot[4].view().substr(0, 20);
     }
     if (!app_.input.cancelled() && chosen > 0) {
-        app_.dos.dos_command(app_.run.target_path.view());
+        dos_.dos_command(app_.run.target_path.view());
     }
 }
 
@@ -88,7 +95,7 @@ void Utilities::file_command(std::int16_t code)
     const std::string verb = code == command::print_file ? "PRINT"
                              : code == command::alt_h    ? "DELETE"
                                                          : "READ";
-    app_.browser.browse_directory(verb + " A FILE", verb);
+    browser_.browse_directory(verb + " A FILE", verb);
     if (app_.input.cancelled()) {
         app_.input.clear_cancel();
         return;
@@ -104,8 +111,8 @@ void Utilities::file_command(std::int16_t code)
         app_.run.read_request = false;
     } else if (code == command::print_file) {
         app_.run.print_mode = 100;
-        app_.print.restart_page_count();
-        app_.print.prepare_print();
+        print_.restart_page_count();
+        print_.prepare_print();
     }
 }
 
@@ -131,19 +138,19 @@ void Utilities::snapshot()
         files.output_file_name = app_.store.settings[static_cast<std::size_t>(chosen)].slot[2];
         app_.line_input.remember_input(files.output_file_name.view(), 2);
         app_.store.enter_current_directory();
-        app_.print.print_to_file = true;
+        print_.print_to_file = true;
         files.open_output();
     }
     app_.prompt.ask("Snapping to " + files.output_file_name.str(), 21, prompt_kind::notice);
-    app_.print.copy_screen_rows(0, 1, 22);
+    print_.copy_screen_rows(0, 1, 22);
     files.close_output();
     files.output_file_name.clear();
 }
 
 void Utilities::configuration_program()
 {
-    app_.dos.dos_command("CONFIG.EXE " + app_.store.database_name.str() + " " +
-                         int_text(app_.store.page_start));
+    dos_.dos_command("CONFIG.EXE " + app_.store.database_name.str() + " " +
+                     int_text(app_.store.page_start));
     app_.store.request_reload();
 }
 
@@ -232,7 +239,7 @@ void Utilities::change_database()
 {
     app_.line_input.last_file_name = ".MDF";
     if (!is_filled(app_.run.target_path.view())) {
-        app_.browser.browse_directory("CHANGE DATABASE", "Change to");
+        browser_.browse_directory("CHANGE DATABASE", "Change to");
     }
     const std::string_view target = app_.run.target_path.view();
     if (!app_.input.cancelled() && app_.files.file_exists(target)) {
@@ -253,7 +260,7 @@ void Utilities::change_database()
         remember_database_left();
         app_.line_input.remember_input(target, 2);
         app_.store.database_name = app_.run.target_path;
-        app_.menu_calls.select_first_item();
+        menu_.select_first_item();
         app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, prompt_kind::notice);
         app_.store.open_database();
     }

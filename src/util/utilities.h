@@ -10,10 +10,14 @@
 #include <string_view>
 
 #include "store/short_string.h"
+#include "util/menu_calls.h"
 
 namespace torvela {
 
-struct Subsystems;
+struct UiLayer;
+class Printing;
+class DosCommand;
+class DirectoryBrowser;
 
 struct DatabaseListEntry {
     ShortString<50> name;
@@ -24,7 +28,8 @@ struct DatabaseListEntry {
 
 class Utilities {
 public:
-    explicit Utilities(Subsystems& app);
+    Utilities(UiLayer& app, Printing& print, DosCommand& dos, DirectoryBrowser& browser,
+              MenuCalls& menu);
 
     void run_utility_command();
     // A menu item's command with the item's parameters, run as the DOS command key runs one.
@@ -45,7 +50,11 @@ private:
     void remember_database_left();
     [[nodiscard]] std::string shell_program();
 
-    Subsystems& app_;
+    UiLayer& app_;
+    Printing& print_;
+    DosCommand& dos_;
+    DirectoryBrowser& browser_;
+    MenuCalls& menu_;
 };
 
 }  // namespace torvela
