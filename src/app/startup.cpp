@@ -132,7 +132,6 @@ void App::main_loop_pass()
     run.read_request = false;
     menu.largest_print_value = 0;
     print.clear_page_count();
-    run.reader_active = false;
     run.link_pending = false;
     menu.main_menu();
 }

@@ -412,7 +412,7 @@ void RecordEditor::add_records()
     Input& input = app_.input;
     adding_ = true;
     // S repeats nothing on the add screen; a search's next step sets it again.
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     if (store.refuse_when_read_only()) {
         app_.input.cancel();
     } else if (run.record_count >= layout_.record_limit()) {

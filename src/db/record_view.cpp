@@ -176,7 +176,7 @@ void DatabaseScreens::show_single_view(bool edit_view)
             screen.show_end_of_file(23);
         }
         const SearchHit& hit = search.hit();
-        if ((run.search_kind == 1 || run.search_kind == 5) && run.search_repeatable &&
+        if ((run.search_kind == 1 || run.search_kind == 5) && app_.screen.search_repeatable() &&
             hit.column > 0) {
             const std::string_view text = run.search_text.view();
             screen.put_message(

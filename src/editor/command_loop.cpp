@@ -32,6 +32,13 @@ void Editor::run_editor(std::string_view item_parameter)
     item_parameter_.clear();
 }
 
+void Editor::run_editor_from_reader(std::string_view file_shown)
+{
+    reader_file_ = ShortString<50>(file_shown);
+    run_editor();
+    reader_file_.reset();
+}
+
 void Editor::start_editor()
 {
     auto& run = app_.run;

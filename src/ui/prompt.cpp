@@ -278,7 +278,7 @@ void Prompt::choose_record(int kind)
         run.current_record = run.record_count;
     }
     if (run.search_kind != 0) {
-        run.search_repeatable = true;
+        app_.screen.offer_search_repeat();
     }
     screen.put_centered(info_line.view(), 2, 20, 78);
     field_width_ = 4;
@@ -412,7 +412,7 @@ void Prompt::ask_search_words()
 
 void Prompt::report_not_found()
 {
-    app_.run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
     app_.input.reset_command();
 }

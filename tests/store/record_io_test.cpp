@@ -151,7 +151,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ(3, store.menu_page_items);
     EXPECT_EQ(1, run.anchor_record);
     EXPECT_EQ(1, run.current_record);
-    EXPECT_TRUE(run.sound_on);
+    EXPECT_TRUE(t.app->files.sound_on());
 }
 
 TEST_F(Store, TodayIsTheSystemDateButNeverBeforeTheHeadingDate)
