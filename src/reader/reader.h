@@ -55,6 +55,10 @@ public:
     // file, Esc asks whether to abort the search.
     void search_all_files(int choice);
 
+    // Whether a file is shown: from the start of the reader's loop until read_file ends, also
+    // while a screen opened from the reader runs.
+    [[nodiscard]] bool showing() const { return showing_; }
+
     // Window sizes; tests shrink them. Takes effect at the next read_file.
     void set_limits(WindowLimits limits);
 
@@ -123,10 +127,9 @@ private:
     // The search across files.
     // Shows one file of the search; returns false when the user chose to abort the search.
     bool search_one_file(std::string_view name, std::string_view title);
-    // The files of the listing (entries[files[k]]) read ahead on helper threads, each looked
-    // at for the search words; nullptr when they cannot be (then every file is searched).
-    [[nodiscard]] std::unique_ptr<platform::FilesReadAhead> read_files_ahead(
-        const std::vector<platform::DirEntry>& entries, const std::vector<std::size_t>& files);
+    // The files of the current directory read ahead on helper threads, each looked at for the
+    // search words; nullptr when they cannot be (then every file is searched).
+    [[nodiscard]] std::unique_ptr<platform::FilesReadAhead> read_files_ahead();
     [[nodiscard]] bool stopped_between_files();
     [[nodiscard]] bool ask_abort();
 
@@ -164,6 +167,7 @@ private:
     // A link or help page chosen on the page shown: its file comes next on the file stack.
     bool jump_pending_ = false;
     // The search across files: it goes on (until the user reads on from a hit), at this step.
+    bool showing_ = false;
     bool all_files_search_ = false;
     std::uint16_t file_search_index_ = 0;
     bool last_search_hit_ = false;  // the last search in the file found its words

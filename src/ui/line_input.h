@@ -34,6 +34,10 @@ public:
     // into the page.
     void edit_line(int mode, std::string_view text, int column, int row, int max_length,
                    bool upper_case, int start_position, platform::TextPage* page = nullptr);
+    // edit_line on a slot of the record being edited, where F7 (which clears the slot) and F8
+    // end the input too, as they pull the texts below up and push them down.
+    void edit_record_slot(int mode, std::string_view text, int column, int row, int max_length,
+                          int start_position);
 
     bool insert_mode = true;
     bool insert_shown = false;
@@ -65,8 +69,13 @@ private:
         int cursor = 1;
         int recall_index = 10;
         bool replace_first = false;
+        bool record_slot = false;  // F7 and F8 end the input
         platform::TextPage* page = nullptr;
     };
+
+    [[nodiscard]] Field field_for(int mode, int column, int row, int max_length, int start_position,
+                                  platform::TextPage* page) const;
+    void edit_field(Field field, std::string_view text, bool upper_case);
 
     void show_insert_state();
     void draw_field(const Field& field, std::uint8_t attribute, char pad);

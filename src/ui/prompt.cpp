@@ -60,7 +60,6 @@ void Prompt::show_error(std::string_view message, int row)
 void Prompt::put_question(std::string_view message, int row, int kind, Closing closing)
 {
     auto& screen = app_.screen;
-    auto& run = app_.run;
     auto& line = app_.line_input;
     std::string text(message.substr(0, std::min<std::size_t>(message.size(), 80)));
     std::uint8_t attribute = screen.colour[5];
@@ -76,7 +75,6 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
     line.insert_mode = true;
     line.insert_shown = true;
     line.line_wrapped = false;
-    run.modify_mode = false;
 
     const Layout layout = lay_out(kind, text, row);
     draw_box(kind, layout);
@@ -312,7 +310,7 @@ void Prompt::choose_record(int kind)
         run.current_record = run.record_count;
     }
     if (run.search_kind != 0) {
-        run.search_repeatable = true;
+        app_.screen.offer_search_repeat();
     }
     screen.put_centered(info_line.view(), 2, 20, 78);
     field_width_ = 4;
@@ -448,7 +446,7 @@ void Prompt::ask_search_words(bool any_character)
 
 void Prompt::report_not_found()
 {
-    app_.run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
     app_.input.reset_command();
 }

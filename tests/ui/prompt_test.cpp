@@ -319,7 +319,7 @@ TEST(AskRecord, AnActiveSearchMakesTheSearchRepeatable)
     t.app->run.search_kind = 2;
     t.host.press(key::enter);
     t.app->prompt.ask("Mark", 13, 21);
-    EXPECT_TRUE(t.app->run.search_repeatable);
+    EXPECT_TRUE(t.app->screen.search_repeatable());
 }
 
 TEST(AskText, SearchWordsOfferThePreviousSearch)
