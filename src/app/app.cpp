@@ -60,6 +60,8 @@ void App::set_colour(int index, std::uint8_t attribute)
     screen.colour[static_cast<std::size_t>(index)] = attribute;
 }
 
+void App::database_left() { screen.end_search_repeat(); }
+
 void App::database_opened()
 {
     screen.last_frame_colour = screen.colour[1];

@@ -82,6 +82,7 @@ private:
     void poll_command() override;
     void directory_entered(std::string_view directory) override;
     void set_colour(int index, std::uint8_t attribute) override;
+    void database_left() override;
     void database_opened() override;
     void end_print_job() override;
     // UiCalls
