@@ -152,7 +152,7 @@ void Editor::load_chosen_file()
 void Editor::search_text_below()
 {
     app_.screen.ask_redraw();
-    app_.prompt.ask_search_words();
+    app_.prompt.ask_search_words(holds_any_character());
     if (app_.input.cancelled()) {
         return;
     }
