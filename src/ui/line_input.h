@@ -28,10 +28,10 @@ public:
 
     // Edits text in a field at (column, row); the result is left in line_buffer. Modes: 1 plain
     // field, 2 and 3 prompts (the first printable key replaces the offered text), 21 an extra
-    // line with word wrap at max_length, 31 the editor's line with wrap at the right margin.
-    // With a page, text and line_buffer are bytes of that page (a UTF-8 text of the editor):
-    // every typed character goes in, code page 437 texts (names, dates, keywords) are taken
-    // into the page.
+    // line with word wrap at max_length, 31 the editor's line with wrap at max_length (the right
+    // margin) and room up to 80 characters. With a page, text and line_buffer are bytes of that
+    // page (a UTF-8 text of the editor): every typed character goes in, code page 437 texts (names,
+    // dates, keywords) are taken into the page.
     void edit_line(int mode, std::string_view text, int column, int row, int max_length,
                    bool upper_case, int start_position, platform::TextPage* page = nullptr);
     // edit_line on a slot of the record being edited, where F7 (which clears the slot) and F8
