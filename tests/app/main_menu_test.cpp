@@ -1,5 +1,7 @@
 // The main menu on the virtual host: the home screen, items run by letter, sub-menus and the
 // history, linked items, the main commands and the menu search.
+#include "app/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
