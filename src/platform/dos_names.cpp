@@ -260,10 +260,12 @@ void ShortNameTable::update(const std::vector<std::string>& host_names)
     release_gone_plain_names();
     by_host_.reserve(present_.size());
     by_short_.reserve(present_.size());
-    std::vector<std::string> fresh;
+    std::vector<const std::string*> fresh;
+    fresh.reserve(host_names.size());
+    const bool first_names = by_host_.empty();
     for (const auto& host_name : host_names) {
-        if (by_host_.count(host_name) == 0) {
-            fresh.push_back(host_name);
+        if (first_names || by_host_.count(host_name) == 0) {
+            fresh.push_back(&host_name);
         }
     }
     auto need_alias = give_plain_names(fresh);
@@ -285,14 +287,16 @@ void ShortNameTable::release_gone_plain_names()
     }
 }
 
-std::vector<std::string> ShortNameTable::give_plain_names(const std::vector<std::string>& fresh)
+std::vector<std::string> ShortNameTable::give_plain_names(
+    const std::vector<const std::string*>& fresh)
 {
     // A name that is its own plain name (upper-case ASCII) wins its claim over every other
     // claimant, so it takes the name at once; the others are grouped by the name they would
     // show.
     std::unordered_map<std::string, std::vector<std::string>> claims;
     std::vector<std::string> need_alias;
-    for (const auto& host_name : fresh) {
+    for (const std::string* fresh_name : fresh) {
+        const std::string& host_name = *fresh_name;
         auto plain = plain_short_name(host_name);
         if (!plain) {
             need_alias.push_back(host_name);

@@ -70,7 +70,7 @@ public:
 private:
     void release_gone_plain_names();
     // Gives the free plain names; returns the host names that need an alias.
-    std::vector<std::string> give_plain_names(const std::vector<std::string>& fresh);
+    std::vector<std::string> give_plain_names(const std::vector<const std::string*>& fresh);
     // Gives the plain name to the host name unless a present file holds it; true when given.
     bool claim_plain_name(const std::string& plain, const std::string& host_name);
     void give_aliases(const std::vector<std::string>& host_names);

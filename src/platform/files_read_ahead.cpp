@@ -1,7 +1,8 @@
-// The files of a listing read ahead on helper threads: open, fstat, read, close each, then the
-// look; the verdicts handed over in the listing's order.
+// The files of a directory read ahead on helper threads: the directory listed, then open,
+// fstat, read, close each file and the look; the verdicts handed over by name.
 #include "platform/files_read_ahead.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,30 +19,34 @@ constexpr std::size_t padding = 128;  // room after the bytes for the looks' wid
 
 }  // namespace
 
-FilesReadAhead::FilesReadAhead(const std::string& host_directory,
-                               std::vector<std::string> host_names, Look look, unsigned readers,
-                               std::uint32_t largest)
+FilesReadAhead::FilesReadAhead(const std::string& host_directory, Look look, Wanted wanted,
+                               unsigned readers)
+    : FilesReadAhead(host_directory, std::move(look), std::move(wanted), readers, Limits{})
+{
+}
+
+FilesReadAhead::FilesReadAhead(const std::string& host_directory, Look look, Wanted wanted,
+                               unsigned readers, Limits limits)
     : directory_(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-      names_(std::move(host_names)),
       look_(std::move(look)),
-      largest_(largest),
-      ahead_(256),
-      verdicts_(std::make_unique<std::atomic<int>[]>(names_.size()))
+      wanted_(std::move(wanted)),
+      limits_(limits)
 {
     // Without its directory no file can be read ahead: every verdict is then unknown.
-    if (directory_ < 0) {
+    if (directory_ < 0 || readers == 0) {
+        listed_ = true;
         return;
     }
     for (unsigned k = 0; k < readers; ++k) {
-        readers_.emplace_back([this] { serve(); });
+        readers_.emplace_back([this, k] { serve(k == 0); });
     }
 }
 
 FilesReadAhead::~FilesReadAhead()
 {
     stop_ = true;
-    wanted_ = none;
-    wanted_.notify_all();
+    ++progress_;
+    progress_.notify_all();
     for (std::thread& reader : readers_) {
         reader.join();
     }
@@ -50,36 +55,88 @@ FilesReadAhead::~FilesReadAhead()
     }
 }
 
-FilesReadAhead::Verdict FilesReadAhead::verdict(std::size_t k)
+void FilesReadAhead::list()
 {
-    if (k >= names_.size() || readers_.empty()) {
-        return Verdict::unknown;
+    // The lister reads the directory through a descriptor of its own, as the readers open the
+    // files beside the first one.
+    const int fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (dir == nullptr && fd >= 0) {
+        ::close(fd);
     }
-    if (k > wanted_.load(std::memory_order_relaxed)) {
-        wanted_ = k;
-        if (k % (ahead_ / 4) == 0) {
-            wake_idle_readers();
+    while (dir != nullptr && !stop_.load()) {
+        const dirent* item = ::readdir(dir);
+        if (item == nullptr) {
+            break;
+        }
+        const bool may_be_file =
+            item->d_type == DT_REG || item->d_type == DT_UNKNOWN || item->d_type == DT_LNK;
+        if (may_be_file && wanted_(item->d_name)) {
+            names_.emplace_back(item->d_name);
         }
     }
+    if (dir != nullptr) {
+        ::closedir(dir);
+    }
+    index_.reserve(names_.size());
+    for (std::size_t k = 0; k < names_.size(); ++k) {
+        index_.emplace(names_[k], k);
+    }
+    verdicts_ = std::make_unique<std::atomic<int>[]>(names_.size());
+    taken_ = std::make_unique<std::atomic<bool>[]>(names_.size());
+    sizes_ = std::make_unique<std::uint32_t[]>(names_.size());
+    listed_ = true;
+    listed_.notify_all();
+}
+
+FilesReadAhead::Verdict FilesReadAhead::verdict(const std::string& host_name)
+{
+    while (!listed_.load()) {
+        listed_.wait(false);
+    }
+    const auto found = index_.find(host_name);
+    if (found == index_.end()) {
+        return Verdict::unknown;
+    }
+    const std::size_t k = found->second;
     int v = verdicts_[k].load(std::memory_order_acquire);
     if (v == not_in) {
         // Told before the last look, so that a reader that puts the verdict in after it sees
-        // that it is awaited and wakes the caller.
+        // that it is awaited and wakes the caller; an idle reader takes this file next.
         awaited_ = k;
-        wake_idle_readers();
+        wake_readers();
         while ((v = verdicts_[k].load()) == not_in) {
             verdicts_[k].wait(not_in);
         }
         awaited_ = none;
     }
+    const auto budget = static_cast<std::int64_t>(limits_.budget);
+    const std::int64_t before = ahead_bytes_.fetch_sub(sizes_[k]);
+    if (before >= budget && before - sizes_[k] < budget) {
+        wake_readers();
+    }
     return static_cast<Verdict>(v - 1);
 }
 
-void FilesReadAhead::wake_idle_readers()
+void FilesReadAhead::wake_readers()
 {
     if (idle_.load() > 0) {
-        wanted_.notify_all();
+        ++progress_;
+        progress_.notify_all();
     }
+}
+
+bool FilesReadAhead::may_take() const
+{
+    if (stop_.load()) {
+        return true;
+    }
+    const std::size_t awaited = awaited_.load();
+    if (awaited != none && !taken_[awaited].load()) {
+        return true;
+    }
+    return next_.load() >= names_.size() ||
+           ahead_bytes_.load() < static_cast<std::int64_t>(limits_.budget);
 }
 
 std::size_t FilesReadAhead::take_next()
@@ -88,31 +145,49 @@ std::size_t FilesReadAhead::take_next()
         if (stop_.load()) {
             return none;
         }
-        std::size_t k = next_.load();
-        if (k >= names_.size()) {
+        // The file the caller waits for comes first.
+        const std::size_t awaited = awaited_.load();
+        if (awaited != none && !taken_[awaited].exchange(true)) {
+            return awaited;
+        }
+        if (ahead_bytes_.load() < static_cast<std::int64_t>(limits_.budget)) {
+            for (std::size_t k = next_++; k < names_.size(); k = next_++) {
+                if (!taken_[k].exchange(true)) {
+                    return k;
+                }
+            }
+            return none;  // every file is taken: one the caller waits for is being read
+        }
+        if (next_.load() >= names_.size()) {
             return none;
         }
-        const std::size_t wanted = wanted_.load();
-        if (k < wanted || k - wanted < ahead_) {
-            if (next_.compare_exchange_weak(k, k + 1)) {
-                return k;
-            }
-            continue;
-        }
-        // Too far ahead: wait until the caller moves on. Counted idle before the wait looks at
-        // the caller's place again, so that a caller that moves after it wakes this reader.
+        // Far enough ahead: wait until the caller asks for more. Counted idle before looking
+        // again, so that a caller that moves after the look wakes this reader.
+        const unsigned seen = progress_.load();
         ++idle_;
-        wanted_.wait(wanted);
+        if (!may_take()) {
+            progress_.wait(seen);
+        }
         --idle_;
     }
 }
 
-void FilesReadAhead::serve()
+void FilesReadAhead::serve(bool lister)
 {
-    std::vector<std::uint8_t> buffer(std::size_t{largest_} + 1 + padding);
+    if (lister) {
+        list();
+    } else {
+        while (!listed_.load()) {
+            listed_.wait(false);
+        }
+    }
+    std::vector<std::uint8_t> buffer(std::size_t{limits_.largest} + 1 + padding);
     for (std::size_t k = take_next(); k != none; k = take_next()) {
-        const Verdict v = read_and_look(names_[k], buffer);
-        verdicts_[k] = static_cast<int>(v) + 1;
+        std::uint32_t got = 0;
+        const Verdict v = read_and_look(names_[k], buffer, got);
+        sizes_[k] = got;
+        ahead_bytes_ += got;
+        verdicts_[k].store(static_cast<int>(v) + 1, std::memory_order_release);
         if (awaited_.load() == k) {
             verdicts_[k].notify_one();
         }
@@ -120,7 +195,8 @@ void FilesReadAhead::serve()
 }
 
 FilesReadAhead::Verdict FilesReadAhead::read_and_look(const std::string& name,
-                                                      std::vector<std::uint8_t>& buffer)
+                                                      std::vector<std::uint8_t>& buffer,
+                                                      std::uint32_t& got_bytes)
 {
     const int fd = ::openat(directory_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -128,7 +204,7 @@ FilesReadAhead::Verdict FilesReadAhead::read_and_look(const std::string& name,
     }
     struct stat info {};
     Verdict v = Verdict::unknown;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= largest_) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limits_.largest) {
         // One byte more than the file had is asked for: a file that grew is left to the caller.
         const auto want = static_cast<std::size_t>(info.st_size) + 1;
         std::size_t got = 0;
@@ -148,8 +224,8 @@ FilesReadAhead::Verdict FilesReadAhead::read_and_look(const std::string& name,
         if (got < want) {
             std::fill(buffer.begin() + 1 + static_cast<std::ptrdiff_t>(got),
                       buffer.begin() + 1 + static_cast<std::ptrdiff_t>(got + padding), 13);
-            v = look_(buffer.data(), static_cast<std::uint32_t>(got)) ? Verdict::look_at_it
-                                                                      : Verdict::pass_it_over;
+            got_bytes = static_cast<std::uint32_t>(got);
+            v = look_(buffer.data(), got_bytes) ? Verdict::look_at_it : Verdict::pass_it_over;
         }
     }
     close(fd);

@@ -56,10 +56,11 @@ void Reader::search_all_files(int choice)
             platform::dos_attribute::read_only | platform::dos_attribute::hidden |
             platform::dos_attribute::system | platform::dos_attribute::volume_label |
             platform::dos_attribute::archive;
+        // The files of the directory are read ahead and looked at on helper threads, which
+        // begin while the listing is read here: a file whose bytes do not hold the words
+        // anywhere cannot give a hit, and is passed over without being opened in the reader.
+        const auto ahead = read_files_ahead();
         const auto entries = app_.host.drives().find_names("*.*", files_only);
-        // The files to search, read ahead and looked at on helper threads in the listing's
-        // order: a file whose bytes do not hold the words anywhere cannot give a hit, and is
-        // passed over without being opened in the reader.
         std::vector<std::size_t> files;
         for (std::size_t k = 0; k < entries.size(); ++k) {
             if ((entries[k].attributes & platform::dos_attribute::directory) == 0 &&
@@ -67,12 +68,12 @@ void Reader::search_all_files(int choice)
                 files.push_back(k);
             }
         }
-        const auto ahead = read_files_ahead(entries, files);
         PollTimer poll;
         for (std::size_t f = 0; f < files.size(); ++f) {
             const auto& entry = entries[files[f]];
             file_search_index_ = static_cast<std::uint16_t>(files[f] + 1);
-            if (ahead && ahead->verdict(f) == platform::FilesReadAhead::Verdict::pass_it_over) {
+            if (ahead && ahead->verdict(entry.host_name) ==
+                             platform::FilesReadAhead::Verdict::pass_it_over) {
                 if (poll.due() && stopped_between_files()) {
                     break;
                 }
@@ -113,22 +114,11 @@ void Reader::search_all_files(int choice)
     input.reset_command();
 }
 
-std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead(
-    const std::vector<platform::DirEntry>& entries, const std::vector<std::size_t>& files)
+std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead()
 {
-    if (files.empty()) {
+    const auto directory = app_.host.drives().current_host_directory();
+    if (!directory) {
         return nullptr;
-    }
-    // The host directory of the listing, from the host path of its first file.
-    const auto first = app_.host.drives().existing_host_path(entries[files[0]].name);
-    if (!first) {
-        return nullptr;
-    }
-    const std::string directory = std::filesystem::path(*first).parent_path().string();
-    std::vector<std::string> names;
-    names.reserve(files.size());
-    for (std::size_t k : files) {
-        names.push_back(entries[k].host_name);
     }
     // The words as every encoding of text may hold them (code page 437, and composed and
     // decomposed UTF-8): a file that holds none of these forms cannot give a hit, whatever the
@@ -161,7 +151,10 @@ std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead(
     if (readers == 0) {
         return nullptr;
     }
-    return std::make_unique<platform::FilesReadAhead>(directory, std::move(names), look, readers);
+    // Program files and archives are not searched: the helpers pass over the host names
+    // that show them, as the search passes over their DOS names.
+    auto wanted = [](std::string_view host_name) { return searchable(host_name); };
+    return std::make_unique<platform::FilesReadAhead>(*directory, look, wanted, readers);
 }
 
 // Esc typed while files are passed over asks, as it asks after a file searched.

@@ -119,10 +119,9 @@ private:
     // The search across files.
     // Shows one file of the search; returns false when the user chose to abort the search.
     bool search_one_file(std::string_view name, std::string_view title);
-    // The files of the listing (entries[files[k]]) read ahead on helper threads, each looked
-    // at for the search words; nullptr when they cannot be (then every file is searched).
-    [[nodiscard]] std::unique_ptr<platform::FilesReadAhead> read_files_ahead(
-        const std::vector<platform::DirEntry>& entries, const std::vector<std::size_t>& files);
+    // The files of the current directory read ahead on helper threads, each looked at for the
+    // search words; nullptr when they cannot be (then every file is searched).
+    [[nodiscard]] std::unique_ptr<platform::FilesReadAhead> read_files_ahead();
     [[nodiscard]] bool stopped_between_files();
     [[nodiscard]] bool ask_abort();
 

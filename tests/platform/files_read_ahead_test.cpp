@@ -1,5 +1,6 @@
-// The files of a listing read ahead on helper threads: each verdict is the look's on that very
-// file, given in the listing's order; a file that cannot be read whole has none.
+// The files of a directory read ahead on helper threads: each verdict is the look's on that
+// very file, asked for by name in any order; a file that cannot be read whole, that the
+// helpers were not to read or that was not there has none.
 #include "platform/files_read_ahead.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,19 @@ namespace {
 using testing::TemporaryDirectory;
 using Verdict = FilesReadAhead::Verdict;
 
-TEST(FilesReadAhead, EachVerdictIsTheLooksOnThatFileInTheListingsOrder)
+bool holds_mark(const std::uint8_t* bytes, std::uint32_t size)
 {
-    for (unsigned readers : {1u, 3u}) {
-        SCOPED_TRACE("readers " + std::to_string(readers));
+    const std::string text(reinterpret_cast<const char*>(bytes) + 1, size);
+    return text.find("MARK") != std::string::npos;
+}
+
+TEST(FilesReadAhead, EachVerdictIsTheLooksOnThatFile)
+{
+    // A small budget makes the readers wait for the caller on the way.
+    for (const auto& [readers, budget] :
+         {std::pair{1u, std::uint64_t{1} << 20}, std::pair{3u, std::uint64_t{1} << 20},
+          std::pair{3u, std::uint64_t{2000}}}) {
+        SCOPED_TRACE("readers " + std::to_string(readers) + ", budget " + std::to_string(budget));
         TemporaryDirectory dir;
         std::vector<std::string> names;
         std::vector<Verdict> expected;
@@ -41,14 +51,16 @@ TEST(FilesReadAhead, EachVerdictIsTheLooksOnThatFileInTheListingsOrder)
         dir.make_directory("sub");
         names.push_back("sub");
         expected.push_back(Verdict::unknown);
+        dir.write("skip.zip", "MARK");
+        names.push_back("skip.zip");
+        expected.push_back(Verdict::unknown);  // not wanted: left to the caller
 
-        auto look = [](const std::uint8_t* bytes, std::uint32_t size) {
-            const std::string text(reinterpret_cast<const char*>(bytes) + 1, size);
-            return text.find("MARK") != std::string::npos;
-        };
-        FilesReadAhead ahead(dir.path().string(), names, look, readers, 4096);
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            EXPECT_EQ(expected[k], ahead.verdict(k)) << names[k];
+        auto wanted = [](std::string_view name) { return name.find(".zip") == name.npos; };
+        FilesReadAhead ahead(dir.path().string(), holds_mark, wanted, readers,
+                             FilesReadAhead::Limits{4096, budget});
+        // Asked for in an order of the caller's own, not the directory's.
+        for (std::size_t k = names.size(); k-- > 0;) {
+            EXPECT_EQ(expected[k], ahead.verdict(names[k])) << names[k];
         }
     }
 }
@@ -56,16 +68,21 @@ TEST(FilesReadAhead, EachVerdictIsTheLooksOnThatFileInTheListingsOrder)
 TEST(FilesReadAhead, ASearchThatStopsEarlyEndsItsReaders)
 {
     TemporaryDirectory dir;
-    std::vector<std::string> names;
     for (int k = 0; k < 500; ++k) {
-        const std::string name = "f" + std::to_string(k);
-        dir.write(name, "text");
-        names.push_back(name);
+        dir.write("f" + std::to_string(k), "text");
     }
     FilesReadAhead ahead(
-        dir.path().string(), names, [](const std::uint8_t*, std::uint32_t) { return false; }, 3);
-    EXPECT_EQ(Verdict::pass_it_over, ahead.verdict(0));
-    EXPECT_EQ(Verdict::pass_it_over, ahead.verdict(10));
+        dir.path().string(), [](const std::uint8_t*, std::uint32_t) { return false; },
+        [](std::string_view) { return true; }, 3, FilesReadAhead::Limits{4096, 64});
+    EXPECT_EQ(Verdict::pass_it_over, ahead.verdict("f0"));
+    EXPECT_EQ(Verdict::pass_it_over, ahead.verdict("f10"));
+}
+
+TEST(FilesReadAhead, ADirectoryThatCannotBeReadGivesNoVerdicts)
+{
+    FilesReadAhead ahead(
+        "/nonexistent/directory", holds_mark, [](std::string_view) { return true; }, 2);
+    EXPECT_EQ(Verdict::unknown, ahead.verdict("any.txt"));
 }
 
 }  // namespace
