@@ -103,7 +103,7 @@ Times measure(platform::VirtualHost& host, App& app, const std::string& name, in
         reader.find_text();
         reader.layout_page(true);
         const double t = seconds_since(start);
-        times.found = app.run.search_repeatable || reader.last_search_found() ||
+        times.found = app.screen.search_repeatable() || reader.last_search_found() ||
                       reader.window().more_after() == false;
         return t;
     });

@@ -60,6 +60,8 @@ void App::set_colour(int index, std::uint8_t attribute)
     screen.colour[static_cast<std::size_t>(index)] = attribute;
 }
 
+void App::database_left() { screen.end_search_repeat(); }
+
 void App::database_opened()
 {
     screen.last_frame_colour = screen.colour[1];
@@ -73,6 +75,8 @@ void App::quit_dialog() { title.quit_dialog(); }
 void App::block_prompt(int cursor) { editor.block_prompt(cursor); }
 
 std::optional<std::string_view> App::current_keyword() const { return db.search.chosen_keyword(); }
+
+bool App::reader_showing() const { return reader.showing(); }
 
 void App::clear_print_command() { menu.print_command = 0; }
 

@@ -82,12 +82,14 @@ private:
     void poll_command() override;
     void directory_entered(std::string_view directory) override;
     void set_colour(int index, std::uint8_t attribute) override;
+    void database_left() override;
     void database_opened() override;
     void end_print_job() override;
     // UiCalls
     void quit_dialog() override;
     void block_prompt(int cursor) override;
     [[nodiscard]] std::optional<std::string_view> current_keyword() const override;
+    [[nodiscard]] bool reader_showing() const override;
     // MenuCalls
     void clear_print_command() override;
     void select_first_item() override;

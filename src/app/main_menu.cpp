@@ -70,7 +70,7 @@ void MainMenu::main_menu()
     do {
         pass(first);
         first = false;
-    } while (app_.run.link_pending || redraw_requested_ || app_.run.search_repeatable);
+    } while (app_.run.link_pending || redraw_requested_ || app_.screen.search_repeatable());
 }
 
 void MainMenu::draw_main_screen()
@@ -109,7 +109,7 @@ void MainMenu::pass(bool first)
         draw_main_screen();
     }
     main_redraw_ = true;
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     run.read_request = false;
     run.target_path.clear();
     fill_item_list();
@@ -168,7 +168,7 @@ void MainMenu::pass(bool first)
         }
     }
     act_on_choice(hand_over);
-    if (!run.search_repeatable) {
+    if (!app_.screen.search_repeatable()) {
         if (hand_over.link_parameters) {
             app_.db.run_pending(hand_over.link_parameters->view());
         } else {
@@ -304,7 +304,7 @@ void MainMenu::cancel_search()
     auto& run = app_.run;
     run.print_mode = 0;
     run.search_kind = 0;
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     app_.input.reset_command();
     main_redraw_ = true;
     app_.screen.ask_redraw();

@@ -106,7 +106,7 @@ void MainMenu::show_search_hit(std::uint16_t hit)
         ("Search for " + run.search_text.str()).substr(0, 30);
     app_.store.show_menu_page(page);
     selected_item = static_cast<std::uint8_t>(std::max(position, 1));
-    run.search_repeatable = true;
+    app_.screen.offer_search_repeat();
     app_.screen.draw_rule(23);
 }
 

@@ -69,7 +69,6 @@ void App::start_up(const std::vector<std::string>& arguments)
     screen.frame_style = 1;
     input.clear_key_flags();
     input.clear_cancel();
-    run.modify_mode = false;
     store.read_current_directory();
     print.left_margin = 0;
     screen.colour = default_colours;
@@ -133,7 +132,6 @@ void App::main_loop_pass()
     run.read_request = false;
     menu.largest_print_value = 0;
     print.clear_page_count();
-    run.reader_active = false;
     run.link_pending = false;
     menu.main_menu();
 }

@@ -39,7 +39,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     RunState& run = app_.run;
     app_.store.open_data_files();
     if (!app_.store.data_files_open) {
-        run.search_repeatable = false;
+        app_.screen.end_search_repeat();
         return;
     }
     record_given_ = record > 0;
@@ -58,7 +58,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     const bool to_top_menu = app_.input.command_code == leave_screen;
     app_.input.reset_command();
     print_carry_ = 0;
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     if (to_top_menu) {
         // "T" and Alt-R return to the first page of the main menu.
         run.history_level = 1;
@@ -75,7 +75,7 @@ void DatabaseScreens::take_new_database()
     run.anchor_record = 1;
     remembered_record = 1;
     run.search_kind = 0;
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     search_done_ = false;
     print_carry_ = 0;
     mode_ = record_mode::browse;
@@ -146,7 +146,7 @@ void DatabaseScreens::screen_pass()
         // The first Esc ends the search, the second leaves the screen. S no longer repeats it.
         app_.input.reset_command();
         run.search_kind = 0;
-        run.search_repeatable = false;
+        app_.screen.end_search_repeat();
     }
     app_.popup.clear_item_list();
     run_pending();
@@ -409,7 +409,7 @@ void DatabaseScreens::run_pending(std::optional<std::string_view> item_parameter
 void DatabaseScreens::start_search(int mode)
 {
     RunState& run = app_.run;
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     if (mode < record_mode::prepared_search) {
         run.search_kind = 0;
         run.print_mode = 0;
@@ -456,7 +456,7 @@ void DatabaseScreens::abandon_search()
     app_.input.reset_command();
     run.search_kind = 0;
     // The record chooser offered to repeat the search; with none active, S repeats nothing.
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     app_.screen.ask_redraw();
 }
 

@@ -257,7 +257,7 @@ bool RecordSearch::match_slot()
         const std::size_t p =
             find_upper(store.work.slot[static_cast<std::size_t>(search_field_)].view(), needle);
         if (p > 0) {
-            run.search_repeatable = true;
+            app_.screen.offer_search_repeat();
             hit_ = {record_view::field_column - 1 + static_cast<int>(p),
                     search_field_ + record_view::field_row_offset};
             return true;
@@ -275,7 +275,7 @@ bool RecordSearch::match_slot()
         const std::size_t p =
             find_upper(store.work.slot[static_cast<std::size_t>(k)].view(), needle);
         if (p > 0) {
-            run.search_repeatable = true;
+            app_.screen.offer_search_repeat();
             hit_ = {record_view::line_column - 1 + static_cast<int>(p),
                     k + record_view::line_row_offset};
             return true;
@@ -369,7 +369,7 @@ bool RecordSearch::next_match(int direction)
     direction_ = direction < 0 ? -1 : 1;
     RunState& run = app_.run;
     RecordStore& store = app_.store;
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     app_.input.clear_cancel();
     hit_ = {};
     store.clear_record();
@@ -403,7 +403,7 @@ bool RecordSearch::next_match(int direction)
             }
             matched = record_matches();
             if (matched) {
-                run.search_repeatable = true;
+                app_.screen.offer_search_repeat();
             }
             show_search_number();
             if (matched) {

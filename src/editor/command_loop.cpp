@@ -32,6 +32,13 @@ void Editor::run_editor(std::string_view item_parameter)
     item_parameter_.clear();
 }
 
+void Editor::run_editor_from_reader(std::string_view file_shown)
+{
+    reader_file_ = ShortString<50>(file_shown);
+    run_editor();
+    reader_file_.reset();
+}
+
 void Editor::start_editor()
 {
     auto& run = app_.run;
@@ -45,7 +52,6 @@ void Editor::start_editor()
     block_operation = 0;
     line_input.insert_mode = true;
     line_input.insert_shown = false;
-    run.modify_mode = false;
     app_.screen.ask_full_redraw();
     cursor_column = resume_column;
     cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);

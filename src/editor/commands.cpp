@@ -123,8 +123,8 @@ void Editor::load_menu()
 {
     auto& run = app_.run;
     auto& popup = app_.popup;
-    const ShortString<50> first = run.reader_active ? run.current_file : document_name;
-    run.reader_active = false;
+    const ShortString<50> first = reader_file_ ? *reader_file_ : document_name;
+    reader_file_.reset();
     load_choice = popup.popup_menu(
         {first.view(), "Quick Letter", "Today's Journal", "Load any file", "Load any record"}, "",
         "", "Load Text", popup_mode::keep_list, 3);
@@ -153,7 +153,7 @@ void Editor::search_text_below()
 {
     auto& run = app_.run;
     app_.screen.ask_redraw();
-    app_.prompt.ask_search_words();
+    app_.prompt.ask_search_words(holds_any_character());
     if (app_.input.cancelled()) {
         return;
     }

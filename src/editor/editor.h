@@ -97,6 +97,9 @@ public:
     // opens today's journal, another text names the file to load. They hold for this run of the
     // editor only.
     void run_editor(std::string_view item_parameter = {});
+    // F4 in the reader hands over the file it shows: the first Load Text menu of this run of
+    // the editor offers it first.
+    void run_editor_from_reader(std::string_view file_shown);
 
     // Files, journal and letters.
     void ask_file_name();
@@ -243,7 +246,8 @@ private:
     bool edit_in_page_ = false;
     platform::TextForm text_form_;
     ShortString<50> item_parameter_;  // for the run of the editor that a menu item started
-    TextCodes old_line_;              // the cursor's line as the edit began
+    std::optional<ShortString<50>> reader_file_;  // for the run of the editor the reader started
+    TextCodes old_line_;                          // the cursor's line as the edit began
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.
     bool line_in_edit_ = false;
     // The file whose text was not loaded whole (a line cut to 80, or the text full before its

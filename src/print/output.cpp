@@ -92,7 +92,7 @@ void Printing::new_page()
         heading += "Page ";
         heading += int_text(page_number_);
         print_line(heading);
-        if (run.reader_active) {
+        if (app_.ui_calls.reader_showing()) {
             print_line(run.current_title);
         }
     }

@@ -343,7 +343,7 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
             app_.input.poll_command();
             if (app_.input.cancelled()) {
                 // The search stops on the window reached, as it stops on a window it searched.
-                app_.run.search_repeatable = false;
+                app_.screen.end_search_repeat();
                 window_->load(
                     start, [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
                         return read_bytes(offset, buffer, length);
@@ -421,15 +421,14 @@ void Reader::find_text()
     bool found = false;
     bool stopped = false;
     if (input.command_code == command::f5) {
-        app_.prompt.ask_search_words();
+        app_.prompt.ask_search_words(window_->encoding() == platform::TextEncoding::utf8);
     } else {
         current_line_ = window_->next_line;
     }
     if (!app_.input.cancelled()) {
         // A UTF-8 file may hold the words composed or decomposed; windows are passed over
         // unread only for words of one form.
-        const std::vector<std::string> forms =
-            search_forms(upper_case(run.search_text.view()), window_->encoding());
+        const std::vector<std::string> forms = current_search_forms(window_->encoding());
         const std::string wanted = forms.size() == 1 ? forms.front() : std::string();
         PollTimer poll;
         for (;;) {
@@ -473,7 +472,11 @@ void Reader::find_text()
             back_one_screen();
         }
         notice_shown_ = false;
-        run.search_repeatable = found;
+        if (found) {
+            app_.screen.offer_search_repeat();
+        } else {
+            app_.screen.end_search_repeat();
+        }
         if (!found && !stopped && !all_files_search_) {
             app_.prompt.report_not_found();
         }

@@ -65,7 +65,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
                 entry.start_line = current_line_;
                 entry.window_start = window_->window_start();
                 entry.title_left = run.current_title.view();
-                editor_.run_editor();
+                editor_.run_editor_from_reader(run.current_file.view());
                 app_.screen.ask_full_redraw();
             } else if (jump_pending_) {
                 if (level_ < max_levels) {
@@ -91,7 +91,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
         }
     }
     level_ = 0;
-    run.reader_active = false;
+    showing_ = false;
     app_.screen.ask_full_redraw();
     search_ahead_.reset();
     file_.close();
@@ -130,7 +130,7 @@ void Reader::reader_loop()
 {
     auto& run = app_.run;
     to_editor_ = false;
-    run.reader_active = true;
+    showing_ = true;
     locate_file();
     if (!is_filled(run.current_title.view())) {
         run.current_title = run.current_file.view();
@@ -248,7 +248,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
     } else {
         show_loading_notice();
     }
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     window_->load(
         start,
         [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
@@ -349,7 +349,7 @@ void Reader::layout_page(bool show)
         app_.files.close_output();
     }
     app_.screen.redraw_done();
-    run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     last_search_hit_ = false;
 }
 
@@ -367,6 +367,15 @@ void Reader::put_utf8_heading(std::string_view text, int row)
                        trimmed);
 }
 
+std::vector<std::string> Reader::current_search_forms(platform::TextEncoding encoding) const
+{
+    const std::string words = upper_case(app_.run.search_text.view());
+    if (encoding != platform::TextEncoding::utf8) {
+        return search_forms(words, encoding);
+    }
+    return utf8_search_forms(app_.prompt.search_words(words));
+}
+
 // The words found, in the colour of messages, where the row holds them.
 void Reader::show_hit_in_row(std::string_view text, int row)
 {
@@ -378,7 +387,7 @@ void Reader::show_hit_in_row(std::string_view text, int row)
             c = static_cast<char>(c - ('a' - 'A'));
         }
     }
-    for (std::string wanted : search_forms(upper_case(app_.run.search_text.view()), encoding)) {
+    for (std::string wanted : current_search_forms(encoding)) {
         for (char& c : wanted) {
             if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - ('a' - 'A'));
@@ -418,7 +427,7 @@ void Reader::draw_page()
             break;
         case RowKind::text: {
             screen.put_text_of(encoding, 1, row, screen.colour[1], text);
-            if (run.search_repeatable) {
+            if (app_.screen.search_repeatable()) {
                 show_hit_in_row(text, row);
             }
             break;

@@ -55,6 +55,10 @@ public:
     // file, Esc asks whether to abort the search.
     void search_all_files(int choice);
 
+    // Whether a file is shown: from the start of the reader's loop until read_file ends, also
+    // while a screen opened from the reader runs.
+    [[nodiscard]] bool showing() const { return showing_; }
+
     // Window sizes; tests shrink them. Takes effect at the next read_file.
     void set_limits(WindowLimits limits);
 
@@ -113,6 +117,10 @@ private:
     void draw_page();
     void put_utf8_heading(std::string_view text, int row);
     void show_hit_in_row(std::string_view text, int row);
+    // The forms of the search words a file of the encoding may hold them in; in a UTF-8 file
+    // the words as typed, with every character.
+    [[nodiscard]] std::vector<std::string> current_search_forms(
+        platform::TextEncoding encoding) const;
     void print_page_hook();
     void start_read_ahead(std::string_view wanted);
 
@@ -159,6 +167,7 @@ private:
     // A link or help page chosen on the page shown: its file comes next on the file stack.
     bool jump_pending_ = false;
     // The search across files: it goes on (until the user reads on from a hit), at this step.
+    bool showing_ = false;
     bool all_files_search_ = false;
     std::uint16_t file_search_index_ = 0;
     bool last_search_hit_ = false;  // the last search in the file found its words

@@ -82,8 +82,8 @@ void RecordStore::reset_database_state()
     RunState& run = app_.run;
     run.anchor_record = 1;
     run.link_pending = false;
-    run.sound_on = true;
-    run.search_repeatable = false;
+    app_.files.set_sound_on(true);
+    app_.store_calls.database_left();
     clear_record();
     run.current_record = 1;
     menu_file.close();

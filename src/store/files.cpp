@@ -161,7 +161,7 @@ std::uint16_t FileHelpers::close_output(Failure failure)
 
 void FileHelpers::beep()
 {
-    if (app_.run.sound_on) {
+    if (sound_on_) {
         app_.host.tone(300, 100);
         app_.host.tone(350, 50);
     }

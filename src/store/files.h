@@ -38,6 +38,10 @@ public:
     enum class Failure { shown, left_to_caller };
     std::uint16_t close_output(Failure failure = Failure::shown);
     void beep();
+    // Whether the beep sounds: Alt-Q turns it off and on; every database opened turns it on.
+    void toggle_sound() { sound_on_ = !sound_on_; }
+    void set_sound_on(bool on) { sound_on_ = on; }
+    [[nodiscard]] bool sound_on() const { return sound_on_; }
 
     ShortString<50> split_directory;
     ShortString<15> split_name;
@@ -49,6 +53,7 @@ public:
     platform::TextOutput output_file;
 
 private:
+    bool sound_on_ = true;
     StoreLayer& app_;
     std::uint16_t open_failure_ = 0;  // an output that could not be opened, for close_output
 };

@@ -33,23 +33,18 @@ struct RunState {
     std::uint16_t current_record = 1;
     std::uint16_t record_count = 0;
     std::uint16_t anchor_record = 0;
-    bool modify_mode = false;
-    bool add_mode = false;
 
     // Results and unwinding.
     bool io_ok = true;
     std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
-    bool search_repeatable = false;
     bool end_of_file_flag = false;
 
     // Searches and readers.
     std::int16_t search_kind = 0;
     bool no_wait = false;
-    bool reader_active = false;
 
     // Settings of the run.
     std::uint16_t right_margin = 0;
-    bool sound_on = true;
     bool link_pending = false;
 
     // Directories (capacity 50): the one last read from the system and the one to return to.

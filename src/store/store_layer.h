@@ -30,6 +30,9 @@ public:
     virtual void directory_entered(std::string_view directory) = 0;
     // Colour 1 to 6 as a database's settings records give them.
     virtual void set_colour(int index, std::uint8_t attribute) = 0;
+    // The database in use is left (for another, or to open it again): no search of it can be
+    // repeated any more.
+    virtual void database_left() = 0;
     // A database has been opened and its settings loaded.
     virtual void database_opened() = 0;
     // The output file was closed: a print job that went to it has ended.

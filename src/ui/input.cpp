@@ -241,7 +241,7 @@ void Input::act_on_extended_key()
     case scan::ctrl_home:
     case scan::ctrl_page_up: command_code = command::ctrl_home; break;
     case scan::shift_tab: command_code = command::shift_tab; break;
-    case scan::alt_q: app_.run.sound_on = !app_.run.sound_on; break;
+    case scan::alt_q: app_.files.toggle_sound(); break;
     case scan::alt_e: command_code = command::alt_e; break;
     case scan::alt_r: command_code = command::alt_r; break;
     case scan::alt_t: command_code = command::alt_t; break;

@@ -34,6 +34,10 @@ public:
     // into the page.
     void edit_line(int mode, std::string_view text, int column, int row, int max_length,
                    bool upper_case, int start_position, platform::TextPage* page = nullptr);
+    // edit_line on a slot of the record being edited, where F7 (which clears the slot) and F8
+    // end the input too, as they pull the texts below up and push them down.
+    void edit_record_slot(int mode, std::string_view text, int column, int row, int max_length,
+                          int start_position);
 
     bool insert_mode = true;
     bool insert_shown = false;
@@ -51,7 +55,8 @@ public:
     // Histories, entries 1 (oldest) to 10 (newest): command lines, file names, line texts.
     std::array<ShortString<50>, 11> command_history{};
     std::array<ShortString<50>, 11> file_history{};
-    std::array<ShortString<80>, 11> text_history{};
+    // Line texts in UTF-8, so that a line of a UTF-8 text is recalled with every character.
+    std::array<std::string, 11> text_history{};
 
 private:
     // The state of one edit_line call.
@@ -64,8 +69,13 @@ private:
         int cursor = 1;
         int recall_index = 10;
         bool replace_first = false;
+        bool record_slot = false;  // F7 and F8 end the input
         platform::TextPage* page = nullptr;
     };
+
+    [[nodiscard]] Field field_for(int mode, int column, int row, int max_length, int start_position,
+                                  platform::TextPage* page) const;
+    void edit_field(Field field, std::string_view text, bool upper_case);
 
     void show_insert_state();
     void draw_field(const Field& field, std::uint8_t attribute, char pad);
@@ -83,7 +93,7 @@ private:
     // when the page has none left.
     [[nodiscard]] std::optional<std::string> encode_cp437_in_page(Field& field,
                                                                   std::string_view text);
-    // The field's text as code page 437, for the histories.
+    // The field's text in UTF-8, for the line history.
     [[nodiscard]] std::string history_text(const Field& field) const;
     [[nodiscard]] bool wrap_line(Field& field, const std::string& kept, std::string_view text);
     void word_left(Field& field);
@@ -93,6 +103,8 @@ private:
     void backspace(Field& field);
     void go_to_end(Field& field);
     void recall_line(Field& field);
+    // Adds a line text in UTF-8 to the line history.
+    void remember_line_text(std::string_view utf8);
     void drop_rest_of_paste();
 
     UiLayer& app_;

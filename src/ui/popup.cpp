@@ -112,11 +112,10 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
         return 0;
     }
     app_.line_input.line_wrapped = false;
-    run.modify_mode = false;
     if (mode != main_menu_mode) {
         screen.clear_area(23);
     }
-    if (run.reader_active) {
+    if (app_.ui_calls.reader_showing()) {
         screen.put_normal(std::string(80, ' '), 1, 23);
     }
     if (mode == print_mode_menu) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dos_names.h"
+#include "platform/text_form.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
 #include "ui/ui_layer.h"
@@ -58,7 +60,6 @@ void Prompt::show_error(std::string_view message, int row)
 void Prompt::put_question(std::string_view message, int row, int kind, Closing closing)
 {
     auto& screen = app_.screen;
-    auto& run = app_.run;
     auto& line = app_.line_input;
     std::string text(message.substr(0, std::min<std::size_t>(message.size(), 80)));
     std::uint8_t attribute = screen.colour[5];
@@ -74,7 +75,6 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
     line.insert_mode = true;
     line.insert_shown = true;
     line.line_wrapped = false;
-    run.modify_mode = false;
 
     const Layout layout = lay_out(kind, text, row);
     draw_box(kind, layout);
@@ -105,6 +105,14 @@ std::uint16_t Prompt::ask_number(std::string_view message, int row, int kind,
     number_max = kept_max;
     app_.line_input.tab_pages = kept_tab_pages;
     return chosen_number;
+}
+
+std::string Prompt::search_words(std::string_view search_text) const
+{
+    if (!typed_words_.empty() && upper_case(search_text) == typed_words_cp437_) {
+        return typed_words_;
+    }
+    return platform::utf8_from_cp437(search_text);
 }
 
 Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
@@ -265,9 +273,31 @@ void Prompt::ask_text(int kind, int column)
         start = std::clamp<int>(command_cursor, 1, static_cast<int>(offered.size()) + 1);
         command_cursor = 1;
     }
+    if (kind == prompt_kind::search_words && words_take_any_character_) {
+        ask_words_with_any_character(offered, column, width);
+        return;
+    }
     // A Linux shell is case-sensitive, so the command prompt keeps the case that is typed.
     app_.line_input.edit_line(3, offered, column, answer_row_, width, kind != prompt_kind::command,
                               start);
+}
+
+void Prompt::ask_words_with_any_character(std::string_view offered_cp437, int column, int width)
+{
+    auto& line_input = app_.line_input;
+    words_page_.clear();
+    const std::string offered =
+        words_page_.encode(search_words(offered_cp437)).value_or(std::string(offered_cp437));
+    line_input.edit_line(3, offered, column, answer_row_, width, true, 1, &words_page_);
+    std::string typed = words_page_.decode(line_input.line_buffer.view());
+    for (char& c : typed) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    typed_words_ = typed;
+    typed_words_cp437_ = upper_case(platform::cp437_for_printer(typed));
+    line_input.line_buffer = typed_words_cp437_;
 }
 
 void Prompt::choose_record(int kind)
@@ -280,7 +310,7 @@ void Prompt::choose_record(int kind)
         run.current_record = run.record_count;
     }
     if (run.search_kind != 0) {
-        run.search_repeatable = true;
+        app_.screen.offer_search_repeat();
     }
     screen.put_centered(info_line.view(), 2, 20, 78);
     field_width_ = 4;
@@ -400,11 +430,13 @@ void Prompt::ask_with_history(std::string_view message, int kind)
     }
 }
 
-void Prompt::ask_search_words()
+void Prompt::ask_search_words(bool any_character)
 {
     RunState& run = app_.run;
     if (!app_.input.cancelled()) {
+        words_take_any_character_ = any_character;
         ask("Search word(s):", 21, prompt_kind::search_words);
+        words_take_any_character_ = false;
         if (!app_.input.cancelled()) {
             run.search_text = app_.line_input.line_buffer;
         }
@@ -414,7 +446,7 @@ void Prompt::ask_search_words()
 
 void Prompt::report_not_found()
 {
-    app_.run.search_repeatable = false;
+    app_.screen.end_search_repeat();
     ask(app_.run.search_text.str() + " not found!", 18, prompt_kind::message);
     app_.input.reset_command();
 }

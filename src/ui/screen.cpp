@@ -178,7 +178,7 @@ void Screen::clear_area(int kind)
 void Screen::draw_rule(int row)
 {
     draw_bare_rule(row);
-    if (app_.run.search_repeatable && row == 23) {
+    if (search_repeatable_ && row == 23) {
         put_message(" <S> to repeat search ", 30, 23);
     }
 }
@@ -199,7 +199,7 @@ void Screen::draw_bare_rule(int row)
 
 void Screen::show_end_of_file(int row)
 {
-    if (!app_.run.search_repeatable) {
+    if (!search_repeatable_) {
         put_message(" End of File ", 34, row);
     }
     app_.run.end_of_file_flag = true;

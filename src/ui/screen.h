@@ -59,6 +59,12 @@ public:
     void ask_full_redraw() { full_redraw_needed_ = true; }
     [[nodiscard]] bool full_redraw_needed() const { return full_redraw_needed_; }
     void full_redraw_done() { full_redraw_needed_ = false; }
+
+    // A search that S repeats: row 23's rule offers "<S> to repeat search" and the end of a
+    // file is not announced while it lasts.
+    void offer_search_repeat() { search_repeatable_ = true; }
+    void end_search_repeat() { search_repeatable_ = false; }
+    [[nodiscard]] bool search_repeatable() const { return search_repeatable_; }
     // The copy that save_screen took, for printing and snapshots of the screen.
     [[nodiscard]] const platform::ScreenPage& saved_page() const { return save_buffer_; }
 
@@ -73,6 +79,7 @@ public:
 private:
     bool redraw_needed_ = true;
     bool full_redraw_needed_ = true;
+    bool search_repeatable_ = false;
     static void write_cell(platform::ScreenPage& page, std::size_t offset,
                            const platform::TextCell& cell, std::uint8_t attribute);
 

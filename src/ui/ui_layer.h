@@ -29,6 +29,9 @@ public:
     virtual void block_prompt(int cursor) = 0;
     // Alt-K: the keyword last chosen from the keyword list, when there is one.
     [[nodiscard]] virtual std::optional<std::string_view> current_keyword() const = 0;
+    // Whether the reader shows a file (also while a screen it opened, such as the editor, runs):
+    // popups keep its row 23 blank, file commands are refused, printed pages carry its title.
+    [[nodiscard]] virtual bool reader_showing() const = 0;
 
 protected:
     UiCalls() = default;

@@ -89,7 +89,7 @@ void Utilities::utilities_menu()
 void Utilities::file_command(std::int16_t code)
 {
     app_.run.print_mode = 0;
-    if (app_.run.reader_active) {
+    if (app_.ui_calls.reader_showing()) {
         return;
     }
     const std::string verb = code == command::print_file ? "PRINT"

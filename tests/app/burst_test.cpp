@@ -280,7 +280,7 @@ type = 1
         }
         EXPECT_EQ(c.exit_code, code) << c.name;
         if (c.exit_code == -1) {
-            EXPECT_FALSE(t.app->run.reader_active) << c.name << "\n" << t.screen_dump();
+            EXPECT_FALSE(t.app->reader.showing()) << c.name << "\n" << t.screen_dump();
             EXPECT_TRUE(t.screen_contains("<A> Shown without waiting")) << t.screen_dump();
         }
     }

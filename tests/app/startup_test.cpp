@@ -216,7 +216,6 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     run.search_kind = 3;
     run.read_request = true;
     t.app->print.restart_page_count();
-    run.reader_active = true;
     run.link_pending = true;
     try {
         t.app->main_loop_pass();
@@ -224,7 +223,6 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     }
     EXPECT_EQ(0, run.search_kind);
     EXPECT_EQ(0, t.app->print.page_number());
-    EXPECT_FALSE(run.reader_active);
     EXPECT_TRUE(t.screen_contains("Only item")) << t.screen_dump();
 }
 

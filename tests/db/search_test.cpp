@@ -319,7 +319,7 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             EXPECT_EQ("Name " + std::to_string(c.holder), t.app->store.work.slot[1].str());
             EXPECT_EQ(c.in_lines ? 10 : 3, t.app->db.search.search_field())
                 << "holder " << c.holder;
-            EXPECT_TRUE(t.app->run.search_repeatable);
+            EXPECT_TRUE(t.app->screen.search_repeatable());
         }
     }
 }
@@ -590,7 +590,7 @@ TEST(Search, EscAtTheStartRecordLeavesNoNoticeToRepeatTheSearch)
         },
         3, 1);
     EXPECT_EQ(0, t->app->run.search_kind);
-    EXPECT_FALSE(t->app->run.search_repeatable);
+    EXPECT_FALSE(t->app->screen.search_repeatable());
     EXPECT_FALSE(t->screen_contains("<S> to repeat search")) << t->screen_dump();
 }
 

@@ -167,11 +167,12 @@ TEST_F(EditorRun, AltEFromTheReaderLoadsTheReadersFile)
 TEST_F(EditorRun, LoadMenuOffersTheReadersFileFirst)
 {
     write_host_file(t.host.root() / "READ.TXT", "read text\r\n");
-    t.app->run.current_file = "READ.TXT";
-    t.app->run.reader_active = true;
-    keys({key::f(4), key::f(1)}).run();
+    editor.document_name = "DOC.TXT";
+    keys({key::f(4), key::f(1)});
+    t.host.press(key::escape);
+    editor.run_editor_from_reader("READ.TXT");
+    EXPECT_EQ(0u, t.host.script_left()) << t.screen_dump();
     EXPECT_EQ("read text\r", text_of(editor));
-    EXPECT_FALSE(t.app->run.reader_active);
 }
 
 TEST_F(EditorRun, LoadMenuLoadsAnyFileThroughItsName)

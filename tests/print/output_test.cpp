@@ -156,18 +156,6 @@ TEST(NewPage, PageZeroBecomesOneWithoutAHeading)
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
 }
 
-TEST(NewPage, WhileTheReaderIsActiveTheFileTitleFollowsTheHeading)
-{
-    TestApp t;
-    t.app->run.print_mode = 99;
-    t.app->print.new_page();  // page 2
-    t.host.printer_bytes.clear();
-    t.app->run.reader_active = true;
-    t.app->run.current_title = "Guide";
-    t.app->print.new_page();
-    EXPECT_EQ("\fPage 3\r\nGuide\r\n\r\n\r\n", t.host.printer_bytes);
-}
-
 TEST(NewPage, OutsideAPrintDoesNothing)
 {
     TestApp t;

@@ -77,7 +77,7 @@ TEST(ReaderPaging, TheFirstPageShowsTheFrameTitleAndNineteenRows)
     EXPECT_NE(std::string::npos, s.t.row_text(24).find("F1 - Help  F2 - Print  F4 - Editor"));
     EXPECT_EQ(205, s.t.char_at(40, 23));
     EXPECT_EQ(std::string(20, ' '), s.t.row_text(4, 1, 20)) << "short lines sit at column 21";
-    EXPECT_TRUE(s.t.app->run.reader_active);
+    EXPECT_TRUE(s.t.app->reader.showing());
 }
 
 // A notch of the wheel scrolls the text three lines, every notch counted however many came at
@@ -147,7 +147,7 @@ TEST(ReaderPaging, EnterAtTheEndLeavesAndPgDnOnAShortFileStartsAgain)
     s.file("TEST.TXT", numbered_lines(100));
     s.press(key::end).press(key::enter);
     EXPECT_TRUE(s.read("TEST.TXT")) << "Enter on the End of File page leaves";
-    EXPECT_FALSE(s.t.app->run.reader_active);
+    EXPECT_FALSE(s.t.app->reader.showing());
 
     ReaderScenario short_file;
     short_file.file("SHORT.TXT", numbered_lines(10));
@@ -177,7 +177,7 @@ TEST(ReaderFiles, AnEmptyNameReturnsAtOnceAndAMissingFileIsReported)
     missing.press(key::enter);
     EXPECT_TRUE(missing.read("NOPE.TXT"));
     EXPECT_TRUE(missing.t.screen_contains("NOPE.TXT not found!"));
-    EXPECT_FALSE(missing.t.app->run.reader_active);
+    EXPECT_FALSE(missing.t.app->reader.showing());
 }
 
 TEST(ReaderFiles, ControlAndEscapeBytesShowAsTheirGlyphs)
@@ -325,6 +325,28 @@ TEST(ReaderLinks, EscFromTheReplacedTenthReturnsToTheNinthAndTReturnsToTheFirst)
     EXPECT_EQ("F1.TXT      ", t.entry_name());
     t.press(key::character('t'));
     EXPECT_TRUE(t.read("F1.TXT")) << "T at level 1 leaves the reader";
+}
+
+TEST(ReaderPrinting, ThePrintMenuOverTheReaderKeepsRowTwentyThreeBlank)
+{
+    ReaderScenario s;
+    s.file("TEST.TXT", numbered_lines(30));
+    s.press(key::f(2));  // the script ends while the print menu waits
+    EXPECT_FALSE(s.read("TEST.TXT"));
+    EXPECT_EQ(std::string(80, ' '), s.t.row_text(23));
+    EXPECT_EQ(std::string(80, ' '), s.t.row_text(24)) << "the key-bar rows are cleared";
+    EXPECT_EQ(s.t.app->screen.colour[1], s.t.attr_at(1, 23));
+}
+
+TEST(ReaderPrinting, EveryPageHeadingOfTheEntireFileIsFollowedByItsTitle)
+{
+    ReaderScenario s;
+    s.file("TEST.TXT", numbered_lines(120));
+    s.t.app->run.current_title = "Guide";
+    s.press(key::f(2)).press(key::f(2)).press(key::enter).press(key::enter);
+    (void)s.read("TEST.TXT");
+    const std::string& printed = s.t.host.printer_bytes;
+    EXPECT_NE(std::string::npos, printed.find("\fPage 2\r\nGuide\r\n\r\n\r\n")) << printed;
 }
 
 TEST(ReaderPrinting, TheCurrentPageAndTheEntireFileGoToThePrinterWithoutTheIndent)

@@ -132,10 +132,10 @@ TEST(Files, OutputIntoAMissingDirectoryFails)
 TEST(Files, BeepPlaysTwoTonesWhenSoundIsOn)
 {
     TestApp t;
-    t.app->run.sound_on = true;
+    t.app->files.set_sound_on(true);
     t.app->files.beep();
     EXPECT_EQ(2u, t.host.tones.size());
-    t.app->run.sound_on = false;
+    t.app->files.set_sound_on(false);
     t.app->files.beep();
     EXPECT_EQ(2u, t.host.tones.size());
 }

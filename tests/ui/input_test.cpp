@@ -159,7 +159,7 @@ TEST(ReadKey, AltQTogglesSoundAndAltVTheDateDisplay)
     TestApp t;
     t.host.press(key::alt('q')).press(key::alt('v'));
     t.app->input.read_key();
-    EXPECT_FALSE(t.app->run.sound_on);
+    EXPECT_FALSE(t.app->files.sound_on());
     t.app->input.read_key();
     EXPECT_TRUE(t.app->input.record_dates_shown());
     EXPECT_TRUE(t.app->screen.redraw_needed());

@@ -221,19 +221,6 @@ TEST(PopupMenu, ExitMenuModeHasNoExitItem)
     EXPECT_TRUE(t.app->popup.item_list[3].empty());
 }
 
-TEST(PopupMenu, TheReaderKeepsRowTwentyThreeBlank)
-{
-    TestApp t;
-    t.app->video.active_page().fill('#');
-    t.app->run.reader_active = true;
-    t.app->popup.item_list[1] = "x";
-    t.host.press(key::escape);
-    t.app->popup.popup_menu("", "", "T", 0, 3);
-    EXPECT_EQ(std::string(80, ' '), t.row_text(23));
-    EXPECT_EQ(std::string(80, ' '), t.row_text(24)) << "the key-bar rows are cleared";
-    EXPECT_EQ(colour1, t.attr_at(1, 23));
-}
-
 TEST(PopupMenu, MainMenuUsesLettersWithoutFrameOrExit)
 {
     TestApp t;

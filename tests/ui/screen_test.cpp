@@ -134,7 +134,7 @@ TEST(ScreenWriter, ClearAreaBlanksInColour1WithoutMovingTheCursor)
 TEST(ScreenWriter, RuleShowsTheRepeatSearchNoticeOnlyOnRow23)
 {
     TestApp t;
-    t.app->run.search_repeatable = true;
+    t.app->screen.offer_search_repeat();
     t.app->screen.draw_rule(19);
     EXPECT_EQ(std::string(78, static_cast<char>(205)), t.row_text(19, 2, 79));
     t.app->screen.draw_rule(23);
@@ -150,7 +150,7 @@ TEST(ScreenWriter, EndOfFileNoticeGivesWayToTheRepeatSearchNotice)
     EXPECT_TRUE(t.app->run.end_of_file_flag);
 
     TestApp s;
-    s.app->run.search_repeatable = true;
+    s.app->screen.offer_search_repeat();
     s.app->screen.show_end_of_file(23);
     EXPECT_EQ(0, s.char_at(34, 23));
     EXPECT_TRUE(s.app->run.end_of_file_flag);
