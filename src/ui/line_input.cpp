@@ -13,8 +13,8 @@ namespace {
 
 constexpr int max_field = 80;
 constexpr char shade = static_cast<char>(176);
-constexpr int editor_mode = 31;
-constexpr int wrap_mode = 21;
+constexpr int editor_mode = edit_mode::editor_line;
+constexpr int wrap_mode = edit_mode::wrapping_line;
 constexpr std::uint8_t backspace_key = 8;
 
 // Characters below "0" separate words; everything from "0" upward is a word character.
@@ -25,7 +25,10 @@ bool is_word_character(unsigned char c) { return c >= '0'; }
 // Codes below 32 and 127 are commands.
 bool is_typed_character(std::uint8_t c) { return c >= 32 && c != 127; }
 
-bool is_prompt_mode(int mode) { return mode == 2 || mode == 3; }
+bool is_prompt_mode(int mode)
+{
+    return mode == edit_mode::number_prompt || mode == edit_mode::text_prompt;
+}
 
 std::uint8_t upper_case_char(std::uint8_t c)
 {
@@ -56,11 +59,11 @@ void LineInput::remember_input(std::string_view text, int kind)
         }
     };
     switch (kind) {
-    case 1: copy_in(command_history); break;
-    case 3: copy_in(text_history); break;
+    case history_kind::command_line: copy_in(command_history); break;
+    case history_kind::line_text: copy_in(text_history); break;
     default: copy_in(file_history); break;
     }
-    if (kind == 2) {
+    if (kind == history_kind::file_name) {
         app_.files.split_path("", entry);
         last_file_name = app_.files.split_name;
     }
@@ -73,8 +76,8 @@ void LineInput::remember_input(std::string_view text, int kind)
         scratch[10] = newest;
     }
     switch (kind) {
-    case 1: copy_out(command_history); break;
-    case 3: copy_out(text_history); break;
+    case history_kind::command_line: copy_out(command_history); break;
+    case history_kind::line_text: copy_out(text_history); break;
     default: copy_out(file_history); break;
     }
     if (app_.input.key_char == 23) {
@@ -118,7 +121,7 @@ void LineInput::draw_field(const Field& field, std::uint8_t attribute, char pad)
 
 void LineInput::clear_field(Field& field)
 {
-    remember_input(history_text(field), 3);
+    remember_input(history_text(field), history_kind::line_text);
     line_buffer.clear();
     field.cursor = 1;
     draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
@@ -140,7 +143,7 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
     field.mode = mode;
     field.column = column;
     field.row = row;
-    field.replace_first = mode == 2 || mode == 3;
+    field.replace_first = is_prompt_mode(mode);
     field.page = page;
     field.max_length = std::clamp(max_length, 1, max_field);
     field.wrap_column = field.max_length;
@@ -319,8 +322,8 @@ void LineInput::act_on_key(Field& field)
     case 5:
     case 24:
     case 13:
-    case 27:
-    case 26:  // Ctrl-Z cancels like Esc, so the input ends cancelled
+    case control_key::escape:
+    case control_key::ctrl_z:  // cancels like Esc, so the input ends cancelled
         in.input_done = true;
         break;
     case 6: word_right(field); break;
@@ -350,7 +353,7 @@ void LineInput::act_on_key(Field& field)
     case 20: delete_word(field); break;
     case 21: recall_line(field); break;
     case 22: insert_mode = !insert_mode; break;
-    case 23: remember_input(history_text(field), 3); break;
+    case 23: remember_input(history_text(field), history_kind::line_text); break;
     case 25:
         if (field.mode == editor_mode) {
             in.input_done = true;

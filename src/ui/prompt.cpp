@@ -266,8 +266,8 @@ void Prompt::ask_text(int kind, int column)
         command_cursor = 1;
     }
     // A Linux shell is case-sensitive, so the command prompt keeps the case that is typed.
-    app_.line_input.edit_line(3, offered, column, answer_row_, width, kind != prompt_kind::command,
-                              start);
+    app_.line_input.edit_line(edit_mode::text_prompt, offered, column, answer_row_, width,
+                              kind != prompt_kind::command, start);
 }
 
 void Prompt::choose_record(int kind)
@@ -307,8 +307,8 @@ void Prompt::enter_number()
     if (number_min >= 0 && chosen_number < number_min) {
         chosen_number = 1;
     }
-    app_.line_input.edit_line(2, int_text(chosen_number), answer_column_ - 3, answer_row_,
-                              field_width_, true, 1);
+    app_.line_input.edit_line(edit_mode::number_prompt, int_text(chosen_number), answer_column_ - 3,
+                              answer_row_, field_width_, true, 1);
     long value = number_value(app_.line_input.line_buffer.view());
     switch (app_.input.command_code) {
     case command::page_down: value += 20; break;
