@@ -69,7 +69,6 @@ void App::start_up(const std::vector<std::string>& arguments)
     screen.frame_style = 1;
     input.clear_key_flags();
     input.clear_cancel();
-    run.modify_mode = false;
     store.read_current_directory();
     print.left_margin = 0;
     screen.colour = default_colours;

@@ -66,6 +66,8 @@ public:
     // the whole screen (its frame too), the key bars and the title row with every slot, or the
     // slots from one slot on (1 to 19).
     void show_record();
+    // The same for the record being edited: its slots as typed, the editing's key bars.
+    void show_edited_record();
     void redraw_whole_screen() { redraw_from_ = redraw_whole; }
     void redraw_bars_and_record() { redraw_from_ = redraw_bars; }
     void redraw_record_from(int slot) { redraw_from_ = static_cast<std::int16_t>(slot); }
@@ -112,11 +114,12 @@ private:
     void delete_command();
     void hypertext_command();
 
-    // record_view.cpp
-    void show_key_bars();
-    void show_title_row();
-    void show_single_view();
-    void show_dates_line();
+    // record_view.cpp; edit_view: the drawing is of the record being edited.
+    void draw_record(bool edit_view);
+    void show_key_bars(bool edit_view);
+    void show_title_row(bool edit_view);
+    void show_single_view(bool edit_view);
+    void show_dates_line(bool edit_view);
     void show_slot(int slot);
 
     UiLayer& app_;

@@ -206,7 +206,7 @@ void DatabaseScreens::delete_command()
         store.clear_record();
         if (app_.prompt.answer_yes) {
             if (run.current_record < layout_.first_changeable_record()) {
-                store.report_refused();
+                store.report_refused(false);
                 app_.input.cancel();
             } else {
                 store.write_data_record(run.current_record);

@@ -65,7 +65,7 @@ void RecordEditor::modify_record()
     Input& input = app_.input;
     edit_escaped_ = false;
     run.anchor_record = run.current_record;
-    if (!run.add_mode && store.refuse_when_read_only()) {
+    if (!adding_ && store.refuse_when_read_only()) {
         edit_escaped_ = true;
         input.reset_command();
         return;
@@ -80,7 +80,7 @@ void RecordEditor::modify_record()
             return;
         }
     }
-    if (!run.add_mode && !current_record_exists(app_.run)) {
+    if (!adding_ && !current_record_exists(app_.run)) {
         // An empty data file has no record to edit: what was typed would be saved past the
         // header's count and never be seen again.
         app_.files.beep();
@@ -88,7 +88,8 @@ void RecordEditor::modify_record()
         return;
     }
     if (run.current_record < layout_.first_changeable_record()) {
-        store.report_refused();
+        store.report_refused(adding_);
+        adding_ = false;
         input.cancel();
         input.reset_command();
         input.command_code = 0;
@@ -125,6 +126,7 @@ void RecordEditor::modify_record()
     app_.line_input.insert_shown = false;
     screens_.redraw_bars_and_record();
 
+    editing_ = true;
     for (;;) {
         edit_loop();
         copy_buffer_to_slots();
@@ -138,9 +140,9 @@ void RecordEditor::modify_record()
         if (!save) {
             break;
         }
-        // Either way of saving stamps today as the modified date.
-        run.modify_mode = true;
-        store.save_lines(edited_.number);
+        // Either way of saving stamps today as the modified date; an added record's added date
+        // is today too.
+        store.save_lines(edited_.number, adding_ ? DateStamp::added : DateStamp::modified);
         // A save that failed keeps the LineRecord numbers it handed out for the next try.
         edited_ = store.hold_record(edited_.number);
         if (!store.write_failed) {
@@ -157,11 +159,11 @@ void RecordEditor::modify_record()
         input.reset_command();
         screens_.redraw_bars_and_record();
     }
-    run.modify_mode = false;
-    if (!run.add_mode) {
+    editing_ = false;
+    if (!adding_) {
         input.reset_command();
     }
-    run.add_mode = false;
+    adding_ = false;
     run.current_record = run.anchor_record;
     input.hide_record_dates();
     screens_.remember_current_record();
@@ -176,15 +178,12 @@ void RecordEditor::modify_record()
 
 void RecordEditor::edit_loop()
 {
-    RunState& run = app_.run;
     Input& input = app_.input;
     bool wrapped = false;
     do {
-        run.modify_mode = true;
         copy_buffer_to_slots();
-        screens_.show_record();
+        screens_.show_edited_record();
         screens_.redraw_record_from(edit_slot_);
-        run.modify_mode = true;
         edit_slot(wrapped);
         move_slot();
         if (app_.input.key_char == 25) {
@@ -218,9 +217,9 @@ void RecordEditor::edit_slot(bool& wrapped)
     const auto index = static_cast<std::size_t>(edit_slot_);
     const int clicked = std::exchange(click_start_, 0);
     if (edit_slot_ <= last_field_slot) {
-        line.edit_line(edit_mode::field, slots[index].view(), field_column,
-                       edit_slot_ + field_row_offset, layout_.position_capacity(edit_slot_), false,
-                       std::max(clicked, 1));
+        line.edit_record_slot(edit_mode::field, slots[index].view(), field_column,
+                              edit_slot_ + field_row_offset, layout_.position_capacity(edit_slot_),
+                              std::max(clicked, 1));
     } else {
         const bool next_empty = edit_slot_ < last_slot && !is_filled(slots[index + 1].view());
         const int mode = next_empty ? edit_mode::wrapping_line : edit_mode::field;
@@ -228,8 +227,8 @@ void RecordEditor::edit_slot(bool& wrapped)
         if (clicked > 0) {
             start = clicked;
         }
-        line.edit_line(mode, slots[index].view(), line_column, edit_slot_ + line_row_offset,
-                       line_length, false, start);
+        line.edit_record_slot(mode, slots[index].view(), line_column, edit_slot_ + line_row_offset,
+                              line_length, start);
     }
     slots[index] = line.line_buffer;
     wrapped = line.line_wrapped;
@@ -412,20 +411,20 @@ void RecordEditor::add_records()
     RunState& run = app_.run;
     RecordStore& store = app_.store;
     Input& input = app_.input;
-    run.add_mode = true;
+    adding_ = true;
     // S repeats nothing on the add screen; a search's next step sets it again.
     app_.screen.end_search_repeat();
     if (store.refuse_when_read_only()) {
         app_.input.cancel();
     } else if (run.record_count >= layout_.record_limit()) {
-        store.report_refused();
+        store.report_refused(true);
         app_.input.cancel();
     } else {
         stop_asking_ = false;
         store.write_failed = false;
         bool more = false;
         do {
-            run.add_mode = true;
+            adding_ = true;
             run.anchor_record = run.record_count;
             input.reset_command();
             screens_.use_single_view(true);
@@ -464,7 +463,7 @@ void RecordEditor::add_records()
         } while (!store.write_failed && more && run.record_count < layout_.record_limit());
     }
     input.reset_command();
-    run.add_mode = false;
+    adding_ = false;
     run.current_record = std::max<std::uint16_t>(run.anchor_record, 1);
 }
 

@@ -24,6 +24,10 @@ public:
 
     void modify_record();
     void add_records();
+    // Whether a record is being edited (from its first slot until it is saved or left), and
+    // whether it is a record being added.
+    [[nodiscard]] bool editing() const { return editing_; }
+    [[nodiscard]] bool adding() const { return adding_; }
 
     // The 19 slots of the record being edited; Copy fills them too.
     std::array<ShortString<70>, 20> slots{};
@@ -55,6 +59,8 @@ private:
     int edit_slot_ = 1;
     int move_direction_ = 1;  // the way the cursor last went between slots, past hidden ones
     int click_start_ = 0;     // the cursor position a click chose in the next slot, 0 for none
+    bool editing_ = false;
+    bool adding_ = false;
     bool stop_asking_ = false;
     bool edit_escaped_ = false;
     bool back_to_list_ = false;  // the record was chosen in the list view, shown again after

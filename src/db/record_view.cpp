@@ -34,7 +34,11 @@ std::string fitted(std::string_view text, std::size_t pad, std::size_t keep)
 
 }  // namespace
 
-void DatabaseScreens::show_record()
+void DatabaseScreens::show_record() { draw_record(false); }
+
+void DatabaseScreens::show_edited_record() { draw_record(true); }
+
+void DatabaseScreens::draw_record(bool edit_view)
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
@@ -44,12 +48,12 @@ void DatabaseScreens::show_record()
     }
     f3_word_ = single_view_ ? "Browse" : "Select";
     if (redraw_from_ < redraw_title) {
-        show_key_bars();
+        show_key_bars(edit_view);
     }
     if (redraw_from_ <= redraw_title) {
-        show_title_row();
+        show_title_row(edit_view);
     }
-    if (!run.modify_mode) {
+    if (!edit_view) {
         run.current_record = std::max<std::uint16_t>(run.current_record, 1);
         store.read_data_record();
         store.load_lines();
@@ -60,19 +64,17 @@ void DatabaseScreens::show_record()
         redraw_from_ = 1;
     }
     if (single_view_) {
-        show_single_view();
+        show_single_view(edit_view);
     }
     redraw_from_ = redraw_title;
     app_.screen.redraw_done();
-    run.modify_mode = false;
 }
 
-void DatabaseScreens::show_key_bars()
+void DatabaseScreens::show_key_bars(bool edit_view)
 {
-    const RunState& run = app_.run;
-    if (run.modify_mode) {
+    if (edit_view) {
         app_.screen.show_key_bar(edit_bar_24, edit_bar_25);
-    } else if (!run.add_mode) {
+    } else if (!editing.adding()) {
         const std::string line24 = "F1 - Help      F2 - Print      F3 - " +
                                    std::string(f3_word_.view()) +
                                    "     F4 - Editor     F5 - Search  ";
@@ -80,20 +82,21 @@ void DatabaseScreens::show_key_bars()
     }
 }
 
-void DatabaseScreens::show_title_row()
+void DatabaseScreens::show_title_row(bool edit_view)
 {
     const RunState& run = app_.run;
+    const bool adding = editing.adding();
     std::string title;
     // The add screen is titled as such even while a search is active.
-    if (run.search_kind == 0 || run.add_mode) {
+    if (run.search_kind == 0 || adding) {
         std::string_view word = "Scan";
         if (single_view_) {
             word = "View";
         }
-        if (run.modify_mode) {
+        if (edit_view) {
             word = "Modify";
         }
-        if (run.add_mode) {
+        if (adding) {
             word = "Add to";
         }
         app_.prompt.prompt_text = word;
@@ -114,17 +117,17 @@ void DatabaseScreens::show_title_row()
     title_ = title;
     app_.screen.put_centered(title_.view(), 12, 1, 56);
     app_.screen.put_message(" Record: " + int_text(run.current_record) + " ", 1, 1);
-    if (!run.modify_mode) {
+    if (!edit_view) {
         app_.screen.draw_rule(2);
     }
-    if (run.add_mode) {
+    if (adding) {
         // A new record is not marked, and its rule carries no notice of the record before.
         app_.screen.put_normal(std::string(8, ' '), 72, 1);
         app_.screen.draw_rule(23);
     }
 }
 
-void DatabaseScreens::show_single_view()
+void DatabaseScreens::show_single_view(bool edit_view)
 {
     RunState& run = app_.run;
     Screen& screen = app_.screen;
@@ -149,16 +152,16 @@ void DatabaseScreens::show_single_view()
             print_.print_line("\r");
         }
     }
-    if (!run.modify_mode) {
+    if (!edit_view) {
         screen.put_normal(std::string(66, ' '), 14, 12);
     }
     for (int slot = std::max<int>(redraw_from_, 1); slot <= 19; ++slot) {
         if (slot == 10) {
-            show_dates_line();
+            show_dates_line(edit_view);
         }
         show_slot(slot);
     }
-    if (run.modify_mode) {
+    if (edit_view) {
         // The hint on a bare rule: the notice that a search can be repeated is no editing key.
         screen.draw_bare_rule(23);
         app_.prompt.show_esc_hint(23);
@@ -186,12 +189,12 @@ void DatabaseScreens::show_single_view()
     }
 }
 
-void DatabaseScreens::show_dates_line()
+void DatabaseScreens::show_dates_line(bool edit_view)
 {
     const RunState& run = app_.run;
     Screen& screen = app_.screen;
     const WorkRecord& work = app_.store.work;
-    if (app_.input.record_dates_shown() || run.modify_mode || run.search_kind == 4) {
+    if (app_.input.record_dates_shown() || edit_view || run.search_kind == 4) {
         screen.put_normal(std::string(66, ' '), 14, 12);
         screen.put_message(" Added: " + day_text(work.added), 15, 12);
         screen.put_message(" Modified: " + day_text(work.modified), 50, 12);

@@ -52,7 +52,6 @@ void Editor::start_editor()
     block_operation = 0;
     line_input.insert_mode = true;
     line_input.insert_shown = false;
-    run.modify_mode = false;
     app_.screen.ask_full_redraw();
     cursor_column = resume_column;
     cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);

@@ -177,8 +177,9 @@ void RecordStore::write_data_record(std::uint16_t n)
     RunState& run = app_.run;
     check_io();
     write_failed = false;
-    if (n == 0 && run.add_mode && run.record_count == 0 && data_files_open) {
-        // The count of records ran past 65,535 and came round to the header: refuse it.
+    if (n == 0 && data_files_open) {
+        // Data record 0 is the header: a record written there would take its count. Only a
+        // count of records that ran past 65,535 comes round to it.
         write_failed = true;
         app_.store_calls.show_io_error("Error writing record 65536", 21);
         return;
@@ -191,12 +192,11 @@ void RecordStore::write_data_record(std::uint16_t n)
     }
 }
 
-void RecordStore::report_refused()
+void RecordStore::report_refused(bool adding)
 {
     std::string message = "This Record cannot be ";
-    message += app_.run.add_mode ? "ADDED!" : "MODIFIED!";
+    message += adding ? "ADDED!" : "MODIFIED!";
     app_.store_calls.show_io_error(message, 14);
-    app_.run.add_mode = false;
 }
 
 void RecordStore::read_menu_record(std::uint16_t n)
@@ -358,7 +358,7 @@ void RecordStore::take_back(const HeldRecord& record)
     last_line_slot = record.last_line_slot;
 }
 
-void RecordStore::save_lines(std::uint16_t record)
+void RecordStore::save_lines(std::uint16_t record, DateStamp stamp)
 {
     if (refuse_when_read_only()) {
         write_failed = true;
@@ -366,11 +366,11 @@ void RecordStore::save_lines(std::uint16_t record)
     }
     write_failed = false;
     begin_change();
-    save_lines_now(record);
+    save_lines_now(record, stamp);
     end_change(write_failed);
 }
 
-void RecordStore::save_lines_now(std::uint16_t record)
+void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
 {
     RunState& run = app_.run;
     const int count = compact_lines();
@@ -449,7 +449,7 @@ void RecordStore::save_lines_now(std::uint16_t record)
         }
     }
     work.link = count > 0 ? line_record_numbers[1] : 0;
-    encode_record();
+    encode_record(stamp);
     write_data_record(record);
 }
 

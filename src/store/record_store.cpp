@@ -52,7 +52,7 @@ void RecordStore::decode_record_direct()
     decode_words();
 }
 
-void RecordStore::encode_record()
+void RecordStore::encode_record(DateStamp stamp)
 {
     for (int i = 1; i <= 9; ++i) {
         if (const int k = mapped_field(field_map, i); k != 0) {
@@ -67,8 +67,8 @@ void RecordStore::encode_record()
     }
     stored.set_link_word(work.link);
     stored.set_type_word(work.type);
-    stored.set_added_word(app_.run.add_mode ? app_.run.today : work.added);
-    if (app_.run.modify_mode) {
+    stored.set_added_word(stamp == DateStamp::added ? app_.run.today : work.added);
+    if (stamp != DateStamp::none) {
         work.modified = app_.run.today;
     }
     // A stored record never has a modified date before its added date.

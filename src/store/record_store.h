@@ -16,6 +16,10 @@ namespace torvela {
 
 struct StoreLayer;
 
+// The dates that writing a record sets to today: a changed record's modified date, or an added
+// record's added and modified dates; none for a record written as it was read.
+enum class DateStamp { none, modified, added };
+
 // One record as the store holds it while it is edited: its number, its bytes, the decoded record
 // and the numbers of its LineRecords. The record editing keeps it as a value, so that what other
 // screens read into the store's buffers meanwhile never becomes the record that is saved.
@@ -37,7 +41,7 @@ public:
     // Menu and settings records: slot i is field i. The FieldMap orders a database's data
     // fields only; menu records are laid out by slot whatever it says.
     void decode_record_direct();
-    void encode_record();
+    void encode_record(DateStamp stamp = DateStamp::none);
     void clear_record();
     [[nodiscard]] std::string field_label(int position) const;
 
@@ -72,7 +76,8 @@ public:
     void take_data_record(const std::uint8_t* bytes);
     void write_data_record(std::uint16_t n);
     // Says the record cannot be added or modified and ends the adding; the caller unwinds.
-    void report_refused();
+    // "This Record cannot be ADDED!" (or MODIFIED!), and Esc.
+    void report_refused(bool adding);
     void read_menu_record(std::uint16_t n);
     void clear_menu_page();
     void show_menu_page(std::int32_t start);
@@ -82,8 +87,8 @@ public:
     using LineReader = std::function<std::uint16_t(std::uint16_t n, std::uint8_t* bytes)>;
     void load_lines_from(const LineReader& read);
     int compact_lines();
-    // Writes the WorkRecord with its extra lines as data record `record`.
-    void save_lines(std::uint16_t record);
+    // Writes the WorkRecord with its extra lines as data record `record`, its dates stamped.
+    void save_lines(std::uint16_t record, DateStamp stamp = DateStamp::none);
 
     // The record in the buffers, as data record `number`; and the buffers given back that record.
     [[nodiscard]] HeldRecord hold_record(std::uint16_t number) const;
@@ -154,7 +159,7 @@ private:
     // says so. A database that cannot be written and holds one is refused (false): at start
     // that ends the program.
     bool roll_back_unfinished_change(const std::string& data_host_path);
-    void save_lines_now(std::uint16_t record);
+    void save_lines_now(std::uint16_t record, DateStamp stamp);
     // Reads LineRecord 0; one that cannot be read is reported and counts as empty.
     LineRecord read_line_header();
     // LineRecord n as it will be written: the line over the bytes that n holds now.

@@ -33,8 +33,6 @@ struct RunState {
     std::uint16_t current_record = 1;
     std::uint16_t record_count = 0;
     std::uint16_t anchor_record = 0;
-    bool modify_mode = false;
-    bool add_mode = false;
 
     // Results and unwinding.
     bool io_ok = true;

@@ -130,15 +130,20 @@ void LineInput::clear_field(Field& field)
 void LineInput::edit_line(int mode, std::string_view text, int column, int row, int max_length,
                           bool upper_case, int start_position, platform::TextPage* page)
 {
-    auto& in = app_.input;
-    line_buffer = text;
-    wrap_carry.clear();
-    in.input_done = false;
-    line_wrapped = false;
-    // A Backspace belongs to the field it was typed in: one in a dialog opened from the editor
-    // (a name, search words, a margin) must not join the editor's lines on its next pass.
-    backspace_at_start = false;
+    edit_field(field_for(mode, column, row, max_length, start_position, page), text, upper_case);
+}
 
+void LineInput::edit_record_slot(int mode, std::string_view text, int column, int row,
+                                 int max_length, int start_position)
+{
+    Field field = field_for(mode, column, row, max_length, start_position, nullptr);
+    field.record_slot = true;
+    edit_field(field, text, false);
+}
+
+LineInput::Field LineInput::field_for(int mode, int column, int row, int max_length,
+                                      int start_position, platform::TextPage* page) const
+{
     Field field;
     field.mode = mode;
     field.column = column;
@@ -151,9 +156,24 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
         field.wrap_column = app_.run.right_margin;
         field.max_length = max_field;
     }
-    const char pad = mode == editor_mode ? ' ' : shade;
     field.cursor = std::max(1, start_position);
     field.recall_index = 10;
+    return field;
+}
+
+void LineInput::edit_field(Field field, std::string_view text, bool upper_case)
+{
+    auto& in = app_.input;
+    const int mode = field.mode;
+    line_buffer = text;
+    wrap_carry.clear();
+    in.input_done = false;
+    line_wrapped = false;
+    // A Backspace belongs to the field it was typed in: one in a dialog opened from the editor
+    // (a name, search words, a margin) must not join the editor's lines on its next pass.
+    backspace_at_start = false;
+
+    const char pad = mode == editor_mode ? ' ' : shade;
     draw_field(field, app_.screen.colour[5], pad);
 
     do {
@@ -164,12 +184,12 @@ void LineInput::edit_line(int mode, std::string_view text, int column, int row, 
         if (field.cursor > 1) {
             field.recall_index = 10;
         }
-        app_.screen.set_cursor(column + field.cursor - 1, row);
+        app_.screen.set_cursor(field.column + field.cursor - 1, field.row);
         if (mode == editor_mode) {
             app_.screen.put_text(61, 1, app_.screen.colour[5],
                                  int_text(static_cast<std::uint16_t>(field.cursor)) + "  ");
         }
-        in.read_key(page != nullptr);
+        in.read_key(field.page != nullptr);
         if (place_cursor_at_click(field)) {
             continue;
         }
@@ -264,13 +284,13 @@ void LineInput::act_on_command(Field& field)
         in.key_char = 0;
         break;
     case command::f7:
-        if (app_.run.modify_mode || editor_active) {
+        if (field.record_slot || editor_active) {
             clear_field(field);
             in.input_done = true;
         }
         break;
     case command::f8:
-        if (app_.run.modify_mode || editor_active) {
+        if (field.record_slot || editor_active) {
             in.input_done = true;
         }
         break;

@@ -47,12 +47,15 @@ public:
     void remember_input(std::string_view text, int kind);
 
     // Edits text in a field at (column, row) in an edit_mode; the result is left in
-    // line_buffer.
-    // With a page, text and line_buffer are bytes of that page (a UTF-8 text of the editor):
-    // every typed character goes in, code page 437 texts (names, dates, keywords) are taken
-    // into the page.
+    // line_buffer. With a page, text and line_buffer are bytes of that page (a UTF-8 text of the
+    // editor): every typed character goes in, code page 437 texts (names, dates, keywords) are
+    // taken into the page.
     void edit_line(int mode, std::string_view text, int column, int row, int max_length,
                    bool upper_case, int start_position, platform::TextPage* page = nullptr);
+    // edit_line on a slot of the record being edited, where F7 (which clears the slot) and F8
+    // end the input too, as they pull the texts below up and push them down.
+    void edit_record_slot(int mode, std::string_view text, int column, int row, int max_length,
+                          int start_position);
 
     bool insert_mode = true;
     bool insert_shown = false;
@@ -83,8 +86,13 @@ private:
         int cursor = 1;
         int recall_index = 10;
         bool replace_first = false;
+        bool record_slot = false;  // F7 and F8 end the input
         platform::TextPage* page = nullptr;
     };
+
+    [[nodiscard]] Field field_for(int mode, int column, int row, int max_length, int start_position,
+                                  platform::TextPage* page) const;
+    void edit_field(Field field, std::string_view text, bool upper_case);
 
     void show_insert_state();
     void draw_field(const Field& field, std::uint8_t attribute, char pad);

@@ -112,7 +112,6 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
         return 0;
     }
     app_.line_input.line_wrapped = false;
-    run.modify_mode = false;
     if (mode != main_menu_mode) {
         screen.clear_area(23);
     }

@@ -58,7 +58,6 @@ void Prompt::show_error(std::string_view message, int row)
 void Prompt::put_question(std::string_view message, int row, int kind, Closing closing)
 {
     auto& screen = app_.screen;
-    auto& run = app_.run;
     auto& line = app_.line_input;
     std::string text(message.substr(0, std::min<std::size_t>(message.size(), 80)));
     std::uint8_t attribute = screen.colour[5];
@@ -74,7 +73,6 @@ void Prompt::put_question(std::string_view message, int row, int kind, Closing c
     line.insert_mode = true;
     line.insert_shown = true;
     line.line_wrapped = false;
-    run.modify_mode = false;
 
     const Layout layout = lay_out(kind, text, row);
     draw_box(kind, layout);

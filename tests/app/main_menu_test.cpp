@@ -536,7 +536,7 @@ TEST_F(SampleMenuTest, DShowsTheNotesThenFollowsItsLinkToAddingAContact)
     // key.
     t.host.type("d").press(key::enter);
     run_menu();
-    EXPECT_TRUE(t.app->run.add_mode) << t.screen_dump();
+    EXPECT_TRUE(t.app->db.editing.adding()) << t.screen_dump();
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(ModifyRecord, F2SavesTheFieldAndStampsToday)
     EXPECT_EQ(0, record.link_word());
     EXPECT_EQ(5, testing::header_count_on_disk(*t, "TEST"));
     EXPECT_EQ(3, t->app->run.current_record);
-    EXPECT_FALSE(t->app->run.modify_mode);
+    EXPECT_FALSE(t->app->db.editing.editing());
 }
 
 TEST(ModifyRecord, AfterSavingTheLastRecordItsRuleIsWholeAroundEndOfFile)
@@ -130,7 +130,7 @@ TEST(ModifyRecord, TheEditingScreenShowsItsKeyBarsAndTitle)
     EXPECT_NE(std::string::npos, t->row_text(24).find("F2 - Save"));
     EXPECT_NE(std::string::npos, t->row_text(25).find("F7 - Pull up"));
     EXPECT_EQ(" <Esc> to exit ", t->row_text(23, 33, 47));
-    EXPECT_TRUE(t->app->run.modify_mode);
+    EXPECT_TRUE(t->app->db.editing.editing());
 }
 
 // Modify chosen in the list view (F6 there, or a menu item that starts the screen to modify)
@@ -461,7 +461,7 @@ TEST(AddRecords, AddsARecordTypedFieldByFieldWithWrappedLines)
     EXPECT_EQ(4, testing::line_record_on_disk(*t, "TEST", 0).next);
     EXPECT_EQ(6, t->app->run.current_record);
     EXPECT_EQ(6, t->app->run.record_count);
-    EXPECT_FALSE(t->app->run.add_mode);
+    EXPECT_FALSE(t->app->db.editing.adding());
 }
 
 TEST(AddRecords, TheAddTitleAndTheQuestionAfterEachRecord)

@@ -381,18 +381,13 @@ TEST_F(Store, WriteErrorNamesTheRecord)
     EXPECT_TRUE(store.write_failed);
 }
 
-TEST_F(Store, RefusalSaysAddedOrModifiedAndEndsTheAdding)
+TEST_F(Store, RefusalSaysAddedOrModified)
 {
     build(small_database);
     open();
-    run.add_mode = true;
-    std::string screen = message_of(t, [&] { store.report_refused(); });
+    std::string screen = message_of(t, [&] { store.report_refused(true); });
     EXPECT_NE(std::string::npos, screen.find("This Record cannot be ADDED!")) << screen;
-    t.host.press(platform::key::enter);
-    run.add_mode = true;
-    store.report_refused();
-    EXPECT_FALSE(run.add_mode);
-    screen = message_of(t, [&] { store.report_refused(); });
+    screen = message_of(t, [&] { store.report_refused(false); });
     EXPECT_NE(std::string::npos, screen.find("This Record cannot be MODIFIED!")) << screen;
 }
 

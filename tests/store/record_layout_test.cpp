@@ -154,7 +154,7 @@ TEST(RecordLayout, ShortFieldKeepsTheFirstCharactersOfALongSlot)
     EXPECT_EQ("0123456789abcde", s.stored.field(6));
 }
 
-TEST(RecordLayout, AddModeDatesAddedTodayAndModifyModeDatesModifiedToday)
+TEST(RecordLayout, AnAddedStampDatesAddedTodayAndAModifiedStampDatesModifiedToday)
 {
     TestApp t;
     RecordStore& s = t.app->store;
@@ -162,15 +162,12 @@ TEST(RecordLayout, AddModeDatesAddedTodayAndModifyModeDatesModifiedToday)
     t.app->run.today = 37000;
     s.work.added = 2101;
     s.work.modified = 2200;
-    t.app->run.add_mode = true;
-    s.encode_record();
+    s.encode_record(DateStamp::added);
     EXPECT_EQ(37000, s.stored.added_word());
     EXPECT_EQ(2101, s.work.added) << "the WorkRecord keeps its own added date";
     EXPECT_EQ(37000, s.stored.modified_word()) << "modified is never before added";
-    t.app->run.add_mode = false;
-    t.app->run.modify_mode = true;
     s.work.modified = 2200;
-    s.encode_record();
+    s.encode_record(DateStamp::modified);
     EXPECT_EQ(2101, s.stored.added_word());
     EXPECT_EQ(37000, s.stored.modified_word());
 }

@@ -313,9 +313,8 @@ TEST(EditLine, KeysThatEndTheInput)
 TEST(EditLine, F7AndF8EndTheInputInTheRecordScreen)
 {
     TestApp t;
-    t.app->run.modify_mode = true;
     t.host.press(key::f(7));
-    t.app->line_input.edit_line(edit_mode::field, "abc", 1, 5, 30, false, 2);
+    t.app->line_input.edit_record_slot(edit_mode::field, "abc", 1, 5, 30, 2);
     EXPECT_TRUE(t.app->line_input.line_buffer.empty());
     EXPECT_EQ("abc", t.app->line_input.text_history[10].view());
 
