@@ -138,7 +138,7 @@ void Reader::carry_out_command()
 void Reader::first_screen()
 {
     current_line_ = 0;
-    app_.run.end_of_file_flag = false;
+    end_of_file_shown_ = false;
     if (window_->big_file_mode() || !window_->at_file_start()) {
         open_window();
     }
@@ -193,7 +193,7 @@ void Reader::forward()
         next_window();
         return;
     }
-    if (run.end_of_file_flag && (input.enter_pressed || run.print_mode > 0)) {
+    if (end_of_file_shown_ && (input.enter_pressed || run.print_mode > 0)) {
         leave_ = true;
     }
     const std::uint16_t remembered = current_line_;
@@ -244,6 +244,7 @@ void Reader::hypertext_popup()
     run.read_request = false;
     run.target_path.clear();
     app_.popup.show_hypertext_menu();
+    end_of_file_shown_ = false;
     if (run.read_request) {
         jump_pending_ = true;
     } else if (is_filled(run.target_path.view())) {
@@ -314,7 +315,7 @@ void Reader::print_popup()
         default: break;
         }
         if (!app_.input.cancelled()) {
-            run.end_of_file_flag = false;
+            end_of_file_shown_ = false;
         }
         app_.screen.ask_redraw();
     }
@@ -349,7 +350,7 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
                         return read_bytes(offset, buffer, length);
                     });
                 current_line_ = 1;
-                app_.run.end_of_file_flag = false;
+                end_of_file_shown_ = false;
                 app_.screen.ask_redraw();
                 return true;
             }
@@ -421,15 +422,14 @@ void Reader::find_text()
     bool found = false;
     bool stopped = false;
     if (input.command_code == command::f5) {
-        app_.prompt.ask_search_words();
+        app_.prompt.ask_search_words(window_->encoding() == platform::TextEncoding::utf8);
     } else {
         current_line_ = window_->next_line;
     }
     if (!app_.input.cancelled()) {
         // A UTF-8 file may hold the words composed or decomposed; windows are passed over
         // unread only for words of one form.
-        const std::vector<std::string> forms =
-            search_forms(upper_case(run.search_text.view()), window_->encoding());
+        const std::vector<std::string> forms = current_search_forms(window_->encoding());
         const std::string wanted = forms.size() == 1 ? forms.front() : std::string();
         PollTimer poll;
         for (;;) {

@@ -59,7 +59,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
             if (restore_window_ && is_filled(entry.title_left.view())) {
                 run.current_title = entry.title_left.view();
             }
-            run.end_of_file_flag = false;
+            end_of_file_shown_ = false;
             reader_loop();
             if (to_editor_) {
                 entry.start_line = current_line_;
@@ -255,7 +255,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
             return read_bytes(offset, buffer, length);
         },
         drop_first, end);
-    run.end_of_file_flag = false;
+    end_of_file_shown_ = false;
     app_.screen.ask_redraw();
 }
 
@@ -282,7 +282,7 @@ void Reader::back_one_screen()
 {
     links_on_page_ = 0;
     current_line_ = window_->back_one_screen(current_line_);
-    app_.run.end_of_file_flag = false;
+    end_of_file_shown_ = false;
 }
 
 void Reader::apply_dots(const PageDots& dots)
@@ -327,7 +327,7 @@ void Reader::layout_page(bool show)
             "F1 - Help  F2 - Print  F4 - Editor  F5 - Search  F7 - Snapshot  "
             "PgUp Pgdn  Esc",
             2, 24, 78);
-        run.end_of_file_flag = false;
+        end_of_file_shown_ = false;
         screen.draw_frame(1, 1, 80, 3, 0);
     }
     if (show && links_on_page_ > 0) {
@@ -367,6 +367,15 @@ void Reader::put_utf8_heading(std::string_view text, int row)
                        trimmed);
 }
 
+std::vector<std::string> Reader::current_search_forms(platform::TextEncoding encoding) const
+{
+    const std::string words = upper_case(app_.run.search_text.view());
+    if (encoding != platform::TextEncoding::utf8) {
+        return search_forms(words, encoding);
+    }
+    return utf8_search_forms(app_.prompt.search_words(words));
+}
+
 // The words found, in the colour of messages, where the row holds them.
 void Reader::show_hit_in_row(std::string_view text, int row)
 {
@@ -378,7 +387,7 @@ void Reader::show_hit_in_row(std::string_view text, int row)
             c = static_cast<char>(c - ('a' - 'A'));
         }
     }
-    for (std::string wanted : search_forms(upper_case(app_.run.search_text.view()), encoding)) {
+    for (std::string wanted : current_search_forms(encoding)) {
         for (char& c : wanted) {
             if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - ('a' - 'A'));
@@ -432,6 +441,7 @@ void Reader::draw_page()
     screen.draw_rule(23);
     if (w.next_line >= w.line_count && !w.more_after()) {
         screen.show_end_of_file(23);
+        end_of_file_shown_ = true;
     }
     screen.save_screen();
 }

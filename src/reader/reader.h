@@ -77,6 +77,8 @@ public:
     [[nodiscard]] std::uint16_t file_search_index() const { return file_search_index_; }
     // Whether the last search in the file shown found its words.
     [[nodiscard]] bool last_search_found() const { return last_search_hit_; }
+    // Whether the page shown is the file's last (its "End of File" notice is on row 23).
+    [[nodiscard]] bool end_of_file_shown() const { return end_of_file_shown_; }
 
     // The window operations over the reader's open file, with the notices and flags that go
     // with them. Public for the benchmark, which times them on large files.
@@ -117,6 +119,10 @@ private:
     void draw_page();
     void put_utf8_heading(std::string_view text, int row);
     void show_hit_in_row(std::string_view text, int row);
+    // The forms of the search words a file of the encoding may hold them in; in a UTF-8 file
+    // the words as typed, with every character.
+    [[nodiscard]] std::vector<std::string> current_search_forms(
+        platform::TextEncoding encoding) const;
     void print_page_hook();
     void start_read_ahead(std::string_view wanted);
 
@@ -163,6 +169,7 @@ private:
     // A link or help page chosen on the page shown: its file comes next on the file stack.
     bool jump_pending_ = false;
     // The search across files: it goes on (until the user reads on from a hit), at this step.
+    bool end_of_file_shown_ = false;  // the page shown ends the file
     bool showing_ = false;
     bool all_files_search_ = false;
     std::uint16_t file_search_index_ = 0;

@@ -513,7 +513,7 @@ void page_down_and_up(const WindowLimits& limits, int lines)
     };
     for (int page = 0; page < 1000; ++page) {
         collect();
-        if (run.end_of_file_flag) {
+        if (reader.end_of_file_shown()) {
             break;
         }
         reader.forward();
