@@ -2,6 +2,8 @@
 // and the welcome question; the main loop's pass; exit code 1 without a menu file.
 #include <gtest/gtest.h>
 
+#include "editor/editor.h"
+#include "print/printing.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 
