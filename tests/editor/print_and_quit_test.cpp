@@ -219,6 +219,14 @@ TEST(ParagraphFormat, ADotLineAfterTheParagraphStaysALineOfItsOwn)
 
 using WithContactsRun = testing::EditorWithContactsTest;
 
+TEST_F(WithContactsRun, ADatabaseOpenedGivesTheEditorTheMarginOfItsSettings)
+{
+    const std::uint16_t stored = t.app->store.settings[9].link;
+    t.app->editor.adopt_margin(stored == 70 ? 71 : 70);  // a margin chosen for this run only
+    t.app->store.open_database();
+    EXPECT_EQ(stored, t.app->editor.right_margin());
+}
+
 TEST_F(WithContactsRun, RightMarginMadePermanentIsWrittenToSettingsRecordNine)
 {
     keys({key::ctrl('r')}).type("72").keys({key::enter, key::character('y')}).run();
