@@ -105,8 +105,8 @@ bool Editor::editor_pass()
         cursor_column = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
     }
     line_in_edit_ = true;
-    line_input.edit_line(31, line, 1, cursor_row, run.right_margin, false, cursor_column,
-                         edit_page());
+    line_input.edit_line(edit_mode::editor_line, line, 1, cursor_row, run.right_margin, false,
+                         cursor_column, edit_page());
     line_in_edit_ = false;
     found = false;
     cursor_column = line_input.end_position;
@@ -307,13 +307,13 @@ void Editor::request_movement()
         // A next line exists when the cursor's line ends before the end of the text; taken
         // from the text as it is now, so a line just stored counts.
         const std::uint16_t keep = next_line_start;
-        const bool end_of_file = app_.run.end_of_file_flag;
+        const bool end_of_file = at_text_end_;
         editor_extract_line(static_cast<int>(row));
         if (next_line_start > line_starts[row]) {
             line_move = 1;
         }
         next_line_start = keep;
-        app_.run.end_of_file_flag = end_of_file;
+        at_text_end_ = end_of_file;
     }
     if (input.page_up_pressed) {
         line_move = -20;
