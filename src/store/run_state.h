@@ -40,7 +40,6 @@ struct RunState {
     bool end_of_file_flag = false;
 
     // Searches and readers.
-    std::int16_t search_kind = 0;
     bool no_wait = false;
 
     // Settings of the run.
