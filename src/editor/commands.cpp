@@ -153,7 +153,7 @@ void Editor::search_text_below()
 {
     auto& run = app_.run;
     app_.screen.ask_redraw();
-    app_.prompt.ask_search_words();
+    app_.prompt.ask_search_words(holds_any_character());
     if (app_.input.cancelled()) {
         return;
     }

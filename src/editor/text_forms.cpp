@@ -251,7 +251,7 @@ std::optional<std::size_t> Editor::find_search_words(TextCodesView codes) const
     }
     // Both sides composed and in capitals, so an accented letter typed in the prompt finds
     // itself spelled either way.
-    const std::string wanted = platform::search_form(platform::utf8_from_cp437(wanted_cp437));
+    const std::string wanted = platform::search_form(app_.prompt.search_words(wanted_cp437));
     if (platform::search_form(characters_.decode(codes)).find(wanted) == std::string::npos) {
         return std::nullopt;
     }

@@ -312,9 +312,10 @@ std::vector<std::string> ShortNameTable::give_plain_names(
         if (claimants.size() > 1) {
             // The claimant already in upper case wins; else the first in byte order.
             std::sort(claimants.begin(), claimants.end());
-            std::stable_partition(claimants.begin(), claimants.end(), [&](const std::string& h) {
-                return cp437_from_utf8(h) == plain;
-            });
+            // Captured by a name of its own: clang 14 cannot capture a structured binding.
+            std::stable_partition(
+                claimants.begin(), claimants.end(),
+                [&wanted = plain](const std::string& h) { return cp437_from_utf8(h) == wanted; });
         }
         const bool first_wins = claim_plain_name(plain, claimants.front());
         need_alias.insert(need_alias.end(), claimants.begin() + (first_wins ? 1 : 0),

@@ -82,8 +82,10 @@ void Printing::carry_out_setup_item(int item)
             prompt.prompt_text = print_file_name;
             prompt.ask("Filename:", question_row, prompt_kind::text);
             const std::string_view entry = app_.line_input.line_buffer.view();
+            // A host file's own long name names that file, to be appended to; a new name is
+            // cut to 8.3.
             if (!app_.input.cancelled() && is_filled(entry)) {
-                print_file_name = entry;
+                print_file_name = app_.host.drives().typed_path(entry);
             }
             app_.files.output_file_name = print_file_name;
         }

@@ -421,15 +421,14 @@ void Reader::find_text()
     bool found = false;
     bool stopped = false;
     if (input.command_code == command::f5) {
-        app_.prompt.ask_search_words();
+        app_.prompt.ask_search_words(window_->encoding() == platform::TextEncoding::utf8);
     } else {
         current_line_ = window_->next_line;
     }
     if (!app_.input.cancelled()) {
         // A UTF-8 file may hold the words composed or decomposed; windows are passed over
         // unread only for words of one form.
-        const std::vector<std::string> forms =
-            search_forms(upper_case(run.search_text.view()), window_->encoding());
+        const std::vector<std::string> forms = current_search_forms(window_->encoding());
         const std::string wanted = forms.size() == 1 ? forms.front() : std::string();
         PollTimer poll;
         for (;;) {

@@ -367,6 +367,15 @@ void Reader::put_utf8_heading(std::string_view text, int row)
                        trimmed);
 }
 
+std::vector<std::string> Reader::current_search_forms(platform::TextEncoding encoding) const
+{
+    const std::string words = upper_case(app_.run.search_text.view());
+    if (encoding != platform::TextEncoding::utf8) {
+        return search_forms(words, encoding);
+    }
+    return utf8_search_forms(app_.prompt.search_words(words));
+}
+
 // The words found, in the colour of messages, where the row holds them.
 void Reader::show_hit_in_row(std::string_view text, int row)
 {
@@ -378,7 +387,7 @@ void Reader::show_hit_in_row(std::string_view text, int row)
             c = static_cast<char>(c - ('a' - 'A'));
         }
     }
-    for (std::string wanted : search_forms(upper_case(app_.run.search_text.view()), encoding)) {
+    for (std::string wanted : current_search_forms(encoding)) {
         for (char& c : wanted) {
             if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - ('a' - 'A'));

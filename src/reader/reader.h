@@ -117,6 +117,10 @@ private:
     void draw_page();
     void put_utf8_heading(std::string_view text, int row);
     void show_hit_in_row(std::string_view text, int row);
+    // The forms of the search words a file of the encoding may hold them in; in a UTF-8 file
+    // the words as typed, with every character.
+    [[nodiscard]] std::vector<std::string> current_search_forms(
+        platform::TextEncoding encoding) const;
     void print_page_hook();
     void start_read_ahead(std::string_view wanted);
 

@@ -669,7 +669,11 @@ std::vector<std::string> search_forms(std::string_view words, platform::TextEnco
     if (encoding != platform::TextEncoding::utf8) {
         return {std::string(words)};
     }
-    const std::string utf8 = platform::utf8_from_cp437(words);
+    return utf8_search_forms(platform::utf8_from_cp437(words));
+}
+
+std::vector<std::string> utf8_search_forms(std::string_view utf8)
+{
     std::vector<std::string> forms = {platform::nfc_form(utf8)};
     if (std::string nfd = platform::nfd_form(utf8); nfd != forms.front()) {
         forms.push_back(std::move(nfd));

@@ -48,6 +48,8 @@ inline constexpr std::size_t line_bytes = 640;
 // composed and decomposed UTF-8 forms (one when both are the same).
 [[nodiscard]] std::vector<std::string> search_forms(std::string_view words,
                                                     platform::TextEncoding encoding);
+// The composed and decomposed forms of search words in UTF-8, for a UTF-8 text.
+[[nodiscard]] std::vector<std::string> utf8_search_forms(std::string_view utf8);
 
 // What the dot lines at the top of a page asked for: a new title and the page's link lines.
 struct PageDots {

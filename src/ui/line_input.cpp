@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
+#include "platform/text_form.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
 #include "ui/ui_layer.h"
@@ -38,6 +40,10 @@ LineInput::LineInput(UiLayer& app) : app_(app) {}
 
 void LineInput::remember_input(std::string_view text, int kind)
 {
+    if (kind == 3) {
+        remember_line_text(platform::utf8_from_cp437(text));
+        return;
+    }
     const std::string entry(text.substr(0, std::min<std::size_t>(text.size(), max_field)));
     if (!is_filled(entry)) {
         return;
@@ -55,10 +61,10 @@ void LineInput::remember_input(std::string_view text, int kind)
             list[i] = scratch[i].view();
         }
     };
-    switch (kind) {
-    case 1: copy_in(command_history); break;
-    case 3: copy_in(text_history); break;
-    default: copy_in(file_history); break;
+    if (kind == 1) {
+        copy_in(command_history);
+    } else {
+        copy_in(file_history);
     }
     if (kind == 2) {
         app_.files.split_path("", entry);
@@ -72,16 +78,38 @@ void LineInput::remember_input(std::string_view text, int kind)
         }
         scratch[10] = newest;
     }
-    switch (kind) {
-    case 1: copy_out(command_history); break;
-    case 3: copy_out(text_history); break;
-    default: copy_out(file_history); break;
+    if (kind == 1) {
+        copy_out(command_history);
+    } else {
+        copy_out(file_history);
     }
     if (app_.input.key_char == 23) {
         app_.files.beep();
     }
     for (auto& item : scratch) {
         item.clear();
+    }
+}
+
+void LineInput::remember_line_text(std::string_view utf8)
+{
+    // Entries hold up to 50 characters, as the lists of ten that the other histories shift in.
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < utf8.size() && count < 50; ++count) {
+        do {
+            ++end;
+        } while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80);
+    }
+    const std::string_view entry = utf8.substr(0, end);
+    if (!is_filled(entry)) {
+        return;
+    }
+    if (!app_.input.cancelled() && text_history[10] != entry) {
+        std::move(text_history.begin() + 2, text_history.end(), text_history.begin() + 1);
+        text_history[10] = entry;
+    }
+    if (app_.input.key_char == 23) {
+        app_.files.beep();
     }
 }
 
@@ -118,7 +146,7 @@ void LineInput::draw_field(const Field& field, std::uint8_t attribute, char pad)
 
 void LineInput::clear_field(Field& field)
 {
-    remember_input(history_text(field), 3);
+    remember_line_text(history_text(field));
     line_buffer.clear();
     field.cursor = 1;
     draw_field(field, app_.screen.colour[5], field.mode == editor_mode ? ' ' : shade);
@@ -370,7 +398,7 @@ void LineInput::act_on_key(Field& field)
     case 20: delete_word(field); break;
     case 21: recall_line(field); break;
     case 22: insert_mode = !insert_mode; break;
-    case 23: remember_input(history_text(field), 3); break;
+    case 23: remember_line_text(history_text(field)); break;
     case 25:
         if (field.mode == editor_mode) {
             in.input_done = true;
@@ -421,13 +449,25 @@ void LineInput::go_to_end(Field& field)
 void LineInput::recall_line(Field& field)
 {
     // Each Ctrl-U steps one entry older; after the oldest it starts again at the newest.
-    const std::string_view recalled =
-        text_history[static_cast<std::size_t>(field.recall_index)].view();
+    const std::string& recalled = text_history[static_cast<std::size_t>(field.recall_index)];
+    line_buffer.clear();
     if (field.page != nullptr) {
-        line_buffer.clear();
-        line_buffer = encode_cp437_in_page(field, recalled).value_or(std::string());
+        std::optional<std::string> codes = field.page->encode(recalled);
+        if (!codes) {
+            field.page->keep_only(wrap_carry.view());
+            codes = field.page->encode(recalled);
+        }
+        line_buffer = codes.value_or(std::string());
+    } else if (const std::optional<std::string> exact = platform::exact_cp437(recalled)) {
+        line_buffer = *exact;
     } else {
-        line_buffer = recalled;
+        // A code page 437 field takes the characters that have a form; the others are left
+        // out with one beep.
+        std::string held = platform::cp437_for_printer(recalled, '\0');
+        std::erase(held, '\0');
+        line_buffer = held;
+        app_.files.beep();
+        app_.screen.put_centered("Not in code page 437.", 1, 21, 80);
     }
     --field.recall_index;
     if (field.recall_index < 1) {
@@ -613,9 +653,9 @@ std::optional<std::string> LineInput::encode_cp437_in_page(Field& field, std::st
 std::string LineInput::history_text(const Field& field) const
 {
     if (field.page == nullptr) {
-        return line_buffer.str();
+        return platform::utf8_from_cp437(line_buffer.view());
     }
-    return platform::cp437_for_printer(field.page->decode(line_buffer.view()));
+    return field.page->decode(line_buffer.view());
 }
 
 }  // namespace torvela

@@ -55,7 +55,8 @@ public:
     // Histories, entries 1 (oldest) to 10 (newest): command lines, file names, line texts.
     std::array<ShortString<50>, 11> command_history{};
     std::array<ShortString<50>, 11> file_history{};
-    std::array<ShortString<80>, 11> text_history{};
+    // Line texts in UTF-8, so that a line of a UTF-8 text is recalled with every character.
+    std::array<std::string, 11> text_history{};
 
 private:
     // The state of one edit_line call.
@@ -92,7 +93,7 @@ private:
     // when the page has none left.
     [[nodiscard]] std::optional<std::string> encode_cp437_in_page(Field& field,
                                                                   std::string_view text);
-    // The field's text as code page 437, for the histories.
+    // The field's text in UTF-8, for the line history.
     [[nodiscard]] std::string history_text(const Field& field) const;
     [[nodiscard]] bool wrap_line(Field& field, const std::string& kept, std::string_view text);
     void word_left(Field& field);
@@ -102,6 +103,8 @@ private:
     void backspace(Field& field);
     void go_to_end(Field& field);
     void recall_line(Field& field);
+    // Adds a line text in UTF-8 to the line history.
+    void remember_line_text(std::string_view utf8);
     void drop_rest_of_paste();
 
     UiLayer& app_;

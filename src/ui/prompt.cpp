@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dos_names.h"
+#include "platform/text_form.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
 #include "ui/ui_layer.h"
@@ -103,6 +105,14 @@ std::uint16_t Prompt::ask_number(std::string_view message, int row, int kind,
     number_max = kept_max;
     app_.line_input.tab_pages = kept_tab_pages;
     return chosen_number;
+}
+
+std::string Prompt::search_words(std::string_view search_text) const
+{
+    if (!typed_words_.empty() && upper_case(search_text) == typed_words_cp437_) {
+        return typed_words_;
+    }
+    return platform::utf8_from_cp437(search_text);
 }
 
 Prompt::Layout Prompt::lay_out(int kind, std::string& text, int row)
@@ -263,9 +273,31 @@ void Prompt::ask_text(int kind, int column)
         start = std::clamp<int>(command_cursor, 1, static_cast<int>(offered.size()) + 1);
         command_cursor = 1;
     }
+    if (kind == prompt_kind::search_words && words_take_any_character_) {
+        ask_words_with_any_character(offered, column, width);
+        return;
+    }
     // A Linux shell is case-sensitive, so the command prompt keeps the case that is typed.
     app_.line_input.edit_line(3, offered, column, answer_row_, width, kind != prompt_kind::command,
                               start);
+}
+
+void Prompt::ask_words_with_any_character(std::string_view offered_cp437, int column, int width)
+{
+    auto& line_input = app_.line_input;
+    words_page_.clear();
+    const std::string offered =
+        words_page_.encode(search_words(offered_cp437)).value_or(std::string(offered_cp437));
+    line_input.edit_line(3, offered, column, answer_row_, width, true, 1, &words_page_);
+    std::string typed = words_page_.decode(line_input.line_buffer.view());
+    for (char& c : typed) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    typed_words_ = typed;
+    typed_words_cp437_ = upper_case(platform::cp437_for_printer(typed));
+    line_input.line_buffer = typed_words_cp437_;
 }
 
 void Prompt::choose_record(int kind)
@@ -398,11 +430,13 @@ void Prompt::ask_with_history(std::string_view message, int kind)
     }
 }
 
-void Prompt::ask_search_words()
+void Prompt::ask_search_words(bool any_character)
 {
     RunState& run = app_.run;
     if (!app_.input.cancelled()) {
+        words_take_any_character_ = any_character;
         ask("Search word(s):", 21, prompt_kind::search_words);
+        words_take_any_character_ = false;
         if (!app_.input.cancelled()) {
             run.search_text = app_.line_input.line_buffer;
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_page.h"
 #include "store/short_string.h"
 
 namespace torvela {
@@ -66,9 +67,15 @@ public:
     void show_esc_hint(int row);
     void ask_with_history(std::string_view message, int kind);
     // The words of a search, asked on row 21 into search_text; Esc leaves search_text as it was.
-    void ask_search_words();
+    // With any_character (words for a UTF-8 text) the field takes every character: search_text
+    // gets their code page 437 form ("?" for a character without one) and search_words gives
+    // them whole.
+    void ask_search_words(bool any_character = false);
     // "<words> not found!" on row 18, waiting for a key; a repeated search has nothing to repeat.
     void report_not_found();
+    // The search words in UTF-8: as last typed while search_text is still their code page 437
+    // form, otherwise search_text's characters.
+    [[nodiscard]] std::string search_words(std::string_view search_text) const;
 
     // The answers of the last question.
     bool answer_yes = false;
@@ -105,6 +112,7 @@ private:
     void wait_for_enter();
     void ask_yes_no(int kind, std::uint8_t echo_column);
     void ask_text(int kind, int column);
+    void ask_words_with_any_character(std::string_view offered_cp437, int column, int width);
     void choose_record(int kind);
 
     UiLayer& app_;
@@ -112,6 +120,12 @@ private:
     int answer_column_ = 1;
     int answer_row_ = 1;
     int field_width_ = 5;
+    // The search words as last typed with every character, the page their field was edited
+    // in, and whether the search words prompt being asked takes every character.
+    std::string typed_words_;
+    std::string typed_words_cp437_;
+    platform::TextPage words_page_;
+    bool words_take_any_character_ = false;
 };
 
 }  // namespace torvela

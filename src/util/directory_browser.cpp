@@ -270,6 +270,8 @@ bool DirectoryBrowser::list_and_choose(std::string_view verb, std::string& entry
                 } else if (count == 0 && typed == "0") {
                     draw_page(0);
                     continue;
+                } else if (typed.find_first_of("*?") == std::string::npos) {
+                    entry = app_.host.drives().typed_path(typed);
                 } else {
                     entry = typed;
                 }

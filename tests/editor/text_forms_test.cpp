@@ -226,6 +226,30 @@ TEST_F(EditorTextForms, ALineTakesAnyNumberOfDifferentCharactersTypedInOneEdit)
     EXPECT_EQ("\u0416 x\u4e01\n", file("NOTES.TXT"));
 }
 
+TEST_F(EditorTextForms, ALineRememberedWithCtrlWKeepsEveryCharacterForCtrlU)
+{
+    load("NOTES.TXT", "\u0416\n\n");
+    keys({key::end});
+    t.host.type_utf8(" 12 \u20ac \u201cok\u201d");
+    keys({key::ctrl('w'), key::down, key::ctrl('u')}).run();
+    editor.document_name = "NOTES.TXT";
+    save_as_document();
+    EXPECT_EQ("\u0416 12 \u20ac \u201cok\u201d\n\u0416 12 \u20ac \u201cok\u201d\n",
+              file("NOTES.TXT"));
+}
+
+TEST_F(EditorTextForms, SearchWordsTakeAnyCharacterInAUtf8Text)
+{
+    load("NOTES.TXT", world_text("\n"));
+    keys({key::f(5)});
+    t.host.type_utf8("\u20ac \u201cquoted");
+    keys({key::enter}).type("X").run();
+    EXPECT_EQ(0, t.host.beeps);
+    std::string expected = world_text("\r");
+    expected.insert(expected.find("\u20ac"), "X");
+    EXPECT_EQ(expected, utf8_text_of(editor));
+}
+
 TEST_F(EditorTextForms, PrintingAUtf8TextSendsCodePage437)
 {
     load("NOTE.TXT", "Gr\u00fc\u00dfe \u2014 caf\u00e9 \u20ac 5\n");

@@ -1,6 +1,7 @@
 // The Print Setup menu and the dialogs of printing, driven by keys on the virtual host.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/app_fixture.h"
@@ -137,6 +138,36 @@ TEST(PrintSetup, PrintToFileAsksForTheFileName)
     EXPECT_TRUE(t.app->print.print_to_file);
     EXPECT_EQ("LIST.TXT", t.app->print.print_file_name);
     EXPECT_EQ("LIST.TXT", t.app->files.output_file_name);
+}
+
+// A typed name that is a host file's own long name (any case) prints into that file; a new name
+// is cut to 8.3 and made so.
+TEST(PrintSetup, PrintToAFileTypedByItsLongHostName)
+{
+    struct Case {
+        const char* typed;
+        const char* print_file;
+        const char* host_file;
+    };
+    const Case cases[] = {
+        {"Reports/Monthly-Summary.TXT", "REPORTS\\MONTHL~1.TXT", "reports/monthly-summary.txt"},
+        {"reports/yearly-summary.txt", "REPORTS\\YEARLY-S.TXT", "reports/YEARLY-S.TXT"},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        std::filesystem::create_directories(t.host.root() / "reports");
+        write_host_file(t.host.root() / "reports" / "monthly-summary.txt", "old\r\n");
+        t.host.press(key::f(6)).type("y").type(c.typed).press(key::enter);
+        run_setup(t);
+        EXPECT_EQ(c.print_file, t.app->print.print_file_name) << c.typed;
+        t.app->print.print_line("New line");
+        t.app->files.close_output();
+        const std::string before =
+            c.host_file == std::string("reports/monthly-summary.txt") ? "old\r\n" : "";
+        EXPECT_EQ(before + "New line\r\n", read_host_file(t.host.root() / c.host_file))
+            << c.typed << "\n"
+            << t.screen_dump();
+    }
 }
 
 TEST(PrintSetup, ABlankFileNameKeepsThePrintFile)

@@ -191,6 +191,24 @@ TEST(ReaderTextForms, SearchFindsTypedWordsComposedDecomposedAndInCodePage437)
     EXPECT_EQ(box.t.app->screen.colour[6], box.t.attr_at(30, 5)) << box.t.screen_dump();
 }
 
+TEST(ReaderTextForms, SearchWordsTakeAnyCharacterInAUtf8File)
+{
+    std::string text;
+    for (int i = 1; i <= 60; ++i) {
+        text +=
+            i == 40 ? "Price: 12 \u20ac \u201cquoted\u201d\n" : "line " + std::to_string(i) + "\n";
+    }
+    ReaderText s;
+    s.file("PRICE.TXT", text);
+    s.search("\u20ac \u201cquoted");
+    EXPECT_FALSE(s.read("PRICE.TXT"));
+    EXPECT_EQ(0, s.t.host.beeps);
+    const int row = s.row_showing("Price: 12 \u20ac \u201cquoted\u201d");
+    ASSERT_NE(0, row) << s.t.screen_dump();
+    const int column = static_cast<int>(s.t.row_glyphs(row).find("Price"));
+    EXPECT_EQ(s.t.app->screen.colour[6], s.t.attr_at(column + 11, row)) << "the hit is marked";
+}
+
 TEST(ReaderTextForms, TheSearchAcrossFilesFindsTheWordsInEitherEncoding)
 {
     auto setup = [](ReaderText& s) {

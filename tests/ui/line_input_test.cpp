@@ -89,7 +89,7 @@ TEST(EditLine, FirstPrintableKeyOfAPromptReplacesTheOfferedText)
     t.host.type("x").press(key::enter);
     line.edit_line(3, "OLD TEXT", 10, 5, 30, true, 1);
     EXPECT_EQ("X", line.line_buffer.view());
-    EXPECT_EQ("OLD TEXT", line.text_history[10].view()) << "the old text went to the history";
+    EXPECT_EQ("OLD TEXT", line.text_history[10]) << "the old text went to the history";
     EXPECT_EQ("X" + repeat(' ', 29), t.row_text(5, 10, 39));
 }
 
@@ -105,7 +105,7 @@ TEST(EditLine, BackspaceAsTheFirstKeyOfAPromptClearsTheOfferedText)
     t.host.type("x.txt").press(key::enter);
     line.edit_line(3, "NOTES.TXT", 10, 5, 30, true, 1);
     EXPECT_EQ("X.TXT", line.line_buffer.view());
-    EXPECT_EQ("NOTES.TXT", line.text_history[10].view()) << "the old text went to the history";
+    EXPECT_EQ("NOTES.TXT", line.text_history[10]) << "the old text went to the history";
     EXPECT_EQ("X.TXT" + repeat(' ', 25), t.row_text(5, 10, 39));
 }
 
@@ -316,7 +316,7 @@ TEST(EditLine, F7AndF8EndTheInputInTheRecordScreen)
     t.host.press(key::f(7));
     t.app->line_input.edit_record_slot(1, "abc", 1, 5, 30, 2);
     EXPECT_TRUE(t.app->line_input.line_buffer.empty());
-    EXPECT_EQ("abc", t.app->line_input.text_history[10].view());
+    EXPECT_EQ("abc", t.app->line_input.text_history[10]);
 
     TestApp u;
     u.app->line_input.editor_active = true;
@@ -460,7 +460,7 @@ TEST(EditLine, CtrlWRemembersTheLineWithABeep)
     TestApp t;
     t.host.type("keep me").press(key::ctrl('w')).press(key::enter);
     t.app->line_input.edit_line(1, "", 1, 5, 30, false, 1);
-    EXPECT_EQ("keep me", t.app->line_input.text_history[10].view());
+    EXPECT_EQ("keep me", t.app->line_input.text_history[10]);
     EXPECT_EQ(1, t.host.beeps);
 }
 
@@ -627,12 +627,12 @@ TEST(RememberInput, KeepsTenEntriesCutToFifty)
     for (int i = 1; i <= 11; ++i) {
         line.remember_input("entry " + std::to_string(i), 3);
     }
-    EXPECT_EQ("entry 2", line.text_history[1].view());
-    EXPECT_EQ("entry 11", line.text_history[10].view());
+    EXPECT_EQ("entry 2", line.text_history[1]);
+    EXPECT_EQ("entry 11", line.text_history[10]);
     line.remember_input(repeat('x', 70), 3);
-    EXPECT_EQ(repeat('x', 50), line.text_history[10].str());
+    EXPECT_EQ(repeat('x', 50), line.text_history[10]);
     line.remember_input(repeat('x', 60), 3);
-    EXPECT_EQ("entry 11", line.text_history[9].view()) << "the same text cut to fifty is a repeat";
+    EXPECT_EQ("entry 11", line.text_history[9]) << "the same text cut to fifty is a repeat";
 }
 
 TEST(RememberInput, FileNamesGoToTheirOwnListAndEmptyTheItemList)

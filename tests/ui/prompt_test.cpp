@@ -344,7 +344,7 @@ TEST(AskText, SearchWordsOfferThePreviousSearch)
     u.host.type("roses").press(key::enter);
     u.app->prompt.ask("Search word(s):", 21, 10);
     EXPECT_EQ("ROSES", u.app->line_input.line_buffer.view());
-    EXPECT_EQ("GARDEN", u.app->line_input.text_history[10].view());
+    EXPECT_EQ("GARDEN", u.app->line_input.text_history[10]);
 }
 
 TEST(AskText, FileNamePromptsStartFromTheirTexts)

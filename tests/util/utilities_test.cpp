@@ -262,6 +262,16 @@ TEST_F(UtilitiesTest, BrowserTakesAFileTypedByItsLongHostName)
     EXPECT_TRUE(t.app->files.file_exists(t.app->run.current_file.view()));
 }
 
+// The list's prompt holds 12 characters: a long name that fits names its file too.
+TEST_F(UtilitiesTest, BrowserListTakesAFileTypedByItsLongHostName)
+{
+    testing::write_host_file(t.host.root() / "draft.backup", "x");
+    t.host.type("*.TXT").press(key::enter);
+    t.host.type("Draft.Backup").press(key::enter);
+    t.app->browser.browse_directory("LOAD A FILE", "Load");
+    EXPECT_EQ("C:\\DRAFT~1.BAC", t.app->run.current_file.str()) << t.screen_dump();
+}
+
 TEST_F(UtilitiesTest, BrowserListsAMaskAndPicksByNumber)
 {
     for (const char* name : {"B.TXT", "A.TXT", "C.DOC", "a long name.txt"}) {
