@@ -142,7 +142,6 @@ void App::reset_screen_state()
     line_input.insert_mode = true;
     editor.cursor_column = 0;
     line_input.line_wrapped = false;
-    run.end_of_file_flag = false;
     screen.ask_redraw();
     screen.clear_area(1);
 }

@@ -342,7 +342,6 @@ void RecordEditor::edit_command()
 
 void RecordEditor::insert_keyword()
 {
-    RunState& run = app_.run;
     if (const auto keyword = search_.keyword_list("Include")) {
         int target = edit_slot_;
         if (upper_case(layout_.position_label(8)).find("KEY") != std::string::npos) {
@@ -355,7 +354,6 @@ void RecordEditor::insert_keyword()
     app_.input.reset_command();
     app_.line_input.insert_mode = true;
     app_.line_input.line_wrapped = false;
-    run.end_of_file_flag = false;
     app_.screen.ask_redraw();
     app_.screen.clear_area(1);
 }

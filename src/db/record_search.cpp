@@ -431,7 +431,6 @@ bool RecordSearch::next_match(int direction)
         app_.input.read_command();
     }
     if (app_.input.cancelled() || ran_out) {
-        run.end_of_file_flag = true;
         run.current_record = run.anchor_record;
         app_.prompt.report_not_found();
         app_.input.hide_record_dates();

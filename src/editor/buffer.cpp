@@ -132,7 +132,7 @@ void Editor::delete_range(std::uint16_t from, std::uint16_t to)
 
 void Editor::editor_extract_line(int r)
 {
-    app_.run.end_of_file_flag = false;
+    at_text_end_ = false;
     const std::uint16_t start = line_starts[static_cast<std::size_t>(r)];
     std::uint16_t p = start;
     std::size_t count = 0;
@@ -145,7 +145,7 @@ void Editor::editor_extract_line(int r)
     }
     next_line_start = p;
     if (start >= text_end || at(start) == end_of_text) {
-        app_.run.end_of_file_flag = true;
+        at_text_end_ = true;
         count = 0;
     }
     // Trailing blanks and the control characters 13 to 32 are dropped; tab, line feed and form
@@ -336,8 +336,7 @@ void Editor::draw_rows(int first)
             line_starts[row] = p;
             editor_extract_line(r);
             // Rows at or below the end of the text show empty lines.
-            std::string shown =
-                app_.run.end_of_file_flag ? std::string() : line_bytes(screen_line, draw_page_);
+            std::string shown = at_text_end_ ? std::string() : line_bytes(screen_line, draw_page_);
             shown.resize(80, ' ');
             if (holds_any_character()) {
                 screen.put_text_in(draw_page_, 1, r, screen.colour[1], shown);
@@ -365,7 +364,7 @@ void Editor::draw_rows(int first)
         }
         line_starts[row + 1] = p < text_end ? p : text_end;
     }
-    app_.run.end_of_file_flag = false;
+    at_text_end_ = false;
 }
 
 void Editor::show_status()
@@ -443,7 +442,7 @@ void Editor::write_text(platform::TextOutput::Owner owner)
         write_error = closed;
     }
     replace_file = false;
-    app_.run.end_of_file_flag = false;
+    at_text_end_ = false;
 }
 
 // The quit dialog and the hang-up hook can end the program while the cursor's line is being

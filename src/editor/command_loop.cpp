@@ -307,13 +307,13 @@ void Editor::request_movement()
         // A next line exists when the cursor's line ends before the end of the text; taken
         // from the text as it is now, so a line just stored counts.
         const std::uint16_t keep = next_line_start;
-        const bool end_of_file = app_.run.end_of_file_flag;
+        const bool end_of_file = at_text_end_;
         editor_extract_line(static_cast<int>(row));
         if (next_line_start > line_starts[row]) {
             line_move = 1;
         }
         next_line_start = keep;
-        app_.run.end_of_file_flag = end_of_file;
+        at_text_end_ = end_of_file;
     }
     if (input.page_up_pressed) {
         line_move = -20;

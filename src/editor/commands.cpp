@@ -151,7 +151,6 @@ void Editor::load_chosen_file()
 
 void Editor::search_text_below()
 {
-    auto& run = app_.run;
     app_.screen.ask_redraw();
     app_.prompt.ask_search_words(holds_any_character());
     if (app_.input.cancelled()) {
@@ -168,7 +167,7 @@ void Editor::search_text_below()
             line_starts[0] = next_line_start;
         }
     }
-    run.end_of_file_flag = false;
+    at_text_end_ = false;
     if (found) {
         line_starts[first_row] = line_starts[0];
         rows_stale = true;
@@ -202,7 +201,7 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
         }
         line_starts[0] = next_line_start;
     }
-    app_.run.end_of_file_flag = false;
+    at_text_end_ = false;
 
     std::uint16_t stop = static_cast<std::uint16_t>(next_line_start - 1);
     if (ends_before_dot_line) {
@@ -268,7 +267,6 @@ void Editor::center_line()
 
 void Editor::hypertext_format()
 {
-    auto& run = app_.run;
     app_.input.reset_command();
     line_starts[0] = 1;
     const std::uint16_t kept_insert_point = insert_point;
@@ -288,7 +286,7 @@ void Editor::hypertext_format()
         line_starts[0] = next_line_start;
         app_.input.poll_command();
     }
-    run.end_of_file_flag = false;
+    at_text_end_ = false;
     insert_point = kept_insert_point;
 }
 

@@ -246,6 +246,8 @@ private:
     bool edit_in_page_ = false;
     platform::TextForm text_form_;
     ShortString<50> item_parameter_;  // for the run of the editor that a menu item started
+    // The line extracted last lay at or past the end of the text.
+    bool at_text_end_ = false;
     std::optional<ShortString<50>> reader_file_;  // for the run of the editor the reader started
     TextCodes old_line_;                          // the cursor's line as the edit began
     // The cursor's line is being edited: its changes are in the line input, not yet in the text.

@@ -305,7 +305,7 @@ void Editor::print_text()
     if (paragraph_print) {
         address_indent = print.left_margin;
     }
-    run.end_of_file_flag = false;
+    at_text_end_ = false;
     while (!app_.input.cancelled() && next_line_start < text_end) {
         if (print.lines_on_page() > print.page_length) {
             print.new_page();
@@ -336,7 +336,7 @@ void Editor::print_text()
         print.end_print_job();
     }
     paragraph_print = false;
-    run.end_of_file_flag = false;
+    at_text_end_ = false;
     app_.input.reset_command();
 }
 

@@ -255,31 +255,41 @@ bool matches_every_name(std::string_view mask)
 
 void ShortNameTable::update(const std::vector<std::string>& host_names)
 {
-    present_ =
-        std::unordered_set<std::string>(host_names.begin(), host_names.end(), host_names.size());
-    release_gone_plain_names();
-    by_host_.reserve(present_.size());
-    by_short_.reserve(present_.size());
+    // The names seen again are marked present with this update's generation; new ones get it
+    // when they are named.
+    ++generation_;
+    by_host_.reserve(host_names.size());
+    by_short_.reserve(host_names.size());
     std::vector<const std::string*> fresh;
     fresh.reserve(host_names.size());
     const bool first_names = by_host_.empty();
     for (const auto& host_name : host_names) {
-        if (first_names || by_host_.count(host_name) == 0) {
+        const auto known = first_names ? by_host_.end() : by_host_.find(host_name);
+        if (known == by_host_.end()) {
             fresh.push_back(&host_name);
+        } else {
+            known->second.generation = generation_;
         }
     }
+    release_gone_plain_names();
     auto need_alias = give_plain_names(fresh);
     std::sort(need_alias.begin(), need_alias.end());
     give_aliases(need_alias);
+}
+
+bool ShortNameTable::present(const std::string& host_name) const
+{
+    const auto found = by_host_.find(host_name);
+    return found != by_host_.end() && found->second.generation == generation_;
 }
 
 void ShortNameTable::release_gone_plain_names()
 {
     // A plain name goes with its file; an alias stays reserved for its file.
     for (auto it = by_host_.begin(); it != by_host_.end();) {
-        const bool gone = present_.count(it->first) == 0;
-        if (gone && plain_short_name(it->first) == it->second) {
-            by_short_.erase(it->second);
+        const bool gone = it->second.generation != generation_;
+        if (gone && plain_short_name(it->first) == it->second.short_name) {
+            by_short_.erase(it->second.short_name);
             it = by_host_.erase(it);
         } else {
             ++it;
@@ -328,13 +338,13 @@ bool ShortNameTable::claim_plain_name(const std::string& plain, const std::strin
 {
     const auto [holder, free] = by_short_.try_emplace(plain, host_name);
     if (!free) {
-        if (present_.count(holder->second) > 0) {
+        if (present(holder->second)) {
             return false;  // a present file has it (its own, or as an alias)
         }
         by_host_.erase(holder->second);  // an alias of a file that has gone
         holder->second = host_name;
     }
-    by_host_[host_name] = plain;
+    by_host_[host_name] = Known{plain, generation_};
     return true;
 }
 
@@ -345,7 +355,7 @@ void ShortNameTable::give_aliases(const std::vector<std::string>& host_names)
         for (unsigned n = 1;; ++n) {
             auto alias = alias_text(stem, n);
             if (by_short_.count(alias) == 0) {
-                by_host_[host_name] = alias;
+                by_host_[host_name] = Known{alias, generation_};
                 by_short_[alias] = host_name;
                 break;
             }
@@ -355,17 +365,16 @@ void ShortNameTable::give_aliases(const std::vector<std::string>& host_names)
 
 const std::string* ShortNameTable::short_name_of(const std::string& host_name) const
 {
-    if (present_.count(host_name) == 0) {
-        return nullptr;
-    }
     const auto found = by_host_.find(host_name);
-    return found == by_host_.end() ? nullptr : &found->second;
+    return found == by_host_.end() || found->second.generation != generation_
+               ? nullptr
+               : &found->second.short_name;
 }
 
 const std::string* ShortNameTable::host_name_of(const std::string& short_name) const
 {
     const auto found = by_short_.find(short_name);
-    if (found == by_short_.end() || present_.count(found->second) == 0) {
+    if (found == by_short_.end() || !present(found->second)) {
         return nullptr;
     }
     return &found->second;

@@ -7,11 +7,11 @@
 // the same file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace torvela::platform {
@@ -75,11 +75,19 @@ private:
     bool claim_plain_name(const std::string& plain, const std::string& host_name);
     void give_aliases(const std::vector<std::string>& host_names);
 
+    // Whether a host name was in the last update.
+    [[nodiscard]] bool present(const std::string& host_name) const;
+
+    // A host name's short name, and the last update that found it in the directory.
+    struct Known {
+        std::string short_name;
+        std::uint32_t generation = 0;
+    };
     // Hashed rather than ordered: a directory of tens of thousands of files is named at every
     // new listing, and no lookup here needs the names in order.
-    std::unordered_map<std::string, std::string> by_host_;   // host name -> short name, gone too
+    std::unordered_map<std::string, Known> by_host_;         // host name -> short name, gone too
     std::unordered_map<std::string, std::string> by_short_;  // short name -> host name
-    std::unordered_set<std::string> present_;
+    std::uint32_t generation_ = 0;                           // updates so far
 };
 
 }  // namespace torvela::platform

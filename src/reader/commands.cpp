@@ -138,7 +138,7 @@ void Reader::carry_out_command()
 void Reader::first_screen()
 {
     current_line_ = 0;
-    app_.run.end_of_file_flag = false;
+    end_of_file_shown_ = false;
     if (window_->big_file_mode() || !window_->at_file_start()) {
         open_window();
     }
@@ -193,7 +193,7 @@ void Reader::forward()
         next_window();
         return;
     }
-    if (run.end_of_file_flag && (input.enter_pressed || run.print_mode > 0)) {
+    if (end_of_file_shown_ && (input.enter_pressed || run.print_mode > 0)) {
         leave_ = true;
     }
     const std::uint16_t remembered = current_line_;
@@ -244,6 +244,7 @@ void Reader::hypertext_popup()
     run.read_request = false;
     run.target_path.clear();
     app_.popup.show_hypertext_menu();
+    end_of_file_shown_ = false;
     if (run.read_request) {
         jump_pending_ = true;
     } else if (is_filled(run.target_path.view())) {
@@ -314,7 +315,7 @@ void Reader::print_popup()
         default: break;
         }
         if (!app_.input.cancelled()) {
-            run.end_of_file_flag = false;
+            end_of_file_shown_ = false;
         }
         app_.screen.ask_redraw();
     }
@@ -349,7 +350,7 @@ bool Reader::pass_over_windows(std::string_view wanted, PollTimer& poll)
                         return read_bytes(offset, buffer, length);
                     });
                 current_line_ = 1;
-                app_.run.end_of_file_flag = false;
+                end_of_file_shown_ = false;
                 app_.screen.ask_redraw();
                 return true;
             }

@@ -59,7 +59,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
             if (restore_window_ && is_filled(entry.title_left.view())) {
                 run.current_title = entry.title_left.view();
             }
-            run.end_of_file_flag = false;
+            end_of_file_shown_ = false;
             reader_loop();
             if (to_editor_) {
                 entry.start_line = current_line_;
@@ -255,7 +255,7 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
             return read_bytes(offset, buffer, length);
         },
         drop_first, end);
-    run.end_of_file_flag = false;
+    end_of_file_shown_ = false;
     app_.screen.ask_redraw();
 }
 
@@ -282,7 +282,7 @@ void Reader::back_one_screen()
 {
     links_on_page_ = 0;
     current_line_ = window_->back_one_screen(current_line_);
-    app_.run.end_of_file_flag = false;
+    end_of_file_shown_ = false;
 }
 
 void Reader::apply_dots(const PageDots& dots)
@@ -327,7 +327,7 @@ void Reader::layout_page(bool show)
             "F1 - Help  F2 - Print  F4 - Editor  F5 - Search  F7 - Snapshot  "
             "PgUp Pgdn  Esc",
             2, 24, 78);
-        run.end_of_file_flag = false;
+        end_of_file_shown_ = false;
         screen.draw_frame(1, 1, 80, 3, 0);
     }
     if (show && links_on_page_ > 0) {
@@ -441,6 +441,7 @@ void Reader::draw_page()
     screen.draw_rule(23);
     if (w.next_line >= w.line_count && !w.more_after()) {
         screen.show_end_of_file(23);
+        end_of_file_shown_ = true;
     }
     screen.save_screen();
 }

@@ -77,6 +77,8 @@ public:
     [[nodiscard]] std::uint16_t file_search_index() const { return file_search_index_; }
     // Whether the last search in the file shown found its words.
     [[nodiscard]] bool last_search_found() const { return last_search_hit_; }
+    // Whether the page shown is the file's last (its "End of File" notice is on row 23).
+    [[nodiscard]] bool end_of_file_shown() const { return end_of_file_shown_; }
 
     // The window operations over the reader's open file, with the notices and flags that go
     // with them. Public for the benchmark, which times them on large files.
@@ -167,6 +169,7 @@ private:
     // A link or help page chosen on the page shown: its file comes next on the file stack.
     bool jump_pending_ = false;
     // The search across files: it goes on (until the user reads on from a hit), at this step.
+    bool end_of_file_shown_ = false;  // the page shown ends the file
     bool showing_ = false;
     bool all_files_search_ = false;
     std::uint16_t file_search_index_ = 0;

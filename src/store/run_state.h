@@ -37,7 +37,6 @@ struct RunState {
     // Results and unwinding.
     bool io_ok = true;
     std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
-    bool end_of_file_flag = false;
 
     // Searches and readers.
     bool no_wait = false;

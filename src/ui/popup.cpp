@@ -343,7 +343,6 @@ void PopupMenus::show_hypertext_menu()
         }
     }
     app_.input.reset_command();
-    run.end_of_file_flag = false;
     clear_item_list();
 }
 

@@ -202,7 +202,6 @@ void Screen::show_end_of_file(int row)
     if (!search_repeatable_) {
         put_message(" End of File ", 34, row);
     }
-    app_.run.end_of_file_flag = true;
 }
 
 void Screen::show_key_bar(std::string_view line24, std::string_view line25)

@@ -2,6 +2,8 @@
 // and the welcome question; the main loop's pass; exit code 1 without a menu file.
 #include <gtest/gtest.h>
 
+#include "editor/editor.h"
+#include "print/printing.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 
@@ -258,12 +260,10 @@ TEST(StartUp, ResetScreenStateBlanksTheScreen)
     t.app->screen.put_text(1, 1, 7, "something");
     t.app->line_input.insert_mode = false;
     t.app->line_input.line_wrapped = true;
-    t.app->run.end_of_file_flag = true;
     t.app->reset_screen_state();
     EXPECT_FALSE(t.screen_contains("something"));
     EXPECT_TRUE(t.app->line_input.insert_mode);
     EXPECT_FALSE(t.app->line_input.line_wrapped);
-    EXPECT_FALSE(t.app->run.end_of_file_flag);
     EXPECT_TRUE(t.app->screen.redraw_needed());
 }
 

@@ -1,5 +1,7 @@
 // Scenarios of the file reader on the virtual host: paging, search, hypertext jumps and the file
 // stack, printing, the editor hand-over, big files in small windows and the search across files.
+#include "reader/reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -513,7 +515,7 @@ void page_down_and_up(const WindowLimits& limits, int lines)
     };
     for (int page = 0; page < 1000; ++page) {
         collect();
-        if (run.end_of_file_flag) {
+        if (reader.end_of_file_shown()) {
             break;
         }
         reader.forward();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "db/database_screens.h"
+#include "editor/editor.h"
 #include "support/app_fixture.h"
 
 namespace torvela {

@@ -370,13 +370,11 @@ TEST(HypertextMenu, AProgramLinkIsLeftToTheCaller)
     TestApp t;
     auto& app = *t.app;
     app.store.work.slot[1] = "@CALC.EXE;Calculator";
-    app.run.end_of_file_flag = true;
     t.host.press(key::enter);
     app.popup.show_hypertext_menu();
     EXPECT_FALSE(app.run.read_request);
     EXPECT_EQ(1, app.popup.chosen_item);
     EXPECT_EQ(2, app.popup.hyperlinks[1].kind);
-    EXPECT_FALSE(app.run.end_of_file_flag);
     EXPECT_EQ(999, app.input.command_code);
 }
 

@@ -147,13 +147,11 @@ TEST(ScreenWriter, EndOfFileNoticeGivesWayToTheRepeatSearchNotice)
     TestApp t;
     t.app->screen.show_end_of_file(23);
     EXPECT_EQ(" End of File ", t.row_text(23, 34, 46));
-    EXPECT_TRUE(t.app->run.end_of_file_flag);
 
     TestApp s;
     s.app->screen.offer_search_repeat();
     s.app->screen.show_end_of_file(23);
     EXPECT_EQ(0, s.char_at(34, 23));
-    EXPECT_TRUE(s.app->run.end_of_file_flag);
 }
 
 TEST(ScreenWriter, KeyBarWithEmptyFirstLineKeepsRow24)
