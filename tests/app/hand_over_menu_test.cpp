@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "db/database_screens.h"
 #include "editor/editor.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"

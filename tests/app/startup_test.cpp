@@ -2,6 +2,7 @@
 // and the welcome question; the main loop's pass; exit code 1 without a menu file.
 #include <gtest/gtest.h>
 
+#include "db/database_screens.h"
 #include "editor/editor.h"
 #include "print/printing.h"
 #include "support/app_fixture.h"
