@@ -53,7 +53,10 @@ void App::show_notice(std::string_view message, int row)
 
 void App::poll_command() { input.poll_command(); }
 
-void App::directory_entered(std::string_view directory) { line_input.remember_input(directory, 2); }
+void App::directory_entered(std::string_view directory)
+{
+    line_input.remember_input(directory, history_kind::file_name);
+}
 
 void App::set_colour(int index, std::uint8_t attribute)
 {

@@ -357,7 +357,7 @@ void MainMenu::command_action()
     run.target_path = text;
     app_.prompt.command_cursor = static_cast<std::int16_t>(number_or(item.slot[5].view(), 0));
     if (app_.prompt.command_cursor > 1) {
-        app_.line_input.remember_input(run.target_path.view(), 1);
+        app_.line_input.remember_input(run.target_path.view(), history_kind::command_line);
     }
     app_.input.choice_code = command::f8;
 }
