@@ -53,7 +53,10 @@ void App::show_notice(std::string_view message, int row)
 
 void App::poll_command() { input.poll_command(); }
 
-void App::directory_entered(std::string_view directory) { line_input.remember_input(directory, 2); }
+void App::directory_entered(std::string_view directory)
+{
+    line_input.remember_input(directory, history_kind::file_name);
+}
 
 void App::set_colour(int index, std::uint8_t attribute)
 {
@@ -77,6 +80,8 @@ void App::block_prompt(int cursor) { editor.block_prompt(cursor); }
 std::optional<std::string_view> App::current_keyword() const { return db.search.chosen_keyword(); }
 
 bool App::reader_showing() const { return reader.showing(); }
+
+bool App::search_active() const { return db.search.active(); }
 
 void App::clear_print_command() { menu.print_command = 0; }
 

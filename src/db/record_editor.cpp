@@ -217,11 +217,12 @@ void RecordEditor::edit_slot(bool& wrapped)
     const auto index = static_cast<std::size_t>(edit_slot_);
     const int clicked = std::exchange(click_start_, 0);
     if (edit_slot_ <= last_field_slot) {
-        line.edit_record_slot(1, slots[index].view(), field_column, edit_slot_ + field_row_offset,
-                              layout_.position_capacity(edit_slot_), std::max(clicked, 1));
+        line.edit_record_slot(edit_mode::field, slots[index].view(), field_column,
+                              edit_slot_ + field_row_offset, layout_.position_capacity(edit_slot_),
+                              std::max(clicked, 1));
     } else {
         const bool next_empty = edit_slot_ < last_slot && !is_filled(slots[index + 1].view());
-        const int mode = next_empty ? 21 : 1;
+        const int mode = next_empty ? edit_mode::wrapping_line : edit_mode::field;
         int start = wrapped ? static_cast<int>(slots[index].size()) + 1 : 1;
         if (clicked > 0) {
             start = clicked;

@@ -105,8 +105,8 @@ bool Editor::editor_pass()
         cursor_column = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
     }
     line_in_edit_ = true;
-    line_input.edit_line(31, line, 1, cursor_row, run.right_margin, false, cursor_column,
-                         edit_page());
+    line_input.edit_line(edit_mode::editor_line, line, 1, cursor_row, run.right_margin, false,
+                         cursor_column, edit_page());
     line_in_edit_ = false;
     found = false;
     cursor_column = line_input.end_position;

@@ -147,7 +147,7 @@ void Editor::save_named()
         }
     }
     app_.prompt.ask("Saving " + run.current_file.str(), 18, prompt_kind::notice);
-    line_input.remember_input(run.current_file.view(), 2);
+    line_input.remember_input(run.current_file.view(), history_kind::file_name);
     next_line_start = 1;
     app_.files.close_text_input();
     if (block_operation != 0) {

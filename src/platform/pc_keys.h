@@ -21,6 +21,9 @@ inline constexpr std::uint8_t home = 71, up = 72, page_up = 73, left = 75, right
 inline constexpr std::uint8_t shift_f1 = 84;  // Shift-F1..F10 are 84..93
 inline constexpr std::uint8_t ctrl_f1 = 94;   // Ctrl-F1..F10 are 94..103
 inline constexpr std::uint8_t alt_f1 = 104;   // Alt-F1..F10 are 104..113
+inline constexpr std::uint8_t alt_f2 = alt_f1 + 1, alt_f3 = alt_f1 + 2, alt_f4 = alt_f1 + 3,
+                              alt_f5 = alt_f1 + 4, alt_f6 = alt_f1 + 5, alt_f7 = alt_f1 + 6,
+                              alt_f8 = alt_f1 + 7, alt_f9 = alt_f1 + 8, alt_f10 = alt_f1 + 9;
 inline constexpr std::uint8_t ctrl_left = 115, ctrl_right = 116, ctrl_end = 117,
                               ctrl_page_down = 118, ctrl_home = 119;
 inline constexpr std::uint8_t alt_1 = 120;  // Alt-1..Alt-0 are 120..129
@@ -54,7 +57,7 @@ namespace torvela::platform::key {
 }
 [[nodiscard]] constexpr KeyPress alt_f(int n)
 {
-    return extended(static_cast<std::uint8_t>(103 + n));
+    return extended(static_cast<std::uint8_t>(scan::alt_f1 - 1 + n));
 }
 [[nodiscard]] constexpr KeyPress alt(char letter) { return extended(scan::alt_letter(letter)); }
 [[nodiscard]] constexpr KeyPress ctrl(char letter)

@@ -52,7 +52,7 @@ void Reader::read_file(std::string_view name, std::optional<std::string_view> it
         while (level_ > 0) {
             FileLevel& entry = stack_[static_cast<std::size_t>(level_)];
             run.current_file = entry.file_name.view();
-            app_.line_input.remember_input(run.current_file.view(), 2);
+            app_.line_input.remember_input(run.current_file.view(), history_kind::file_name);
             run.current_title = entry.title.view();
             restore_window_ = entry.window_start > 1;
             restore_start_ = entry.window_start;

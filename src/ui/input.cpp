@@ -167,7 +167,7 @@ void Input::act_on_key_code()
         act_on_extended_key();
         input_done = false;
         break;
-    case 3:
+    case control_key::ctrl_c:
         if (scan_code != 11) {
             show_cursor();
             app_.ui_calls.quit_dialog();
@@ -180,8 +180,8 @@ void Input::act_on_key_code()
         command_code = command::down;
         down_pressed = true;
         break;
-    case 26:
-    case 27: app_.screen.force_escape(); break;
+    case control_key::ctrl_z:
+    case control_key::escape: app_.screen.force_escape(); break;
     default: break;
     }
 }
@@ -225,15 +225,15 @@ void Input::act_on_extended_key()
         break;
     case scan::insert: key_char = 22; break;
     case scan::del: key_char = 127; break;
-    case scan::alt_f1 + 1: command_code = command::alt_f2; break;
-    case scan::alt_f1 + 3: command_code = command::alt_f4; break;
-    case scan::alt_f1 + 4: command_code = command::alt_f5; break;
-    case scan::alt_f1 + 7: command_code = command::alt_f8; break;
-    case scan::alt_f1 + 8:
+    case scan::alt_f2: command_code = command::alt_f2; break;
+    case scan::alt_f4: command_code = command::alt_f4; break;
+    case scan::alt_f5: command_code = command::alt_f5; break;
+    case scan::alt_f8: command_code = command::alt_f8; break;
+    case scan::alt_f9:
         command_code = command::alt_f9;
         app_.run.target_path.clear();
         break;
-    case scan::alt_f1 + 9: command_code = command::alt_f10; break;
+    case scan::alt_f10: command_code = command::alt_f10; break;
     case scan::ctrl_left: command_code = command::ctrl_left; break;
     case scan::ctrl_right: command_code = command::ctrl_right; break;
     case scan::ctrl_end:

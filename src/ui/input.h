@@ -14,6 +14,13 @@ struct UiLayer;
 
 inline constexpr std::int16_t no_command = command::none;
 
+// The control characters that read_key acts on itself, whatever screen waits for the key.
+namespace control_key {
+inline constexpr std::int16_t ctrl_c = 3;   // asks whether to quit
+inline constexpr std::int16_t ctrl_z = 26;  // cancels as Esc does
+inline constexpr std::int16_t escape = 27;
+}  // namespace control_key
+
 class Input {
 public:
     explicit Input(UiLayer& app);

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int max_field = 80;
 constexpr char shade = static_cast<char>(176);
-constexpr int editor_mode = 31;
-constexpr int wrap_mode = 21;
+constexpr int editor_mode = edit_mode::editor_line;
+constexpr int wrap_mode = edit_mode::wrapping_line;
 constexpr std::uint8_t backspace_key = 8;
 
 // Characters below "0" separate words; everything from "0" upward is a word character.
@@ -27,7 +27,10 @@ bool is_word_character(unsigned char c) { return c >= '0'; }
 // Codes below 32 and 127 are commands.
 bool is_typed_character(std::uint8_t c) { return c >= 32 && c != 127; }
 
-bool is_prompt_mode(int mode) { return mode == 2 || mode == 3; }
+bool is_prompt_mode(int mode)
+{
+    return mode == edit_mode::number_prompt || mode == edit_mode::text_prompt;
+}
 
 std::uint8_t upper_case_char(std::uint8_t c)
 {
@@ -40,7 +43,7 @@ LineInput::LineInput(UiLayer& app) : app_(app) {}
 
 void LineInput::remember_input(std::string_view text, int kind)
 {
-    if (kind == 3) {
+    if (kind == history_kind::line_text) {
         remember_line_text(platform::utf8_from_cp437(text));
         return;
     }
@@ -61,12 +64,12 @@ void LineInput::remember_input(std::string_view text, int kind)
             list[i] = scratch[i].view();
         }
     };
-    if (kind == 1) {
+    if (kind == history_kind::command_line) {
         copy_in(command_history);
     } else {
         copy_in(file_history);
     }
-    if (kind == 2) {
+    if (kind == history_kind::file_name) {
         app_.files.split_path("", entry);
         last_file_name = app_.files.split_name;
     }
@@ -78,7 +81,7 @@ void LineInput::remember_input(std::string_view text, int kind)
         }
         scratch[10] = newest;
     }
-    if (kind == 1) {
+    if (kind == history_kind::command_line) {
         copy_out(command_history);
     } else {
         copy_out(file_history);
@@ -173,7 +176,7 @@ LineInput::Field LineInput::field_for(int mode, int column, int row, int max_len
     field.mode = mode;
     field.column = column;
     field.row = row;
-    field.replace_first = mode == 2 || mode == 3;
+    field.replace_first = is_prompt_mode(mode);
     field.page = page;
     field.max_length = std::clamp(max_length, 1, max_field);
     field.wrap_column = field.max_length;
@@ -367,8 +370,8 @@ void LineInput::act_on_key(Field& field)
     case 5:
     case 24:
     case 13:
-    case 27:
-    case 26:  // Ctrl-Z cancels like Esc, so the input ends cancelled
+    case control_key::escape:
+    case control_key::ctrl_z:  // cancels like Esc, so the input ends cancelled
         in.input_done = true;
         break;
     case 6: word_right(field); break;

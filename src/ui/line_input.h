@@ -18,20 +18,38 @@ struct UiLayer;
 // holding text: at most just after the text; 0 for a click outside the field.
 [[nodiscard]] int clicked_position(int column, int first_column, int width, std::string_view text);
 
+// How edit_line edits its field. Unscoped so that the numbers stay those of the design.
+namespace edit_mode {
+enum EditMode : int {
+    field = 1,           // a plain field
+    number_prompt = 2,   // a number prompt: the first printable key replaces the offered number
+    text_prompt = 3,     // a text prompt: the first printable key replaces the offered text
+    wrapping_line = 21,  // an extra line of a record, with word wrap at max_length
+    editor_line = 31,    // the editor's line, with word wrap at the right margin
+};
+}  // namespace edit_mode
+
+// The input histories remember_input adds to.
+namespace history_kind {
+enum HistoryKind : int {
+    command_line = 1,
+    file_name = 2,  // a file name; it also becomes last_file_name
+    line_text = 3,
+    file_name_only = 20,  // a file name that leaves last_file_name as it is
+};
+}  // namespace history_kind
+
 class LineInput {
 public:
     explicit LineInput(UiLayer& app);
 
-    // Adds a text to a history: kind 1 command lines, 2 file names (also sets last_file_name),
-    // 20 file names without last_file_name, 3 line texts.
+    // Adds a text to the history of a history_kind.
     void remember_input(std::string_view text, int kind);
 
-    // Edits text in a field at (column, row); the result is left in line_buffer. Modes: 1 plain
-    // field, 2 and 3 prompts (the first printable key replaces the offered text), 21 an extra
-    // line with word wrap at max_length, 31 the editor's line with wrap at the right margin.
-    // With a page, text and line_buffer are bytes of that page (a UTF-8 text of the editor):
-    // every typed character goes in, code page 437 texts (names, dates, keywords) are taken
-    // into the page.
+    // Edits text in a field at (column, row) in an edit_mode; the result is left in
+    // line_buffer. With a page, text and line_buffer are bytes of that page (a UTF-8 text of the
+    // editor): every typed character goes in, code page 437 texts (names, dates, keywords) are
+    // taken into the page.
     void edit_line(int mode, std::string_view text, int column, int row, int max_length,
                    bool upper_case, int start_position, platform::TextPage* page = nullptr);
     // edit_line on a slot of the record being edited, where F7 (which clears the slot) and F8
@@ -61,7 +79,7 @@ public:
 private:
     // The state of one edit_line call.
     struct Field {
-        int mode = 1;
+        int mode = edit_mode::field;
         int column = 1;
         int row = 1;
         int max_length = 80;

@@ -278,8 +278,8 @@ void Prompt::ask_text(int kind, int column)
         return;
     }
     // A Linux shell is case-sensitive, so the command prompt keeps the case that is typed.
-    app_.line_input.edit_line(3, offered, column, answer_row_, width, kind != prompt_kind::command,
-                              start);
+    app_.line_input.edit_line(edit_mode::text_prompt, offered, column, answer_row_, width,
+                              kind != prompt_kind::command, start);
 }
 
 void Prompt::ask_words_with_any_character(std::string_view offered_cp437, int column, int width)
@@ -288,7 +288,8 @@ void Prompt::ask_words_with_any_character(std::string_view offered_cp437, int co
     words_page_.clear();
     const std::string offered =
         words_page_.encode(search_words(offered_cp437)).value_or(std::string(offered_cp437));
-    line_input.edit_line(3, offered, column, answer_row_, width, true, 1, &words_page_);
+    line_input.edit_line(edit_mode::text_prompt, offered, column, answer_row_, width, true, 1,
+                         &words_page_);
     std::string typed = words_page_.decode(line_input.line_buffer.view());
     for (char& c : typed) {
         if (c >= 'a' && c <= 'z') {
@@ -309,7 +310,7 @@ void Prompt::choose_record(int kind)
     } else if (kind == prompt_kind::last_record) {
         run.current_record = run.record_count;
     }
-    if (run.search_kind != 0) {
+    if (app_.ui_calls.search_active()) {
         app_.screen.offer_search_repeat();
     }
     screen.put_centered(info_line.view(), 2, 20, 78);
@@ -337,8 +338,8 @@ void Prompt::enter_number()
     if (number_min >= 0 && chosen_number < number_min) {
         chosen_number = 1;
     }
-    app_.line_input.edit_line(2, int_text(chosen_number), answer_column_ - 3, answer_row_,
-                              field_width_, true, 1);
+    app_.line_input.edit_line(edit_mode::number_prompt, int_text(chosen_number), answer_column_ - 3,
+                              answer_row_, field_width_, true, 1);
     long value = number_value(app_.line_input.line_buffer.view());
     switch (app_.input.command_code) {
     case command::page_down: value += 20; break;

@@ -118,13 +118,13 @@ void DirectoryBrowser::take_file(const std::string& entry)
         app_.files.split_path("", entry);
     }
     app_.run.current_file = app_.run.target_path;
-    app_.line_input.remember_input(app_.run.current_file.view(), 2);
+    app_.line_input.remember_input(app_.run.current_file.view(), history_kind::file_name);
 }
 
 void DirectoryBrowser::list_directory(const std::string& entry)
 {
     listed_directory_ = app_.host.drives().current_directory();
-    app_.line_input.remember_input(entry, 20);
+    app_.line_input.remember_input(entry, history_kind::file_name_only);
     app_.screen.draw_list_frame();
     std::string heading = "Directory for: " + listed_directory_;
     heading += (!listed_directory_.empty() && listed_directory_.back() == '\\') ? " " : "\\";

@@ -134,7 +134,7 @@ void DosCommand::dos_command(std::string_view command_line,
         item_parameters.reset();
     }
     if (go_on) {
-        app_.line_input.remember_input(line, 1);
+        app_.line_input.remember_input(line, history_kind::command_line);
     }
     if (go_on && compare_text(line, " ") > 0) {
         bool repeat = false;

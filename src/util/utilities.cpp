@@ -100,7 +100,7 @@ void Utilities::file_command(std::int16_t code)
         app_.input.clear_cancel();
         return;
     }
-    app_.line_input.remember_input(app_.run.target_path.view(), 2);
+    app_.line_input.remember_input(app_.run.target_path.view(), history_kind::file_name);
     app_.run.current_title.clear();
     app_.run.read_request = true;
     if (code == command::alt_h) {
@@ -136,7 +136,7 @@ void Utilities::snapshot()
     }
     if (chosen != snap_to_editor && chosen <= 5) {
         files.output_file_name = app_.store.settings[static_cast<std::size_t>(chosen)].slot[2];
-        app_.line_input.remember_input(files.output_file_name.view(), 2);
+        app_.line_input.remember_input(files.output_file_name.view(), history_kind::file_name);
         app_.store.enter_current_directory();
         print_.print_to_file = true;
         files.open_output();
@@ -198,7 +198,7 @@ void Utilities::edit_function_key_text(int n)
         return;
     }
     app_.screen.draw_frame(7, 20, 73, 22, 0);
-    app_.line_input.edit_line(1, record.slot[8].view(), 8, 21, 65, false, 1);
+    app_.line_input.edit_line(edit_mode::field, record.slot[8].view(), 8, 21, 65, false, 1);
     if (app_.input.cancelled()) {
         return;
     }
@@ -258,7 +258,7 @@ void Utilities::change_database()
             return;
         }
         remember_database_left();
-        app_.line_input.remember_input(target, 2);
+        app_.line_input.remember_input(target, history_kind::file_name);
         app_.store.database_name = app_.run.target_path;
         menu_.select_first_item();
         app_.prompt.ask("Changing to " + app_.store.database_name.str(), 21, prompt_kind::notice);

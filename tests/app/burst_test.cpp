@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/reader.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 

@@ -17,11 +17,13 @@
 #include "database_check.h"
 #include "database_files.h"
 #include "db/database_fixture.h"
+#include "editor/editor.h"
 #include "platform/host_files.h"
 #include "platform/rollback_journal.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
 #include "transfer_commands.h"
+#include "util/utilities.h"
 
 namespace torvela {
 namespace {

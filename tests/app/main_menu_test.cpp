@@ -1,9 +1,12 @@
 // The main menu on the virtual host: the home screen, items run by letter, sub-menus and the
 // history, linked items, the main commands and the menu search.
+#include "app/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "db/database_screens.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 

@@ -1,10 +1,13 @@
 // show_title and the quit dialog.
+#include "app/title.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
 #include "support/app_fixture.h"
 
 namespace torvela {

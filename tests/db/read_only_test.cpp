@@ -9,10 +9,12 @@
 #include <string>
 
 #include "db/database_fixture.h"
+#include "editor/editor.h"
 #include "platform/host.h"
 #include "platform/host_files.h"
 #include "platform/rollback_journal.h"
 #include "support/database_builder.h"
+#include "util/utilities.h"
 
 namespace torvela {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/demo_session.h"
 #include "e2e/screen_rows.h"
@@ -14,7 +15,9 @@
 namespace torvela {
 namespace {
 
+using testing::cjk_heavy_lines;
 using testing::DemoSession;
+using testing::joined_lines;
 using testing::row_with;
 using testing::world_text;
 
@@ -72,6 +75,44 @@ TEST(TextFormsEndToEnd, AUtf8FileIsReadEditedAndSavedWithEveryOtherByteAsItWas)
     std::string expected = world_text("\n");
     expected.insert(std::string("Gr\u00fc\u00dfe").size(), "\u00eb");
     EXPECT_EQ(expected, s.file("NOTES.TXT"));
+}
+
+TEST(TextFormsEndToEnd, ACjkHeavyFileIsEditedWholeAndSavedWithEveryOtherByteAsItWas)
+{
+    TORVELA_REQUIRE_TMUX();
+    std::vector<std::string> lines = cjk_heavy_lines();
+    DemoSession s;
+    ASSERT_TRUE(s.start_demo_with(
+        [&lines](const std::filesystem::path& dir) {
+            testing::write_host_file(dir / "CJK.TXT", joined_lines(lines));
+            return true;
+        },
+        "CJK.TXT"));
+    ASSERT_TRUE(s.wait_for("CJK:")) << s.screen();
+    s.keys("F4");
+    ASSERT_TRUE(s.wait_for("F2 - Save")) << s.screen();
+    s.keys("F4");
+    ASSERT_TRUE(s.wait_for("Load Text")) << s.screen();
+    s.keys("F1");
+    ASSERT_TRUE(s.wait_for("Decomposed")) << s.screen();
+    EXPECT_EQ(std::string::npos, s.screen().find("Not loaded whole")) << s.screen();
+
+    // A letter typed after the fifth character of the first CJK line: each wide character is
+    // one column, so the letter stands in column 6.
+    s.keys("Down Down Down Down Down Down Down Down Home Right Right Right Right Right");
+    s.type("\u00eb");
+    std::string stand_ins;
+    for (int i = 0; i < 5; ++i) {
+        stand_ins += "\ufffd";
+    }
+    ASSERT_TRUE(s.wait_for(stand_ins + "\u00eb\ufffd")) << s.screen();
+    const std::string row = row_with(s.screen(), stand_ins + "\u00eb");
+    EXPECT_EQ(0u, row.find(stand_ins + "\u00eb")) << row;
+
+    s.keys("M-F10");
+    ASSERT_TRUE(s.wait_for_file("CJK.TXT", "\u00eb")) << s.screen();
+    lines[8].insert(5 * 3, "\u00eb");
+    EXPECT_EQ(joined_lines(lines), s.file("CJK.TXT"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/editor_fixture.h"
+#include "print/printing.h"
 
 namespace torvela {
 namespace {

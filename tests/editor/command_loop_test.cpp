@@ -235,7 +235,7 @@ TEST_F(EditorSession, F7DeletesTheLineAndCtrlUBringsItBack)
 
 TEST_F(EditorSession, CtrlYDeletesTheLineWithoutKeepingIt)
 {
-    t.app->line_input.remember_input("older entry", 3);
+    t.app->line_input.remember_input("older entry", history_kind::line_text);
     editor.insert_text("keep\rgone\r");
     keys({key::down, key::ctrl('y'), key::ctrl('u')}).run();
     EXPECT_EQ("keep\rolder entry\r", text_of(editor));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/editor.h"
 #include "support/app_fixture.h"
 
 namespace torvela::testing {

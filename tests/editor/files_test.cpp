@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/title.h"
 #include "editor/editor_fixture.h"
 #include "platform/host_files.h"
 #include "support/database_builder.h"

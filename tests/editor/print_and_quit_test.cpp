@@ -9,6 +9,7 @@
 
 #include "editor/editor_fixture.h"
 #include "platform/host_files.h"
+#include "print/printing.h"
 #include "store/record.h"
 #include "support/database_builder.h"
 

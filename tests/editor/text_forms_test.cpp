@@ -14,6 +14,8 @@
 namespace torvela {
 namespace {
 
+using testing::cjk_heavy_lines;
+using testing::joined_lines;
 using testing::read_host_file;
 using testing::text_of;
 using testing::utf8_text_of;
@@ -146,40 +148,10 @@ TEST_F(EditorTextForms, ANewTextInAUtf8LocaleTakesEveryTypedCharacter)
     EXPECT_EQ(0, t.host.beeps);
 }
 
-// A text of the world with twenty lines of 40 CJK characters each (800 different ones) and one
-// of 80, the most a line holds: its 80 characters fill the 80 cells of a row.
-std::vector<std::string> cjk_heavy_lines()
-{
-    std::vector<std::string> lines = world_lines;
-    char32_t c = 0x4E00;
-    for (int line = 0; line < 20; ++line) {
-        std::string text;
-        for (int i = 0; i < 40; ++i) {
-            platform::append_utf8(text, c++);
-        }
-        lines.push_back(text);
-    }
-    std::string full;
-    for (int i = 0; i < 80; ++i) {
-        platform::append_utf8(full, c++);
-    }
-    lines.push_back(full);
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
-}
-
 TEST_F(EditorTextForms, ACjkHeavyFileIsLoadedWholeShownEditedAndSavedAsItWas)
 {
     std::vector<std::string> lines = cjk_heavy_lines();
-    load("CJK.TXT", joined(lines));
+    load("CJK.TXT", joined_lines(lines));
     EXPECT_EQ(platform::TextEncoding::utf8, editor.text_form().encoding);
 
     // The 80 wide characters of the last line take one cell each, with its character.
@@ -204,7 +176,42 @@ TEST_F(EditorTextForms, ACjkHeavyFileIsLoadedWholeShownEditedAndSavedAsItWas)
     save_as_document();
     std::string& edited = lines[static_cast<std::size_t>(last - 4)];
     edited.insert(5 * 3, "\u00eb\u9fa0");
-    EXPECT_EQ(joined(lines), file("CJK.TXT"));
+    EXPECT_EQ(joined_lines(lines), file("CJK.TXT"));
+}
+
+TEST_F(EditorTextForms, ACjkHeavyTextIsCopiedByBlocksAndKeptWholeInEditorTmp)
+{
+    std::vector<std::string> lines = cjk_heavy_lines();
+    load("CJK.TXT", joined_lines(lines));
+    // The first CJK line marked as a block and copied in front of the fourth.
+    for (int i = 0; i < 8; ++i) {
+        keys({key::down});
+    }
+    keys({key::home, key::ctrl('k'), key::character('b'), key::down, key::ctrl('k'),
+          key::character('k'), key::down, key::down, key::ctrl('k'), key::character('c')})
+        .run();
+    EXPECT_EQ("", editor.save_on_hangup());
+    lines.insert(lines.begin() + 11, lines[8]);
+    EXPECT_EQ(joined_lines(lines), file("EDITOR.TMP"));
+}
+
+TEST_F(EditorTextForms, AFileOfLongSpelledCharactersUpToTheLimitIsLoadedWhole)
+{
+    // 399 lines of 79 decomposed letters of five bytes each (e, dot below, circumflex): 31,920
+    // characters with their line ends, in more than four bytes a character.
+    std::string line;
+    for (int i = 0; i < 79; ++i) {
+        line += "e\u0323\u0302";
+    }
+    std::string text;
+    for (int i = 0; i < 399; ++i) {
+        text += line + "\n";
+    }
+    load("VIET.TXT", text);
+    EXPECT_EQ(1 + 399 * 80, editor.text_end);
+    editor.document_name = "VIET.TXT";
+    save_as_document();
+    EXPECT_EQ(text, file("VIET.TXT"));
 }
 
 TEST_F(EditorTextForms, ALineTakesAnyNumberOfDifferentCharactersTypedInOneEdit)

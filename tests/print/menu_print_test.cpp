@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "print/printing.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "editor/editor.h"
+#include "print/printing.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 

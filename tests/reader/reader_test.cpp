@@ -1,5 +1,7 @@
 // Scenarios of the file reader on the virtual host: paging, search, hypertext jumps and the file
 // stack, printing, the editor hand-over, big files in small windows and the search across files.
+#include "reader/reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/text_form.h"
+#include "reader/reader.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 #include "support/world_text.h"

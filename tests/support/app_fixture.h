@@ -6,11 +6,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/main_menu.h"
-#include "app/title.h"
 #include "platform/pc_keys.h"
 #include "platform/virtual_host.h"
-#include "subsystems/subsystems.h"
 
 namespace torvela::testing {
 

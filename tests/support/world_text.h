@@ -33,6 +33,37 @@ inline std::string world_text(const std::string& line_end)
     return text;
 }
 
+// The world's lines and twenty lines of 40 CJK characters each (800 different ones) and one of
+// 80, the most a line holds: far more different characters than a byte each could name.
+inline std::vector<std::string> cjk_heavy_lines()
+{
+    auto append = [](std::string& text, char32_t c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    };
+    std::vector<std::string> lines = world_lines;
+    char32_t c = 0x4E00;
+    for (int line = 0; line < 21; ++line) {
+        std::string text;
+        for (int i = 0; i < (line < 20 ? 40 : 80); ++i) {
+            append(text, c++);
+        }
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+// Lines each ended by LF.
+inline std::string joined_lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
 // A code page 437 file: a box of line characters around accented words, CR LF.
 inline const std::string cp437_box_text =
     "\xc9\xcd\xcd\xcd\xcd\xbb\r\n"

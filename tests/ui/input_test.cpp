@@ -1,4 +1,6 @@
 // read_key and read_command: keys and mouse actions reduced to CommandCodes.
+#include "ui/input.h"
+
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
@@ -34,8 +36,8 @@ TEST(ReadCommand, ReducesKeysToCommands)
         {".", key::character('.'), 46, 32, 32},
         {"Backspace", key::backspace, 8, 0, 0},
         {"Enter", key::enter, 13, 999, 13},
-        {"Esc", key::escape, 27, 27, 27},
-        {"Ctrl-Z", key::ctrl('z'), 26, 27, 27},
+        {"Esc", key::escape, control_key::escape, 27, 27},
+        {"Ctrl-Z", key::ctrl('z'), control_key::ctrl_z, 27, 27},
         {"Ctrl-X", key::ctrl('x'), 24, 19, 19},
         {"Ctrl-R", key::ctrl('r'), 18, 27000, 27000},
         {"Tab", key::tab, 9, 999, 9},

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "db/database_screens.h"
+#include "editor/editor.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -35,7 +37,7 @@ TEST(EditLine, DrawsTheFieldWithShadingAndEndsInColourOneWithBlanks)
     t.host.press(key::f(9));  // word left: read while the field is shown
     t.host.press(key::enter);
     t.host.press(key::enter);
-    line.edit_line(1, "ABC", 5, 10, 10, false, 4);
+    line.edit_line(edit_mode::field, "ABC", 5, 10, 10, false, 4);
     EXPECT_EQ("ABC", line.line_buffer.view());
     EXPECT_EQ("ABC" + repeat(' ', 7), t.row_text(10, 5, 14));
     EXPECT_EQ(colour1, t.attr_at(5, 10));
@@ -49,7 +51,7 @@ TEST(EditLine, WhileEditingTheFreePartIsShadedInColourFive)
     auto& line = t.app->line_input;
     t.host.type("D");
     try {
-        line.edit_line(1, "ABC", 5, 10, 10, false, 4);
+        line.edit_line(edit_mode::field, "ABC", 5, 10, 10, false, 4);
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ("ABCD" + repeat(shade, 6), t.row_text(10, 5, 14));
@@ -67,7 +69,7 @@ TEST(EditLine, ShowsTheInsertIndicatorWhenItChanges)
     line.insert_shown = false;
     t.host.press(key::insert);
     try {
-        line.edit_line(1, "", 5, 10, 10, false, 1);
+        line.edit_line(edit_mode::field, "", 5, 10, 10, false, 1);
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ(" Overwrite ", t.row_text(2, 35, 45));
@@ -77,7 +79,7 @@ TEST(EditLine, ShowsTheInsertIndicatorWhenItChanges)
     TestApp u;
     u.app->line_input.insert_shown = false;
     u.host.press(key::enter);
-    u.app->line_input.edit_line(1, "", 5, 10, 10, false, 1);
+    u.app->line_input.edit_line(edit_mode::field, "", 5, 10, 10, false, 1);
     EXPECT_EQ("   Insert   ", u.row_text(2, 35, 46));
     EXPECT_TRUE(u.app->line_input.insert_shown);
 }
@@ -87,7 +89,7 @@ TEST(EditLine, FirstPrintableKeyOfAPromptReplacesTheOfferedText)
     TestApp t;
     auto& line = t.app->line_input;
     t.host.type("x").press(key::enter);
-    line.edit_line(3, "OLD TEXT", 10, 5, 30, true, 1);
+    line.edit_line(edit_mode::text_prompt, "OLD TEXT", 10, 5, 30, true, 1);
     EXPECT_EQ("X", line.line_buffer.view());
     EXPECT_EQ("OLD TEXT", line.text_history[10]) << "the old text went to the history";
     EXPECT_EQ("X" + repeat(' ', 29), t.row_text(5, 10, 39));
@@ -103,7 +105,7 @@ TEST(EditLine, BackspaceAsTheFirstKeyOfAPromptClearsTheOfferedText)
         t.host.press(key::backspace);
     }
     t.host.type("x.txt").press(key::enter);
-    line.edit_line(3, "NOTES.TXT", 10, 5, 30, true, 1);
+    line.edit_line(edit_mode::text_prompt, "NOTES.TXT", 10, 5, 30, true, 1);
     EXPECT_EQ("X.TXT", line.line_buffer.view());
     EXPECT_EQ("NOTES.TXT", line.text_history[10]) << "the old text went to the history";
     EXPECT_EQ("X.TXT" + repeat(' ', 25), t.row_text(5, 10, 39));
@@ -116,7 +118,7 @@ TEST(EditLine, FirstKeyDoesNotReplaceInOverwriteModeOrAwayFromTheStart)
         auto& line = t.app->line_input;
         line.insert_mode = false;
         t.host.type("x").press(key::enter);
-        line.edit_line(2, "OLD", 10, 5, 30, true, 1);
+        line.edit_line(edit_mode::number_prompt, "OLD", 10, 5, 30, true, 1);
         EXPECT_EQ("XLD", line.line_buffer.view());
         EXPECT_TRUE(line.text_history[10].empty());
     }
@@ -124,28 +126,28 @@ TEST(EditLine, FirstKeyDoesNotReplaceInOverwriteModeOrAwayFromTheStart)
         TestApp t;
         auto& line = t.app->line_input;
         t.host.type("x").press(key::enter);
-        line.edit_line(2, "OLD", 10, 5, 30, true, 2);
+        line.edit_line(edit_mode::number_prompt, "OLD", 10, 5, 30, true, 2);
         EXPECT_EQ("OXLD", line.line_buffer.view());
     }
     {
         TestApp t;
         auto& line = t.app->line_input;
         t.host.press(key::right).type("x").press(key::enter);
-        line.edit_line(3, "OLD", 10, 5, 30, false, 1);
+        line.edit_line(edit_mode::text_prompt, "OLD", 10, 5, 30, false, 1);
         EXPECT_EQ("OxLD", line.line_buffer.view()) << "only the first key may replace";
     }
     {
         TestApp t;
         auto& line = t.app->line_input;
         t.host.type("x").press(key::enter);
-        line.edit_line(1, "OLD", 10, 5, 30, false, 1);
+        line.edit_line(edit_mode::field, "OLD", 10, 5, 30, false, 1);
         EXPECT_EQ("xOLD", line.line_buffer.view()) << "a plain field never replaces";
     }
     {
         TestApp t;
         auto& line = t.app->line_input;
         t.host.press(key::backspace).press(key::enter);
-        line.edit_line(2, "OLD", 10, 5, 30, true, 2);
+        line.edit_line(edit_mode::number_prompt, "OLD", 10, 5, 30, true, 2);
         EXPECT_EQ("LD", line.line_buffer.view()) << "a Backspace within the text deletes one";
     }
 }
@@ -155,7 +157,7 @@ TEST(EditLine, EscAsFirstKeyOfAPromptEmptiesItAndEnds)
     TestApp t;
     auto& line = t.app->line_input;
     t.host.press(key::escape);
-    line.edit_line(3, "OFFER", 10, 5, 30, true, 1);
+    line.edit_line(edit_mode::text_prompt, "OFFER", 10, 5, 30, true, 1);
     EXPECT_TRUE(line.line_buffer.empty());
     EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_TRUE(line.text_history[10].empty()) << "a cancelled input is not remembered";
@@ -166,7 +168,7 @@ TEST(EditLine, CtrlZEndsTheInputAsEscDoes)
     TestApp t;
     auto& line = t.app->line_input;
     t.host.type("ab").press(key::ctrl('z'));
-    line.edit_line(1, "", 10, 5, 30, false, 1);
+    line.edit_line(edit_mode::field, "", 10, 5, 30, false, 1);
     EXPECT_EQ("ab", line.line_buffer.view());
     EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_EQ(0u, t.host.script_left());
@@ -177,7 +179,7 @@ TEST(EditLine, RemovesTrailingBlanksAndRecordsTheEndPosition)
     TestApp t;
     auto& line = t.app->line_input;
     t.host.type("ab   ").press(key::enter);
-    line.edit_line(1, "", 10, 5, 30, false, 1);
+    line.edit_line(edit_mode::field, "", 10, 5, 30, false, 1);
     EXPECT_EQ("ab", line.line_buffer.view());
     EXPECT_EQ(6, line.end_position);
     EXPECT_FALSE(t.app->input.input_done);
@@ -239,7 +241,7 @@ TEST(EditLine, MovesAndDeletes)
             t.host.press(k);
         }
         t.host.press(key::enter);
-        line.edit_line(1, c.text, 1, 5, 30, false, c.start);
+        line.edit_line(edit_mode::field, c.text, 1, 5, 30, false, c.start);
         EXPECT_EQ(c.result, line.line_buffer.str()) << c.name;
         EXPECT_EQ(c.end_position, line.end_position) << c.name;
     }
@@ -253,7 +255,7 @@ TEST(EditLine, ACharacterWithoutCodePageFormBeepsAndTheRestGoesIn)
     t.host.type("Z").press(key::character(129)).type("rich ");
     t.host.press_ahead(key::no_code_page_form).press_ahead(key::character('5'));
     t.host.press(key::enter);
-    line.edit_line(1, "", 1, 5, 30, false, 1);
+    line.edit_line(edit_mode::field, "", 1, 5, 30, false, 1);
     EXPECT_EQ("Z\x81rich 5", line.line_buffer.str());
     EXPECT_EQ(1, t.host.beeps);
     EXPECT_TRUE(t.screen_contains("Not in code page 437.")) << t.screen_dump();
@@ -265,14 +267,14 @@ TEST(EditLine, APasteIntoAFieldSkipsWhatHasNoCodePageFormWithOneBeep)
     auto& line = t.app->line_input;
     t.host.paste_utf8("Z\u00fcrich \u20ac5 \u2013 \U0001F389!");
     t.host.press(key::enter);
-    line.edit_line(1, "", 1, 5, 30, false, 1);
+    line.edit_line(edit_mode::field, "", 1, 5, 30, false, 1);
     EXPECT_EQ("Z\x81rich 5  !", line.line_buffer.str());
     EXPECT_EQ(1, t.host.beeps) << "one beep for the whole paste";
 
     TestApp typed;
     typed.host.type_utf8("\u20ac\u2013a");
     typed.host.press(key::enter);
-    typed.app->line_input.edit_line(1, "", 1, 5, 30, false, 1);
+    typed.app->line_input.edit_line(edit_mode::field, "", 1, 5, 30, false, 1);
     EXPECT_EQ("a", typed.app->line_input.line_buffer.str());
     EXPECT_EQ(2, typed.host.beeps) << "one beep for each typed key";
 }
@@ -302,7 +304,7 @@ TEST(EditLine, KeysThatEndTheInput)
     for (const EndCase& c : cases) {
         TestApp t;
         t.host.press(c.key);
-        t.app->line_input.edit_line(1, "abc", 1, 5, 30, false, 2);
+        t.app->line_input.edit_line(edit_mode::field, "abc", 1, 5, 30, false, 2);
         EXPECT_EQ(0u, t.host.script_left()) << c.name;
         EXPECT_EQ(c.command_code, t.app->input.command_code) << c.name;
         EXPECT_EQ(c.fkey_ended, t.app->input.fkey_ended) << c.name;
@@ -314,14 +316,14 @@ TEST(EditLine, F7AndF8EndTheInputInTheRecordScreen)
 {
     TestApp t;
     t.host.press(key::f(7));
-    t.app->line_input.edit_record_slot(1, "abc", 1, 5, 30, 2);
+    t.app->line_input.edit_record_slot(edit_mode::field, "abc", 1, 5, 30, 2);
     EXPECT_TRUE(t.app->line_input.line_buffer.empty());
     EXPECT_EQ("abc", t.app->line_input.text_history[10]);
 
     TestApp u;
     u.app->line_input.editor_active = true;
     u.host.press(key::f(8));
-    u.app->line_input.edit_line(1, "abc", 1, 5, 30, false, 2);
+    u.app->line_input.edit_line(edit_mode::field, "abc", 1, 5, 30, false, 2);
     EXPECT_EQ("abc", u.app->line_input.line_buffer.view());
     EXPECT_EQ(0u, u.host.script_left());
 }
@@ -331,7 +333,7 @@ TEST(EditLine, TabEndsTheInputWhileTabPagesIsSet)
     TestApp t;
     t.app->line_input.tab_pages = true;
     t.host.press(key::tab);
-    t.app->line_input.edit_line(1, "12", 1, 5, 5, false, 1);
+    t.app->line_input.edit_line(edit_mode::field, "12", 1, 5, 5, false, 1);
     EXPECT_EQ(5100, t.app->input.command_code);
     EXPECT_EQ("12", t.app->line_input.line_buffer.view());
 }
@@ -340,7 +342,7 @@ TEST(EditLine, BackspaceAtTheStartIsReported)
 {
     TestApp t;
     t.host.press(key::backspace).press(key::enter);
-    t.app->line_input.edit_line(1, "abc", 1, 5, 30, false, 1);
+    t.app->line_input.edit_line(edit_mode::field, "abc", 1, 5, 30, false, 1);
     EXPECT_TRUE(t.app->line_input.backspace_at_start);
     EXPECT_EQ("abc", t.app->line_input.line_buffer.view());
 }
@@ -359,7 +361,7 @@ TEST(EditLine, InsertsStoredTexts)
     t.host.press(key::ctrl_f(3)).press(key::character('/'));
     t.host.press(key::alt('f')).press(key::character('/'));
     t.host.press(key::alt('k')).press(key::enter);
-    app.line_input.edit_line(1, "", 1, 5, 80, false, 1);
+    app.line_input.edit_line(edit_mode::field, "", 1, 5, 80, false, 1);
     EXPECT_EQ("Ann Example/" + day_text(app.run.today) + "/Best regards/C:\\NOTES.TXT/GARDEN",
               app.line_input.line_buffer.str());
 }
@@ -369,13 +371,13 @@ TEST(EditLine, CtrlFKeysInsertTheirTextsAndGoOn)
     TestApp t;
     t.app->store.settings[10].slot[8] = "Z";
     t.host.press(key::ctrl_f(10)).press(key::enter);
-    t.app->line_input.edit_line(1, "", 1, 5, 10, false, 1);
+    t.app->line_input.edit_line(edit_mode::field, "", 1, 5, 10, false, 1);
     EXPECT_EQ("Z", t.app->line_input.line_buffer.view());
 
     TestApp u;
     u.app->store.settings[1].slot[8] = "A";
     u.host.press(key::ctrl_f(1)).type("b").press(key::enter);
-    u.app->line_input.edit_line(1, "", 1, 5, 10, false, 1);
+    u.app->line_input.edit_line(edit_mode::field, "", 1, 5, 10, false, 1);
     EXPECT_EQ("Ab", u.app->line_input.line_buffer.view()) << "Ctrl-F1 does not end the input";
 }
 
@@ -396,7 +398,7 @@ TEST(EditLine, AltKInsertsNothingWithoutAChosenKeyword)
                                           c.last);
         }
         t.host.press(key::alt('k')).press(key::enter);
-        t.app->line_input.edit_line(1, "a", 1, 5, 30, false, 2);
+        t.app->line_input.edit_line(edit_mode::field, "a", 1, 5, 30, false, 2);
         EXPECT_EQ("a", t.app->line_input.line_buffer.view()) << c.name;
     }
 }
@@ -406,7 +408,7 @@ TEST(EditLine, RefusesATextThatWouldMakeTheFieldTooLong)
     TestApp t;
     t.app->store.settings[1].slot[5] = "Ann Example";
     t.host.press(key::alt('n')).type("xyz").press(key::enter);
-    t.app->line_input.edit_line(1, "abcdefgh", 1, 5, 10, false, 9);
+    t.app->line_input.edit_line(edit_mode::field, "abcdefgh", 1, 5, 10, false, 9);
     EXPECT_EQ("abcdefghxy", t.app->line_input.line_buffer.view());
     EXPECT_EQ(2, t.host.beeps) << "the name and the z";
 }
@@ -416,7 +418,7 @@ TEST(EditLine, AFullFieldInOverwriteModeRefusesAReplacement)
     TestApp t;
     t.app->line_input.insert_mode = false;
     t.host.type("X").press(key::enter);
-    t.app->line_input.edit_line(1, "abcde", 1, 5, 5, false, 2);
+    t.app->line_input.edit_line(edit_mode::field, "abcde", 1, 5, 5, false, 2);
     EXPECT_EQ("abcde", t.app->line_input.line_buffer.view());
     EXPECT_EQ(1, t.host.beeps);
 }
@@ -425,7 +427,7 @@ TEST(EditLine, CursorStaysWithinTheMaximumLength)
 {
     TestApp t;
     t.host.type("abcde").press(key::right).type("f").press(key::enter);
-    t.app->line_input.edit_line(1, "", 1, 5, 5, false, 1);
+    t.app->line_input.edit_line(edit_mode::field, "", 1, 5, 5, false, 1);
     EXPECT_EQ("abcde", t.app->line_input.line_buffer.view());
     EXPECT_EQ(5, t.app->line_input.end_position);
     EXPECT_EQ(1, t.host.beeps);
@@ -435,22 +437,22 @@ TEST(EditLine, CtrlURecallsTheLineHistoryFromTheNewest)
 {
     TestApp t;
     auto& line = t.app->line_input;
-    line.remember_input("first", 3);
-    line.remember_input("second", 3);
+    line.remember_input("first", history_kind::line_text);
+    line.remember_input("second", history_kind::line_text);
     t.host.press(key::ctrl('u'));
     t.host.press(key::ctrl('u'));
     t.host.press(key::enter);
-    line.edit_line(1, "", 1, 5, 30, false, 1);
+    line.edit_line(edit_mode::field, "", 1, 5, 30, false, 1);
     EXPECT_EQ("first", line.line_buffer.view());
 
     // Entries 1 to 8 are empty: after the oldest the recall starts again at the newest.
     TestApp u;
-    u.app->line_input.remember_input("only", 3);
+    u.app->line_input.remember_input("only", history_kind::line_text);
     for (int i = 0; i < 11; ++i) {
         u.host.press(key::ctrl('u'));
     }
     u.host.press(key::enter);
-    u.app->line_input.edit_line(1, "", 1, 5, 30, false, 1);
+    u.app->line_input.edit_line(edit_mode::field, "", 1, 5, 30, false, 1);
     EXPECT_EQ("only", u.app->line_input.line_buffer.view());
     EXPECT_EQ(colour1, u.attr_at(1, 5));
 }
@@ -459,7 +461,7 @@ TEST(EditLine, CtrlWRemembersTheLineWithABeep)
 {
     TestApp t;
     t.host.type("keep me").press(key::ctrl('w')).press(key::enter);
-    t.app->line_input.edit_line(1, "", 1, 5, 30, false, 1);
+    t.app->line_input.edit_line(edit_mode::field, "", 1, 5, 30, false, 1);
     EXPECT_EQ("keep me", t.app->line_input.text_history[10]);
     EXPECT_EQ(1, t.host.beeps);
 }
@@ -471,7 +473,7 @@ TEST(EditLine, WrapsTheLastWordOfAnExtraLineIntoTheCarry)
     const std::string text = words(65) + "abcd";  // 69 characters ending in a word
     ASSERT_EQ(69u, text.size());
     t.host.type("f");
-    line.edit_line(21, text, 1, 10, 70, false, 70);
+    line.edit_line(edit_mode::wrapping_line, text, 1, 10, 70, false, 70);
     EXPECT_TRUE(line.line_wrapped);
     EXPECT_EQ("abcdf", line.wrap_carry.view());
     EXPECT_EQ(words(64), line.line_buffer.str()) << "the blank before the word is removed";
@@ -485,7 +487,7 @@ TEST(EditLine, AFullExtraLineRefusesTheLetter)
     const std::string text = words(66) + "abcd";
     ASSERT_EQ(70u, text.size());
     t.host.press(key::end).type("f").press(key::enter);
-    t.app->line_input.edit_line(21, text, 1, 10, 70, false, 1);
+    t.app->line_input.edit_line(edit_mode::wrapping_line, text, 1, 10, 70, false, 1);
     EXPECT_FALSE(t.app->line_input.line_wrapped);
     EXPECT_EQ(1, t.host.beeps);
     EXPECT_EQ(text, t.app->line_input.line_buffer.str());
@@ -495,7 +497,7 @@ TEST(EditLine, AWordLongerThanTheLineIsNotWrapped)
 {
     TestApp t;
     t.host.type("b").press(key::enter);
-    t.app->line_input.edit_line(21, repeat('a', 19), 1, 10, 20, false, 20);
+    t.app->line_input.edit_line(edit_mode::wrapping_line, repeat('a', 19), 1, 10, 20, false, 20);
     EXPECT_FALSE(t.app->line_input.line_wrapped);
     EXPECT_EQ(repeat('a', 19) + "b", t.app->line_input.line_buffer.str());
     EXPECT_TRUE(t.app->line_input.wrap_carry.empty());
@@ -508,7 +510,7 @@ TEST(EditLine, EditorLineWrapsOnABlankAtTheRightMargin)
     t.app->run.right_margin = 60;
     const std::string text = words(55) + "wxyz";  // 59 characters
     t.host.type(" ");
-    line.edit_line(31, text, 1, 5, 80, false, 60);
+    line.edit_line(edit_mode::editor_line, text, 1, 5, 80, false, 60);
     EXPECT_TRUE(line.line_wrapped);
     EXPECT_EQ("wxyz ", line.wrap_carry.view());
     EXPECT_EQ(words(54), line.line_buffer.str());
@@ -520,14 +522,14 @@ TEST(EditLine, EditorLineTakesLettersPastTheMarginUpToEighty)
     auto& line = t.app->line_input;
     t.app->run.right_margin = 60;
     t.host.type("q").press(key::enter);
-    line.edit_line(31, words(55) + "wxyz", 1, 5, 80, false, 60);
+    line.edit_line(edit_mode::editor_line, words(55) + "wxyz", 1, 5, 80, false, 60);
     EXPECT_FALSE(line.line_wrapped);
     EXPECT_EQ(words(55) + "wxyzq", line.line_buffer.str());
 
     TestApp u;
     u.app->run.right_margin = 60;
     u.host.type("q").press(key::enter);
-    u.app->line_input.edit_line(31, repeat('a', 80), 1, 5, 80, false, 80);
+    u.app->line_input.edit_line(edit_mode::editor_line, repeat('a', 80), 1, 5, 80, false, 80);
     EXPECT_EQ(1, u.host.beeps);
     EXPECT_EQ(repeat('a', 80), u.app->line_input.line_buffer.str());
 }
@@ -537,7 +539,7 @@ TEST(EditLine, EditorLinePadsWithBlanksWhenTypingPastTheEnd)
     TestApp t;
     t.app->run.right_margin = 70;
     t.host.type("x").press(key::enter);
-    t.app->line_input.edit_line(31, "ab", 1, 5, 80, false, 6);
+    t.app->line_input.edit_line(edit_mode::editor_line, "ab", 1, 5, 80, false, 6);
     EXPECT_EQ("ab   x", t.app->line_input.line_buffer.view());
 }
 
@@ -548,7 +550,7 @@ TEST(EditLine, EditorLineShowsTheColumnAndBlanksAfterTheText)
     t.app->video.active_page().fill('#');
     t.host.type("a");
     try {
-        t.app->line_input.edit_line(31, "xyz", 1, 5, 80, false, 4);
+        t.app->line_input.edit_line(edit_mode::editor_line, "xyz", 1, 5, 80, false, 4);
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ("5  ", t.row_text(1, 61, 63));
@@ -565,7 +567,7 @@ TEST(EditLine, EditorKeysEndTheLine)
         TestApp t;
         t.app->run.right_margin = 70;
         t.host.press(k);
-        t.app->line_input.edit_line(31, "abc", 1, 5, 80, false, 1);
+        t.app->line_input.edit_line(edit_mode::editor_line, "abc", 1, 5, 80, false, 1);
         EXPECT_EQ(0u, t.host.script_left()) << name;
         EXPECT_EQ("abc", t.app->line_input.line_buffer.view()) << name;
     }
@@ -576,7 +578,7 @@ TEST(EditLine, EditorEndKeyStopsAfterTheLastWord)
     TestApp t;
     t.app->run.right_margin = 70;
     t.host.press(key::end).press(key::enter);
-    t.app->line_input.edit_line(31, "abc   ", 1, 5, 80, false, 1);
+    t.app->line_input.edit_line(edit_mode::editor_line, "abc   ", 1, 5, 80, false, 1);
     EXPECT_EQ(4, t.app->line_input.end_position);
 }
 
@@ -589,7 +591,7 @@ TEST(EditLine, CtrlKOnTheEditorLineEndsOnlyForABlockOperation)
     // Ctrl-K B sets the beginning (the line goes on); Ctrl-K R leaves a read to carry out.
     t.host.press(key::ctrl('k')).type("b").type("x");
     t.host.press(key::ctrl('k')).type("r");
-    app.line_input.edit_line(31, "abc", 1, 3, 80, false, 4);
+    app.line_input.edit_line(edit_mode::editor_line, "abc", 1, 3, 80, false, 4);
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_EQ("abcx", app.line_input.line_buffer.view());
     EXPECT_NE(0, app.editor.block_operation);
@@ -597,7 +599,7 @@ TEST(EditLine, CtrlKOnTheEditorLineEndsOnlyForABlockOperation)
     TestApp u;
     u.host.press(key::ctrl('k')).type("x");
     try {
-        u.app->line_input.edit_line(1, "abc", 1, 3, 30, false, 4);
+        u.app->line_input.edit_line(edit_mode::field, "abc", 1, 3, 30, false, 4);
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ("abcx", u.app->line_input.line_buffer.view()) << "Ctrl-K does nothing elsewhere";
@@ -607,12 +609,12 @@ TEST(RememberInput, AddsNewestLastAndSkipsRepeatsAndBlanks)
 {
     TestApp t;
     auto& line = t.app->line_input;
-    line.remember_input("DIR", 1);
-    line.remember_input("DIR", 1);
-    line.remember_input("   ", 1);
-    line.remember_input("", 1);
-    line.remember_input("LS", 1);
-    line.remember_input("DIR", 1);
+    line.remember_input("DIR", history_kind::command_line);
+    line.remember_input("DIR", history_kind::command_line);
+    line.remember_input("   ", history_kind::command_line);
+    line.remember_input("", history_kind::command_line);
+    line.remember_input("LS", history_kind::command_line);
+    line.remember_input("DIR", history_kind::command_line);
     EXPECT_EQ("DIR", line.command_history[10].view());
     EXPECT_EQ("LS", line.command_history[9].view());
     EXPECT_EQ("DIR", line.command_history[8].view());
@@ -625,13 +627,13 @@ TEST(RememberInput, KeepsTenEntriesCutToFifty)
     TestApp t;
     auto& line = t.app->line_input;
     for (int i = 1; i <= 11; ++i) {
-        line.remember_input("entry " + std::to_string(i), 3);
+        line.remember_input("entry " + std::to_string(i), history_kind::line_text);
     }
     EXPECT_EQ("entry 2", line.text_history[1]);
     EXPECT_EQ("entry 11", line.text_history[10]);
-    line.remember_input(repeat('x', 70), 3);
+    line.remember_input(repeat('x', 70), history_kind::line_text);
     EXPECT_EQ(repeat('x', 50), line.text_history[10]);
-    line.remember_input(repeat('x', 60), 3);
+    line.remember_input(repeat('x', 60), history_kind::line_text);
     EXPECT_EQ("entry 11", line.text_history[9]) << "the same text cut to fifty is a repeat";
 }
 
@@ -640,7 +642,7 @@ TEST(RememberInput, FileNamesGoToTheirOwnListAndEmptyTheItemList)
     TestApp t;
     auto& line = t.app->line_input;
     t.app->popup.item_list[3] = "kept?";
-    line.remember_input("C:\\DOCS\\LETTER.TXT", 20);
+    line.remember_input("C:\\DOCS\\LETTER.TXT", history_kind::file_name_only);
     EXPECT_EQ("C:\\DOCS\\LETTER.TXT", line.file_history[10].view());
     EXPECT_TRUE(line.last_file_name.empty()) << "kind 20 leaves the last file name";
     EXPECT_TRUE(t.app->popup.item_list[3].empty());
@@ -651,7 +653,7 @@ TEST(RememberInput, FileNamesGoToTheirOwnListAndEmptyTheItemList)
 TEST(RememberInput, AFileNameKeepsItsNamePartAsTheLastFileName)
 {
     TestApp t;
-    t.app->line_input.remember_input("C:\\DOCS\\LETTER.TXT", 2);
+    t.app->line_input.remember_input("C:\\DOCS\\LETTER.TXT", history_kind::file_name);
     EXPECT_EQ("C:\\DOCS\\LETTER.TXT", t.app->line_input.file_history[10].view());
     EXPECT_EQ("LETTER.TXT", t.app->line_input.last_file_name.view());
 }
@@ -660,7 +662,7 @@ TEST(RememberInput, NothingIsAddedWhileEscapeIsPending)
 {
     TestApp t;
     t.app->input.cancel();
-    t.app->line_input.remember_input("x", 2);
+    t.app->line_input.remember_input("x", history_kind::file_name);
     EXPECT_TRUE(t.app->line_input.file_history[10].empty());
 }
 
@@ -688,13 +690,13 @@ TEST(EditLine, LeftClickOnTheFieldPlacesTheCursor)
         testing::TestApp t;
         auto& line = t.app->line_input;
         t.host.click_at(c.column, 5).type("x").press(platform::key::enter);
-        line.edit_line(1, "ABCDEF", 10, 5, 30, false, 7);
+        line.edit_line(edit_mode::field, "ABCDEF", 10, 5, 30, false, 7);
         EXPECT_EQ(c.result, line.line_buffer.view()) << c.column;
     }
     testing::TestApp away;
     auto& line = away.app->line_input;
     away.host.click_at(12, 6).type("x");
-    line.edit_line(1, "ABCDEF", 10, 5, 30, false, 7);
+    line.edit_line(edit_mode::field, "ABCDEF", 10, 5, 30, false, 7);
     EXPECT_EQ("ABCDEF", line.line_buffer.view()) << "the click on another row ended the input";
     EXPECT_EQ(1u, away.host.script_left());
 }

@@ -316,7 +316,7 @@ TEST(AskRecord, AnActiveSearchMakesTheSearchRepeatable)
 {
     TestApp t;
     t.app->run.record_count = 3;
-    t.app->run.search_kind = 2;
+    t.app->db.search.set_kind(search_kind::marked);
     t.host.press(key::enter);
     t.app->prompt.ask("Mark", 13, 21);
     EXPECT_TRUE(t.app->screen.search_repeatable());
@@ -443,7 +443,7 @@ TEST(AskWithHistory, CommandPromptStepsThroughTheHistory)
     TestApp t;
     auto& app = *t.app;
     for (const char* command : {"one", "two", "three"}) {
-        app.line_input.remember_input(command, 1);
+        app.line_input.remember_input(command, history_kind::command_line);
     }
     t.host.press(key::up);
     t.host.press(key::enter);
@@ -460,7 +460,7 @@ TEST(AskWithHistory, PgUpGivesTheOldestAndPgDnTheNewest)
     TestApp t;
     auto& app = *t.app;
     for (const char* command : {"one", "two", "three"}) {
-        app.line_input.remember_input(command, 1);
+        app.line_input.remember_input(command, history_kind::command_line);
     }
     t.host.press(key::page_up).press(key::enter);
     app.prompt.ask_with_history("Dos Command", 133);
@@ -468,7 +468,7 @@ TEST(AskWithHistory, PgUpGivesTheOldestAndPgDnTheNewest)
 
     TestApp u;
     for (int i = 1; i <= 10; ++i) {
-        u.app->line_input.remember_input("cmd " + std::to_string(i), 1);
+        u.app->line_input.remember_input("cmd " + std::to_string(i), history_kind::command_line);
     }
     u.host.press(key::page_up).press(key::enter);
     u.app->prompt.ask_with_history("Dos Command", 133);
@@ -482,7 +482,7 @@ TEST(AskWithHistory, PgUpGivesTheOldestAndPgDnTheNewest)
 TEST(AskWithHistory, EscReturnsAnEmptyAnswer)
 {
     TestApp t;
-    t.app->line_input.remember_input("ls", 1);
+    t.app->line_input.remember_input("ls", history_kind::command_line);
     t.host.press(key::end).type("x").press(key::escape);
     t.app->prompt.ask_with_history("Dos Command", 133);
     EXPECT_TRUE(t.app->line_input.line_buffer.empty());
@@ -492,7 +492,7 @@ TEST(AskWithHistory, EscReturnsAnEmptyAnswer)
 TEST(AskWithHistory, CommandsKeepTheirCaseAndStartAtTheCommandCursor)
 {
     TestApp t;
-    t.app->line_input.remember_input("ls -l", 1);
+    t.app->line_input.remember_input("ls -l", history_kind::command_line);
     t.app->prompt.command_cursor = 3;
     t.host.type("X").press(key::enter);
     t.app->prompt.ask_with_history("Dos Command", 133);
@@ -517,8 +517,8 @@ TEST(AskWithHistory, DirectoryPromptOffersTheDefaultPathThenTheFileHistory)
     TestApp t;
     auto& app = *t.app;
     app.prompt.default_path = "C:\\WORK";
-    app.line_input.remember_input("C:\\OLD\\A.TXT", 20);
-    app.line_input.remember_input("C:\\NEW\\B.TXT", 20);
+    app.line_input.remember_input("C:\\OLD\\A.TXT", history_kind::file_name_only);
+    app.line_input.remember_input("C:\\NEW\\B.TXT", history_kind::file_name_only);
     t.host.press(key::right);
     try {
         app.prompt.ask_with_history("Directory", 131);
@@ -529,8 +529,8 @@ TEST(AskWithHistory, DirectoryPromptOffersTheDefaultPathThenTheFileHistory)
 
     TestApp u;
     u.app->prompt.default_path = "C:\\WORK";
-    u.app->line_input.remember_input("C:\\OLD\\A.TXT", 20);
-    u.app->line_input.remember_input("C:\\NEW\\B.TXT", 20);
+    u.app->line_input.remember_input("C:\\OLD\\A.TXT", history_kind::file_name_only);
+    u.app->line_input.remember_input("C:\\NEW\\B.TXT", history_kind::file_name_only);
     u.host.press(key::up).press(key::up).press(key::enter);
     u.app->prompt.ask_with_history("Directory", 131);
     EXPECT_EQ("C:\\OLD\\A.TXT", u.app->line_input.line_buffer.view())

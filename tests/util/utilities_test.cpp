@@ -1,5 +1,7 @@
 // Scenarios of the utilities: the DOS command's two ways of running, the return prompt, the
 // directory browser, the exit menu and the change of database.
+#include "util/utilities.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 #include "support/temporary_directory.h"
+#include "util/directory_browser.h"
+#include "util/dos_command.h"
 
 namespace torvela {
 namespace {
