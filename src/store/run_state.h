@@ -39,7 +39,6 @@ struct RunState {
     std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
 
     // Searches and readers.
-    std::int16_t search_kind = 0;
     bool no_wait = false;
 
     // Settings of the run.
