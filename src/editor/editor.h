@@ -163,6 +163,8 @@ private:
     bool replace_range(std::uint16_t from, std::uint16_t to, TextCodesView text);
     void store_text(int r, TextCodesView text);
     [[nodiscard]] std::uint16_t row_end(int r) const;
+    // Where the line from start ends: its carriage return, 80 characters on, or the text's end.
+    [[nodiscard]] std::uint16_t line_end_from(std::uint16_t start) const;
     void recount_line_number();
     void draw_frame();
     void move_for_refresh();
