@@ -19,8 +19,8 @@ App::App(platform::Host& host_services)
       utilities(subsystems_->utilities),
       dos(subsystems_->dos),
       browser(subsystems_->browser),
-      title_(std::make_unique<TitleScreen>(*this)),
-      menu_(std::make_unique<MainMenu>(*this)),
+      title_(std::make_unique<TitleScreen>(*this, subsystems_->editor)),
+      menu_(std::make_unique<MainMenu>(*this, subsystems_->editor)),
       title(*title_),
       menu(*menu_)
 {
@@ -68,6 +68,7 @@ void App::database_left() { screen.end_search_repeat(); }
 void App::database_opened()
 {
     screen.last_frame_colour = screen.colour[1];
+    editor.adopt_margin(store.settings[9].link);
     prompt.number_min = 1;
 }
 
