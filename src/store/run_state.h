@@ -34,10 +34,6 @@ struct RunState {
     std::uint16_t record_count = 0;
     std::uint16_t anchor_record = 0;
 
-    // Results and unwinding.
-    bool io_ok = true;
-    std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
-
     // Searches and readers.
     std::int16_t search_kind = 0;
     bool no_wait = false;
