@@ -100,7 +100,7 @@ void write_data_files(platform::DosDrives& drives)
 double time_search(platform::VirtualHost& host, App& app)
 {
     RunState& run = app.run;
-    run.search_kind = 5;
+    app.db.search.set_kind(search_kind::all_fields);
     run.search_text = missing_word;
     run.current_record = 0;
     run.anchor_record = 1;
@@ -108,7 +108,7 @@ double time_search(platform::VirtualHost& host, App& app)
     const auto start = Clock::now();
     app.db.search.next_match(1);
     const double elapsed = seconds_since(start);
-    if (run.search_kind != 0 || run.current_record != 1) {
+    if (app.db.search.active() || run.current_record != 1) {
         std::fprintf(stderr, "the search did not run through to its end\n");
         std::exit(1);
     }

@@ -81,6 +81,8 @@ std::optional<std::string_view> App::current_keyword() const { return db.search.
 
 bool App::reader_showing() const { return reader.showing(); }
 
+bool App::search_active() const { return db.search.active(); }
+
 void App::clear_print_command() { menu.print_command = 0; }
 
 void App::select_first_item() { menu.selected_item = 1; }

@@ -303,7 +303,7 @@ void MainMenu::cancel_search()
 {
     auto& run = app_.run;
     run.print_mode = 0;
-    run.search_kind = 0;
+    app_.db.search.end_search();
     app_.screen.end_search_repeat();
     app_.input.reset_command();
     main_redraw_ = true;
@@ -335,7 +335,8 @@ void MainMenu::search_database_action()
         app_.db.search.search_in_field(static_cast<std::uint16_t>(kind - 10));
         kind = 1;
     }
-    run.search_kind = static_cast<std::int16_t>(kind);
+    // A menu file may store any number here: one that names no search finds nothing.
+    app_.db.search.set_kind(static_cast<search_kind::SearchKind>(kind));
     run.read_request = false;
     request_record_screen(record_mode::prepared_search, 1);
 }

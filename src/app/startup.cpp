@@ -77,7 +77,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     print.page_prompts = false;
     store.data_files_open = false;
     print.double_spacing = false;
-    run.search_kind = 0;
+    db.search.end_search();
     print.page_numbering = true;
     print.restart_page_count();
     menu.selected_item = 1;
@@ -128,7 +128,7 @@ void App::start_up(const std::vector<std::string>& arguments)
 
 void App::main_loop_pass()
 {
-    run.search_kind = 0;
+    db.search.end_search();
     run.read_request = false;
     menu.largest_print_value = 0;
     print.clear_page_count();

@@ -50,7 +50,7 @@ void DatabaseScreens::print_menu()
         case 3:
             start_search(record_mode::print);
             search_chosen = true;
-            run.print_mode = static_cast<std::uint16_t>(run.search_kind * 10);
+            run.print_mode = static_cast<std::uint16_t>(search.kind() * 10);
             print_again_ = false;
             break;
         case 4: print_.print_setup(); break;
@@ -64,7 +64,7 @@ void DatabaseScreens::print_menu()
         app_.input.reset_command();
         run.print_mode = 0;
         if (search_chosen) {
-            run.search_kind = 0;
+            search.end_search();
         }
     }
     print_carry_ = run.print_mode;
@@ -219,7 +219,7 @@ void DatabaseScreens::delete_command()
         // A refusal or Esc abandons the command; the screen stays.
         app_.input.reset_command();
     }
-    if (run.search_kind != 0) {
+    if (search.active()) {
         search_done_ = true;
         remembered_record = run.current_record;
     }

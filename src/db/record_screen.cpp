@@ -74,7 +74,7 @@ void DatabaseScreens::take_new_database()
     run.current_record = 1;
     run.anchor_record = 1;
     remembered_record = 1;
-    run.search_kind = 0;
+    search.end_search();
     app_.screen.end_search_repeat();
     search_done_ = false;
     print_carry_ = 0;
@@ -107,7 +107,7 @@ void DatabaseScreens::screen_pass()
     }
 
     const bool command_kept_match = search_done_;
-    if (!search_done_ && run.search_kind != 0) {
+    if (!search_done_ && search.active()) {
         const bool redraw = app_.screen.redraw_needed();
         app_.prompt.ask("Searching Record:     ", 15, prompt_kind::notice);
         if (redraw) {
@@ -142,10 +142,10 @@ void DatabaseScreens::screen_pass()
             handle_command();
         }
     }
-    if (app_.input.cancelled() && run.search_kind != 0) {
+    if (app_.input.cancelled() && search.active()) {
         // The first Esc ends the search, the second leaves the screen. S no longer repeats it.
         app_.input.reset_command();
-        run.search_kind = 0;
+        search.end_search();
         app_.screen.end_search_repeat();
     }
     app_.popup.clear_item_list();
@@ -221,7 +221,7 @@ bool DatabaseScreens::open_clicked_row()
 {
     RunState& run = app_.run;
     Input& input = app_.input;
-    if (single_view_ || !input.enter_pressed || !input.clicked_cell || run.search_kind != 0) {
+    if (single_view_ || !input.enter_pressed || !input.clicked_cell || search.active()) {
         return false;
     }
     const int row = input.clicked_cell->row;
@@ -242,7 +242,7 @@ bool DatabaseScreens::open_clicked_row()
 void DatabaseScreens::move_current(int step)
 {
     RunState& run = app_.run;
-    if (run.search_kind != 0) {
+    if (search.active()) {
         return;
     }
     int record = static_cast<int>(run.current_record) + step;
@@ -265,7 +265,7 @@ void DatabaseScreens::handle_command()
     case command::ctrl_home: move_current(-count); break;
     case command::up:
         move_current(-1);
-        if (app_.run.search_kind != 0) {
+        if (search.active()) {
             app_.input.choice_code = command::f9;
         }
         break;
@@ -280,7 +280,6 @@ void DatabaseScreens::handle_command()
 
 void DatabaseScreens::handle_choice()
 {
-    RunState& run = app_.run;
     Input& input = app_.input;
     switch (input.choice_code) {
     case command::f1:
@@ -316,7 +315,7 @@ void DatabaseScreens::handle_choice()
         break;
     case command::f5: mode_ = record_mode::search + record_mode::inside; break;
     case 'S':
-        if (run.search_kind == 0) {
+        if (!search.active()) {
             mode_ = record_mode::search + record_mode::inside;
         }
         break;
@@ -380,7 +379,7 @@ void DatabaseScreens::remember_current_record() { remembered_record = app_.run.c
 void DatabaseScreens::back_to_match()
 {
     RunState& run = app_.run;
-    if (run.search_kind == 0) {
+    if (!search.active()) {
         return;
     }
     app_.input.clear_cancel();
@@ -411,19 +410,19 @@ void DatabaseScreens::start_search(int mode)
     RunState& run = app_.run;
     app_.screen.end_search_repeat();
     if (mode < record_mode::prepared_search) {
-        run.search_kind = 0;
+        search.end_search();
         run.print_mode = 0;
         app_.input.reset_command();
         search.search_menu();
     } else if (mode == record_mode::all_fields) {
-        run.search_kind = 5;
+        search.set_kind(search_kind::all_fields);
         app_.prompt.ask_search_words();
         run.current_record = 1;
     }
     if (run.print_mode != 0) {
         print_.new_page();
     }
-    if (app_.input.cancelled() || run.search_kind == 0) {
+    if (app_.input.cancelled() || !search.active()) {
         abandon_search();
         return;
     }
@@ -452,9 +451,8 @@ void DatabaseScreens::start_search(int mode)
 
 void DatabaseScreens::abandon_search()
 {
-    RunState& run = app_.run;
     app_.input.reset_command();
-    run.search_kind = 0;
+    search.end_search();
     // The record chooser offered to repeat the search; with none active, S repeats nothing.
     app_.screen.end_search_repeat();
     app_.screen.ask_redraw();

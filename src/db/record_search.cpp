@@ -207,15 +207,14 @@ void RecordSearch::search_menu()
 {
     RunState& run = app_.run;
     PopupMenus& popup = app_.popup;
-    run.search_kind = static_cast<std::int16_t>(
-        popup.popup_menu({"a field", "for marked records", "for HyperText records",
-                          "for today's changes", "all fields"},
-                         "Search", "", "Search Menu", popup_mode::search, 7));
-    if (run.search_kind < 0 || run.search_kind > 5) {
-        run.search_kind = 0;
-    }
+    const int chosen = popup.popup_menu({"a field", "for marked records", "for HyperText records",
+                                         "for today's changes", "all fields"},
+                                        "Search", "", "Search Menu", popup_mode::search, 7);
+    kind_ = chosen >= search_kind::one_field && chosen <= search_kind::all_fields
+                ? static_cast<search_kind::SearchKind>(chosen)
+                : search_kind::none;
     hit_ = {};
-    if (run.search_kind == 1 && !app_.input.cancelled()) {
+    if (kind_ == search_kind::one_field && !app_.input.cancelled()) {
         // The labels in screen order, so that the number chosen, the slot searched and the
         // title shown name the same field.
         for (int position = 1; position <= 10; ++position) {
@@ -224,12 +223,13 @@ void RecordSearch::search_menu()
         const int field =
             popup.popup_menu("Search", "Field", "Search A Field", popup_mode::search, 7);
         if (field < 1 || field > 10) {
-            run.search_kind = 0;
+            kind_ = search_kind::none;
         } else {
             search_field_ = static_cast<std::uint16_t>(field);
         }
     }
-    if ((run.search_kind == 1 || run.search_kind == 5) && !app_.input.cancelled()) {
+    if ((kind_ == search_kind::one_field || kind_ == search_kind::all_fields) &&
+        !app_.input.cancelled()) {
         app_.prompt.ask("Use keywords", 21, prompt_kind::yes_no_or_no);
         app_.screen.ask_redraw();
         if (app_.prompt.answer_yes) {
@@ -242,7 +242,7 @@ void RecordSearch::search_menu()
         }
     }
     if (app_.input.cancelled()) {
-        run.search_kind = 0;
+        kind_ = search_kind::none;
     }
     app_.popup.clear_item_list();
 }
@@ -288,12 +288,12 @@ bool RecordSearch::record_matches()
 {
     RunState& run = app_.run;
     RecordStore& store = app_.store;
-    switch (run.search_kind) {
-    case 1: return match_slot();
-    case 2: return store.work.type != 0;
-    case 3: load_record_lines(); return has_hypertext_links(app_.store.work);
-    case 4: return store.work.modified == run.today;
-    case 5:
+    switch (kind_) {
+    case search_kind::one_field: return match_slot();
+    case search_kind::marked: return store.work.type != 0;
+    case search_kind::hypertext: load_record_lines(); return has_hypertext_links(app_.store.work);
+    case search_kind::changed_today: return store.work.modified == run.today;
+    case search_kind::all_fields:
         for (search_field_ = 1; search_field_ <= 10; ++search_field_) {
             if (match_slot()) {
                 return true;
@@ -345,13 +345,15 @@ bool RecordSearch::cannot_match(const std::uint8_t* bytes)
     // A record's lines are looked at where the line file's block holds them, without
     // decoding the record.
     const bool lines_cannot =
-        link == 0 || ((run.search_kind == 5 || (run.search_kind == 1 && search_field_ == 10)) &&
-                      (run.search_kind != 5 || fields_cannot) && lines_cannot_hold(link));
-    switch (run.search_kind) {
-    case 1: return search_field_ <= 9 ? fields_cannot : lines_cannot;
-    case 2: return read_word(bytes + type_word_offset) == 0;
-    case 4: return read_word(bytes + modified_word_offset) != run.today;
-    case 5: return fields_cannot && lines_cannot;
+        link == 0 ||
+        ((kind_ == search_kind::all_fields ||
+          (kind_ == search_kind::one_field && search_field_ == 10)) &&
+         (kind_ != search_kind::all_fields || fields_cannot) && lines_cannot_hold(link));
+    switch (kind_) {
+    case search_kind::one_field: return search_field_ <= 9 ? fields_cannot : lines_cannot;
+    case search_kind::marked: return read_word(bytes + type_word_offset) == 0;
+    case search_kind::changed_today: return read_word(bytes + modified_word_offset) != run.today;
+    case search_kind::all_fields: return fields_cannot && lines_cannot;
     default: return false;
     }
 }
@@ -433,7 +435,7 @@ bool RecordSearch::next_match(int direction)
         app_.prompt.report_not_found();
         app_.input.hide_record_dates();
         app_.files.close_output();
-        run.search_kind = 0;
+        kind_ = search_kind::none;
         run.print_mode = 0;
         return false;
     }

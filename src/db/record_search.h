@@ -20,6 +20,21 @@ class RecordLayout;
 struct UiLayer;
 class Printing;
 
+namespace search_kind {
+
+// What a search looks for. The numbers are those of the search menu's items and of a menu
+// item's search kind, as a menu file stores them. Unscoped, as the menu's numbers are.
+enum SearchKind : std::int16_t {
+    none = 0,
+    one_field = 1,      // the search words in one field (or the extra lines)
+    marked = 2,         // marked records
+    hypertext = 3,      // records with HyperText lines
+    changed_today = 4,  // records added or changed today
+    all_fields = 5,     // the search words in any field or line
+};
+
+}  // namespace search_kind
+
 // Where the words a field search found start on the record view (the cell of their first
 // character), highlighted there while the search can be repeated; column 0 for none.
 struct SearchHit {
@@ -39,6 +54,13 @@ public:
     // record that matches, which becomes the current record.
     // Returns false when the search has ended: no further record matches, or Esc.
     bool next_match(int direction = 1);
+
+    // The search that is active (none when there is none): chosen in the search menu, by Alt-F5
+    // or by a menu item; it lasts until the record screen leaves it.
+    [[nodiscard]] search_kind::SearchKind kind() const { return kind_; }
+    [[nodiscard]] bool active() const { return kind_ != search_kind::none; }
+    void set_kind(search_kind::SearchKind kind) { kind_ = kind; }
+    void end_search() { kind_ = search_kind::none; }
 
     [[nodiscard]] const SearchHit& hit() const { return hit_; }
     // The record shown changed under the hit (saved, emptied): nothing is highlighted.
@@ -87,6 +109,7 @@ private:
     int direction_ = 1;  // of the search going on
     SearchHit hit_;
     std::uint16_t search_field_ = 1;
+    search_kind::SearchKind kind_ = search_kind::none;
     // The keyword list, read once per keyword file and database; the last one chosen.
     std::uint16_t keyword_count_ = 1;
     std::uint16_t last_keyword_ = 1;

@@ -88,7 +88,7 @@ void DatabaseScreens::show_title_row(bool edit_view)
     const bool adding = editing.adding();
     std::string title;
     // The add screen is titled as such even while a search is active.
-    if (run.search_kind == 0 || adding) {
+    if (!search.active() || adding) {
         std::string_view word = "Scan";
         if (single_view_) {
             word = "View";
@@ -102,14 +102,14 @@ void DatabaseScreens::show_title_row(bool edit_view)
         app_.prompt.prompt_text = word;
         title = std::string(word) + " Database";
     } else {
-        switch (run.search_kind) {
-        case 1:
+        switch (search.kind()) {
+        case search_kind::one_field:
             title = layout_.position_label(search.search_field()) + " Field for " +
                     run.search_text.str();
             break;
-        case 2: title = "marked records"; break;
-        case 3: title = "hypertext records"; break;
-        case 4: title = "today's changes"; break;
+        case search_kind::marked: title = "marked records"; break;
+        case search_kind::hypertext: title = "hypertext records"; break;
+        case search_kind::changed_today: title = "today's changes"; break;
         default: title = "all fields for " + run.search_text.str(); break;
         }
         title = "Search of " + title;
@@ -176,8 +176,8 @@ void DatabaseScreens::show_single_view(bool edit_view)
             screen.show_end_of_file(23);
         }
         const SearchHit& hit = search.hit();
-        if ((run.search_kind == 1 || run.search_kind == 5) && app_.screen.search_repeatable() &&
-            hit.column > 0) {
+        if ((search.kind() == search_kind::one_field || search.kind() == search_kind::all_fields) &&
+            app_.screen.search_repeatable() && hit.column > 0) {
             const std::string_view text = run.search_text.view();
             screen.put_message(
                 text.substr(0, static_cast<std::size_t>(std::max(0, 81 - hit.column))), hit.column,
@@ -191,10 +191,10 @@ void DatabaseScreens::show_single_view(bool edit_view)
 
 void DatabaseScreens::show_dates_line(bool edit_view)
 {
-    const RunState& run = app_.run;
     Screen& screen = app_.screen;
     const WorkRecord& work = app_.store.work;
-    if (app_.input.record_dates_shown() || edit_view || run.search_kind == 4) {
+    if (app_.input.record_dates_shown() || edit_view ||
+        search.kind() == search_kind::changed_today) {
         screen.put_normal(std::string(66, ' '), 14, 12);
         screen.put_message(" Added: " + day_text(work.added), 15, 12);
         screen.put_message(" Modified: " + day_text(work.modified), 50, 12);

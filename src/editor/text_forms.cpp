@@ -13,8 +13,9 @@ namespace torvela {
 
 namespace {
 
-// More bytes than this hold more characters than the text can take: reading stops there.
-constexpr std::size_t most_bytes_read = 4 * text_limit;
+// Reading stops after this many bytes, more than any text the editor can take spells (four bytes
+// a character, a line end, combining marks); a file cut there is not loaded whole.
+constexpr std::size_t most_bytes_read = 16 * text_limit;
 // The characters of a line the editor takes.
 constexpr std::size_t line_characters = 80;
 

@@ -35,7 +35,6 @@ struct RunState {
     std::uint16_t anchor_record = 0;
 
     // Searches and readers.
-    std::int16_t search_kind = 0;
     bool no_wait = false;
 
     // Settings of the run.

@@ -310,7 +310,7 @@ void Prompt::choose_record(int kind)
     } else if (kind == prompt_kind::last_record) {
         run.current_record = run.record_count;
     }
-    if (run.search_kind != 0) {
+    if (app_.ui_calls.search_active()) {
         app_.screen.offer_search_repeat();
     }
     screen.put_centered(info_line.view(), 2, 20, 78);

@@ -470,7 +470,7 @@ TEST(RecordScreen, PrintingASearchPrintsEveryMatch)
     EXPECT_EQ(std::string::npos, printed.find("Name 1\r\n"));
     EXPECT_EQ(std::string::npos, printed.find("Name 3\r\n"));
     EXPECT_EQ(0, t.app->run.print_mode);
-    EXPECT_EQ(0, t.app->run.search_kind);
+    EXPECT_EQ(search_kind::none, t.app->db.search.kind());
 }
 
 // A stored length byte above its field's capacity is written back cut to the capacity, whether

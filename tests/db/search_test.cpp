@@ -90,7 +90,7 @@ TEST(Search, NoFurtherMatchReportsNotFoundAndReturnsToTheLastMatch)
             host.press(key::enter).press(key::escape);
         },
         3, 1);
-    EXPECT_EQ(0, u->app->run.search_kind);
+    EXPECT_EQ(search_kind::none, u->app->db.search.kind());
     EXPECT_EQ(3, u->app->run.current_record);
     EXPECT_EQ(0u, u->host.script_left()) << "the second Esc left the screen";
 }
@@ -227,7 +227,7 @@ TEST(Search, FirstEscEndsTheSearchTheSecondLeaves)
     script_field_search(t, '2', "SMITH");
     t.host.press(key::escape).press(key::character('v')).press(key::enter).press(key::escape);
     testing::run_record_screen(t, 3, 1);
-    EXPECT_EQ(0, t.app->run.search_kind);
+    EXPECT_EQ(search_kind::none, t.app->db.search.kind());
     EXPECT_NE(std::string::npos, t.row_text(1).find("View Database")) << t.screen_dump();
     EXPECT_EQ(0u, t.host.script_left());
 }
@@ -263,7 +263,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     testing::write_database(t, spec);
     t.app->store.open_data_files();
     ASSERT_EQ(200, t.app->run.record_count);
-    t.app->run.search_kind = 1;
+    t.app->db.search.set_kind(search_kind::one_field);
     t.app->db.search.search_in_field(1);
     t.app->run.search_text = "NOWHERE";
     t.app->run.current_record = 0;
@@ -276,7 +276,8 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ(1, t.app->run.current_record) << "paused on the first record examined";
-    EXPECT_EQ(1, t.app->run.search_kind) << "the search goes on with the next key";
+    EXPECT_EQ(search_kind::one_field, t.app->db.search.kind())
+        << "the search goes on with the next key";
 }
 
 // Many records, read by the search in blocks: the words in one record only, next to the edges
@@ -309,7 +310,7 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             testing::write_database(t, spec);
             t.app->store.open_data_files();
             ASSERT_EQ(700, t.app->run.record_count);
-            t.app->run.search_kind = 5;
+            t.app->db.search.set_kind(search_kind::all_fields);
             t.app->run.search_text = "ZEBEDEE";
             t.app->run.current_record = direction > 0 ? 0 : 701;
             t.app->run.anchor_record = 1;
@@ -334,7 +335,7 @@ TEST(Search, AKeyWhileRecordsArePassedOverPausesOnAFullyReadRecord)
     testing::write_database(t, spec);
     t.app->store.open_data_files();
     ASSERT_EQ(600, t.app->run.record_count);
-    t.app->run.search_kind = 5;
+    t.app->db.search.set_kind(search_kind::all_fields);
     t.app->run.search_text = "NOWHERE";
     t.app->run.current_record = 300;
     t.app->run.anchor_record = 300;
@@ -437,7 +438,7 @@ TEST(Search, ASearchSetUpByTheCallerRunsFromTheGivenRecord)
 {
     TestApp t;
     testing::write_database(t, people());
-    t.app->run.search_kind = 1;
+    t.app->db.search.set_kind(search_kind::one_field);
     t.app->db.search.search_in_field(2);
     t.app->run.search_text = "SMITH";
     testing::run_record_screen(t, 1005, 1);
@@ -469,7 +470,7 @@ TEST(Search, EscInTheSearchMenuOrAtTheStartRecordAbandonsTheSearch)
                 host.press(key::down).press(key::escape);
             },
             3, 1);
-        EXPECT_EQ(0, t->app->run.search_kind) << keys.size();
+        EXPECT_EQ(search_kind::none, t->app->db.search.kind()) << keys.size();
         EXPECT_EQ(2, t->app->run.current_record) << "the screen stayed " << keys.size();
         EXPECT_EQ(0u, t->host.script_left());
     }
@@ -488,7 +489,7 @@ TEST(Search, AfterEscTheRecordsNoLongerOfferToRepeatTheSearch)
     script_field_search(t, '2', "SMITH");
     t.host.press(key::escape);
     testing::run_record_screen(t, 3, 1);
-    EXPECT_EQ(0, t.app->run.search_kind);
+    EXPECT_EQ(search_kind::none, t.app->db.search.kind());
     EXPECT_FALSE(t.screen_contains("<S> to repeat search")) << t.screen_dump();
     EXPECT_EQ(205, t.char_at(40, 23));
 
@@ -589,7 +590,7 @@ TEST(Search, EscAtTheStartRecordLeavesNoNoticeToRepeatTheSearch)
             host.press(key::f(5)).press(key::character('2')).press(key::escape);
         },
         3, 1);
-    EXPECT_EQ(0, t->app->run.search_kind);
+    EXPECT_EQ(search_kind::none, t->app->db.search.kind());
     EXPECT_FALSE(t->app->screen.search_repeatable());
     EXPECT_FALSE(t->screen_contains("<S> to repeat search")) << t->screen_dump();
 }

@@ -195,6 +195,25 @@ TEST_F(EditorTextForms, ACjkHeavyTextIsCopiedByBlocksAndKeptWholeInEditorTmp)
     EXPECT_EQ(joined_lines(lines), file("EDITOR.TMP"));
 }
 
+TEST_F(EditorTextForms, AFileOfLongSpelledCharactersUpToTheLimitIsLoadedWhole)
+{
+    // 399 lines of 79 decomposed letters of five bytes each (e, dot below, circumflex): 31,920
+    // characters with their line ends, in more than four bytes a character.
+    std::string line;
+    for (int i = 0; i < 79; ++i) {
+        line += "e\u0323\u0302";
+    }
+    std::string text;
+    for (int i = 0; i < 399; ++i) {
+        text += line + "\n";
+    }
+    load("VIET.TXT", text);
+    EXPECT_EQ(1 + 399 * 80, editor.text_end);
+    editor.document_name = "VIET.TXT";
+    save_as_document();
+    EXPECT_EQ(text, file("VIET.TXT"));
+}
+
 TEST_F(EditorTextForms, ALineTakesAnyNumberOfDifferentCharactersTypedInOneEdit)
 {
     // Each of 200 different characters typed and rubbed out again on one line, then a last one.

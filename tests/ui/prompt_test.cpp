@@ -316,7 +316,7 @@ TEST(AskRecord, AnActiveSearchMakesTheSearchRepeatable)
 {
     TestApp t;
     t.app->run.record_count = 3;
-    t.app->run.search_kind = 2;
+    t.app->db.search.set_kind(search_kind::marked);
     t.host.press(key::enter);
     t.app->prompt.ask("Mark", 13, 21);
     EXPECT_TRUE(t.app->screen.search_repeatable());
