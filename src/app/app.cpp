@@ -68,6 +68,7 @@ void App::database_left() { screen.end_search_repeat(); }
 void App::database_opened()
 {
     screen.last_frame_colour = screen.colour[1];
+    editor.adopt_margin(store.settings[9].link);
     prompt.number_min = 1;
 }
 

@@ -243,7 +243,7 @@ void Editor::draw_frame()
     const std::string rule(80, '\xCD');
     screen.put_text(1, 2, screen.colour[1], rule);
     screen.put_text(1, 23, screen.colour[1], rule);
-    screen.put_text(app_.run.right_margin, 2, screen.colour[5], "\x19");
+    screen.put_text(right_margin_, 2, screen.colour[5], "\x19");
     if (!load_notice_.empty()) {
         const std::string notice = " " + load_notice_.substr(0, 76) + " ";
         screen.put_message(notice, static_cast<int>(81 - notice.size()) / 2 + 1, 23);

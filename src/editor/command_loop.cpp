@@ -44,8 +44,8 @@ void Editor::start_editor()
     auto& run = app_.run;
     auto& input = app_.input;
     auto& line_input = app_.line_input;
-    if (run.right_margin < 20 || run.right_margin > 80) {
-        run.right_margin = 60;
+    if (right_margin_ < 20 || right_margin_ > 80) {
+        right_margin_ = 60;
     }
     block_begin = 0;
     block_end = 0;
@@ -86,7 +86,6 @@ void Editor::start_editor()
 // leaves the editor.
 bool Editor::editor_pass()
 {
-    auto& run = app_.run;
     auto& input = app_.input;
     auto& line_input = app_.line_input;
 
@@ -105,7 +104,7 @@ bool Editor::editor_pass()
         cursor_column = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
     }
     line_in_edit_ = true;
-    line_input.edit_line(edit_mode::editor_line, line, 1, cursor_row, run.right_margin, false,
+    line_input.edit_line(edit_mode::editor_line, line, 1, cursor_row, right_margin_, false,
                          cursor_column, edit_page());
     line_in_edit_ = false;
     found = false;

@@ -209,7 +209,7 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
     } else if (at(stop) == '.') {
         --stop;
     }
-    const int margin = app_.run.right_margin;
+    const int margin = right_margin_;
     int col = 0;
     std::uint16_t last_break = 0;
     std::uint16_t q = line_starts[row];
@@ -251,7 +251,7 @@ void Editor::center_line()
         text.erase(0, 1);
     }
     text = trim_left(text);
-    const auto margin = static_cast<std::size_t>(app_.run.right_margin);
+    const auto margin = static_cast<std::size_t>(right_margin_);
     while (text.size() < margin) {
         text = " " + text + " ";
     }
@@ -303,7 +303,7 @@ void Editor::set_right_margin()
     auto& input = app_.input;
     // The field takes any number it can show, so that one out of range reaches the check below
     // and leaves the margin as it was, instead of arriving cut to the largest margin.
-    std::uint16_t offered = run.right_margin;
+    std::uint16_t offered = right_margin_;
     store_line(cursor_row);
     do {
         offered = prompt.ask_number("Right margin", 12, prompt_kind::number_field,
@@ -312,7 +312,7 @@ void Editor::set_right_margin()
     if (!input.enter_pressed || prompt.chosen_number < 20 || prompt.chosen_number > 80) {
         return;
     }
-    run.right_margin = prompt.chosen_number;
+    right_margin_ = prompt.chosen_number;
     prompt.ask("Make permanent", 15, prompt_kind::yes_no_or_no);
     if (!prompt.answer_yes) {
         return;
@@ -321,8 +321,8 @@ void Editor::set_right_margin()
     if (store.refuse_when_read_only()) {
         return;
     }
-    store.settings_stored[9].set_link_word(run.right_margin);
-    store.settings[9].link = run.right_margin;
+    store.settings_stored[9].set_link_word(right_margin_);
+    store.settings[9].link = right_margin_;
     // The write's own result decides, not a flag left by some earlier file operation: a margin
     // that did not reach the menu file is reported.
     app_.files.record_io_result(

@@ -93,6 +93,11 @@ public:
     // write as UTF-8); a code page 437 text is held byte for byte.
     [[nodiscard]] bool holds_any_character() const override;
 
+    // The right margin: the column at which the editor's line wraps. It lasts for the run; a
+    // database opened gives its own (its settings), and the margin dialog changes it.
+    [[nodiscard]] std::uint16_t right_margin() const { return right_margin_; }
+    void adopt_margin(std::uint16_t column) { right_margin_ = column; }
+
     // Command loop. A menu item's action hands over the item's parameters (its slot 5): "!"
     // opens today's journal, another text names the file to load. They hold for this run of the
     // editor only.
@@ -246,6 +251,7 @@ private:
     bool edit_in_page_ = false;
     platform::TextForm text_form_;
     ShortString<50> item_parameter_;  // for the run of the editor that a menu item started
+    std::uint16_t right_margin_ = 0;
     // The line extracted last lay at or past the end of the text.
     bool at_text_end_ = false;
     std::optional<ShortString<50>> reader_file_;  // for the run of the editor the reader started

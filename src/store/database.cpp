@@ -121,9 +121,6 @@ void RecordStore::load_settings()
         if (k >= 1 && k <= 6) {
             app_.store_calls.set_colour(k, static_cast<std::uint8_t>(work.link & 0xFF));
         }
-        if (k == 9) {
-            app_.run.right_margin = work.link;
-        }
     }
 }
 

@@ -13,6 +13,8 @@ template <typename Record>
 std::string join_records(const std::vector<Record>& records)
 {
     std::string bytes;
+    bytes.reserve(records.size() *
+                  (std::is_same_v<Record, StoredRecord> ? stored_record_size : line_record_size));
     for (const auto& record : records) {
         if constexpr (std::is_same_v<Record, StoredRecord>) {
             bytes.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());

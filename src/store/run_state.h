@@ -38,7 +38,6 @@ struct RunState {
     bool no_wait = false;
 
     // Settings of the run.
-    std::uint16_t right_margin = 0;
     bool link_pending = false;
 
     // Directories (capacity 50): the one last read from the system and the one to return to.

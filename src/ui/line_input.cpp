@@ -181,8 +181,7 @@ LineInput::Field LineInput::field_for(int mode, int column, int row, int max_len
     field.max_length = std::clamp(max_length, 1, max_field);
     field.wrap_column = field.max_length;
     if (mode == editor_mode) {
-        field.wrap_column = app_.run.right_margin;
-        field.max_length = max_field;
+        field.max_length = max_field;  // wrapped at max_length, typed on up to 80
     }
     field.cursor = std::max(1, start_position);
     field.recall_index = 10;

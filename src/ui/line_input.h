@@ -25,7 +25,7 @@ enum EditMode : int {
     number_prompt = 2,   // a number prompt: the first printable key replaces the offered number
     text_prompt = 3,     // a text prompt: the first printable key replaces the offered text
     wrapping_line = 21,  // an extra line of a record, with word wrap at max_length
-    editor_line = 31,    // the editor's line, with word wrap at the right margin
+    editor_line = 31,    // the editor's line: word wrap at max_length (its right margin), up to 80
 };
 }  // namespace edit_mode
 

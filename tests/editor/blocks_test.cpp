@@ -20,7 +20,7 @@ struct Blocks : ::testing::Test {
 
     void SetUp() override
     {
-        t.app->run.right_margin = 60;
+        t.app->editor.adopt_margin(60);
         editor.insert_text("alpha beta\rgamma\rdelta\r");
         t.app->screen.ask_full_redraw();
         editor.refresh_editor();
@@ -117,7 +117,7 @@ TEST_F(Blocks, DeleteCopyAndMoveWorkOnExactlyTheMarkedCharacters)
         TestApp u;
         Editor& e = u.app->editor;
         e.insert_text("alpha beta\rgamma\rdelta\r");
-        u.app->run.right_margin = 60;
+        u.app->editor.adopt_margin(60);
         u.app->screen.ask_full_redraw();
         e.refresh_editor();
         e.block_begin = c.begin;
@@ -177,7 +177,7 @@ TEST(BlocksOnFreshText, MarksOnALineJustTypedTakeItsTextAsEdited)
     // "hello" stored; "abc def" typed on the next line and marked there before it is stored;
     // then copied in front of the first line.
     TestApp t;
-    t.app->run.right_margin = 60;
+    t.app->editor.adopt_margin(60);
     t.app->store.read_current_directory();
     Editor& editor = t.app->editor;
     editor.insert_text("hello\r");

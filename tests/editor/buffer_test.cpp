@@ -20,7 +20,7 @@ struct EditorScreen : ::testing::Test {
     TestApp t;
     Editor& editor = t.app->editor;
 
-    void SetUp() override { t.app->run.right_margin = 60; }
+    void SetUp() override { t.app->editor.adopt_margin(60); }
     void refresh()
     {
         t.app->screen.ask_full_redraw();

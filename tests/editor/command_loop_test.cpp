@@ -92,7 +92,7 @@ TEST(EditorClicks, AClickOnTheTextPlacesTheCursorAndAClickElsewhereIsEnter)
     };
     for (const ClickCase& c : cases) {
         testing::TestApp t;
-        t.app->run.right_margin = 60;
+        t.app->editor.adopt_margin(60);
         t.app->store.read_current_directory();
         Editor& editor = t.app->editor;
         editor.insert_text(c.text);
@@ -120,7 +120,7 @@ TEST_F(EditorSession, ChangeBeforeEnterOrBackspaceInColumnOneIsKept)
     EXPECT_EQ(" \rXabc\r", text_of(editor));
 
     TestApp u;
-    u.app->run.right_margin = 60;
+    u.app->editor.adopt_margin(60);
     u.app->editor.insert_text("abc\r");
     u.host.press(key::home);
     u.host.type("Y");
@@ -211,7 +211,7 @@ TEST_F(EditorSession, ChangedLineIsKeptWhenLeftWithDownOrCtrlX)
     const KeyPress leaving[] = {key::down, key::ctrl('x')};
     for (const KeyPress k : leaving) {
         TestApp u;
-        u.app->run.right_margin = 60;
+        u.app->editor.adopt_margin(60);
         u.app->editor.insert_text("abc\rdef\r");
         u.host.press(key::end);
         u.host.type("XY");
@@ -266,7 +266,7 @@ TEST_F(EditorSession, RightMarginOutOfRangeIsIgnored)
                                 {"80", 80, true}};
     for (const MarginCase& c : cases) {
         TestApp u;
-        u.app->run.right_margin = 60;
+        u.app->editor.adopt_margin(60);
         u.host.press(key::ctrl('r'));
         u.host.type(c.typed);
         u.host.press(key::enter);
@@ -275,7 +275,7 @@ TEST_F(EditorSession, RightMarginOutOfRangeIsIgnored)
         }
         u.host.press(key::escape);
         u.app->editor.run_editor();
-        EXPECT_EQ(c.margin_after, u.app->run.right_margin) << c.typed;
+        EXPECT_EQ(c.margin_after, u.app->editor.right_margin()) << c.typed;
         EXPECT_EQ(0u, u.host.script_left()) << c.typed;
     }
 }
@@ -356,7 +356,7 @@ TEST_F(EditorSession, SavingOverAnExistingFileReplacesAppendsOrTakesAnotherName)
     };
     for (const ExistsCase& c : cases) {
         TestApp u;
-        u.app->run.right_margin = 60;
+        u.app->editor.adopt_margin(60);
         u.app->store.read_current_directory();
         write_host_file(u.host.root() / "OLD.TXT", "old\r\n");
         u.app->editor.insert_text("new\r");

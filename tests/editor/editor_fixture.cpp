@@ -31,7 +31,7 @@ std::string numbered_lines(int n)
 
 void EditorTest::SetUp()
 {
-    t.app->run.right_margin = 60;
+    t.app->editor.adopt_margin(60);
     t.app->store.read_current_directory();
 }
 
@@ -75,7 +75,7 @@ void EditorWithContactsTest::SetUp()
     t.app->store.database_name = "CONTACTS";
     t.app->store.read_current_directory();
     t.app->store.open_database();
-    t.app->run.right_margin = 60;
+    t.app->editor.adopt_margin(60);
 }
 
 }  // namespace torvela::testing

@@ -195,7 +195,7 @@ TEST_F(EditorRun, ClearingAsksFirstAndEmptiesTheText)
 
 TEST_F(EditorRun, ParagraphFormatJoinsAndWrapsAtTheMargin)
 {
-    t.app->run.right_margin = 20;
+    t.app->editor.adopt_margin(20);
     editor.insert_text("aaaa bbbb\rcccc dddd\reeee ffff gggg\r\rnext\r");
     keys({key::ctrl('b')}).run();
     EXPECT_EQ("aaaa bbbb cccc dddd\reeee ffff gggg\r\rnext\r", text_of(editor));
@@ -208,7 +208,7 @@ TEST(ParagraphFormat, ADotLineAfterTheParagraphStaysALineOfItsOwn)
     for (const char* dot_line : {".!GUIDE2.TXT;Second guide", ". Heading", "..Title", "."}) {
         TestApp t;
         Editor& editor = t.app->editor;
-        t.app->run.right_margin = 60;
+        t.app->editor.adopt_margin(60);
         editor.insert_text(std::string("first line\rsecond line\r") + dot_line + "\rafter\r");
         t.host.press(key::ctrl('b')).press(key::escape);
         editor.run_editor();
@@ -219,10 +219,18 @@ TEST(ParagraphFormat, ADotLineAfterTheParagraphStaysALineOfItsOwn)
 
 using WithContactsRun = testing::EditorWithContactsTest;
 
+TEST_F(WithContactsRun, ADatabaseOpenedGivesTheEditorTheMarginOfItsSettings)
+{
+    const std::uint16_t stored = t.app->store.settings[9].link;
+    t.app->editor.adopt_margin(stored == 70 ? 71 : 70);  // a margin chosen for this run only
+    t.app->store.open_database();
+    EXPECT_EQ(stored, t.app->editor.right_margin());
+}
+
 TEST_F(WithContactsRun, RightMarginMadePermanentIsWrittenToSettingsRecordNine)
 {
     keys({key::ctrl('r')}).type("72").keys({key::enter, key::character('y')}).run();
-    EXPECT_EQ(72, t.app->run.right_margin);
+    EXPECT_EQ(72, t.app->editor.right_margin());
     const std::string menu = read_host_file(t.host.root() / "CONTACTS.MDF");
     ASSERT_GE(menu.size(), 302u * 10);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(menu.data()) + 302 * 9 + 294;

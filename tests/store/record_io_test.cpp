@@ -144,7 +144,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ(27, t.app->screen.colour[2]);
     EXPECT_EQ(0, t.app->screen.colour[3]) << "a colour that the settings leave 0 is 0";
     EXPECT_EQ(31, t.app->screen.last_frame_colour);
-    EXPECT_EQ(66, run.right_margin);
+    EXPECT_EQ(66, store.settings[9].link) << "the right margin";
     EXPECT_EQ("The main menu", run.menu_history[1].title);
     EXPECT_EQ("Read the news", store.settings[0].slot[3]);
     EXPECT_EQ(11, store.settings[0].link);

@@ -175,7 +175,7 @@ TEST_F(SampleSet, SettingsRecordsAreReadAsExpected)
         }
     }
     EXPECT_EQ(3, store.field_map.map[1]) << "screen position 1 shows stored field 3";
-    EXPECT_EQ(65, t.app->run.right_margin);
+    EXPECT_EQ(65, store.settings[9].link) << "the right margin";
     EXPECT_EQ("C:\\CONTACTS.MDF", store.database_name);
 }
 

@@ -507,10 +507,9 @@ TEST(EditLine, EditorLineWrapsOnABlankAtTheRightMargin)
 {
     TestApp t;
     auto& line = t.app->line_input;
-    t.app->run.right_margin = 60;
     const std::string text = words(55) + "wxyz";  // 59 characters
     t.host.type(" ");
-    line.edit_line(edit_mode::editor_line, text, 1, 5, 80, false, 60);
+    line.edit_line(edit_mode::editor_line, text, 1, 5, 60, false, 60);
     EXPECT_TRUE(line.line_wrapped);
     EXPECT_EQ("wxyz ", line.wrap_carry.view());
     EXPECT_EQ(words(54), line.line_buffer.str());
@@ -520,16 +519,14 @@ TEST(EditLine, EditorLineTakesLettersPastTheMarginUpToEighty)
 {
     TestApp t;
     auto& line = t.app->line_input;
-    t.app->run.right_margin = 60;
     t.host.type("q").press(key::enter);
-    line.edit_line(edit_mode::editor_line, words(55) + "wxyz", 1, 5, 80, false, 60);
+    line.edit_line(edit_mode::editor_line, words(55) + "wxyz", 1, 5, 60, false, 60);
     EXPECT_FALSE(line.line_wrapped);
     EXPECT_EQ(words(55) + "wxyzq", line.line_buffer.str());
 
     TestApp u;
-    u.app->run.right_margin = 60;
     u.host.type("q").press(key::enter);
-    u.app->line_input.edit_line(edit_mode::editor_line, repeat('a', 80), 1, 5, 80, false, 80);
+    u.app->line_input.edit_line(edit_mode::editor_line, repeat('a', 80), 1, 5, 60, false, 80);
     EXPECT_EQ(1, u.host.beeps);
     EXPECT_EQ(repeat('a', 80), u.app->line_input.line_buffer.str());
 }
@@ -537,20 +534,18 @@ TEST(EditLine, EditorLineTakesLettersPastTheMarginUpToEighty)
 TEST(EditLine, EditorLinePadsWithBlanksWhenTypingPastTheEnd)
 {
     TestApp t;
-    t.app->run.right_margin = 70;
     t.host.type("x").press(key::enter);
-    t.app->line_input.edit_line(edit_mode::editor_line, "ab", 1, 5, 80, false, 6);
+    t.app->line_input.edit_line(edit_mode::editor_line, "ab", 1, 5, 70, false, 6);
     EXPECT_EQ("ab   x", t.app->line_input.line_buffer.view());
 }
 
 TEST(EditLine, EditorLineShowsTheColumnAndBlanksAfterTheText)
 {
     TestApp t;
-    t.app->run.right_margin = 70;
     t.app->video.active_page().fill('#');
     t.host.type("a");
     try {
-        t.app->line_input.edit_line(edit_mode::editor_line, "xyz", 1, 5, 80, false, 4);
+        t.app->line_input.edit_line(edit_mode::editor_line, "xyz", 1, 5, 70, false, 4);
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ("5  ", t.row_text(1, 61, 63));
@@ -565,9 +560,8 @@ TEST(EditLine, EditorKeysEndTheLine)
                                                       {"Backspace at start", key::backspace}};
     for (const auto& [name, k] : cases) {
         TestApp t;
-        t.app->run.right_margin = 70;
         t.host.press(k);
-        t.app->line_input.edit_line(edit_mode::editor_line, "abc", 1, 5, 80, false, 1);
+        t.app->line_input.edit_line(edit_mode::editor_line, "abc", 1, 5, 70, false, 1);
         EXPECT_EQ(0u, t.host.script_left()) << name;
         EXPECT_EQ("abc", t.app->line_input.line_buffer.view()) << name;
     }
@@ -576,9 +570,8 @@ TEST(EditLine, EditorKeysEndTheLine)
 TEST(EditLine, EditorEndKeyStopsAfterTheLastWord)
 {
     TestApp t;
-    t.app->run.right_margin = 70;
     t.host.press(key::end).press(key::enter);
-    t.app->line_input.edit_line(edit_mode::editor_line, "abc   ", 1, 5, 80, false, 1);
+    t.app->line_input.edit_line(edit_mode::editor_line, "abc   ", 1, 5, 70, false, 1);
     EXPECT_EQ(4, t.app->line_input.end_position);
 }
 
@@ -586,12 +579,11 @@ TEST(EditLine, CtrlKOnTheEditorLineEndsOnlyForABlockOperation)
 {
     TestApp t;
     auto& app = *t.app;
-    app.run.right_margin = 70;
     app.editor.clear_editor();
     // Ctrl-K B sets the beginning (the line goes on); Ctrl-K R leaves a read to carry out.
     t.host.press(key::ctrl('k')).type("b").type("x");
     t.host.press(key::ctrl('k')).type("r");
-    app.line_input.edit_line(edit_mode::editor_line, "abc", 1, 3, 80, false, 4);
+    app.line_input.edit_line(edit_mode::editor_line, "abc", 1, 3, 70, false, 4);
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_EQ("abcx", app.line_input.line_buffer.view());
     EXPECT_NE(0, app.editor.block_operation);
