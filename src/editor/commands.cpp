@@ -298,7 +298,6 @@ constexpr std::int16_t largest_typed_margin = 9999;  // four digits in the numbe
 
 void Editor::set_right_margin()
 {
-    auto& run = app_.run;
     auto& prompt = app_.prompt;
     auto& input = app_.input;
     // The field takes any number it can show, so that one out of range reaches the check below
