@@ -19,8 +19,8 @@ App::App(platform::Host& host_services)
       utilities(subsystems_->utilities),
       dos(subsystems_->dos),
       browser(subsystems_->browser),
-      title_(std::make_unique<TitleScreen>(*this)),
-      menu_(std::make_unique<MainMenu>(*this)),
+      title_(std::make_unique<TitleScreen>(*this, subsystems_->editor)),
+      menu_(std::make_unique<MainMenu>(*this, subsystems_->editor)),
       title(*title_),
       menu(*menu_)
 {

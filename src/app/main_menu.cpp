@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "db/database_screens.h"
-#include "editor/editor.h"
+#include "editor/editor_entry.h"
 #include "print/printing.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
@@ -47,7 +47,7 @@ int number_or(std::string_view text, int fallback)
 
 }  // namespace
 
-MainMenu::MainMenu(App& app) : app_(app) {}
+MainMenu::MainMenu(App& app, EditorEntry& editor) : app_(app), editor_(editor) {}
 
 std::uint16_t MainMenu::first_menu_record() const { return app_.store.settings[0].link; }
 
@@ -393,7 +393,7 @@ void MainMenu::program_action()
     print_command = static_cast<std::int16_t>(number_or(item.slot[6].view(), 0));
     const std::string program = upper_case(trim_left(item.slot[3].view()));
     if (program.rfind("EDITOR.", 0) == 0) {
-        app_.editor.run_editor(parameter.view());
+        editor_.run_editor(parameter.view());
     } else if (program == "PRINT.CHN") {
         app_.print.print_job(print_command, parameter.view());
     } else {
@@ -432,7 +432,7 @@ void MainMenu::act_on_choice(const ItemHandOver& hand_over)
             request_record_screen(record_mode::view, app_.run.current_record);
         }
         break;
-    case command::f4: app_.editor.run_editor(hand_over.editor_parameter.view()); break;
+    case command::f4: editor_.run_editor(hand_over.editor_parameter.view()); break;
     case command::f5:
     case 'S': search(); break;
     case command::f6:

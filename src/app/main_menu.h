@@ -14,10 +14,11 @@
 namespace torvela {
 
 class App;
+class EditorEntry;
 
 class MainMenu {
 public:
-    explicit MainMenu(App& app);
+    MainMenu(App& app, EditorEntry& editor);
 
     void main_menu();
     void menu_back(int levels);
@@ -63,6 +64,7 @@ private:
     [[nodiscard]] std::uint16_t last_menu_record();
 
     App& app_;
+    EditorEntry& editor_;
     bool main_redraw_ = true;
     bool redraw_requested_ = false;  // the pass asks main_menu for another pass
     std::uint16_t linked_record_ = 0;

@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/version.h"
-#include "editor/editor.h"
+#include "editor/editor_entry.h"
 
 namespace torvela {
 
@@ -26,7 +26,7 @@ constexpr std::uint8_t escape_key = 27;
 
 }  // namespace
 
-TitleScreen::TitleScreen(App& app) : app_(app) {}
+TitleScreen::TitleScreen(App& app, EditorEntry& editor) : app_(app), editor_(editor) {}
 
 void TitleScreen::show_title()
 {
@@ -75,7 +75,7 @@ void TitleScreen::quit_dialog()
     if (answer == yes_key || answer == yes_key_too || answer == escape_key) {
         // The editor's text goes to EDITOR.TMP first. When it cannot be written whole, the
         // error has been shown and the program goes on with the text, never ending without it.
-        if (!app_.editor.save_editor_on_exit()) {
+        if (!editor_.save_editor_on_exit()) {
             // The key that answered the error is no key for the screen below.
             app_.input.reset_command();
             app_.input.enter_pressed = false;
@@ -85,7 +85,7 @@ void TitleScreen::quit_dialog()
         app_.reset_screen_state();
         screen.set_cursor(1, 24);
         show_title();
-        app_.editor.end_after_save();
+        editor_.end_after_save();
     }
     screen.restore_screen();
 }

@@ -4,10 +4,11 @@
 namespace torvela {
 
 class App;
+class EditorEntry;
 
 class TitleScreen {
 public:
-    explicit TitleScreen(App& app);
+    TitleScreen(App& app, EditorEntry& editor);
 
     void show_title();
     void quit_dialog();
@@ -16,6 +17,7 @@ public:
 
 private:
     App& app_;
+    EditorEntry& editor_;
 };
 
 }  // namespace torvela

@@ -19,7 +19,7 @@
 namespace torvela {
 
 struct UiLayer;
-class Editor;
+class EditorEntry;
 class Reader;
 class Printing;
 class Utilities;
@@ -50,7 +50,7 @@ class DatabaseScreens {
     RecordLayout layout_;
 
 public:
-    DatabaseScreens(UiLayer& app, Editor& editor, Reader& reader, Printing& print,
+    DatabaseScreens(UiLayer& app, EditorEntry& editor, Reader& reader, Printing& print,
                     Utilities& utilities, DirectoryBrowser& browser);
 
     // Record screen and record commands.
@@ -123,7 +123,7 @@ private:
     void show_slot(int slot);
 
     UiLayer& app_;
-    Editor& editor_;
+    EditorEntry& editor_;
     Reader& reader_;
     Printing& print_;
     Utilities& utilities_;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "db/database_screens.h"
-#include "editor/editor.h"
+#include "editor/editor_entry.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
 #include "ui/line_input.h"
@@ -41,7 +41,7 @@ int wrap_slot(int slot)
 }  // namespace
 
 RecordEditor::RecordEditor(UiLayer& app, DatabaseScreens& screens, const RecordLayout& layout,
-                           RecordSearch& search, Editor& editor, DirectoryBrowser& browser)
+                           RecordSearch& search, EditorEntry& editor, DirectoryBrowser& browser)
     : app_(app),
       screens_(screens),
       layout_(layout),

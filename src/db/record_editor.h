@@ -14,13 +14,13 @@ class RecordLayout;
 class RecordSearch;
 struct UiLayer;
 class DatabaseScreens;
-class Editor;
+class EditorEntry;
 class DirectoryBrowser;
 
 class RecordEditor {
 public:
     RecordEditor(UiLayer& app, DatabaseScreens& screens, const RecordLayout& layout,
-                 RecordSearch& search, Editor& editor, DirectoryBrowser& browser);
+                 RecordSearch& search, EditorEntry& editor, DirectoryBrowser& browser);
 
     void modify_record();
     void add_records();
@@ -51,7 +51,7 @@ private:
     DatabaseScreens& screens_;
     const RecordLayout& layout_;
     RecordSearch& search_;  // for the keyword list
-    Editor& editor_;
+    EditorEntry& editor_;
     DirectoryBrowser& browser_;
     // The record being edited, as it was read: the save writes this record, whatever record
     // the screens opened from the editing chose meanwhile.

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "db/database_screens.h"
-#include "editor/editor.h"
+#include "editor/editor_entry.h"
 #include "print/printing.h"
 #include "reader/reader.h"
 #include "store/text.h"
@@ -21,7 +21,7 @@ constexpr std::int16_t leave_screen = command::alt_r;
 
 }  // namespace
 
-DatabaseScreens::DatabaseScreens(UiLayer& app, Editor& editor, Reader& reader, Printing& print,
+DatabaseScreens::DatabaseScreens(UiLayer& app, EditorEntry& editor, Reader& reader, Printing& print,
                                  Utilities& utilities, DirectoryBrowser& browser)
     : layout_(app.store),
       search(app, print, layout_),

@@ -134,12 +134,8 @@ void Editor::editor_extract_line(int r)
 {
     at_text_end_ = false;
     const std::uint16_t start = line_starts[static_cast<std::size_t>(r)];
-    std::uint16_t p = start;
-    std::size_t count = 0;
-    while (p < text_end && at(p) != carriage_return && count < 80) {
-        ++p;
-        ++count;
-    }
+    std::uint16_t p = line_end_from(start);
+    std::size_t count = p > start ? p - start : 0;
     if (at(p) == carriage_return && p < text_end) {
         ++p;  // the carriage return belongs to this line
     }
@@ -201,12 +197,19 @@ bool Editor::append_row(std::string_view row, platform::TextEncoding encoding)
 // The position after the characters of row r, before its carriage return.
 std::uint16_t Editor::row_end(int r) const
 {
-    const std::uint16_t start = line_starts[static_cast<std::size_t>(r)];
-    std::uint16_t p = start;
-    while (p < text_end && at(p) != carriage_return && p - start < 80) {
-        ++p;
+    return line_end_from(line_starts[static_cast<std::size_t>(r)]);
+}
+
+std::uint16_t Editor::line_end_from(std::uint16_t start) const
+{
+    if (start >= text_end) {
+        return start;
     }
-    return p;
+    const auto limit = static_cast<std::uint16_t>(std::min<int>(text_end, start + 80));
+    const TextCode* first = &text_buffer_[start];
+    const TextCode* last = &text_buffer_[limit];
+    const TextCode* end = std::find(first, last, TextCode{carriage_return});
+    return static_cast<std::uint16_t>(start + (end - first));
 }
 
 // The cursor's line number counted again from the start of the text: one per screen line, as
@@ -218,11 +221,7 @@ void Editor::recount_line_number()
     std::uint16_t p = 1;
     int n = 1;
     while (p < target && p < text_end) {
-        std::size_t count = 0;
-        while (p < text_end && at(p) != carriage_return && count < 80) {
-            ++p;
-            ++count;
-        }
+        p = line_end_from(p);
         if (p < text_end && at(p) == carriage_return) {
             ++p;
         }

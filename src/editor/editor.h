@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/editor_entry.h"
 #include "platform/dos_drives.h"
 #include "platform/text_page.h"
 #include "print/row_sink.h"
@@ -46,7 +47,7 @@ using platform::TextCodesView;
 // Whether a line holds more than blanks: its first character that is not a blank decides.
 [[nodiscard]] bool is_filled_line(TextCodesView line);
 
-class Editor final : public RowSink {
+class Editor final : public RowSink, public EditorEntry {
 public:
     Editor(UiLayer& app, Printing& print, Utilities& utilities, DirectoryBrowser& browser);
 
@@ -64,9 +65,9 @@ public:
     void write_text(platform::TextOutput::Owner owner = platform::TextOutput::Owner::user);
     // The quit dialog's answer yes: EDITOR.TMP when there is text. False when it could not be
     // written whole: the I/O error has been shown and the program goes on with the text.
-    [[nodiscard]] bool save_editor_on_exit();
+    [[nodiscard]] bool save_editor_on_exit() override;
     // The quit dialog's last step, after the title: the notice of the save, the end.
-    [[noreturn]] void end_after_save();
+    [[noreturn]] void end_after_save() override;
     // The terminal host's hang-up and terminate hook: EDITOR.TMP when there is text, nothing
     // drawn and nothing ended. Returns the line for standard error when it failed.
     [[nodiscard]] std::string save_on_hangup();
@@ -101,10 +102,10 @@ public:
     // Command loop. A menu item's action hands over the item's parameters (its slot 5): "!"
     // opens today's journal, another text names the file to load. They hold for this run of the
     // editor only.
-    void run_editor(std::string_view item_parameter = {});
+    void run_editor(std::string_view item_parameter = {}) override;
     // F4 in the reader hands over the file it shows: the first Load Text menu of this run of
     // the editor offers it first.
-    void run_editor_from_reader(std::string_view file_shown);
+    void run_editor_from_reader(std::string_view file_shown) override;
 
     // Files, journal and letters.
     void ask_file_name();
@@ -162,6 +163,8 @@ private:
     bool replace_range(std::uint16_t from, std::uint16_t to, TextCodesView text);
     void store_text(int r, TextCodesView text);
     [[nodiscard]] std::uint16_t row_end(int r) const;
+    // Where the line from start ends: its carriage return, 80 characters on, or the text's end.
+    [[nodiscard]] std::uint16_t line_end_from(std::uint16_t start) const;
     void recount_line_number();
     void draw_frame();
     void move_for_refresh();

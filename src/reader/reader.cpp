@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "editor/editor.h"
+#include "editor/editor_entry.h"
 #include "platform/dos_paths.h"
 #include "print/printing.h"
 #include "store/text.h"
@@ -14,8 +14,8 @@
 
 namespace torvela {
 
-Reader::Reader(UiLayer& app, Editor& editor, Utilities& utilities, DosCommand& dos, Printing& print,
-               WindowLimits limits)
+Reader::Reader(UiLayer& app, EditorEntry& editor, Utilities& utilities, DosCommand& dos,
+               Printing& print, WindowLimits limits)
     : app_(app),
       editor_(editor),
       utilities_(utilities),

@@ -23,7 +23,7 @@ namespace torvela {
 class PollTimer;
 
 struct UiLayer;
-class Editor;
+class EditorEntry;
 class Utilities;
 class DosCommand;
 class Printing;
@@ -42,8 +42,8 @@ class Reader {
 public:
     static constexpr int max_levels = 10;
 
-    Reader(UiLayer& app, Editor& editor, Utilities& utilities, DosCommand& dos, Printing& print,
-           WindowLimits limits = {});
+    Reader(UiLayer& app, EditorEntry& editor, Utilities& utilities, DosCommand& dos,
+           Printing& print, WindowLimits limits = {});
 
     // Shows the file. A show-file menu item hands over its parameters (its slot 5): the program
     // links followed from this showing get them; they end when it ends.
@@ -136,7 +136,7 @@ private:
     [[nodiscard]] bool ask_abort();
 
     UiLayer& app_;
-    Editor& editor_;
+    EditorEntry& editor_;
     Utilities& utilities_;
     DosCommand& dos_;
     Printing& print_;
