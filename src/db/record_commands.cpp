@@ -31,7 +31,7 @@ void DatabaseScreens::print_menu()
         case 1:
             app_.prompt.ask("Print", 13, prompt_kind::record);
             if (!app_.input.cancelled()) {
-                run.print_mode = 1;
+                run.print_mode = print_mode::one_record;
                 print_.prepare_print();
                 if (!app_.input.cancelled()) {
                     single_view_ = true;
@@ -79,20 +79,20 @@ void DatabaseScreens::print_range()
         return;
     }
     range_start_ = std::max<std::uint16_t>(run.current_record, 1);
-    app_.prompt.chosen_number = run.record_count;
+    app_.prompt.chosen_number = app_.store.record_count();
     app_.prompt.ask("Finish with", 16, prompt_kind::last_record);
     if (app_.input.cancelled()) {
         return;
     }
-    range_end_ = std::min(run.current_record, run.record_count);
+    range_end_ = std::min(run.current_record, app_.store.record_count());
     app_.screen.ask_redraw();
     show_record();
-    run.print_mode = 1;
+    run.print_mode = print_mode::one_record;
     print_.prepare_print();
     int record = range_start_;
     while (!app_.input.cancelled()) {
         run.current_record = static_cast<std::uint16_t>(record);
-        run.print_mode = 1;
+        run.print_mode = print_mode::one_record;
         app_.store.read_data_record();
         app_.store.load_lines();
         single_view_ = true;
@@ -120,7 +120,7 @@ void DatabaseScreens::copy_command()
         app_.input.reset_command();
         return;
     }
-    if (!current_record_exists(app_.run)) {
+    if (!app_.store.holds_record(app_.run.current_record)) {
         return;
     }
     store.read_data_record();
@@ -128,7 +128,8 @@ void DatabaseScreens::copy_command()
     for (int i = 1; i <= 19; ++i) {
         editing.slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
-    if (target < layout_.first_changeable_record() || target < 1 || target > run.record_count) {
+    if (target < layout_.first_changeable_record() || target < 1 ||
+        target > app_.store.record_count()) {
         return;
     }
     run.current_record = target;
@@ -162,7 +163,7 @@ void DatabaseScreens::mark_command()
         }
         show_record();
     }
-    if (!current_record_exists(app_.run)) {
+    if (!app_.store.holds_record(app_.run.current_record)) {
         // An empty data file has no record to mark; a write here would lie past its count.
         app_.files.beep();
         return;
@@ -197,7 +198,7 @@ void DatabaseScreens::delete_command()
             show_record();
         }
     }
-    if (!app_.input.cancelled() && !current_record_exists(app_.run)) {
+    if (!app_.input.cancelled() && !app_.store.holds_record(app_.run.current_record)) {
         app_.files.beep();
         return;
     }

@@ -80,7 +80,7 @@ void RecordEditor::modify_record()
             return;
         }
     }
-    if (!adding_ && !current_record_exists(app_.run)) {
+    if (!adding_ && !app_.store.holds_record(app_.run.current_record)) {
         // An empty data file has no record to edit: what was typed would be saved past the
         // header's count and never be seen again.
         app_.files.beep();
@@ -207,8 +207,6 @@ void RecordEditor::take_back_edited_record()
     app_.store.take_back(edited_);
     copy_buffer_to_slots();
     run.current_record = edited_.number;
-    // A screen that read the data header again counts without the record being added.
-    run.record_count = std::max(run.record_count, edited_.number);
 }
 
 void RecordEditor::edit_slot(bool& wrapped)
@@ -414,7 +412,7 @@ void RecordEditor::add_records()
     app_.screen.end_search_repeat();
     if (store.refuse_when_read_only()) {
         app_.input.cancel();
-    } else if (run.record_count >= layout_.record_limit()) {
+    } else if (app_.store.record_count() >= layout_.record_limit()) {
         store.report_refused(true);
         app_.input.cancel();
     } else {
@@ -423,11 +421,11 @@ void RecordEditor::add_records()
         bool more = false;
         do {
             adding_ = true;
-            run.anchor_record = run.record_count;
+            run.anchor_record = app_.store.record_count();
             input.reset_command();
             screens_.use_single_view(true);
-            run.record_count = static_cast<std::uint16_t>(run.record_count + 1);
-            run.current_record = run.record_count;
+            store.count_new_record();
+            run.current_record = store.record_count();
             store.clear_record();
             store.decode_record();
             // The new record, its lines and the count that takes it in are one change.
@@ -458,7 +456,7 @@ void RecordEditor::add_records()
                 }
             }
             store.read_data_header();
-        } while (!store.write_failed && more && run.record_count < layout_.record_limit());
+        } while (!store.write_failed && more && app_.store.record_count() < layout_.record_limit());
     }
     input.reset_command();
     adding_ = false;

@@ -94,8 +94,8 @@ void DatabaseScreens::screen_pass()
         }
     }
     print_again_ = false;
-    if (run.current_record > run.record_count) {
-        run.current_record = run.record_count;
+    if (run.current_record > app_.store.record_count()) {
+        run.current_record = app_.store.record_count();
     }
     app_.screen.save_screen();
 
@@ -194,7 +194,7 @@ void DatabaseScreens::show_list_page()
     app_.input.flush_keys();
     screen.clear_area(2);
     int current = run.current_record;
-    for (int row = list_first_row; row <= list_last_row && current <= run.record_count;
+    for (int row = list_first_row; row <= list_last_row && current <= app_.store.record_count();
          ++row, ++current) {
         run.current_record = static_cast<std::uint16_t>(current);
         app_.store.read_data_record();
@@ -209,7 +209,7 @@ void DatabaseScreens::show_list_page()
         screen.put_normal(text.substr(0, static_cast<std::size_t>(std::max(0, 79 - second))),
                           second, row);
     }
-    if (current > run.record_count) {
+    if (current > app_.store.record_count()) {
         screen.show_end_of_file(23);
     } else {
         screen.draw_rule(23);
@@ -226,7 +226,7 @@ bool DatabaseScreens::open_clicked_row()
     }
     const int row = input.clicked_cell->row;
     const int record = run.current_record + row - list_first_row;
-    if (row < list_first_row || row > list_last_row || record > run.record_count) {
+    if (row < list_first_row || row > list_last_row || record > app_.store.record_count()) {
         return false;
     }
     run.current_record = static_cast<std::uint16_t>(record);
@@ -246,7 +246,7 @@ void DatabaseScreens::move_current(int step)
         return;
     }
     int record = static_cast<int>(run.current_record) + step;
-    record = std::min(record, static_cast<int>(run.record_count));
+    record = std::min(record, static_cast<int>(app_.store.record_count()));
     record = std::max(record, 1);
     run.current_record = static_cast<std::uint16_t>(record);
     run.anchor_record = run.current_record;
@@ -256,7 +256,7 @@ void DatabaseScreens::move_current(int step)
 void DatabaseScreens::handle_command()
 {
     // End and Home reach the last and the first record in one step, however many there are.
-    const int count = app_.run.record_count;
+    const int count = app_.store.record_count();
     switch (app_.input.command_code) {
     case command::down: move_current(1); break;
     case command::end:
@@ -432,7 +432,8 @@ void DatabaseScreens::start_search(int mode)
         show_record();
     }
     single_view_ = true;
-    app_.prompt.number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
+    app_.prompt.number_max =
+        static_cast<std::int16_t>(std::min<int>(app_.store.record_count(), 32767));
     search_direction_ = 1;
     if (mode < record_mode::prepared_search) {
         app_.prompt.ask("", 12, prompt_kind::first_record);

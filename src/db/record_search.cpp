@@ -387,7 +387,7 @@ bool RecordSearch::next_match(int direction)
     PollTimer poll;
     for (;;) {
         const int next = static_cast<int>(run.current_record) + direction_;
-        if (next <= 0 || next > static_cast<int>(run.record_count)) {
+        if (next <= 0 || next > static_cast<int>(app_.store.record_count())) {
             ran_out = true;
             break;
         }

@@ -172,7 +172,7 @@ void DatabaseScreens::show_single_view(bool edit_view)
         }
         // The rule first: the editor's " <Esc> to exit " may still be on the row.
         screen.draw_rule(23);
-        if (run.current_record >= run.record_count) {
+        if (run.current_record >= app_.store.record_count()) {
             screen.show_end_of_file(23);
         }
         const SearchHit& hit = search.hit();
@@ -184,7 +184,7 @@ void DatabaseScreens::show_single_view(bool edit_view)
                 hit.row);
         }
     }
-    if (run.print_mode == 1) {
+    if (run.print_mode == print_mode::one_record) {
         run.print_mode = 0;
     }
 }

@@ -158,6 +158,9 @@ struct DosDrives::State {
         const int dir_fd = ::dirfd(dir);
         std::vector<HostEntry> entries;
         std::vector<std::string> names;
+        // Room for as many entries as the directory had when it was last read.
+        entries.reserve(listing.entries.size());
+        names.reserve(listing.entries.size());
         while (const dirent* item = ::readdir(dir)) {
             std::string name = item->d_name;
             if (name == "." || name == "..") {

@@ -110,11 +110,18 @@ std::string dos_upper(std::string_view text)
 
 bool is_dos_name_char(unsigned char c)
 {
-    if (c <= ' ' || c == 0x7F) {
-        return false;
-    }
-    constexpr std::string_view invalid = "\"*+,./:;<=>?[\\]|";
-    return invalid.find(static_cast<char>(c)) == std::string_view::npos;
+    // A table, as every name of every listing is checked character by character.
+    static constexpr auto allowed = [] {
+        std::array<bool, 256> table{};
+        for (unsigned k = 0x21; k < 256; ++k) {
+            table[k] = k != 0x7F;
+        }
+        for (const char bad : std::string_view("\"*+,./:;<=>?[\\]|")) {
+            table[static_cast<unsigned char>(bad)] = false;
+        }
+        return table;
+    }();
+    return allowed[c];
 }
 
 bool is_valid_dos_name(std::string_view dos_name)

@@ -53,7 +53,7 @@ void RecordStore::open_data_files()
     }
     RunState& run = app_.run;
     check_io();
-    run.record_count = 0;
+    record_count_ = 0;
     platform::DosDrives& drives = app_.host.drives();
     app_.files.record_io_result(data_file.open(drives, data_file_name.view(), stored_record_size));
     report_io_error(data_file_name.view());
@@ -92,12 +92,12 @@ void RecordStore::read_data_header()
     app_.files.record_io_result(data_file.read(0, header.bytes.data()));
     if (app_.files.last_io_result() != platform::dos_error::none) {
         // A header that cannot be read counts no records.
-        app_.run.record_count = 0;
+        record_count_ = 0;
         report_io_error(data_file_name.view());
         return;
     }
     check_io();
-    app_.run.record_count = header.link_word();
+    record_count_ = header.link_word();
 }
 
 void RecordStore::write_data_header(std::uint16_t count)
@@ -354,6 +354,7 @@ void RecordStore::take_back(const HeldRecord& record)
     work = record.work;
     line_record_numbers = record.line_numbers;
     last_line_slot = record.last_line_slot;
+    record_count_ = std::max(record_count_, record.number);
 }
 
 void RecordStore::save_lines(std::uint16_t record, DateStamp stamp)

@@ -90,7 +90,17 @@ public:
     // Writes the WorkRecord with its extra lines as data record `record`, its dates stamped.
     void save_lines(std::uint16_t record, DateStamp stamp = DateStamp::none);
 
-    // The record in the buffers, as data record `number`; and the buffers given back that record.
+    // The count of data records: the data header's, read when the data files open and again
+    // whenever the header is read; a record being added counts from its first write on.
+    [[nodiscard]] std::uint16_t record_count() const { return record_count_; }
+    // Whether record n is one of them (1 to record_count).
+    [[nodiscard]] bool holds_record(std::uint16_t n) const { return n >= 1 && n <= record_count_; }
+    // Counts the record an add is about to write after the last one (a 16-bit word, as the
+    // header holds it).
+    void count_new_record() { record_count_ = static_cast<std::uint16_t>(record_count_ + 1); }
+
+    // The record in the buffers, as data record `number`; and the buffers given back that record
+    // (a record being added is counted again, should a screen meanwhile have read the header).
     [[nodiscard]] HeldRecord hold_record(std::uint16_t number) const;
     void take_back(const HeldRecord& record);
 
@@ -167,6 +177,7 @@ private:
                                                                const LineRecord& line);
 
     StoreLayer& app_;
+    std::uint16_t record_count_ = 0;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
     std::uint32_t databases_opened_ = 0;
     // Guards the writes to the data and line files of the open database.

@@ -26,12 +26,11 @@ struct RunState {
 
     // Requests between the screens.
     bool read_request = false;
-    std::uint16_t print_mode = 0;  // records or pages still to print; 98, 99, 100 for the reader
+    std::uint16_t print_mode = 0;  // a print_mode code (print/printing.h)
 
     // Dates and records.
     DayCode today = 0;
     std::uint16_t current_record = 1;
-    std::uint16_t record_count = 0;
     std::uint16_t anchor_record = 0;
 
     // Searches and readers.
@@ -48,11 +47,5 @@ struct RunState {
     std::array<MenuLevel, 11> menu_history{};
     std::uint8_t history_level = 1;
 };
-
-// Whether current_record names a record of the data file (1 to record_count).
-[[nodiscard]] inline bool current_record_exists(const RunState& run)
-{
-    return run.current_record >= 1 && run.current_record <= run.record_count;
-}
 
 }  // namespace torvela

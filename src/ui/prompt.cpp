@@ -308,7 +308,7 @@ void Prompt::choose_record(int kind)
     if (kind == prompt_kind::first_record) {
         run.current_record = 1;
     } else if (kind == prompt_kind::last_record) {
-        run.current_record = run.record_count;
+        run.current_record = app_.store.record_count();
     }
     if (app_.ui_calls.search_active()) {
         app_.screen.offer_search_repeat();
@@ -320,7 +320,7 @@ void Prompt::choose_record(int kind)
         return text;
     };
     do {
-        number_max = static_cast<std::int16_t>(std::min<int>(run.record_count, 32767));
+        number_max = static_cast<std::int16_t>(std::min<int>(app_.store.record_count(), 32767));
         app_.store.read_data_record();
         const auto& work = app_.store.work;
         screen.put_text(5, 20, screen.colour[5],

@@ -146,7 +146,7 @@ TEST(HandOver, AfterAChangeOfDatabaseTheRecordScreenShowsRecordOneOfTheNewOne)
     });
     EXPECT_EQ("C:\\OTHER.MDF", t->app->store.database_name.view()) << t->screen_dump();
     EXPECT_EQ(1, t->app->run.current_record);
-    EXPECT_EQ(1, t->app->run.record_count);
+    EXPECT_EQ(1, t->app->store.record_count());
     EXPECT_TRUE(t->screen_contains("ZOnly other")) << t->screen_dump();
     EXPECT_FALSE(t->screen_contains("I/O Error")) << t->screen_dump();
     EXPECT_FALSE(t->screen_contains("Error writing")) << t->screen_dump();

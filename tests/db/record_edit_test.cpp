@@ -460,7 +460,7 @@ TEST(AddRecords, AddsARecordTypedFieldByFieldWithWrappedLines)
     EXPECT_EQ((std::vector<std::string>{joined(0, 11), joined(11, 13)}), lines_on_disk(*t, 6));
     EXPECT_EQ(4, testing::line_record_on_disk(*t, "TEST", 0).next);
     EXPECT_EQ(6, t->app->run.current_record);
-    EXPECT_EQ(6, t->app->run.record_count);
+    EXPECT_EQ(6, t->app->store.record_count());
     EXPECT_FALSE(t->app->db.editing.adding());
 }
 

@@ -262,7 +262,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     }
     testing::write_database(t, spec);
     t.app->store.open_data_files();
-    ASSERT_EQ(200, t.app->run.record_count);
+    ASSERT_EQ(200, t.app->store.record_count());
     t.app->db.search.set_kind(search_kind::one_field);
     t.app->db.search.search_in_field(1);
     t.app->run.search_text = "NOWHERE";
@@ -309,7 +309,7 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             TestApp t;
             testing::write_database(t, spec);
             t.app->store.open_data_files();
-            ASSERT_EQ(700, t.app->run.record_count);
+            ASSERT_EQ(700, t.app->store.record_count());
             t.app->db.search.set_kind(search_kind::all_fields);
             t.app->run.search_text = "ZEBEDEE";
             t.app->run.current_record = direction > 0 ? 0 : 701;
@@ -334,7 +334,7 @@ TEST(Search, AKeyWhileRecordsArePassedOverPausesOnAFullyReadRecord)
     }
     testing::write_database(t, spec);
     t.app->store.open_data_files();
-    ASSERT_EQ(600, t.app->run.record_count);
+    ASSERT_EQ(600, t.app->store.record_count());
     t.app->db.search.set_kind(search_kind::all_fields);
     t.app->run.search_text = "NOWHERE";
     t.app->run.current_record = 300;

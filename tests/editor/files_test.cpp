@@ -478,11 +478,11 @@ TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
     auto& run = t.app->run;
     auto& store = t.app->store;
     store.open_data_files();
-    ASSERT_GE(run.record_count, 2);
+    ASSERT_GE(store.record_count(), 2);
     run.current_record = 1;
     store.read_data_record();
     const std::string first = store.work.slot[1].str();
-    run.current_record = run.record_count;
+    run.current_record = store.record_count();
     store.read_data_record();
     const std::string offered = store.work.slot[1].str();
     ASSERT_NE(first, offered);

@@ -310,7 +310,7 @@ TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
     open();
     store.open_data_files();
     ASSERT_TRUE(store.data_files_open);
-    EXPECT_EQ(2, run.record_count);
+    EXPECT_EQ(2, store.record_count());
     EXPECT_EQ(2, store.last_line_number);
     run.current_record = 1;
     store.read_data_record();
@@ -347,12 +347,12 @@ TEST_F(Store, EmptyDataFileHeaderIsAnIOErrorAndCountsZero)
     open();
     const std::string screen = message_of(t, [&] { store.open_data_files(); });
     EXPECT_NE(std::string::npos, screen.find("C:\\TORVELA.DTA (I/O Error)")) << screen;
-    EXPECT_EQ(0, run.record_count);
+    EXPECT_EQ(0, store.record_count());
     t.host.press(platform::key::enter);
     store.close_data_files();
     store.open_data_files();
     EXPECT_TRUE(store.data_files_open) << "an unreadable header counts as 0";
-    EXPECT_EQ(0, run.record_count);
+    EXPECT_EQ(0, store.record_count());
 }
 
 TEST_F(Store, HeaderCountingMoreRecordsThanTheFileHoldsReadsEmptyRecords)
@@ -362,7 +362,7 @@ TEST_F(Store, HeaderCountingMoreRecordsThanTheFileHoldsReadsEmptyRecords)
     testing::write_host_file(host("TORVELA.DTA"), bytes.substr(0, bytes.size() - 100));
     open();
     store.open_data_files();
-    EXPECT_EQ(900, run.record_count);
+    EXPECT_EQ(900, store.record_count());
     for (const std::uint16_t n : {std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{899}}) {
         run.current_record = n;
         store.read_data_record();
@@ -560,7 +560,7 @@ TEST_F(Store, WriteDataHeaderKeepsTheRestOfRecord0)
     store.open_data_files();
     store.write_data_header(9);
     store.read_data_header();
-    EXPECT_EQ(9, run.record_count);
+    EXPECT_EQ(9, store.record_count());
     store.close_data_files();
     const auto image = testing::read_database(t.host.root(), "TORVELA");
     EXPECT_EQ("kept", image.data[0].field(1));

@@ -198,7 +198,7 @@ TEST_F(SampleSet, DataRecordsAndTheirChains)
 {
     store.open_data_files();
     ASSERT_TRUE(store.data_files_open);
-    EXPECT_EQ(expected["data_header_count"].number(), t.app->run.record_count);
+    EXPECT_EQ(expected["data_header_count"].number(), t.app->store.record_count());
     const Json& data = expected["data"];
     for (std::size_t i = 0; i < data.size(); ++i) {
         const Json& want = data[i];
@@ -231,7 +231,7 @@ TEST_F(SampleSet, WritingUnchangedRecordsBackKeepsEveryByte)
     const std::string lines_before = testing::read_host_file(t.host.root() / "CONTACTS.LIN");
     const std::string menu_before = testing::read_host_file(t.host.root() / "CONTACTS.MDF");
     store.open_data_files();
-    for (std::uint16_t n = 1; n <= t.app->run.record_count; ++n) {
+    for (std::uint16_t n = 1; n <= t.app->store.record_count(); ++n) {
         t.app->run.current_record = n;
         store.read_data_record();
         store.load_lines();

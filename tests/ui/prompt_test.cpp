@@ -16,6 +16,21 @@ namespace key = platform::key;
 using namespace testing::colours;
 constexpr std::uint8_t top_left = 201, top_right = 187, bottom_left = 200, bottom_right = 188;
 
+// A database of `count` records with empty fields, its data files open: the record choosers
+// range over them and preview blank records. The screen keeps the default colours, which the
+// tests look at, rather than the settings of the test database.
+void open_blank_records(TestApp& t, int count)
+{
+    testing::DatabaseSpec spec;
+    for (int i = 1; i <= count; ++i) {
+        spec.records.push_back(testing::record_with(""));
+    }
+    const auto colours = t.app->screen.colour;
+    testing::write_database(t, spec);
+    t.app->store.open_data_files();
+    t.app->screen.colour = colours;
+}
+
 TEST(AskYesNo, SaveChangesBeepsOnOtherKeysAndTakesULikeY)
 {
     TestApp t;
@@ -207,7 +222,7 @@ TEST(AskRecord, PrintChoosesTheRecordInABandWithAPreview)
 {
     TestApp t;
     auto& app = *t.app;
-    app.run.record_count = 50;
+    open_blank_records(t, 50);
     app.run.current_record = 5;
     t.host.press(key::page_down);
     t.host.press(key::extended(platform::scan::ctrl_end));
@@ -229,7 +244,7 @@ TEST(AskRecord, ThePreviewFollowsTheNumber)
 {
     TestApp t;
     auto& app = *t.app;
-    app.run.record_count = 50;
+    open_blank_records(t, 50);
     app.run.current_record = 5;
     t.host.press(key::page_down);
     try {
@@ -256,7 +271,7 @@ TEST(AskRecord, ThePreviewShowsTheRecordsOfTheDataFile)
     testing::write_database(t, spec);
     auto& app = *t.app;
     app.store.open_data_files();
-    ASSERT_EQ(25, app.run.record_count);
+    ASSERT_EQ(25, app.store.record_count());
     app.run.current_record = 3;
     t.host.press(key::down);
     try {
@@ -276,14 +291,14 @@ TEST(AskRecord, ThePreviewShowsTheRecordsOfTheDataFile)
 TEST(AskRecord, ZeroBecomesOneAndEscKeepsTheChooserEnding)
 {
     TestApp t;
-    t.app->run.record_count = 50;
+    open_blank_records(t, 50);
     t.app->run.current_record = 9;
     t.host.type("0").press(key::enter);
     t.app->prompt.ask("Modify", 13, 21);
     EXPECT_EQ(1, t.app->run.current_record);
 
     TestApp u;
-    u.app->run.record_count = 50;
+    open_blank_records(u, 50);
     u.app->run.current_record = 9;
     u.host.press(key::right).press(key::escape);
     u.app->prompt.ask("Modify", 13, 21);
@@ -294,7 +309,7 @@ TEST(AskRecord, ZeroBecomesOneAndEscKeepsTheChooserEnding)
 TEST(AskRecord, StartWithBeginsAtOneAndFinishWithAtTheLast)
 {
     TestApp t;
-    t.app->run.record_count = 30;
+    open_blank_records(t, 30);
     t.app->run.current_record = 9;
     t.app->screen.ask_redraw();
     t.app->prompt.number_min = 0;
@@ -315,7 +330,7 @@ TEST(AskRecord, StartWithBeginsAtOneAndFinishWithAtTheLast)
 TEST(AskRecord, AnActiveSearchMakesTheSearchRepeatable)
 {
     TestApp t;
-    t.app->run.record_count = 3;
+    open_blank_records(t, 3);
     t.app->db.search.set_kind(search_kind::marked);
     t.host.press(key::enter);
     t.app->prompt.ask("Mark", 13, 21);
