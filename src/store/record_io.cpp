@@ -51,7 +51,6 @@ void RecordStore::open_data_files()
     if (data_files_open) {
         return;
     }
-    RunState& run = app_.run;
     check_io();
     record_count_ = 0;
     platform::DosDrives& drives = app_.host.drives();
