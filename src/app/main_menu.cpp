@@ -290,7 +290,7 @@ void MainMenu::show_file_action()
     const WorkRecord& item = app_.store.work;
     run.read_request = true;
     run.current_title = item.slot[1];
-    print_request(99);
+    print_request(print_mode::shown_file);
     if (compare_text(item.slot[7].view(), " ") > 0) {
         run.no_wait = true;
     }
@@ -315,7 +315,7 @@ void MainMenu::search_database_action()
 {
     auto& run = app_.run;
     const WorkRecord& item = app_.store.work;
-    print_request(20);
+    print_request(print_mode::search_item);
     int kind = number_or(item.slot[3].view(), 5);
     // The words are compared with the upper-cased fields, as typed search words are.
     run.search_text = upper_case(item.slot[2].view().substr(0, 30));

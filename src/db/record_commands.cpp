@@ -31,7 +31,7 @@ void DatabaseScreens::print_menu()
         case 1:
             app_.prompt.ask("Print", 13, prompt_kind::record);
             if (!app_.input.cancelled()) {
-                run.print_mode = 1;
+                run.print_mode = print_mode::one_record;
                 print_.prepare_print();
                 if (!app_.input.cancelled()) {
                     single_view_ = true;
@@ -87,12 +87,12 @@ void DatabaseScreens::print_range()
     range_end_ = std::min(run.current_record, app_.store.record_count());
     app_.screen.ask_redraw();
     show_record();
-    run.print_mode = 1;
+    run.print_mode = print_mode::one_record;
     print_.prepare_print();
     int record = range_start_;
     while (!app_.input.cancelled()) {
         run.current_record = static_cast<std::uint16_t>(record);
-        run.print_mode = 1;
+        run.print_mode = print_mode::one_record;
         app_.store.read_data_record();
         app_.store.load_lines();
         single_view_ = true;

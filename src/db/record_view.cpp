@@ -184,7 +184,7 @@ void DatabaseScreens::show_single_view(bool edit_view)
                 hit.row);
         }
     }
-    if (run.print_mode == 1) {
+    if (run.print_mode == print_mode::one_record) {
         run.print_mode = 0;
     }
 }

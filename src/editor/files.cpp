@@ -299,7 +299,7 @@ void Editor::print_text()
     if (block_operation != 0) {
         next_line_start = block_begin;
     }
-    run.print_mode = 30;
+    run.print_mode = print_mode::editor_text;
     print.restart_page_count();
     print.prepare_print();
     if (paragraph_print) {

@@ -187,7 +187,9 @@ void FilesReadAhead::serve(bool lister)
         const Verdict v = read_and_look(names_[k], buffer, got);
         sizes_[k] = got;
         ahead_bytes_ += got;
-        verdicts_[k].store(static_cast<int>(v) + 1, std::memory_order_release);
+        // In the one total order with the caller's note of the file it waits for: either the
+        // caller sees the verdict, or this reader sees that it is awaited and wakes it.
+        verdicts_[k].store(static_cast<int>(v) + 1);
         if (awaited_.load() == k) {
             verdicts_[k].notify_one();
         }

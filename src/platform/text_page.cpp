@@ -132,7 +132,12 @@ void TextPage::clear()
 std::optional<std::uint8_t> TextPage::free_code(std::string_view spelled) const
 {
     auto is_free = [this](std::size_t code) { return spelled_[code - first_code].empty(); };
-    const std::string nfc = nfc_form(spelled);
+    // A single code point is its own composed form but for a few singletons: only a character
+    // with marks is composed first. Which byte a character gets does not change what it shows.
+    std::size_t one = 0;
+    const std::optional<char32_t> single = decode_utf8(spelled, one);
+    const std::string nfc =
+        single && one == spelled.size() ? std::string(spelled) : nfc_form(spelled);
     std::size_t i = 0;
     if (const std::optional<char32_t> c = decode_utf8(nfc, i); c && i == nfc.size()) {
         if (const std::optional<std::uint8_t> own = cp437_from_unicode(*c);

@@ -62,7 +62,7 @@ void Printing::send_codes(std::string_view text)
     codes_text = codes;
     if (!split.rest_line.empty()) {
         const std::uint16_t running = run.print_mode;
-        run.print_mode = 1;
+        run.print_mode = print_mode::one_record;
         print_line(split.rest_line);
         run.print_mode = running;
     }
@@ -115,7 +115,7 @@ void Printing::print_job(std::int16_t job_code, std::string_view parameter)
         case line_only: job_line = parameter; break;
         default: break;
         }
-        run.print_mode = 1;
+        run.print_mode = print_mode::one_record;
         if (!job_line.empty()) {
             print_line(job_line);
         }
@@ -147,7 +147,7 @@ void Printing::print_job_file(std::string_view file_name)
     if (!run.io_ok) {
         return;
     }
-    run.print_mode = 99;
+    run.print_mode = print_mode::shown_file;
     print_line("");
     do {
         // Whole lines: a UTF-8 line goes out in code page 437, as the printer speaks it.

@@ -15,6 +15,21 @@ namespace torvela {
 
 struct UiLayer;
 
+// What the run's print_mode says is being printed. 0 is nothing; 1 to 97 count the records or
+// pages still to print (a search prints kind * 10); the codes from 98 name the prints of a file.
+// Unscoped so that the numbers stay those that menu records and comparisons use.
+namespace print_mode {
+enum PrintMode : std::uint16_t {
+    none = 0,
+    one_record = 1,
+    search_item = 20,  // a search item's records, until its own kind is known
+    editor_text = 30,  // the editor's text, a paragraph or a block
+    reader_page = 98,  // the page the reader shows; the print ends after it
+    shown_file = 99,   // the file a menu item shows, or a print job's file: the print stays open
+    whole_file = 100,  // the reader's entire file, or a file printed from the directory
+};
+}  // namespace print_mode
+
 class Printing {
 public:
     explicit Printing(UiLayer& app);

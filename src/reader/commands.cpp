@@ -83,7 +83,8 @@ void Reader::carry_out_command()
     }
     // Printing goes on page by page, whatever key was read: for ever (99, 100) or for the
     // count of pages still to print (1 to 97).
-    if (run.print_mode > 98 || (run.print_mode >= 1 && run.print_mode <= last_page_count)) {
+    if (run.print_mode > print_mode::reader_page ||
+        (run.print_mode >= 1 && run.print_mode <= last_page_count)) {
         input.choice_code = command::f10;
     }
     switch (input.choice_code) {
@@ -292,7 +293,7 @@ void Reader::print_popup()
         case 1:
             // Set first, as for the entire file: Esc at the margin or at the align-paper
             // notice then cancels the print.
-            run.print_mode = 98;
+            run.print_mode = print_mode::reader_page;
             print_.prepare_print();
             if (app_.input.cancelled()) {
                 run.print_mode = 0;
@@ -304,7 +305,7 @@ void Reader::print_popup()
             }
             current_line_ = 0;
             print_.restart_page_count();
-            run.print_mode = 100;
+            run.print_mode = print_mode::whole_file;
             print_.prepare_print();
             break;
         case 3:

@@ -156,7 +156,7 @@ void Reader::reader_loop()
             turn();
         } while (!leave_turn());
         // The print has ended before the output closes, so that the printer's job ends too.
-        if (run.print_mode != 99) {
+        if (run.print_mode != print_mode::shown_file) {
             run.print_mode = 0;
             app_.files.close_output();
         }
@@ -344,7 +344,7 @@ void Reader::layout_page(bool show)
         draw_page();
         print_page_hook();
     }
-    if (app_.input.cancelled() || run.print_mode == 98) {
+    if (app_.input.cancelled() || run.print_mode == print_mode::reader_page) {
         run.print_mode = 0;
         app_.files.close_output();
     }

@@ -26,7 +26,7 @@ struct RunState {
 
     // Requests between the screens.
     bool read_request = false;
-    std::uint16_t print_mode = 0;  // records or pages still to print; 98, 99, 100 for the reader
+    std::uint16_t print_mode = 0;  // a print_mode code (print/printing.h)
 
     // Dates and records.
     DayCode today = 0;

@@ -110,7 +110,7 @@ void Utilities::file_command(std::int16_t code)
         }
         app_.run.read_request = false;
     } else if (code == command::print_file) {
-        app_.run.print_mode = 100;
+        app_.run.print_mode = print_mode::whole_file;
         print_.restart_page_count();
         print_.prepare_print();
     }

@@ -36,7 +36,7 @@ TEST(PrintLine, CutsTo80AndDropsTrailingBlanksAndControls)
     };
     for (const LineCase& c : cases) {
         TestApp t;
-        t.app->run.print_mode = 1;
+        t.app->run.print_mode = print_mode::one_record;
         t.app->print.print_line(c.text);
         EXPECT_EQ(c.printed, t.host.printer_bytes) << c.name;
         EXPECT_EQ(1, t.app->print.lines_on_page()) << c.name;
@@ -54,7 +54,7 @@ TEST(PrintLine, OutsideAPrintNothingGoesToThePrinter)
 TEST(PrintLine, LeftMarginComesBeforeEveryLine)
 {
     TestApp t;
-    t.app->run.print_mode = 30;
+    t.app->run.print_mode = print_mode::editor_text;
     t.app->print.set_left_margin(5);
     t.app->print.print_line("Hello");
     EXPECT_EQ("     Hello\r\n", t.host.printer_bytes);
@@ -63,7 +63,7 @@ TEST(PrintLine, LeftMarginComesBeforeEveryLine)
 TEST(PrintLine, DoubleSpacingCountsTwoLinesOnThePrinter)
 {
     TestApp t;
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     t.app->print.double_spacing = true;
     t.app->print.print_line("One");
     t.app->print.print_line("Two");
@@ -76,7 +76,7 @@ TEST(PrintLine, DoubleSpacingCountsTwoLinesOnThePrinter)
 TEST(PrintLine, AFailingWriteSaysPrinterNotReadyAndAKeyTriesAgain)
 {
     TestApp t;
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     t.host.printer_fails_next = 2;
     t.host.press(key::enter).press(key::character('x'));
     t.app->print.print_line("One");
@@ -91,12 +91,12 @@ TEST(PrintLine, AFailingWriteSaysPrinterNotReadyAndAKeyTriesAgain)
 TEST(PrintLine, EscAtPrinterNotReadyAfterAFailedWriteEndsThePrint)
 {
     TestApp t;
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     t.host.printer_fails = true;
     t.host.press(key::escape);
     t.app->print.print_line("One");
     EXPECT_TRUE(t.app->input.cancelled());
-    EXPECT_EQ(0, t.app->run.print_mode);
+    EXPECT_EQ(print_mode::none, t.app->run.print_mode);
     EXPECT_FALSE(t.app->run.io_ok);
     t.app->print.print_line("Two");  // a print loop's last line before it sees the Esc
     EXPECT_EQ(1, t.host.beeps) << "asked once";
@@ -106,7 +106,7 @@ TEST(PrintLine, EscAtPrinterNotReadyAfterAFailedWriteEndsThePrint)
 TEST(PrintLine, TakesAWaitingKeySoThatEscCanStopAPrint)
 {
     TestApp t;
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     t.host.press_while_busy(key::escape);
     t.app->print.print_line("One");
     EXPECT_TRUE(t.app->input.cancelled());
@@ -116,7 +116,7 @@ TEST(PrintLine, TakesAWaitingKeySoThatEscCanStopAPrint)
 TEST(NewPage, WithNumberingSendsAFormFeedAndThePageHeading)
 {
     TestApp t;
-    t.app->run.print_mode = 30;
+    t.app->run.print_mode = print_mode::editor_text;
     t.app->print.restart_page_count();
     for (int line = 1; line <= 40; ++line) {
         t.app->print.print_line("");
@@ -132,7 +132,7 @@ TEST(NewPage, WithNumberingSendsAFormFeedAndThePageHeading)
 TEST(NewPage, TheHeadingCarriesTheLeftMarginTwice)
 {
     TestApp t;
-    t.app->run.print_mode = 30;
+    t.app->run.print_mode = print_mode::editor_text;
     t.app->print.set_left_margin(5);
     t.app->print.new_page();
     const std::string m(5, ' ');
@@ -142,7 +142,7 @@ TEST(NewPage, TheHeadingCarriesTheLeftMarginTwice)
 TEST(NewPage, WithoutNumberingOrPromptsOnlyTwoEmptyLines)
 {
     TestApp t;
-    t.app->run.print_mode = 30;
+    t.app->run.print_mode = print_mode::editor_text;
     t.app->print.page_numbering = false;
     t.app->print.new_page();
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
@@ -152,7 +152,7 @@ TEST(NewPage, WithoutNumberingOrPromptsOnlyTwoEmptyLines)
 TEST(NewPage, PageZeroBecomesOneWithoutAHeading)
 {
     TestApp t;
-    t.app->run.print_mode = 30;
+    t.app->run.print_mode = print_mode::editor_text;
     t.app->print.clear_page_count();
     t.app->print.new_page();
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
@@ -161,7 +161,7 @@ TEST(NewPage, PageZeroBecomesOneWithoutAHeading)
 TEST(NewPage, OutsideAPrintDoesNothing)
 {
     TestApp t;
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     for (int line = 1; line <= 17; ++line) {
         t.app->print.print_line("");
     }
@@ -213,7 +213,7 @@ TEST(PrinterReady, AnEscPendingBeforeDoesNotAnswerTheQuestion)
 TEST(PreparePrint, PrintingToAFileNeedsNoPrinter)
 {
     TestApp t;
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     for (int line = 1; line <= 9; ++line) {
         t.app->print.print_line("");  // lines of an earlier print
     }
@@ -255,7 +255,7 @@ TEST(CopyScreenRows, ASnapshotReplacesBoxCharactersByBlanks)
 {
     TestApp t;
     fill_screen(t);
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     t.app->print.copy_screen_rows(0, 1, 22);
     std::string expected;
     for (int row = 1; row <= 22; ++row) {
@@ -313,7 +313,7 @@ TEST(CopyScreenRows, DropRemovesLeadingColumnsAndRowsStopAt22)
 {
     TestApp t;
     fill_screen(t);
-    t.app->run.print_mode = 99;
+    t.app->run.print_mode = print_mode::shown_file;
     t.app->print.copy_screen_rows(21, 4, 30);
     std::string expected;
     for (int row = 4; row <= 22; ++row) {
@@ -327,7 +327,7 @@ TEST(CopyScreenRows, DropOfOneKeepsEveryColumnAndTheBoxCharacters)
 {
     TestApp t;
     fill_screen(t);
-    t.app->run.print_mode = 99;
+    t.app->run.print_mode = print_mode::shown_file;
     t.app->print.copy_screen_rows(1, 2, 2);
     EXPECT_EQ("2 \xC9" + std::string(17, '.') + "|text of row 2\r\n", t.host.printer_bytes);
 }
@@ -337,7 +337,7 @@ TEST(CopyScreenRows, CopiesTheSavedScreenNotTheShownOne)
     TestApp t;
     fill_screen(t);
     t.app->screen.put_text(1, 5, 7, "changed since the save");
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     t.app->print.copy_screen_rows(1, 5, 5);
     EXPECT_EQ(std::string("5 \xC9") + std::string(17, '.') + "|text of row 5\r\n",
               t.host.printer_bytes);
@@ -358,7 +358,7 @@ TEST(CopyScreenRows, CellsNeverWrittenAreCopiedAsBlanks)
     t.app->screen.put_text(1, 1, 7, "left");
     t.app->screen.put_text(11, 1, 7, "right");
     t.app->screen.save_screen();
-    t.app->run.print_mode = 1;
+    t.app->run.print_mode = print_mode::one_record;
     t.app->print.copy_screen_rows(1, 1, 1);
     EXPECT_EQ("left      right\r\n", t.host.printer_bytes);
 }

@@ -352,7 +352,7 @@ TEST(PreparePrint, FirstPageAsksForTheMarginThenToAlignThePaper)
 TEST(NewPage, WithPagePromptsAsksToAlignWithoutTheMarginQuestion)
 {
     TestApp t;
-    t.app->run.print_mode = 30;
+    t.app->run.print_mode = print_mode::editor_text;
     t.app->print.restart_page_count();
     t.app->print.page_prompts = true;
     t.app->print.set_left_margin(2);
@@ -409,7 +409,7 @@ TEST(CopyScreenRows, RowsThatDoNotFitTheEditorAreLeftOutWithABeep)
 TEST(PrintEnd, ClosingTheOutputEndsThePrintForTheSpooler)
 {
     TestApp t;
-    t.app->run.print_mode = 30;
+    t.app->run.print_mode = print_mode::editor_text;
     t.app->print.print_line("page");
     t.app->files.close_output();
     EXPECT_EQ(0, t.host.printer_jobs_ended) << "still printing";
