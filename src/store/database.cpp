@@ -80,7 +80,7 @@ void RecordStore::enter_database_directory()
 void RecordStore::reset_database_state()
 {
     RunState& run = app_.run;
-    run.anchor_record = 1;
+    anchor_record_ = 1;
     run.link_pending = false;
     app_.files.set_sound_on(true);
     app_.store_calls.database_left();

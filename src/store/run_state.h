@@ -31,7 +31,6 @@ struct RunState {
     // Dates and records.
     DayCode today = 0;
     std::uint16_t current_record = 1;
-    std::uint16_t anchor_record = 0;
 
     // Searches and readers.
     bool no_wait = false;

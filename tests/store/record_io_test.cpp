@@ -149,7 +149,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ("Read the news", store.settings[0].slot[3]);
     EXPECT_EQ(11, store.settings[0].link);
     EXPECT_EQ(3, store.menu_page_items);
-    EXPECT_EQ(1, run.anchor_record);
+    EXPECT_EQ(1, store.anchor_record());
     EXPECT_EQ(1, run.current_record);
     EXPECT_TRUE(t.app->files.sound_on());
 }
