@@ -96,7 +96,8 @@ void Reader::search_all_files(int choice)
             file_search_index_ = static_cast<std::uint16_t>(record);
             app_.store.read_menu_record(static_cast<std::uint16_t>(record));
             const auto& work = app_.store.work;
-            if (!run.io_ok || compare_text(work.slot[1].view(), " ") <= 0 || work.type != 1) {
+            if (!app_.files.io_ok() || compare_text(work.slot[1].view(), " ") <= 0 ||
+                work.type != 1) {
                 input.poll_command();
                 if (app_.input.cancelled() && ask_abort()) {
                     break;

@@ -152,7 +152,7 @@ void Reader::reader_loop()
 
     if (app_.input.command_code == command::alt_e) {
         to_editor_ = true;
-    } else if (!app_.input.cancelled() && run.io_ok) {
+    } else if (!app_.input.cancelled() && app_.files.io_ok()) {
         restore_start_line();
         do {
             turn();
@@ -226,7 +226,7 @@ bool Reader::open_window()
     file_path_.clear();
     load_window(1);
     current_line_ = 0;
-    return run.io_ok;
+    return app_.files.io_ok();
 }
 
 void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
@@ -235,10 +235,10 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
     if (!file_.is_open() || file_path_.view() != run.current_file.view()) {
         search_ahead_.reset();  // its threads read the file that is closed here
         file_.close();
-        run.last_io_result = file_.open(app_.host.drives(), run.current_file.view());
+        app_.files.record_io_result(file_.open(app_.host.drives(), run.current_file.view()));
         file_path_ = run.current_file.view();
         app_.store.check_io();
-        if (!run.io_ok) {
+        if (!app_.files.io_ok()) {
             return;
         }
         // The size found by the directory search may be stale or cut to 32 bits; the open
