@@ -103,7 +103,7 @@ double time_search(platform::VirtualHost& host, App& app)
     app.db.search.set_kind(search_kind::all_fields);
     run.search_text = missing_word;
     run.current_record = 0;
-    run.anchor_record = 1;
+    app.store.set_anchor_record(1);
     host.press(platform::key::enter);  // acknowledges " not found!"
     const auto start = Clock::now();
     app.db.search.next_match(1);

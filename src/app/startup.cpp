@@ -72,7 +72,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     store.read_current_directory();
     print.left_margin = 0;
     screen.colour = default_colours;
-    run.anchor_record = 0;
+    store.set_anchor_record(0);
     run.print_mode = 0;
     print.page_prompts = false;
     store.data_files_open = false;

@@ -73,7 +73,7 @@ void DatabaseScreens::print_menu()
 void DatabaseScreens::print_range()
 {
     RunState& run = app_.run;
-    run.anchor_record = run.current_record;
+    app_.store.set_anchor_record(run.current_record);
     app_.prompt.ask("", 12, prompt_kind::first_record);
     if (app_.input.cancelled()) {
         return;

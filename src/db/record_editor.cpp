@@ -64,7 +64,7 @@ void RecordEditor::modify_record()
     RecordStore& store = app_.store;
     Input& input = app_.input;
     edit_escaped_ = false;
-    run.anchor_record = run.current_record;
+    app_.store.set_anchor_record(run.current_record);
     if (!adding_ && store.refuse_when_read_only()) {
         edit_escaped_ = true;
         input.reset_command();
@@ -76,7 +76,7 @@ void RecordEditor::modify_record()
         if (app_.input.cancelled()) {
             edit_escaped_ = true;
             input.reset_command();
-            run.current_record = run.anchor_record;
+            run.current_record = app_.store.anchor_record();
             return;
         }
     }
@@ -164,7 +164,7 @@ void RecordEditor::modify_record()
         input.reset_command();
     }
     adding_ = false;
-    run.current_record = run.anchor_record;
+    run.current_record = app_.store.anchor_record();
     input.hide_record_dates();
     screens_.remember_current_record();
     store.close_data_files();
@@ -421,7 +421,7 @@ void RecordEditor::add_records()
         bool more = false;
         do {
             adding_ = true;
-            run.anchor_record = app_.store.record_count();
+            app_.store.set_anchor_record(app_.store.record_count());
             input.reset_command();
             screens_.use_single_view(true);
             store.count_new_record();
@@ -441,7 +441,7 @@ void RecordEditor::add_records()
                 store.write_data_header(run.current_record);
                 store.end_change(store.write_failed);
                 store.read_data_header();
-                run.anchor_record = run.current_record;
+                app_.store.set_anchor_record(run.current_record);
                 if (ended) {
                     stop_asking_ = false;
                 } else if (stop_asking_) {
@@ -460,7 +460,7 @@ void RecordEditor::add_records()
     }
     input.reset_command();
     adding_ = false;
-    run.current_record = std::max<std::uint16_t>(run.anchor_record, 1);
+    run.current_record = std::max<std::uint16_t>(app_.store.anchor_record(), 1);
 }
 
 }  // namespace torvela

@@ -72,7 +72,7 @@ void DatabaseScreens::take_new_database()
     database_shown_ = app_.store.databases_opened();
     app_.store.open_data_files();
     run.current_record = 1;
-    run.anchor_record = 1;
+    app_.store.set_anchor_record(1);
     remembered_record = 1;
     search.end_search();
     app_.screen.end_search_repeat();
@@ -190,7 +190,7 @@ void DatabaseScreens::show_list_page()
     RunState& run = app_.run;
     Screen& screen = app_.screen;
     show_record();
-    run.anchor_record = run.current_record;
+    app_.store.set_anchor_record(run.current_record);
     app_.input.flush_keys();
     screen.clear_area(2);
     int current = run.current_record;
@@ -214,7 +214,7 @@ void DatabaseScreens::show_list_page()
     } else {
         screen.draw_rule(23);
     }
-    run.current_record = run.anchor_record;
+    run.current_record = app_.store.anchor_record();
 }
 
 bool DatabaseScreens::open_clicked_row()
@@ -230,7 +230,7 @@ bool DatabaseScreens::open_clicked_row()
         return false;
     }
     run.current_record = static_cast<std::uint16_t>(record);
-    run.anchor_record = run.current_record;
+    app_.store.set_anchor_record(run.current_record);
     remembered_record = run.current_record;
     input.reset_command();
     single_view_ = true;  // the next pass shows it, as B and V switch the views
@@ -249,7 +249,7 @@ void DatabaseScreens::move_current(int step)
     record = std::min(record, static_cast<int>(app_.store.record_count()));
     record = std::max(record, 1);
     run.current_record = static_cast<std::uint16_t>(record);
-    run.anchor_record = run.current_record;
+    app_.store.set_anchor_record(run.current_record);
     app_.input.choice_code = 0;
 }
 
@@ -445,7 +445,7 @@ void DatabaseScreens::start_search(int mode)
     }
     app_.screen.ask_redraw();
     show_record();
-    run.anchor_record = run.current_record;
+    app_.store.set_anchor_record(run.current_record);
     run.current_record = static_cast<std::uint16_t>(run.current_record - 1);
     app_.screen.ask_redraw();
 }

@@ -91,10 +91,10 @@ void RecordSearch::load_keywords()
     run.current_file = app_.store.keyword_file_name;
     if (files.file_exists(run.current_file.view())) {
         files.open_text_input();
-        if (run.io_ok) {
+        if (app_.files.io_ok()) {
             while (keyword_count_ < 60) {
                 files.read_text_line();
-                if (!run.io_ok) {
+                if (!app_.files.io_ok()) {
                     break;
                 }
                 std::string line(files.text_line.view());
@@ -431,7 +431,7 @@ bool RecordSearch::next_match(int direction)
         app_.input.read_command();
     }
     if (app_.input.cancelled() || ran_out) {
-        run.current_record = run.anchor_record;
+        run.current_record = app_.store.anchor_record();
         app_.prompt.report_not_found();
         app_.input.hide_record_dates();
         app_.files.close_output();
@@ -440,7 +440,7 @@ bool RecordSearch::next_match(int direction)
         return false;
     }
     if (matched) {
-        run.anchor_record = run.current_record;
+        app_.store.set_anchor_record(run.current_record);
         load_record_lines();
         int needed = 5;
         for (int k = 10; k <= 19; ++k) {

@@ -56,7 +56,7 @@ TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
     EXPECT_EQ("C:\\", run.home_directory);
     EXPECT_EQ(0, run.print_mode);
     EXPECT_EQ(1, t.app->print.page_number());
-    EXPECT_EQ(1, run.anchor_record) << "opening the database sets it to 1";
+    EXPECT_EQ(1, t.app->store.anchor_record()) << "opening the database sets it to 1";
     EXPECT_EQ(1, t.app->screen.frame_style);
     EXPECT_EQ(31, t.app->screen.colour[1]) << "colours come from the settings";
     EXPECT_TRUE(t.app->line_input.insert_mode);

@@ -267,7 +267,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     t.app->db.search.search_in_field(1);
     t.app->run.search_text = "NOWHERE";
     t.app->run.current_record = 0;
-    t.app->run.anchor_record = 1;
+    t.app->store.set_anchor_record(1);
     t.host.press(key::character('x'));
     t.host.press_ahead(key::character('x'));  // waiting while the search runs
     try {
@@ -313,7 +313,7 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             t.app->db.search.set_kind(search_kind::all_fields);
             t.app->run.search_text = "ZEBEDEE";
             t.app->run.current_record = direction > 0 ? 0 : 701;
-            t.app->run.anchor_record = 1;
+            t.app->store.set_anchor_record(1);
             t.app->db.search.next_match(direction);
             EXPECT_EQ(c.holder, t.app->run.current_record)
                 << "holder " << c.holder << " direction " << direction;
@@ -338,7 +338,7 @@ TEST(Search, AKeyWhileRecordsArePassedOverPausesOnAFullyReadRecord)
     t.app->db.search.set_kind(search_kind::all_fields);
     t.app->run.search_text = "NOWHERE";
     t.app->run.current_record = 300;
-    t.app->run.anchor_record = 300;
+    t.app->store.set_anchor_record(300);
     t.host.press_while_busy(key::character('x'));
     try {
         t.app->db.search.next_match();

@@ -149,7 +149,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ("Read the news", store.settings[0].slot[3]);
     EXPECT_EQ(11, store.settings[0].link);
     EXPECT_EQ(3, store.menu_page_items);
-    EXPECT_EQ(1, run.anchor_record);
+    EXPECT_EQ(1, store.anchor_record());
     EXPECT_EQ(1, run.current_record);
     EXPECT_TRUE(t.app->files.sound_on());
 }
@@ -337,7 +337,7 @@ TEST_F(Store, MissingDataFileIsReportedNotFound)
     const std::string screen = message_of(t, [&] { store.open_data_files(); });
     EXPECT_NE(std::string::npos, screen.find("C:\\TORVELA.DTA not found")) << screen;
     EXPECT_FALSE(store.data_files_open);
-    EXPECT_FALSE(run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
 }
 
 TEST_F(Store, EmptyDataFileHeaderIsAnIOErrorAndCountsZero)
@@ -366,7 +366,7 @@ TEST_F(Store, HeaderCountingMoreRecordsThanTheFileHoldsReadsEmptyRecords)
     for (const std::uint16_t n : {std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{899}}) {
         run.current_record = n;
         store.read_data_record();
-        EXPECT_FALSE(run.io_ok) << n;
+        EXPECT_FALSE(t.app->files.io_ok()) << n;
         EXPECT_TRUE(store.work.slot[1].empty()) << "a truncated record reads as empty: " << n;
     }
 }
