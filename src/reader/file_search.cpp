@@ -41,7 +41,8 @@ void Reader::search_all_files(int choice)
     if (choice != 2 && choice != 4) {
         return;
     }
-    app_.prompt.ask_search_words();
+    // The files may be UTF-8: the words may hold any character.
+    app_.prompt.ask_search_words(true);
     if (app_.input.cancelled()) {
         input.reset_command();
         return;
@@ -128,8 +129,8 @@ std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead()
     if (words.empty()) {
         return nullptr;
     }
-    std::vector<std::string> forms = search_forms(words, platform::TextEncoding::cp437);
-    for (std::string& form : search_forms(words, platform::TextEncoding::utf8)) {
+    std::vector<std::string> forms = current_search_forms(platform::TextEncoding::cp437);
+    for (std::string& form : current_search_forms(platform::TextEncoding::utf8)) {
         if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
             forms.push_back(std::move(form));
         }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "editor/editor_entry.h"
+#include "platform/dos_names.h"
 #include "platform/dos_paths.h"
+#include "platform/text_form.h"
 #include "print/printing.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
@@ -370,10 +372,20 @@ void Reader::put_utf8_heading(std::string_view text, int row)
 std::vector<std::string> Reader::current_search_forms(platform::TextEncoding encoding) const
 {
     const std::string words = upper_case(app_.run.search_text.view());
-    if (encoding != platform::TextEncoding::utf8) {
+    const std::string typed = app_.prompt.search_words(words);
+    if (encoding == platform::TextEncoding::utf8) {
+        return utf8_search_forms(typed);
+    }
+    if (typed == platform::utf8_from_cp437(words)) {
         return search_forms(words, encoding);
     }
-    return utf8_search_forms(app_.prompt.search_words(words));
+    // Words typed with every character: a code page 437 text holds them only when each has a
+    // code page 437 form.
+    const std::optional<std::string> exact = platform::exact_cp437(typed);
+    if (!exact) {
+        return {};
+    }
+    return search_forms(upper_case(*exact), encoding);
 }
 
 // The words found, in the colour of messages, where the row holds them.
