@@ -140,7 +140,7 @@ void App::reset_screen_state()
 {
     input.reset_command();
     line_input.insert_mode = true;
-    editor.cursor_column = 0;
+    editor.reset_cursor_column();
     line_input.line_wrapped = false;
     screen.ask_redraw();
     screen.clear_area(1);
