@@ -132,7 +132,7 @@ void App::main_loop_pass()
     run.read_request = false;
     menu.largest_print_value = 0;
     print.clear_page_count();
-    run.link_pending = false;
+    input.stop_following_link();
     menu.main_menu();
 }
 
