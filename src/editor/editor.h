@@ -146,10 +146,12 @@ public:
     std::int16_t block_operation = 0;
 
     // Files and letters.
-    bool keep_text = false;
     bool letter_from_record = false;
-    std::uint16_t address_indent = 33;
-    int load_choice = 0;  // the load menu's choice, which letters and the journal change
+    // Letters: the margin of the address, the load menu's choice (which letters and the
+    // journal change), and whether the next load keeps the text (a letter's record came in).
+    [[nodiscard]] std::uint16_t address_indent() const { return address_indent_; }
+    [[nodiscard]] int load_choice() const { return load_choice_; }
+    [[nodiscard]] bool keeps_text() const { return keep_text_; }
 
     // Whether the last write_text failed somewhere.
     bool write_failed = false;
@@ -158,6 +160,9 @@ public:
     void reset_cursor_column() { cursor_column = 0; }
 
 private:
+    bool keep_text_ = false;
+    std::uint16_t address_indent_ = 33;
+    int load_choice_ = 0;
     std::int16_t resume_column = 1;  // the cursor's column when the editor was left
     bool paragraph_print = false;    // the print running prints one paragraph
     bool found = false;              // a search matched; the next pass starts on the match
