@@ -410,7 +410,7 @@ void Editor::refresh_editor()
     show_status();
 }
 
-void Editor::write_text(platform::TextOutput::Owner owner)
+void Editor::write_text(platform::TextOutput::Owner owner, Write mode)
 {
     auto& files = app_.files;
     write_failed_ = false;
@@ -424,7 +424,7 @@ void Editor::write_text(platform::TextOutput::Owner owner)
     };
     // A replaced file keeps its old contents until the new text is wholly on disk.
     files.output_file_name = app_.run.current_file;
-    files.open_output(replace_file, owner);
+    files.open_output(mode == Write::replace, owner);
     note_failure();
     while (next_line_start < text_end) {
         line_starts[0] = next_line_start;
@@ -440,7 +440,6 @@ void Editor::write_text(platform::TextOutput::Owner owner)
         write_failed_ = true;
         write_error = closed;
     }
-    replace_file = false;
     at_text_end_ = false;
 }
 
@@ -467,8 +466,7 @@ void Editor::write_temporary_file()
     app_.run.current_file = "EDITOR.TMP";
     next_line_start = 1;
     block_operation = 0;  // the whole text, never a block
-    replace_file = true;
-    write_text(platform::TextOutput::Owner::program);
+    write_text(platform::TextOutput::Owner::program, Write::replace);
 }
 
 bool Editor::save_editor_on_exit()

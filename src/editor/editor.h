@@ -62,7 +62,10 @@ public:
     void store_line(int r);
     void insert_blank_line();
     void refresh_editor();
-    void write_text(platform::TextOutput::Owner owner = platform::TextOutput::Owner::user);
+    // How write_text treats a file that exists: adds the text at its end, or replaces it.
+    enum class Write { append, replace };
+    void write_text(platform::TextOutput::Owner owner = platform::TextOutput::Owner::user,
+                    Write mode = Write::append);
     // The quit dialog's answer yes: EDITOR.TMP when there is text. False when it could not be
     // written whole: the I/O error has been shown and the program goes on with the text.
     [[nodiscard]] bool save_editor_on_exit() override;
@@ -140,7 +143,6 @@ public:
     ShortString<50> document_name = "NOTES.TXT";
     bool buffer_full = false;
     bool rows_stale = true;
-    bool replace_file = false;
 
     // Blocks: positions in text_buffer; 0 means no mark.
     std::uint16_t block_begin = 0;
