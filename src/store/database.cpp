@@ -85,7 +85,7 @@ void RecordStore::reset_database_state()
     app_.files.set_sound_on(true);
     app_.store_calls.database_left();
     clear_record();
-    run.current_record = 1;
+    current_record_ = 1;
     menu_file.close();
     if (journal_.active()) {
         // A change still open when its database is left did not end: it is undone.

@@ -154,7 +154,7 @@ void RecordStore::read_data_record()
         return;
     }
     StoredRecord read;
-    app_.run.last_io_result = data_file.read(app_.run.current_record, read.bytes.data());
+    app_.run.last_io_result = data_file.read(app_.store.current_record(), read.bytes.data());
     check_io();
     if (app_.run.io_ok) {
         stored = read;
