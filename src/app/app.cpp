@@ -34,7 +34,7 @@ App::~App() { host.set_hang_up_handler(nullptr, nullptr); }
 void App::send_form_feed()
 {
     const bool delivered = host.printer_write("\f");
-    run.last_io_result = delivered ? 0 : platform::dos_error::disk_write_error;
+    files.record_io_result(delivered ? 0 : platform::dos_error::disk_write_error);
 }
 
 void App::show_io_error(std::string_view message, int row) { prompt.show_error(message, row); }

@@ -135,7 +135,7 @@ void MainMenu::pass(bool first)
     int chosen = 0;
     if (following_link) {
         store.read_menu_record(linked_record_);
-        run.link_pending = run.io_ok;
+        run.link_pending = app_.files.io_ok();
         linked_buffer_ = store.stored;
         chosen = linked_item;
     } else {

@@ -74,7 +74,7 @@ void MainMenu::menu_search(bool repeating)
     while (search_position < last && !app_.input.cancelled()) {
         ++search_position;
         app_.store.read_menu_record(search_position);
-        if (run.io_ok && menu_record_matches()) {
+        if (app_.files.io_ok() && menu_record_matches()) {
             show_search_hit(search_position);
             return;
         }

@@ -91,10 +91,10 @@ void RecordSearch::load_keywords()
     run.current_file = app_.store.keyword_file_name;
     if (files.file_exists(run.current_file.view())) {
         files.open_text_input();
-        if (run.io_ok) {
+        if (app_.files.io_ok()) {
             while (keyword_count_ < 60) {
                 files.read_text_line();
-                if (!run.io_ok) {
+                if (!app_.files.io_ok()) {
                     break;
                 }
                 std::string line(files.text_line.view());

@@ -416,10 +416,10 @@ void Editor::write_text(platform::TextOutput::Owner owner)
     write_failed = false;
     write_error = 0;
     auto note_failure = [this] {
-        if (!app_.run.io_ok && !write_failed) {
+        if (!app_.files.io_ok() && !write_failed) {
             write_failed = true;
-            write_error = app_.run.last_io_result != 0 ? app_.run.last_io_result
-                                                       : platform::dos_error::disk_write_error;
+            write_error = app_.files.last_io_result() != 0 ? app_.files.last_io_result()
+                                                           : platform::dos_error::disk_write_error;
         }
     };
     // A replaced file keeps its old contents until the new text is wholly on disk.

@@ -298,7 +298,6 @@ constexpr std::int16_t largest_typed_margin = 9999;  // four digits in the numbe
 
 void Editor::set_right_margin()
 {
-    auto& run = app_.run;
     auto& prompt = app_.prompt;
     auto& input = app_.input;
     // The field takes any number it can show, so that one out of range reaches the check below
@@ -325,9 +324,10 @@ void Editor::set_right_margin()
     store.settings[9].link = right_margin_;
     // The write's own result decides, not a flag left by some earlier file operation: a margin
     // that did not reach the menu file is reported.
-    run.last_io_result = store.menu_file.is_open() ? store.menu_file.replace_record(
-                                                         9, store.settings_stored[9].bytes.data())
-                                                   : platform::dos_error::file_not_open;
+    app_.files.record_io_result(
+        store.menu_file.is_open()
+            ? store.menu_file.replace_record(9, store.settings_stored[9].bytes.data())
+            : platform::dos_error::file_not_open);
     store.report_io_error(store.menu_file_name.view());
 }
 

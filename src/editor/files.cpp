@@ -47,7 +47,7 @@ void Editor::load_file()
     }
     run.current_file = app_.host.drives().typed_path(run.current_file.view());
     files.open_text_input();
-    if (!app_.input.cancelled() && run.io_ok && is_filled(run.current_file.view())) {
+    if (!app_.input.cancelled() && app_.files.io_ok() && is_filled(run.current_file.view())) {
         app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
         if (text_end < 3) {
             document_name = run.current_file;
@@ -171,7 +171,7 @@ void Editor::report_write_failure()
     if (!write_failed) {
         return;
     }
-    app_.run.last_io_result = write_error;
+    app_.files.record_io_result(write_error);
     app_.store.report_io_error(app_.run.current_file.view());
 }
 

@@ -121,14 +121,13 @@ bool Editor::line_changed() const
 
 std::vector<std::string> Editor::read_file_lines(bool& whole)
 {
-    auto& run = app_.run;
     std::vector<std::string> lines;
     std::size_t bytes = 0;
     for (;;) {
         std::string line;
-        run.last_io_result = app_.files.input_file.read_line(line);
-        run.io_ok = run.last_io_result == platform::dos_error::none;
-        if (!run.io_ok) {
+        app_.files.record_io_result(app_.files.input_file.read_line(line));
+        app_.files.set_io_ok(app_.files.last_io_result() == platform::dos_error::none);
+        if (!app_.files.io_ok()) {
             break;
         }
         bytes += line.size() + 1;
@@ -238,7 +237,7 @@ void Editor::write_file_line(TextCodesView codes)
     if (!files.output_open) {
         files.open_output();
     }
-    app_.run.last_io_result = files.output_file.write(bytes);
+    app_.files.record_io_result(files.output_file.write(bytes));
     app_.store.check_io();
 }
 

@@ -40,8 +40,8 @@ void Printing::write_printer(std::string_view bytes)
         delivered = app_.host.printer_write(bytes);
     }
     printed_in_job_ = printed_in_job_ || delivered;
-    app_.run.last_io_result =
-        delivered ? platform::dos_error::none : platform::dos_error::disk_write_error;
+    app_.files.record_io_result(delivered ? platform::dos_error::none
+                                          : platform::dos_error::disk_write_error);
     app_.store.check_io();
 }
 
@@ -144,7 +144,7 @@ void Printing::print_job_file(std::string_view file_name)
     auto& files = app_.files;
     run.current_file = file_name;
     files.open_text_input();
-    if (!run.io_ok) {
+    if (!app_.files.io_ok()) {
         return;
     }
     run.print_mode = print_mode::shown_file;
@@ -152,14 +152,14 @@ void Printing::print_job_file(std::string_view file_name)
     do {
         // Whole lines: a UTF-8 line goes out in code page 437, as the printer speaks it.
         std::string line;
-        run.last_io_result = files.input_file.read_line(line);
-        run.io_ok = run.last_io_result == platform::dos_error::none;
+        app_.files.record_io_result(files.input_file.read_line(line));
+        app_.files.set_io_ok(app_.files.last_io_result() == platform::dos_error::none);
         app_.input.poll_command();
-        if (run.io_ok) {
+        if (app_.files.io_ok()) {
             const bool utf8 = platform::detect_encoding(line) == platform::TextEncoding::utf8;
             print_line(utf8 ? platform::cp437_for_printer(line) : line);
         }
-    } while (run.io_ok && !app_.input.cancelled() && !files.input_file.at_end());
+    } while (app_.files.io_ok() && !app_.input.cancelled() && !files.input_file.at_end());
     files.close_text_input();
     run.print_mode = 0;
     app_.prompt.ask(" Print job completed", 21, prompt_kind::message);
@@ -176,10 +176,10 @@ void Printing::load_printer_configuration(std::string_view file_name)
     }
     run.current_file = file_name;
     files.open_text_input();
-    while (run.io_ok && !files.input_file.at_end() && !app_.input.cancelled()) {
+    while (app_.files.io_ok() && !files.input_file.at_end() && !app_.input.cancelled()) {
         app_.input.poll_command();
         files.read_text_line();
-        if (run.io_ok) {
+        if (app_.files.io_ok()) {
             std::string line(files.text_line.view());
             const std::size_t comment = line.find(';');
             if (comment != std::string::npos && comment > 0) {
@@ -188,7 +188,7 @@ void Printing::load_printer_configuration(std::string_view file_name)
             send_codes(line);
         }
     }
-    if (run.io_ok) {
+    if (app_.files.io_ok()) {
         app_.prompt.ask(" Printer configuration complete!", 21, prompt_kind::message);
     }
     files.close_text_input();

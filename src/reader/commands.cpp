@@ -147,14 +147,13 @@ void Reader::first_screen()
 
 void Reader::last_screen()
 {
-    auto& run = app_.run;
     if (window_->big_file_mode() || window_->more_after() || !window_->at_file_start()) {
         // A window holds at least fill_limit bytes from its start: one that starts that many
         // bytes less one before the end reaches the file's last byte.
         const std::int64_t start = window_->file_size - window_->limits().fill_limit + 1;
         previous_window(std::max<std::int64_t>(start, 1));
         // A last stretch with more lines than one window holds goes on to its end.
-        while (window_->more_after() && run.io_ok && !app_.input.cancelled()) {
+        while (window_->more_after() && app_.files.io_ok() && !app_.input.cancelled()) {
             app_.input.poll_command();
             if (app_.input.cancelled()) {
                 break;
@@ -418,7 +417,6 @@ std::size_t Reader::read_bytes(std::uint64_t offset, std::uint8_t* buffer, std::
 
 void Reader::find_text()
 {
-    auto& run = app_.run;
     auto& input = app_.input;
     bool found = false;
     bool stopped = false;
@@ -441,7 +439,7 @@ void Reader::find_text()
                 break;
             }
             current_line_ = window_->line_count;
-            if (!window_->more_after() || !run.io_ok) {
+            if (!window_->more_after() || !app_.files.io_ok()) {
                 break;
             }
             // Esc stops the search: the keyboard is looked at every few milliseconds.

@@ -41,7 +41,8 @@ void Reader::search_all_files(int choice)
     if (choice != 2 && choice != 4) {
         return;
     }
-    app_.prompt.ask_search_words();
+    // The files may be UTF-8: the words may hold any character.
+    app_.prompt.ask_search_words(true);
     if (app_.input.cancelled()) {
         input.reset_command();
         return;
@@ -95,7 +96,8 @@ void Reader::search_all_files(int choice)
             file_search_index_ = static_cast<std::uint16_t>(record);
             app_.store.read_menu_record(static_cast<std::uint16_t>(record));
             const auto& work = app_.store.work;
-            if (!run.io_ok || compare_text(work.slot[1].view(), " ") <= 0 || work.type != 1) {
+            if (!app_.files.io_ok() || compare_text(work.slot[1].view(), " ") <= 0 ||
+                work.type != 1) {
                 input.poll_command();
                 if (app_.input.cancelled() && ask_abort()) {
                     break;
@@ -127,8 +129,8 @@ std::unique_ptr<platform::FilesReadAhead> Reader::read_files_ahead()
     if (words.empty()) {
         return nullptr;
     }
-    std::vector<std::string> forms = search_forms(words, platform::TextEncoding::cp437);
-    for (std::string& form : search_forms(words, platform::TextEncoding::utf8)) {
+    std::vector<std::string> forms = current_search_forms(platform::TextEncoding::cp437);
+    for (std::string& form : current_search_forms(platform::TextEncoding::utf8)) {
         if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
             forms.push_back(std::move(form));
         }

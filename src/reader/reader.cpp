@@ -6,7 +6,9 @@
 #include <string>
 
 #include "editor/editor_entry.h"
+#include "platform/dos_names.h"
 #include "platform/dos_paths.h"
+#include "platform/text_form.h"
 #include "print/printing.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
@@ -150,7 +152,7 @@ void Reader::reader_loop()
 
     if (app_.input.command_code == command::alt_e) {
         to_editor_ = true;
-    } else if (!app_.input.cancelled() && run.io_ok) {
+    } else if (!app_.input.cancelled() && app_.files.io_ok()) {
         restore_start_line();
         do {
             turn();
@@ -224,7 +226,7 @@ bool Reader::open_window()
     file_path_.clear();
     load_window(1);
     current_line_ = 0;
-    return run.io_ok;
+    return app_.files.io_ok();
 }
 
 void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
@@ -233,10 +235,10 @@ void Reader::load_window(std::int64_t start, bool drop_first, std::int64_t end)
     if (!file_.is_open() || file_path_.view() != run.current_file.view()) {
         search_ahead_.reset();  // its threads read the file that is closed here
         file_.close();
-        run.last_io_result = file_.open(app_.host.drives(), run.current_file.view());
+        app_.files.record_io_result(file_.open(app_.host.drives(), run.current_file.view()));
         file_path_ = run.current_file.view();
         app_.store.check_io();
-        if (!run.io_ok) {
+        if (!app_.files.io_ok()) {
             return;
         }
         // The size found by the directory search may be stale or cut to 32 bits; the open
@@ -370,10 +372,20 @@ void Reader::put_utf8_heading(std::string_view text, int row)
 std::vector<std::string> Reader::current_search_forms(platform::TextEncoding encoding) const
 {
     const std::string words = upper_case(app_.run.search_text.view());
-    if (encoding != platform::TextEncoding::utf8) {
+    const std::string typed = app_.prompt.search_words(words);
+    if (encoding == platform::TextEncoding::utf8) {
+        return utf8_search_forms(typed);
+    }
+    if (typed == platform::utf8_from_cp437(words)) {
         return search_forms(words, encoding);
     }
-    return utf8_search_forms(app_.prompt.search_words(words));
+    // Words typed with every character: a code page 437 text holds them only when each has a
+    // code page 437 form.
+    const std::optional<std::string> exact = platform::exact_cp437(typed);
+    if (!exact) {
+        return {};
+    }
+    return search_forms(upper_case(*exact), encoding);
 }
 
 // The words found, in the colour of messages, where the row holds them.

@@ -70,7 +70,7 @@ void RecordStore::enter_database_directory()
     if (!directory.empty()) {
         (void)app_.host.drives().change_directory(directory);
     }
-    run.last_io_result = 0;
+    app_.files.record_io_result(0);
     // The database's directory is the current and the home directory from now on.
     read_current_directory();
     enter_current_directory();
@@ -235,10 +235,10 @@ void RecordStore::open_database()
         enter_database_directory();
         reset_database_state();
         name_database_files();
-        run.last_io_result =
-            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size);
-        const std::uint16_t failure = run.last_io_result;
-        run.last_io_result = 0;
+        app_.files.record_io_result(
+            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size));
+        const std::uint16_t failure = app_.files.last_io_result();
+        app_.files.record_io_result(0);
         if (failure == platform::dos_error::none) {
             break;
         }

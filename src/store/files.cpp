@@ -44,7 +44,7 @@ bool FileHelpers::file_exists(std::string_view name, platform::DirEntry* found)
 
 void FileHelpers::delete_file(std::string_view name)
 {
-    app_.run.last_io_result = app_.host.drives().remove_file(cut(name, name_length));
+    record_io_result(app_.host.drives().remove_file(cut(name, name_length)));
     app_.store.check_io();
 }
 
@@ -87,19 +87,19 @@ void FileHelpers::split_path(std::string_view directory, std::string_view name)
 void FileHelpers::open_text_input()
 {
     if (!file_exists(app_.run.current_file.view())) {
-        app_.run.io_ok = false;
+        set_io_ok(false);
         return;
     }
     close_text_input();
-    app_.run.last_io_result = input_file.open(app_.host.drives(), app_.run.current_file.view());
+    record_io_result(input_file.open(app_.host.drives(), app_.run.current_file.view()));
     app_.store.report_io_error(app_.run.current_file.view());
 }
 
 bool FileHelpers::read_text_line()
 {
     std::string line;
-    app_.run.last_io_result = input_file.read_line(line);
-    app_.run.io_ok = app_.run.last_io_result == platform::dos_error::none;
+    record_io_result(input_file.read_line(line));
+    set_io_ok(last_io_result() == platform::dos_error::none);
     text_line = cut(line, text_line_length);
     return line.size() <= text_line_length ||
            line.find_first_not_of(' ', text_line_length) == std::string::npos;
@@ -109,7 +109,7 @@ void FileHelpers::close_text_input()
 {
     input_file.close();
     app_.store.check_io();
-    app_.run.io_ok = true;
+    set_io_ok(true);
 }
 
 void FileHelpers::open_output(bool replace, platform::TextOutput::Owner owner)
@@ -117,9 +117,8 @@ void FileHelpers::open_output(bool replace, platform::TextOutput::Owner owner)
     app_.store.enter_current_directory();
     close_output();
     const bool append = !replace && file_exists(output_file_name.view());
-    app_.run.last_io_result =
-        output_file.open(app_.host.drives(), output_file_name.view(), append, owner);
-    open_failure_ = app_.run.last_io_result;
+    record_io_result(output_file.open(app_.host.drives(), output_file_name.view(), append, owner));
+    open_failure_ = last_io_result();
     app_.store.check_io();
     output_open = true;
 }
@@ -134,7 +133,7 @@ void FileHelpers::write_whole_output_line(std::string_view text)
     if (!output_open) {
         open_output();
     }
-    app_.run.last_io_result = output_file.write_line(text);
+    record_io_result(output_file.write_line(text));
     app_.store.check_io();
 }
 
@@ -150,10 +149,10 @@ std::uint16_t FileHelpers::close_output(Failure failure)
     // Lines that did not reach the file (a full disk, a file size limit) are never passed
     // over in silence: the old file is as it was, and the user is told.
     if (result != platform::dos_error::none && failure == Failure::shown) {
-        app_.run.last_io_result = result;
+        record_io_result(result);
         app_.store.report_io_error(output_file_name.view());
     }
-    app_.run.io_ok = true;
+    set_io_ok(true);
     // With nothing printing any more, the print has ended for the printer too.
     app_.store_calls.end_print_job();
     return result;

@@ -1,7 +1,8 @@
-// File and text helpers that work on program-wide state: the I/O flag, file existence, path
+// File and text helpers: the last I/O result and the I/O flag, file existence, path
 // splitting, the one input text file and the one output text file, deleting, the beep.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,14 @@ public:
     enum class Failure { shown, left_to_caller };
     std::uint16_t close_output(Failure failure = Failure::shown);
     void beep();
+    // The last I/O result of the system (a DOS code), kept until check_io reads it, and whether
+    // the last file operation went well. Every file operation of the program records its
+    // result here; the callers look at io_ok.
+    void record_io_result(std::uint16_t code) { last_io_result_ = code; }
+    [[nodiscard]] std::uint16_t last_io_result() const { return last_io_result_; }
+    void set_io_ok(bool ok) { io_ok_ = ok; }
+    [[nodiscard]] bool io_ok() const { return io_ok_; }
+
     // Whether the beep sounds: Alt-Q turns it off and on; every database opened turns it on.
     void toggle_sound() { sound_on_ = !sound_on_; }
     void set_sound_on(bool on) { sound_on_ = on; }
@@ -54,6 +63,8 @@ public:
 
 private:
     bool sound_on_ = true;
+    bool io_ok_ = true;
+    std::uint16_t last_io_result_ = 0;
     StoreLayer& app_;
     std::uint16_t open_failure_ = 0;  // an output that could not be opened, for close_output
 };

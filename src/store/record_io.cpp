@@ -22,24 +22,23 @@ constexpr std::uint32_t highest_line_number = 0xFFFF;
 void RecordStore::check_io()
 {
     // Reading the result clears it, as DOS programs read their I/O result once.
-    app_.run.io_ok = app_.run.last_io_result == platform::dos_error::none;
-    app_.run.last_io_result = platform::dos_error::none;
+    app_.files.set_io_ok(app_.files.last_io_result() == platform::dos_error::none);
+    app_.files.record_io_result(platform::dos_error::none);
     error_suffix.clear();
 }
 
 void RecordStore::report_io_error(std::string_view name)
 {
-    RunState& run = app_.run;
-    run.io_ok = false;
+    app_.files.set_io_ok(false);
     error_suffix = " (I/O Error)";
-    if (run.last_io_result == platform::dos_error::file_not_found) {
+    if (app_.files.last_io_result() == platform::dos_error::file_not_found) {
         error_suffix = " not found";
     }
-    if (run.last_io_result == platform::dos_error::none) {
-        run.io_ok = true;
+    if (app_.files.last_io_result() == platform::dos_error::none) {
+        app_.files.set_io_ok(true);
     }
-    run.last_io_result = platform::dos_error::none;
-    if (!run.io_ok) {
+    app_.files.record_io_result(platform::dos_error::none);
+    if (!app_.files.io_ok()) {
         if (is_filled(name)) {
             app_.store_calls.show_io_error(std::string(name) + error_suffix.str(), 21);
         }
@@ -52,18 +51,17 @@ void RecordStore::open_data_files()
     if (data_files_open) {
         return;
     }
-    RunState& run = app_.run;
     check_io();
     record_count_ = 0;
     platform::DosDrives& drives = app_.host.drives();
-    run.last_io_result = data_file.open(drives, data_file_name.view(), stored_record_size);
+    app_.files.record_io_result(data_file.open(drives, data_file_name.view(), stored_record_size));
     report_io_error(data_file_name.view());
-    if (!run.io_ok) {
+    if (!app_.files.io_ok()) {
         return;
     }
-    run.last_io_result = line_file.open(drives, line_file_name.view(), line_record_size);
+    app_.files.record_io_result(line_file.open(drives, line_file_name.view(), line_record_size));
     report_io_error(line_file_name.view());
-    if (!run.io_ok) {
+    if (!app_.files.io_ok()) {
         return;
     }
     read_data_header();
@@ -83,15 +81,15 @@ void RecordStore::close_data_files()
 {
     data_file.close();
     line_file.close();
-    app_.run.io_ok = true;
+    app_.files.set_io_ok(true);
     data_files_open = false;
 }
 
 void RecordStore::read_data_header()
 {
     StoredRecord header;
-    app_.run.last_io_result = data_file.read(0, header.bytes.data());
-    if (app_.run.last_io_result != platform::dos_error::none) {
+    app_.files.record_io_result(data_file.read(0, header.bytes.data()));
+    if (app_.files.last_io_result() != platform::dos_error::none) {
         // A header that cannot be read counts no records.
         record_count_ = 0;
         report_io_error(data_file_name.view());
@@ -111,9 +109,9 @@ void RecordStore::write_data_header(std::uint16_t count)
     header.set_link_word(count);
     check_io();
     write_failed = false;
-    app_.run.last_io_result = data_file.write(0, header.bytes.data());
+    app_.files.record_io_result(data_file.write(0, header.bytes.data()));
     check_io();
-    if (!app_.run.io_ok) {
+    if (!app_.files.io_ok()) {
         write_failed = true;
         app_.store_calls.show_io_error("Error writing record 0", 21);
     }
@@ -122,8 +120,8 @@ void RecordStore::write_data_header(std::uint16_t count)
 LineRecord RecordStore::read_line_header()
 {
     std::array<std::uint8_t, line_record_size> bytes{};
-    app_.run.last_io_result = line_file.read(0, bytes.data());
-    if (app_.run.last_io_result != platform::dos_error::none) {
+    app_.files.record_io_result(line_file.read(0, bytes.data()));
+    if (app_.files.last_io_result() != platform::dos_error::none) {
         line_header_bytes_.fill(0);
         report_io_error(line_file_name.view());
         return {};
@@ -154,9 +152,9 @@ void RecordStore::read_data_record()
         return;
     }
     StoredRecord read;
-    app_.run.last_io_result = data_file.read(app_.store.current_record(), read.bytes.data());
+    app_.files.record_io_result(data_file.read(current_record_, read.bytes.data()));
     check_io();
-    if (app_.run.io_ok) {
+    if (app_.files.io_ok()) {
         stored = read;
     }
     // After a failed read the buffer holds the cleared record, so the WorkRecord is empty.
@@ -167,14 +165,13 @@ void RecordStore::take_data_record(const std::uint8_t* bytes)
 {
     clear_record();
     std::copy_n(bytes, stored_record_size, stored.bytes.begin());
-    app_.run.last_io_result = platform::dos_error::none;
+    app_.files.record_io_result(platform::dos_error::none);
     check_io();
     decode_record();
 }
 
 void RecordStore::write_data_record(std::uint16_t n)
 {
-    RunState& run = app_.run;
     check_io();
     write_failed = false;
     if (n == 0 && data_files_open) {
@@ -184,9 +181,9 @@ void RecordStore::write_data_record(std::uint16_t n)
         app_.store_calls.show_io_error("Error writing record 65536", 21);
         return;
     }
-    run.last_io_result = data_file.write(n, stored.bytes.data());
+    app_.files.record_io_result(data_file.write(n, stored.bytes.data()));
     check_io();
-    if (!run.io_ok) {
+    if (!app_.files.io_ok()) {
         write_failed = true;
         app_.store_calls.show_io_error("Error writing record " + int_text(n), 21);
     }
@@ -204,9 +201,9 @@ void RecordStore::read_menu_record(std::uint16_t n)
     clear_record();
     stored.set_modified_word(0);
     StoredRecord read;
-    app_.run.last_io_result = menu_file.read(n, read.bytes.data());
+    app_.files.record_io_result(menu_file.read(n, read.bytes.data()));
     check_io();
-    if (app_.run.io_ok) {
+    if (app_.files.io_ok()) {
         stored = read;
         decode_record_direct();
     }
@@ -279,16 +276,16 @@ void RecordStore::load_lines_from(const LineReader& read)
         }
         seen[seen_count++] = work.link;
         std::array<std::uint8_t, line_record_size> bytes{};
-        app_.run.last_io_result = read(work.link, bytes.data());
+        app_.files.record_io_result(read(work.link, bytes.data()));
         check_io();
-        if (app_.run.io_ok) {
+        if (app_.files.io_ok()) {
             const LineRecord line = decode_line_record(bytes);
             line_record_numbers[s - 9] = work.link;
             work.slot[s] = line.text;
             work.link = line.next;
         }
         ++s;
-    } while (app_.run.io_ok && s != 20 && work.link != 0);
+    } while (app_.files.io_ok() && s != 20 && work.link != 0);
     last_line_slot = static_cast<int>(s) - 1;
 }
 
@@ -373,7 +370,6 @@ void RecordStore::save_lines(std::uint16_t record, DateStamp stamp)
 
 void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
 {
-    RunState& run = app_.run;
     const int count = compact_lines();
     LineRecord header = read_line_header();
     if (count > 0) {
@@ -422,8 +418,9 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
             line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
             line.text = work.slot[static_cast<std::size_t>(9 + i)];
             const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
-            run.last_io_result = line_file.write(number, line_bytes_over(number, line).data());
-            write_failed = run.last_io_result != platform::dos_error::none;
+            app_.files.record_io_result(
+                line_file.write(number, line_bytes_over(number, line).data()));
+            write_failed = app_.files.last_io_result() != platform::dos_error::none;
         }
         if (write_failed) {
             // The record keeps the lines it had on disk; the change is reported, not saved.
@@ -436,8 +433,8 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
             // Only the next field changes; the rest of the header stays as it was read.
             auto bytes = line_header_bytes_;
             write_word(&bytes[2], header.next);
-            run.last_io_result = line_file.write(0, bytes.data());
-            if (run.last_io_result == platform::dos_error::none) {
+            app_.files.record_io_result(line_file.write(0, bytes.data()));
+            if (app_.files.last_io_result() == platform::dos_error::none) {
                 line_header_bytes_ = bytes;
                 last_line_number = header.next;
             } else {

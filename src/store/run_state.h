@@ -31,10 +31,6 @@ struct RunState {
     // Dates and records.
     DayCode today = 0;
 
-    // Results and unwinding.
-    bool io_ok = true;
-    std::uint16_t last_io_result = 0;  // the system's last I/O result (a DOS code)
-
     // Searches and readers.
     bool no_wait = false;
 

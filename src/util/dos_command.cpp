@@ -324,9 +324,9 @@ void DosCommand::run_batch_file(const std::string& line)
 
     BatchFile batch(app_.host.drives());
     // A batch file the disk cannot take is said, and nothing runs.
-    app_.run.last_io_result = batch.write(batch_text(line, posix_shell));
+    app_.files.record_io_result(batch.write(batch_text(line, posix_shell)));
     app_.store.report_io_error(batch_name);
-    if (!app_.run.io_ok) {
+    if (!app_.files.io_ok()) {
         return;
     }
     const std::vector<std::string> arguments =

@@ -207,8 +207,8 @@ void Utilities::edit_function_key_text(int n)
     stored.set_field(8, record.slot[8].view());
     // The menu file is replaced whole, so that a failure leaves it as it was; a text that did
     // not reach it is reported.
-    app_.run.last_io_result =
-        app_.store.menu_file.replace_record(static_cast<std::uint32_t>(n), stored.bytes.data());
+    app_.files.record_io_result(
+        app_.store.menu_file.replace_record(static_cast<std::uint32_t>(n), stored.bytes.data()));
     app_.store.report_io_error(app_.store.menu_file_name.view());
 }
 

@@ -84,7 +84,7 @@ TEST(PrintLine, AFailingWriteSaysPrinterNotReadyAndAKeyTriesAgain)
     EXPECT_TRUE(t.screen_contains("Printer not ready."));
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_EQ("One\r\n", t.host.printer_bytes) << "the line arrives once, whole";
-    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_TRUE(t.app->files.io_ok());
     EXPECT_FALSE(t.app->input.cancelled());
 }
 
@@ -97,7 +97,7 @@ TEST(PrintLine, EscAtPrinterNotReadyAfterAFailedWriteEndsThePrint)
     t.app->print.print_line("One");
     EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_EQ(print_mode::none, t.app->run.print_mode);
-    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
     t.app->print.print_line("Two");  // a print loop's last line before it sees the Esc
     EXPECT_EQ(1, t.host.beeps) << "asked once";
     EXPECT_EQ("", t.host.printer_bytes);

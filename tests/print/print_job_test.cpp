@@ -176,11 +176,11 @@ TEST(SendCodes, AFailingPrinterClearsIoOk)
     t.host.printer_fails = true;
     t.host.press(key::escape);  // at "Printer not ready."
     t.app->print.send_codes("27 69");
-    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
     t.app->input.reset_command();
     t.host.printer_fails = false;
     t.app->print.send_codes("27 69");
-    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_TRUE(t.app->files.io_ok());
 }
 
 TEST(SendCodes, TheCodesTextIsEmptiedAsTheCodesAreSent)

@@ -243,5 +243,19 @@ TEST(ReaderTextForms, TheSearchAcrossFilesFindsTheWordsInEitherEncoding)
     EXPECT_NE(0, next.row_showing("Viele Gr\u00fc\u00dfe")) << next.t.screen_dump();
 }
 
+TEST(ReaderTextForms, TheSearchAcrossFilesTakesAnyCharacterAndFindsItOnlyWhereItIs)
+{
+    // A code page 437 file cannot hold the euro sign: its question mark is no hit.
+    ReaderText s;
+    s.file("A.TXT", "Price 12 ? euro\r\n");
+    s.file("B.TXT", "first\nPrice 12 \u20ac euro\n");
+    s.t.host.type_utf8("12 \u20ac");
+    s.t.host.press(key::enter);
+    EXPECT_THROW(s.t.app->reader.search_all_files(4), platform::ScriptExhausted);
+    EXPECT_EQ(0, s.t.host.beeps);
+    EXPECT_EQ("B.TXT       ", s.t.row_text(2, 68, 79)) << s.t.screen_dump();
+    EXPECT_NE(0, s.row_showing("Price 12 \u20ac euro")) << s.t.screen_dump();
+}
+
 }  // namespace
 }  // namespace torvela

@@ -62,10 +62,10 @@ TEST(Files, FileExistsMatchesFilesAndPatternsNotDirectories)
     EXPECT_FALSE(files.file_exists("MISSING.TXT"));
     EXPECT_FALSE(files.file_exists(""));
     files.delete_file("NOTES.TXT");
-    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_TRUE(t.app->files.io_ok());
     EXPECT_FALSE(files.file_exists("NOTES.TXT"));
     files.delete_file("NOTES.TXT");
-    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
 }
 
 TEST(Files, InputTextFileReadsLinesCutTo80)
@@ -76,14 +76,14 @@ TEST(Files, InputTextFileReadsLinesCutTo80)
     FileHelpers& files = t.app->files;
     t.app->run.current_file = "IN.TXT";
     files.open_text_input();
-    ASSERT_TRUE(t.app->run.io_ok);
+    ASSERT_TRUE(t.app->files.io_ok());
     std::vector<std::string> lines;
-    for (files.read_text_line(); t.app->run.io_ok; files.read_text_line()) {
+    for (files.read_text_line(); t.app->files.io_ok(); files.read_text_line()) {
         lines.push_back(files.text_line.str());
     }
     EXPECT_EQ((std::vector<std::string>{"first", std::string(80, 'x'), "third", "last"}), lines);
     files.close_text_input();
-    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_TRUE(t.app->files.io_ok());
 }
 
 TEST(Files, MissingInputFileFailsQuietly)
@@ -91,7 +91,7 @@ TEST(Files, MissingInputFileFailsQuietly)
     TestApp t;
     t.app->run.current_file = "NONE.TXT";
     t.app->files.open_text_input();
-    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
     EXPECT_EQ(0, t.host.presents) << "nothing is reported";
 }
 
@@ -102,7 +102,7 @@ TEST(Files, OutputFileIsCreatedThenAppendedWithCrLf)
     FileHelpers& files = t.app->files;
     files.output_file_name = "OUT.TXT";
     files.write_output_line("one");
-    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_TRUE(t.app->files.io_ok());
     EXPECT_TRUE(files.output_open);
     files.write_output_line(std::string(90, 'y'));
     files.close_output();
@@ -119,14 +119,14 @@ TEST(Files, OutputIntoAMissingDirectoryFails)
     FileHelpers& files = t.app->files;
     files.output_file_name = "C:\\NO\\SUCH\\OUT.TXT";
     files.write_output_line("x");
-    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
     files.write_output_line("y");
-    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
     // A file that could not be opened is never passed over in silence: the end says so.
     t.host.press(platform::key::enter);
     EXPECT_EQ(platform::dos_error::path_not_found, files.close_output());
     EXPECT_TRUE(t.screen_contains("C:\\NO\\SUCH\\OUT.TXT (I/O Error)")) << t.screen_dump();
-    EXPECT_TRUE(t.app->run.io_ok);
+    EXPECT_TRUE(t.app->files.io_ok());
 }
 
 TEST(Files, BeepPlaysTwoTonesWhenSoundIsOn)
@@ -143,11 +143,11 @@ TEST(Files, BeepPlaysTwoTonesWhenSoundIsOn)
 TEST(Files, CheckIoReadsTheResultOnce)
 {
     TestApp t;
-    t.app->run.last_io_result = 5;
+    t.app->files.record_io_result(5);
     t.app->store.check_io();
-    EXPECT_FALSE(t.app->run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
     t.app->store.check_io();
-    EXPECT_TRUE(t.app->run.io_ok) << "the result was taken by the first check";
+    EXPECT_TRUE(t.app->files.io_ok()) << "the result was taken by the first check";
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ TEST_F(Store, MissingDataFileIsReportedNotFound)
     const std::string screen = message_of(t, [&] { store.open_data_files(); });
     EXPECT_NE(std::string::npos, screen.find("C:\\TORVELA.DTA not found")) << screen;
     EXPECT_FALSE(store.data_files_open);
-    EXPECT_FALSE(run.io_ok);
+    EXPECT_FALSE(t.app->files.io_ok());
 }
 
 TEST_F(Store, EmptyDataFileHeaderIsAnIOErrorAndCountsZero)
@@ -366,7 +366,7 @@ TEST_F(Store, HeaderCountingMoreRecordsThanTheFileHoldsReadsEmptyRecords)
     for (const std::uint16_t n : {std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{899}}) {
         store.set_current_record(n);
         store.read_data_record();
-        EXPECT_FALSE(run.io_ok) << n;
+        EXPECT_FALSE(t.app->files.io_ok()) << n;
         EXPECT_TRUE(store.work.slot[1].empty()) << "a truncated record reads as empty: " << n;
     }
 }

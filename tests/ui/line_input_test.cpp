@@ -457,6 +457,24 @@ TEST(EditLine, CtrlURecallsTheLineHistoryFromTheNewest)
     EXPECT_EQ(colour1, u.attr_at(1, 5));
 }
 
+TEST(EditLine, ALineOfAnyCharacterIsRememberedWholeAndRecalledIntoAFieldWithoutWhatItLacks)
+{
+    TestApp t;
+    auto& line = t.app->line_input;
+    platform::TextPage page;  // the line of a UTF-8 text
+    t.host.type_utf8("12 \u20ac \u00fc");
+    t.host.press(key::ctrl('w')).press(key::enter);
+    line.edit_line(edit_mode::field, "", 1, 5, 30, false, 1, &page);
+    EXPECT_EQ("12 \u20ac \u00fc", line.text_history[10]);
+
+    // A code page 437 field takes the letter, not the euro sign.
+    t.host.press(key::ctrl('u')).press(key::enter);
+    line.edit_line(edit_mode::field, "", 1, 5, 30, false, 1);
+    EXPECT_EQ("12  \x81", line.line_buffer.view());
+    EXPECT_EQ(2, t.host.beeps) << "Ctrl-W's and the recall's";
+    EXPECT_TRUE(t.screen_contains("Not in code page 437.")) << t.screen_dump();
+}
+
 TEST(EditLine, CtrlWRemembersTheLineWithABeep)
 {
     TestApp t;
