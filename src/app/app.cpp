@@ -63,7 +63,11 @@ void App::set_colour(int index, std::uint8_t attribute)
     screen.colour[static_cast<std::size_t>(index)] = attribute;
 }
 
-void App::database_left() { screen.end_search_repeat(); }
+void App::database_left()
+{
+    input.stop_following_link();
+    screen.end_search_repeat();
+}
 
 void App::database_opened()
 {

@@ -70,7 +70,7 @@ void MainMenu::main_menu()
     do {
         pass(first);
         first = false;
-    } while (app_.run.link_pending || redraw_requested_ || app_.screen.search_repeatable());
+    } while (app_.input.following_link() || redraw_requested_ || app_.screen.search_repeatable());
 }
 
 void MainMenu::draw_main_screen()
@@ -105,7 +105,7 @@ void MainMenu::pass(bool first)
         store.show_menu_page(store.page_start);
         store.reloading = false;
     }
-    if ((first || app_.screen.redraw_needed()) && !run.link_pending && main_redraw_) {
+    if ((first || app_.screen.redraw_needed()) && !app_.input.following_link() && main_redraw_) {
         draw_main_screen();
     }
     main_redraw_ = true;
@@ -118,12 +118,12 @@ void MainMenu::pass(bool first)
     record_screen_request_ = {};
     shown_file_ = false;
 
-    if (run.link_pending) {
+    if (app_.input.following_link()) {
         // A chain runs without keys; a hang-up or termination still ends it at once.
         (void)app_.host.key_waiting();
         // A chain that comes back to an item it has run would run for ever: it stops there.
         if (std::find(chain_run_.begin(), chain_run_.end(), linked_record_) != chain_run_.end()) {
-            run.link_pending = false;
+            app_.input.stop_following_link();
             app_.files.beep();
         } else {
             chain_run_.push_back(linked_record_);
@@ -131,11 +131,15 @@ void MainMenu::pass(bool first)
     } else {
         chain_run_.clear();
     }
-    const bool following_link = run.link_pending;
+    const bool following_link = app_.input.following_link();
     int chosen = 0;
     if (following_link) {
         store.read_menu_record(linked_record_);
-        run.link_pending = app_.files.io_ok();
+        if (app_.files.io_ok()) {
+            app_.input.follow_link();
+        } else {
+            app_.input.stop_following_link();
+        }
         linked_buffer_ = store.stored;
         chosen = linked_item;
     } else {
@@ -161,8 +165,8 @@ void MainMenu::pass(bool first)
         const bool by_letter = !app_.input.cancelled() && !input.extended_key && chosen > 0 &&
                                chosen <= store.menu_page_items && key >= 'A' &&
                                key <= 'A' - 1 + store.menu_page_items;
-        const bool taken =
-            following_link ? run.link_pending : (input.enter_pressed || key == 13 || by_letter);
+        const bool taken = following_link ? app_.input.following_link()
+                                          : (input.enter_pressed || key == 13 || by_letter);
         if (taken && chosen > 0) {
             hand_over = run_action(chosen);
         }
@@ -174,7 +178,7 @@ void MainMenu::pass(bool first)
         } else {
             app_.db.run_pending();
         }
-        if (shown_file_ && !run.link_pending) {
+        if (shown_file_ && !app_.input.following_link()) {
             run.no_wait = false;
         }
     }
@@ -199,10 +203,10 @@ MainMenu::ItemHandOver MainMenu::run_action(int chosen)
     store.decode_record_direct();
     const WorkRecord& item = store.work;
     app_.files.split_path(item.slot[2].view(), item.slot[3].view());
-    run.link_pending = false;
+    app_.input.stop_following_link();
     linked_record_ = item.modified;
     if (linked_record_ > 10) {
-        run.link_pending = true;
+        app_.input.follow_link();
     }
     store.enter_current_directory();
     ItemHandOver hand_over;
@@ -366,7 +370,7 @@ void MainMenu::sub_menu_action(int chosen)
 {
     auto& run = app_.run;
     const WorkRecord& item = app_.store.work;
-    if (run.link_pending) {
+    if (app_.input.following_link()) {
         return;
     }
     if (item.link < 10) {

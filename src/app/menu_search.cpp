@@ -36,7 +36,7 @@ void MainMenu::search()
     default: break;
     }
     main_redraw_ = true;
-    app_.run.link_pending = false;
+    app_.input.stop_following_link();
     app_.screen.ask_redraw();
     redraw_requested_ = true;
 }

@@ -132,7 +132,7 @@ void App::main_loop_pass()
     run.read_request = false;
     menu.largest_print_value = 0;
     print.clear_page_count();
-    run.link_pending = false;
+    input.stop_following_link();
     menu.main_menu();
 }
 
@@ -140,7 +140,7 @@ void App::reset_screen_state()
 {
     input.reset_command();
     line_input.insert_mode = true;
-    editor.cursor_column = 0;
+    editor.reset_cursor_column();
     line_input.line_wrapped = false;
     screen.ask_redraw();
     screen.clear_area(1);

@@ -55,7 +55,7 @@ void Editor::start_editor()
     app_.screen.ask_full_redraw();
     cursor_column = resume_column;
     cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);
-    load_choice = 0;
+    load_choice_ = 0;
 
     const std::string parameter = item_parameter_.str();
     if (parameter == "!") {

@@ -125,10 +125,10 @@ void Editor::load_menu()
     auto& popup = app_.popup;
     const ShortString<50> first = reader_file_ ? *reader_file_ : document_name;
     reader_file_.reset();
-    load_choice = popup.popup_menu(
+    load_choice_ = popup.popup_menu(
         {first.view(), "Quick Letter", "Today's Journal", "Load any file", "Load any record"}, "",
         "", "Load Text", popup_mode::keep_list, 3);
-    switch (load_choice) {
+    switch (load_choice_) {
     case 1: run.current_file = popup.item_list[1]; break;
     case 2: build_quick_letter(); break;
     case 3: open_journal(); break;
@@ -143,10 +143,10 @@ void Editor::load_menu()
 // the form letter of a quick letter (3) and any file (4).
 void Editor::load_chosen_file()
 {
-    if ((load_choice == 1 || load_choice == 3 || load_choice == 4) && !app_.input.cancelled()) {
+    if ((load_choice_ == 1 || load_choice_ == 3 || load_choice_ == 4) && !app_.input.cancelled()) {
         load_file();
     }
-    load_choice = 0;
+    load_choice_ = 0;
 }
 
 void Editor::search_text_below()

@@ -133,7 +133,6 @@ public:
     std::int16_t cursor_column = 1;
     std::int16_t line_number = 1;
     std::int16_t resume_row = 3;
-    std::int16_t resume_column = 1;
     std::int16_t line_move = 0;
 
     ShortString<50> document_name = "NOTES.TXT";
@@ -147,18 +146,28 @@ public:
     std::int16_t block_operation = 0;
 
     // Files and letters.
-    bool keep_text = false;
     bool letter_from_record = false;
-    bool paragraph_print = false;
-    std::uint16_t address_indent = 33;
-    int load_choice = 0;  // the load menu's choice, which letters and the journal change
-    bool found = false;   // a search matched; the next pass starts on the match
+    // Letters: the margin of the address, the load menu's choice (which letters and the
+    // journal change), and whether the next load keeps the text (a letter's record came in).
+    [[nodiscard]] std::uint16_t address_indent() const { return address_indent_; }
+    [[nodiscard]] int load_choice() const { return load_choice_; }
+    [[nodiscard]] bool keeps_text() const { return keep_text_; }
 
-    // Whether the last write_text failed somewhere, and the DOS code of the first failure.
+    // Whether the last write_text failed somewhere.
     bool write_failed = false;
-    std::uint16_t write_error = 0;
+
+    // The start of the program and a quit dialog answered no put the cursor before the line.
+    void reset_cursor_column() { cursor_column = 0; }
 
 private:
+    bool keep_text_ = false;
+    std::uint16_t address_indent_ = 33;
+    int load_choice_ = 0;
+    std::int16_t resume_column = 1;  // the cursor's column when the editor was left
+    bool paragraph_print = false;    // the print running prints one paragraph
+    bool found = false;              // a search matched; the next pass starts on the match
+    std::uint16_t write_error = 0;   // the DOS code of the last write_text's first failure
+
     [[nodiscard]] TextCode at(std::uint16_t p) const { return code_at(p); }
     bool replace_range(std::uint16_t from, std::uint16_t to, TextCodesView text);
     void store_text(int r, TextCodesView text);

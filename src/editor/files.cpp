@@ -36,12 +36,12 @@ void Editor::load_file()
 {
     auto& run = app_.run;
     auto& files = app_.files;
-    if (!keep_text && block_operation == 0 &&
+    if (!keep_text_ && block_operation == 0 &&
         (compare_text(item_parameter_.view(), "!") > 0 || text_end > 40 ||
          app_.input.command_code == reader_load_command)) {
         ask_clear_editor();
     }
-    keep_text = false;
+    keep_text_ = false;
     if (!is_filled(run.current_file.view())) {
         browser_.browse_directory("LOAD A FILE", "Load");
     }
@@ -199,9 +199,9 @@ void Editor::open_journal()
         cursor_column = 1;
     }
     document_name = run.current_file;
-    keep_text = true;
+    keep_text_ = true;
     load_file();
-    load_choice = 5;
+    load_choice_ = 5;
 }
 
 void Editor::insert_record_slot(std::string_view text)
@@ -230,7 +230,7 @@ void Editor::build_quick_letter()
         }
         app_.line_input.editor_active = true;
         if (!app_.input.cancelled()) {
-            const std::string indent(address_indent, ' ');
+            const std::string indent(address_indent_, ' ');
             for (std::size_t n = 1; n <= 5; ++n) {
                 const auto& letterhead = store.settings[n].slot[5];
                 if (is_filled(letterhead.view())) {
@@ -251,12 +251,12 @@ void Editor::build_quick_letter()
         if (app_.prompt.answer_yes) {
             run.current_file = "LETTER";
             ask_file_name();
-            load_choice = 3;
+            load_choice_ = 3;
         } else {
-            load_choice = 5;
+            load_choice_ = 5;
         }
     }
-    keep_text = true;
+    keep_text_ = true;
     letter_from_record = false;
 }
 
@@ -268,7 +268,7 @@ void Editor::import_record()
     store.close_data_files();
     store.open_data_files();
     app_.prompt.ask("Import", 13, prompt_kind::record);
-    load_choice = 5;
+    load_choice_ = 5;
     if (app_.input.cancelled()) {
         return;
     }
@@ -292,7 +292,7 @@ void Editor::print_text()
     if (paragraph_print) {
         // The paragraph's margin is in effect even when the print preparation does not ask
         // for it (printing to a file).
-        print.set_left_margin(address_indent);
+        print.set_left_margin(address_indent_);
     } else {
         next_line_start = 1;
     }
@@ -303,7 +303,7 @@ void Editor::print_text()
     print.restart_page_count();
     print.prepare_print();
     if (paragraph_print) {
-        address_indent = print.left_margin;
+        address_indent_ = print.left_margin;
     }
     at_text_end_ = false;
     while (!app_.input.cancelled() && next_line_start < text_end) {

@@ -81,7 +81,6 @@ void RecordStore::reset_database_state()
 {
     RunState& run = app_.run;
     anchor_record_ = 1;
-    run.link_pending = false;
     app_.files.set_sound_on(true);
     app_.store_calls.database_left();
     clear_record();

@@ -34,9 +34,6 @@ struct RunState {
     // Searches and readers.
     bool no_wait = false;
 
-    // Settings of the run.
-    bool link_pending = false;
-
     // Directories (capacity 50): the one last read from the system and the one to return to.
     ShortString<50> current_directory;
     ShortString<50> home_directory;

@@ -31,7 +31,7 @@ public:
     // Colour 1 to 6 as a database's settings records give them.
     virtual void set_colour(int index, std::uint8_t attribute) = 0;
     // The database in use is left (for another, or to open it again): no search of it can be
-    // repeated any more.
+    // repeated any more, and no link of its menu is followed.
     virtual void database_left() = 0;
     // A database has been opened and its settings loaded.
     virtual void database_opened() = 0;

@@ -49,6 +49,13 @@ public:
     [[nodiscard]] bool cancelled() const { return escape_pending_; }
     void clear_cancel() { escape_pending_ = false; }
 
+    // The main menu follows a link from item to item: the next item comes from the link, not
+    // from a key, and a program it runs does not wait for a key when it returns. Esc, a command
+    // the user types and leaving the database stop it.
+    void follow_link() { link_pending_ = true; }
+    void stop_following_link() { link_pending_ = false; }
+    [[nodiscard]] bool following_link() const { return link_pending_; }
+
     std::uint8_t key_char = 0;
     // The Unicode character of a typed key (0 for a command key).
     char32_t typed_character = 0;
@@ -83,6 +90,7 @@ private:
 
     UiLayer& app_;
     bool escape_pending_ = false;
+    bool link_pending_ = false;
     int wheel_notches_ = 0;  // notches of the mouse wheel not yet taken (down positive)
     bool record_dates_shown_ = false;
 };

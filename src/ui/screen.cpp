@@ -242,7 +242,7 @@ void Screen::force_escape()
     app_.input.cancel();
     app_.input.command_code = command::escape;
     app_.input.choice_code = command::escape;
-    app_.run.link_pending = false;
+    app_.input.stop_following_link();
     app_.popup.chosen_item = 0;
     app_.run.print_mode = 0;
     ask_redraw();

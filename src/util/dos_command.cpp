@@ -119,7 +119,7 @@ bool DosCommand::ask_for_command(std::string& line)
     if (!escaped) {
         line = clean_command_line(app_.line_input.line_buffer.view());
     }
-    app_.run.link_pending = false;
+    app_.input.stop_following_link();
     return !escaped;
 }
 
@@ -141,11 +141,11 @@ void DosCommand::dos_command(std::string_view command_line,
         do {
             run_once(line, item_parameters);
             repeat = false;
-            if (!app_.run.link_pending && !item_parameters) {
+            if (!app_.input.following_link() && !item_parameters) {
                 app_.prompt.ask(return_prompt, 25, -prompt_kind::message);
                 repeat = app_.input.key_char == 'R' || app_.input.key_char == 'r';
             }
-        } while (!app_.run.link_pending && repeat);
+        } while (!app_.input.following_link() && repeat);
     }
     app_.store.enter_current_directory();
     app_.input.reset_command();

@@ -219,7 +219,7 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     t.app->db.search.set_kind(search_kind::hypertext);
     run.read_request = true;
     t.app->print.restart_page_count();
-    run.link_pending = true;
+    t.app->input.follow_link();
     try {
         t.app->main_loop_pass();
     } catch (const platform::ScriptExhausted&) {

@@ -425,7 +425,7 @@ TEST_F(EditorFiles, JournalIsNamedFromTheSystemDateAndStartsWithItsHeading)
         EXPECT_EQ(std::string("C:\\") + c.name, e.document_name.str()) << c.name;
         EXPECT_EQ(c.heading, text_of(e)) << c.name;
         EXPECT_EQ(static_cast<int>(std::string(c.heading).size()), e.cursor_column) << c.name;
-        EXPECT_EQ(5, e.load_choice) << c.name;
+        EXPECT_EQ(5, e.load_choice()) << c.name;
     }
 }
 
@@ -466,8 +466,8 @@ TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
     expected += " \r";
     EXPECT_EQ(expected, text_of(editor));
     EXPECT_NE(std::string::npos, text_of(editor).find(indent + "Letterhead line 1\r"));
-    EXPECT_EQ(5, editor.load_choice);
-    EXPECT_TRUE(editor.keep_text);
+    EXPECT_EQ(5, editor.load_choice());
+    EXPECT_TRUE(editor.keeps_text());
     EXPECT_FALSE(editor.letter_from_record);
 }
 

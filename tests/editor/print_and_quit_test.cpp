@@ -35,7 +35,7 @@ TEST_F(EditorRun, ParagraphPrintStopsAfterTheFirstBlankLineWithTheLetterMargin)
     EXPECT_EQ(margin + "para one\r\n" + margin + "para two\r\n" + margin + "\r\n",
               t.host.printer_bytes);
     EXPECT_EQ(0, t.app->print.left_margin) << "the print's own margin comes back";
-    EXPECT_EQ(33, editor.address_indent);
+    EXPECT_EQ(33, editor.address_indent());
 }
 
 TEST_F(EditorRun, MarginChosenForAParagraphStaysForTheNextOne)
@@ -43,7 +43,7 @@ TEST_F(EditorRun, MarginChosenForAParagraphStaysForTheNextOne)
     editor.insert_text("para\r");
     keys({key::f(3), key::f(2)}).type("10").keys({key::enter, key::enter}).run();
     EXPECT_EQ(std::string(10, ' ') + "para\r\n", t.host.printer_bytes);
-    EXPECT_EQ(10, editor.address_indent);
+    EXPECT_EQ(10, editor.address_indent());
 }
 
 // The print file holds what the printer gets: the left margin and the whole line after it.

@@ -190,7 +190,7 @@ TEST(ScreenWriter, ForceEscapeUnwindsThePendingRequests)
     t.app->run.print_mode = 5;
     t.app->run.read_request = true;
     t.app->run.no_wait = true;
-    t.app->run.link_pending = true;
+    t.app->input.follow_link();
     t.app->screen.force_escape();
     EXPECT_TRUE(t.app->input.cancelled());
     EXPECT_EQ(27, t.app->input.command_code);
@@ -198,7 +198,7 @@ TEST(ScreenWriter, ForceEscapeUnwindsThePendingRequests)
     EXPECT_EQ(0, t.app->run.print_mode);
     EXPECT_FALSE(t.app->run.read_request);
     EXPECT_FALSE(t.app->run.no_wait);
-    EXPECT_FALSE(t.app->run.link_pending);
+    EXPECT_FALSE(t.app->input.following_link());
 }
 
 }  // namespace
