@@ -79,7 +79,6 @@ void RecordStore::enter_database_directory()
 
 void RecordStore::reset_database_state()
 {
-    RunState& run = app_.run;
     anchor_record_ = 1;
     app_.files.set_sound_on(true);
     app_.store_calls.database_left();
