@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "bench_data.h"
-#include "db/database_screens.h"
+#include "db/record_search.h"
 #include "platform/pc_keys.h"
 #include "platform/virtual_host.h"
 
@@ -100,15 +100,15 @@ void write_data_files(platform::DosDrives& drives)
 double time_search(platform::VirtualHost& host, App& app)
 {
     RunState& run = app.run;
-    app.db.search.set_kind(search_kind::all_fields);
+    app.record_search.set_kind(search_kind::all_fields);
     run.search_text = missing_word;
     app.store.set_current_record(0);
     app.store.set_anchor_record(1);
     host.press(platform::key::enter);  // acknowledges " not found!"
     const auto start = Clock::now();
-    app.db.search.next_match(1);
+    app.record_search.next_match(1);
     const double elapsed = seconds_since(start);
-    if (app.db.search.active() || app.store.current_record() != 1) {
+    if (app.record_search.active() || app.store.current_record() != 1) {
         std::fprintf(stderr, "the search did not run through to its end\n");
         std::exit(1);
     }

@@ -13,6 +13,7 @@ App::App(platform::Host& host_services)
       subsystems_(std::make_unique<Subsystems>(static_cast<UiLayer&>(*this),
                                                static_cast<MenuCalls&>(*this))),
       db(subsystems_->db),
+      record_search(subsystems_->db.search),
       editor(subsystems_->editor),
       reader(subsystems_->reader),
       print(subsystems_->print),

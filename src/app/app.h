@@ -25,6 +25,7 @@ namespace torvela {
 
 struct Subsystems;
 class DatabaseScreens;
+class RecordSearch;
 class Editor;
 class Reader;
 class Printing;
@@ -59,6 +60,8 @@ private:
 public:
     // The subsystems, owned by subsystems_.
     DatabaseScreens& db;
+    // The database screens' search, which the main menu's search items use too.
+    RecordSearch& record_search;
     Editor& editor;
     Reader& reader;
     Printing& print;

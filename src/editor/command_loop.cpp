@@ -70,8 +70,7 @@ void Editor::start_editor()
         }
     }
     if (input.choice_code == letter_choice) {
-        letter_from_record = true;
-        build_quick_letter();
+        build_quick_letter(LetterTo::current_record);
         load_chosen_file();
         input.reset_command();
         app_.screen.ask_full_redraw();

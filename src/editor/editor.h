@@ -112,7 +112,10 @@ public:
     void load_file();
     void save_text();
     void open_journal();
-    void build_quick_letter();
+    // The quick letter: addressed to the record the user chooses, or (Alt-F4 on the record
+    // screen) to the current record.
+    enum class LetterTo { chosen_record, current_record };
+    void build_quick_letter(LetterTo address = LetterTo::chosen_record);
     void import_record();
     void print_text();
 
@@ -146,7 +149,6 @@ public:
     std::int16_t block_operation = 0;
 
     // Files and letters.
-    bool letter_from_record = false;
     // Letters: the margin of the address, the load menu's choice (which letters and the
     // journal change), and whether the next load keeps the text (a letter's record came in).
     [[nodiscard]] std::uint16_t address_indent() const { return address_indent_; }

@@ -209,7 +209,7 @@ void Editor::insert_record_slot(std::string_view text)
     insert_codes(from_cp437(text) + TextCode{carriage_return});
 }
 
-void Editor::build_quick_letter()
+void Editor::build_quick_letter(LetterTo address)
 {
     auto& run = app_.run;
     auto& store = app_.store;
@@ -218,7 +218,7 @@ void Editor::build_quick_letter()
         store.close_data_files();
         store.open_data_files();
         app_.screen.ask_redraw();
-        if (letter_from_record) {
+        if (address == LetterTo::current_record) {
             store.read_data_record();
         } else {
             app_.prompt.ask("Address to", 13, prompt_kind::record);
@@ -257,7 +257,6 @@ void Editor::build_quick_letter()
         }
     }
     keep_text_ = true;
-    letter_from_record = false;
 }
 
 void Editor::import_record()

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "db/database_screens.h"
+#include "db/record_search.h"
 #include "editor/editor.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
@@ -143,7 +143,7 @@ TEST_F(MenuHandOver, EscAtASearchItemsWordsReturnsToTheMainMenu)
     EXPECT_FALSE(t.screen_contains("not found")) << t.screen_dump();
     EXPECT_FALSE(t.screen_contains("Search word")) << t.screen_dump();
     EXPECT_TRUE(t.screen_contains("<A> Read the notes")) << t.screen_dump();
-    EXPECT_EQ(search_kind::none, t.app->db.search.kind());
+    EXPECT_EQ(search_kind::none, t.app->record_search.kind());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // and the welcome question; the main loop's pass; exit code 1 without a menu file.
 #include <gtest/gtest.h>
 
-#include "db/database_screens.h"
+#include "db/record_search.h"
 #include "editor/editor.h"
 #include "print/printing.h"
 #include "support/app_fixture.h"
@@ -216,7 +216,7 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
     t.host.press(key::enter);
     t.app->start_up({});
     RunState& run = t.app->run;
-    t.app->db.search.set_kind(search_kind::hypertext);
+    t.app->record_search.set_kind(search_kind::hypertext);
     run.read_request = true;
     t.app->print.restart_page_count();
     t.app->input.follow_link();
@@ -224,7 +224,7 @@ TEST(StartUp, MainLoopPassResetsTheRequestsAndRunsTheMainMenu)
         t.app->main_loop_pass();
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(search_kind::none, t.app->db.search.kind());
+    EXPECT_EQ(search_kind::none, t.app->record_search.kind());
     EXPECT_EQ(0, t.app->print.page_number());
     EXPECT_TRUE(t.screen_contains("Only item")) << t.screen_dump();
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "db/database_screens.h"
 #include "platform/dos_drives.h"
 #include "support/database_builder.h"
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "db/database_screens.h"
 #include "store/record.h"
 #include "support/app_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "db/database_fixture.h"
+#include "db/database_screens.h"
 #include "print/printing.h"
 #include "store/text.h"
 

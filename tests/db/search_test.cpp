@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "db/database_fixture.h"
+#include "db/database_screens.h"
 #include "store/text.h"
 
 namespace torvela {

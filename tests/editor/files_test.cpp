@@ -444,9 +444,8 @@ TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
 {
     auto& run = t.app->run;
     t.app->store.set_current_record(1);
-    editor.letter_from_record = true;
     t.host.press(key::character('n'));  // no form letter
-    editor.build_quick_letter();
+    editor.build_quick_letter(Editor::LetterTo::current_record);
 
     auto& store = t.app->store;
     const std::string indent(33, ' ');
@@ -468,7 +467,6 @@ TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
     EXPECT_NE(std::string::npos, text_of(editor).find(indent + "Letterhead line 1\r"));
     EXPECT_EQ(5, editor.load_choice());
     EXPECT_TRUE(editor.keeps_text());
-    EXPECT_FALSE(editor.letter_from_record);
 }
 
 TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
@@ -485,7 +483,6 @@ TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
     store.read_data_record();
     const std::string offered = store.work.slot[1].str();
     ASSERT_NE(first, offered);
-    editor.letter_from_record = false;
     t.host.type("1").press(key::enter).press(key::character('n'));  // record 1, no form letter
     editor.build_quick_letter();
 

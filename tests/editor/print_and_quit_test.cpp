@@ -244,7 +244,6 @@ TEST_F(WithContactsRun, AltF4BuildsTheLetterForTheRecordOnTheRecordScreen)
     t.app->input.command_code = 4004;
     keys({key::character('n')}).run();
     EXPECT_EQ(0, text_of(editor).rfind(std::string(33, ' ') + "Letterhead line 1\r", 0));
-    EXPECT_FALSE(editor.letter_from_record);
 }
 
 TEST_F(WithContactsRun, QuickLetterFromTheLoadMenuEndsWithTheFormLetter)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "db/database_screens.h"
+#include "db/record_search.h"
 #include "editor/editor.h"
 #include "support/app_fixture.h"
 
@@ -355,7 +355,7 @@ TEST(EditLine, InsertsStoredTexts)
     app.store.settings[3].slot[8] = "Best regards";
     app.run.today = day_code(2026, 12, 23);
     app.run.current_file = "C:\\NOTES.TXT";
-    app.db.search.use_keywords({"ROSES", "GARDEN"}, 2);
+    app.record_search.use_keywords({"ROSES", "GARDEN"}, 2);
     t.host.press(key::alt('n')).press(key::character('/'));
     t.host.press(key::alt('d')).press(key::character('/'));
     t.host.press(key::ctrl_f(3)).press(key::character('/'));
@@ -393,9 +393,10 @@ TEST(EditLine, AltKInsertsNothingWithoutAChosenKeyword)
     for (const AltKCase& c : cases) {
         TestApp t;
         if (c.loaded) {
-            t.app->db.search.use_keywords(c.last == 1 ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{"ROSES", "GARDEN"},
-                                          c.last);
+            t.app->record_search.use_keywords(c.last == 1
+                                                  ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{"ROSES", "GARDEN"},
+                                              c.last);
         }
         t.host.press(key::alt('k')).press(key::enter);
         t.app->line_input.edit_line(edit_mode::field, "a", 1, 5, 30, false, 2);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/database_fixture.h"
+#include "db/record_search.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -331,7 +332,7 @@ TEST(AskRecord, AnActiveSearchMakesTheSearchRepeatable)
 {
     TestApp t;
     open_blank_records(t, 3);
-    t.app->db.search.set_kind(search_kind::marked);
+    t.app->record_search.set_kind(search_kind::marked);
     t.host.press(key::enter);
     t.app->prompt.ask("Mark", 13, 21);
     EXPECT_TRUE(t.app->screen.search_repeatable());
