@@ -53,7 +53,7 @@ void Editor::clear_editor()
     text_end = 1;
     insert_point = 1;
     line_number = 1;
-    resume_row = first_row;
+    resume_row_ = first_row;
     cursor_row = first_row;
     cursor_column = 1;
     block_begin = 0;
@@ -413,11 +413,11 @@ void Editor::refresh_editor()
 void Editor::write_text(platform::TextOutput::Owner owner)
 {
     auto& files = app_.files;
-    write_failed = false;
+    write_failed_ = false;
     write_error = 0;
     auto note_failure = [this] {
-        if (!app_.files.io_ok() && !write_failed) {
-            write_failed = true;
+        if (!app_.files.io_ok() && !write_failed_) {
+            write_failed_ = true;
             write_error = app_.files.last_io_result() != 0 ? app_.files.last_io_result()
                                                            : platform::dos_error::disk_write_error;
         }
@@ -436,8 +436,8 @@ void Editor::write_text(platform::TextOutput::Owner owner)
         }
     }
     if (const auto closed = files.close_output(FileHelpers::Failure::left_to_caller);
-        closed != 0 && !write_failed) {
-        write_failed = true;
+        closed != 0 && !write_failed_) {
+        write_failed_ = true;
         write_error = closed;
     }
     replace_file = false;
@@ -476,7 +476,7 @@ bool Editor::save_editor_on_exit()
     keep_line_in_edit();
     if (text_end > 2) {
         write_temporary_file();
-        if (write_failed) {
+        if (write_failed_) {
             report_write_failure();
             return false;
         }
@@ -507,7 +507,7 @@ std::string Editor::save_on_hangup()
     }
     write_temporary_file();
     app_.files.close_output();
-    if (!write_failed) {
+    if (!write_failed_) {
         return {};
     }
     return "the editor's text is not saved: EDITOR.TMP could not be written (" +

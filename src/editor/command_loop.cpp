@@ -54,7 +54,7 @@ void Editor::start_editor()
     line_input.insert_shown = false;
     app_.screen.ask_full_redraw();
     cursor_column = resume_column;
-    cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);
+    cursor_row = std::clamp<std::int16_t>(resume_row_, first_row, last_row - 1);
     load_choice_ = 0;
 
     const std::string parameter = item_parameter_.str();
@@ -93,7 +93,7 @@ bool Editor::editor_pass()
 
     editor_extract_line(cursor_row);
     buffer_full = false;
-    resume_row = cursor_row;
+    resume_row_ = cursor_row;
     insert_point = next_line_start;
     const std::string line = start_line_edit();
 

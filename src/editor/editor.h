@@ -135,7 +135,6 @@ public:
     std::int16_t cursor_row = 3;
     std::int16_t cursor_column = 1;
     std::int16_t line_number = 1;
-    std::int16_t resume_row = 3;
     std::int16_t line_move = 0;
 
     ShortString<50> document_name = "NOTES.TXT";
@@ -156,12 +155,16 @@ public:
     [[nodiscard]] bool keeps_text() const { return keep_text_; }
 
     // Whether the last write_text failed somewhere.
-    bool write_failed = false;
+    [[nodiscard]] bool write_failed() const { return write_failed_; }
+    // The row the cursor comes back to when the editor starts again.
+    [[nodiscard]] std::int16_t resume_row() const { return resume_row_; }
 
     // The start of the program and a quit dialog answered no put the cursor before the line.
     void reset_cursor_column() { cursor_column = 0; }
 
 private:
+    bool write_failed_ = false;
+    std::int16_t resume_row_ = 3;
     bool keep_text_ = false;
     std::uint16_t address_indent_ = 33;
     int load_choice_ = 0;

@@ -156,7 +156,7 @@ void Editor::save_named()
     write_text();
     // Only a whole text that reached the file takes its name: after a refused write the text
     // is still in the file it came from (if any), and row 1 and the next save go on naming it.
-    if (block_operation == 0 && !write_failed) {
+    if (block_operation == 0 && !write_failed_) {
         document_name = run.current_file;
         if (host_path_of(run.current_file.view()) == cut_file_) {
             cut_file_.clear();  // the file now holds the whole text
@@ -168,7 +168,7 @@ void Editor::save_named()
 // A save that did not reach the file says so, with the file's name.
 void Editor::report_write_failure()
 {
-    if (!write_failed) {
+    if (!write_failed_) {
         return;
     }
     app_.files.record_io_result(write_error);

@@ -42,7 +42,7 @@ TEST_F(EditorFiles, WrittenLinesEndInCrLfWithoutTrailingBlanks)
                   std::string(20, 'b') + "\r\n",
               file("OUT.TXT"));
     EXPECT_FALSE(editor.replace_file);
-    EXPECT_FALSE(editor.write_failed);
+    EXPECT_FALSE(editor.write_failed());
 }
 
 TEST_F(EditorFiles, WriteAppendsToAnExistingFileUnlessReplacing)
@@ -316,7 +316,7 @@ TEST_F(EditorFiles, ASaveWhereNoNewFileCanBeMadeIsRefusedAndTheTextStays)
         editor.document_name = "NOTES.TXT";
         t.app->input.command_code = 19000;
         editor.save_text();
-        return editor.write_failed && text_of(editor) == "SHORT NEW TEXT" &&
+        return editor.write_failed() && text_of(editor) == "SHORT NEW TEXT" &&
                t.screen_contains("NOTES.TXT (I/O Error)");
     });
     fs::permissions(t.host.root(), fs::perms::owner_all);
