@@ -102,13 +102,13 @@ double time_search(platform::VirtualHost& host, App& app)
     RunState& run = app.run;
     app.record_search.set_kind(search_kind::all_fields);
     run.search_text = missing_word;
-    run.current_record = 0;
+    app.store.set_current_record(0);
     app.store.set_anchor_record(1);
     host.press(platform::key::enter);  // acknowledges " not found!"
     const auto start = Clock::now();
     app.record_search.next_match(1);
     const double elapsed = seconds_since(start);
-    if (app.record_search.active() || run.current_record != 1) {
+    if (app.record_search.active() || app.store.current_record() != 1) {
         std::fprintf(stderr, "the search did not run through to its end\n");
         std::exit(1);
     }

@@ -433,7 +433,7 @@ void MainMenu::act_on_choice(const ItemHandOver& hand_over)
     case 'P': input.command_code = command::print_file; break;
     case command::f3:
         if (input.key_code != 3) {
-            request_record_screen(record_mode::view, app_.run.current_record);
+            request_record_screen(record_mode::view, app_.store.current_record());
         }
         break;
     case command::f4: editor_.run_editor(hand_over.editor_parameter.view()); break;

@@ -79,12 +79,11 @@ void RecordStore::enter_database_directory()
 
 void RecordStore::reset_database_state()
 {
-    RunState& run = app_.run;
     anchor_record_ = 1;
     app_.files.set_sound_on(true);
     app_.store_calls.database_left();
     clear_record();
-    run.current_record = 1;
+    current_record_ = 1;
     menu_file.close();
     if (journal_.active()) {
         // A change still open when its database is left did not end: it is undone.

@@ -152,7 +152,7 @@ void RecordStore::read_data_record()
         return;
     }
     StoredRecord read;
-    app_.files.record_io_result(data_file.read(app_.run.current_record, read.bytes.data()));
+    app_.files.record_io_result(data_file.read(current_record_, read.bytes.data()));
     check_io();
     if (app_.files.io_ok()) {
         stored = read;

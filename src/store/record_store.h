@@ -99,6 +99,11 @@ public:
     // header holds it).
     void count_new_record() { record_count_ = static_cast<std::uint16_t>(record_count_ + 1); }
 
+    // The record the screens show and the record commands act on; record 1 of a database just
+    // opened. The record choosers leave the record chosen here.
+    [[nodiscard]] std::uint16_t current_record() const { return current_record_; }
+    void set_current_record(std::uint16_t n) { current_record_ = n; }
+
     // The record the screens go back to after a search that runs out, an edit left with Esc
     // or the records drawn for a list page; record 1 of a database just opened.
     [[nodiscard]] std::uint16_t anchor_record() const { return anchor_record_; }
@@ -184,6 +189,7 @@ private:
     StoreLayer& app_;
     std::uint16_t record_count_ = 0;
     std::uint16_t anchor_record_ = 0;
+    std::uint16_t current_record_ = 1;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
     std::uint32_t databases_opened_ = 0;
     // Guards the writes to the data and line files of the open database.

@@ -181,7 +181,7 @@ void Utilities::exit_menu()
                 app_.run.target_path = entry.name;
                 change_database();
                 app_.store.open_data_files();
-                app_.run.current_record = entry.record_position;
+                app_.store.set_current_record(entry.record_position);
                 break;
             }
         }
@@ -224,7 +224,7 @@ void Utilities::remember_database_left()
     list[1].heading = app_.store.settings_stored[0].field(1).substr(0, 20);
     list[1].menu_position = app_.store.page_start;
     // An entry is marked as used by its record position, which is never 0 for a database left.
-    list[1].record_position = std::max<std::uint16_t>(app_.run.current_record, 1);
+    list[1].record_position = std::max<std::uint16_t>(app_.store.current_record(), 1);
 }
 
 // The database stays: the reason is shown and the change ends.

@@ -150,7 +150,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ(11, store.settings[0].link);
     EXPECT_EQ(3, store.menu_page_items);
     EXPECT_EQ(1, store.anchor_record());
-    EXPECT_EQ(1, run.current_record);
+    EXPECT_EQ(1, store.current_record());
     EXPECT_TRUE(t.app->files.sound_on());
 }
 
@@ -258,7 +258,7 @@ TEST_F(Store, RandomBytesNeverCrashTheStore)
         s.show_menu_page(static_cast<std::int16_t>(random()));
         s.open_data_files();
         for (int i = 0; i < 30 && s.data_files_open; ++i) {
-            app.app->run.current_record = static_cast<std::uint16_t>(random() % 40);
+            app.app->store.set_current_record(static_cast<std::uint16_t>(random() % 40));
             s.read_data_record();
             s.load_lines();
         }
@@ -312,7 +312,7 @@ TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
     ASSERT_TRUE(store.data_files_open);
     EXPECT_EQ(2, store.record_count());
     EXPECT_EQ(2, store.last_line_number);
-    run.current_record = 1;
+    store.set_current_record(1);
     store.read_data_record();
     EXPECT_EQ("Ann", store.work.slot[1]);
     EXPECT_TRUE(store.work.has_lines);
@@ -320,7 +320,7 @@ TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
     EXPECT_EQ("one", store.work.slot[10]);
     EXPECT_EQ("two", store.work.slot[11]);
     EXPECT_EQ(11, store.last_line_slot);
-    run.current_record = 2;
+    store.set_current_record(2);
     store.read_data_record();
     EXPECT_EQ("Bob", store.work.slot[1]);
     EXPECT_FALSE(store.work.has_lines);
@@ -364,7 +364,7 @@ TEST_F(Store, HeaderCountingMoreRecordsThanTheFileHoldsReadsEmptyRecords)
     store.open_data_files();
     EXPECT_EQ(900, store.record_count());
     for (const std::uint16_t n : {std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{899}}) {
-        run.current_record = n;
+        store.set_current_record(n);
         store.read_data_record();
         EXPECT_FALSE(t.app->files.io_ok()) << n;
         EXPECT_TRUE(store.work.slot[1].empty()) << "a truncated record reads as empty: " << n;
@@ -407,7 +407,7 @@ std::string line_section(int n, int next, const std::string& text)
 void load_record_1(TestApp& t)
 {
     t.app->store.open_data_files();
-    t.app->run.current_record = 1;
+    t.app->store.set_current_record(1);
     t.app->store.read_data_record();
     t.app->store.load_lines();
 }
@@ -470,7 +470,7 @@ TEST_F(Store, SaveLinesCompactsTheFilledLinesIntoAChain)
     build(small_database);
     open();
     store.open_data_files();
-    run.current_record = 2;
+    store.set_current_record(2);
     store.read_data_record();
     store.load_lines();
     store.work.slot[10] = "first";
@@ -501,7 +501,7 @@ TEST_F(Store, SaveLinesHandsOutNumbersAfterTheHeader)
     build("[database]\nname = TORVELA\n[record]\nfield1 = New\n[lines]\nlast = 57\n");
     open();
     store.open_data_files();
-    run.current_record = 1;
+    store.set_current_record(1);
     store.read_data_record();
     store.load_lines();
     store.work.slot[10] = "a";
