@@ -252,7 +252,7 @@ void Editor::draw_frame()
         "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
         "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");
     app_.screen.full_redraw_done();
-    rows_stale = true;
+    rows_stale_ = true;
     // The rule covers the Insert/Overwrite indicator: have the line input draw it again.
     app_.line_input.insert_shown = !app_.line_input.insert_mode;
 }
@@ -265,13 +265,13 @@ void Editor::move_for_refresh()
         }
         line_starts[last_row] = line_starts[23];
     };
-    if (line_move < 0) {
-        if (cursor_row + line_move >= first_row) {
-            cursor_row = static_cast<std::int16_t>(cursor_row + line_move);
-            line_number = static_cast<std::int16_t>(line_number + line_move);
-            line_move = 0;
+    if (line_move_ < 0) {
+        if (cursor_row + line_move_ >= first_row) {
+            cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
+            line_number = static_cast<std::int16_t>(line_number + line_move_);
+            line_move_ = 0;
         } else {
-            while (line_move < 0 && line_starts[first_row] > 1) {
+            while (line_move_ < 0 && line_starts[first_row] > 1) {
                 std::uint16_t p =
                     static_cast<std::uint16_t>(std::max(1, line_starts[first_row] - 2));
                 while (p > 1 && at(p) != carriage_return) {
@@ -279,30 +279,30 @@ void Editor::move_for_refresh()
                 }
                 line_starts[first_row] =
                     p > 1 ? static_cast<std::uint16_t>(p + 1) : std::uint16_t{1};
-                rows_stale = true;
-                ++line_move;
+                rows_stale_ = true;
+                ++line_move_;
                 --line_number;
             }
         }
     }
-    if (line_move > 0) {
-        if (cursor_row + line_move <= last_row) {
-            cursor_row = static_cast<std::int16_t>(cursor_row + line_move);
-            line_number = static_cast<std::int16_t>(line_number + line_move);
-            line_move = 0;
+    if (line_move_ > 0) {
+        if (cursor_row + line_move_ <= last_row) {
+            cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
+            line_number = static_cast<std::int16_t>(line_number + line_move_);
+            line_move_ = 0;
         } else {
-            while (line_move > 0 && line_starts[last_row] < text_end) {
+            while (line_move_ > 0 && line_starts[last_row] < text_end) {
                 editor_extract_line(last_row);
                 line_starts[23] = next_line_start;
                 shift_rows_up();
-                --line_move;
+                --line_move_;
                 ++line_number;
             }
-            rows_stale = true;
+            rows_stale_ = true;
         }
     }
     if (cursor_row >= last_row) {
-        rows_stale = true;
+        rows_stale_ = true;
         --cursor_row;
         shift_rows_up();
     }
@@ -310,17 +310,17 @@ void Editor::move_for_refresh()
     // alone, a move that cannot scroll is dropped.
     const auto& input = app_.input;
     if (input.up_pressed == input.down_pressed) {
-        while (line_move < 0 && cursor_row > first_row) {
+        while (line_move_ < 0 && cursor_row > first_row) {
             --cursor_row;
             --line_number;
-            ++line_move;
+            ++line_move_;
         }
-        while (line_move > 0 && cursor_row < last_row &&
+        while (line_move_ > 0 && cursor_row < last_row &&
                line_starts[static_cast<std::size_t>(cursor_row + 1)] >
                    line_starts[static_cast<std::size_t>(cursor_row)]) {
             ++cursor_row;
             ++line_number;
-            --line_move;
+            --line_move_;
         }
     }
 }
@@ -392,7 +392,7 @@ void Editor::refresh_editor()
     if (!buffer_full) {
         move_for_refresh();
     }
-    line_move = 0;
+    line_move_ = 0;
     if (cursor_row < first_row) {
         cursor_row = first_row;
         app_.files.beep();
@@ -401,16 +401,16 @@ void Editor::refresh_editor()
         cursor_row = last_row;
     }
     int first = cursor_row - 1;
-    if (rows_stale || first < first_row) {
+    if (rows_stale_ || first < first_row) {
         first = first_row;
     }
     draw_rows(first);
-    rows_stale = false;
+    rows_stale_ = false;
     recount_line_number();
     show_status();
 }
 
-void Editor::write_text(platform::TextOutput::Owner owner)
+void Editor::write_text(platform::TextOutput::Owner owner, Write mode)
 {
     auto& files = app_.files;
     write_failed_ = false;
@@ -424,7 +424,7 @@ void Editor::write_text(platform::TextOutput::Owner owner)
     };
     // A replaced file keeps its old contents until the new text is wholly on disk.
     files.output_file_name = app_.run.current_file;
-    files.open_output(replace_file, owner);
+    files.open_output(mode == Write::replace, owner);
     note_failure();
     while (next_line_start < text_end) {
         line_starts[0] = next_line_start;
@@ -440,7 +440,6 @@ void Editor::write_text(platform::TextOutput::Owner owner)
         write_failed_ = true;
         write_error = closed;
     }
-    replace_file = false;
     at_text_end_ = false;
 }
 
@@ -467,8 +466,7 @@ void Editor::write_temporary_file()
     app_.run.current_file = "EDITOR.TMP";
     next_line_start = 1;
     block_operation = 0;  // the whole text, never a block
-    replace_file = true;
-    write_text(platform::TextOutput::Owner::program);
+    write_text(platform::TextOutput::Owner::program, Write::replace);
 }
 
 bool Editor::save_editor_on_exit()

@@ -76,7 +76,7 @@ void Editor::start_editor()
         app_.screen.ask_full_redraw();
     } else {
         line_input.backspace_at_start = false;
-        line_move = 0;
+        line_move_ = 0;
         input.extended_key = false;
     }
 }
@@ -139,7 +139,7 @@ bool Editor::editor_pass()
         }
     }
 
-    rows_stale = true;
+    rows_stale_ = true;
     app_.screen.last_frame_colour = app_.screen.colour[1];
     if (app_.input.cancelled()) {
         resume_column = cursor_column;
@@ -299,7 +299,7 @@ void Editor::request_movement()
     const auto row =
         static_cast<std::size_t>(std::clamp<std::int16_t>(cursor_row, first_row, last_row));
     if (input.up_pressed) {
-        line_move = -1;
+        line_move_ = -1;
     }
     if (input.down_pressed) {
         // A next line exists when the cursor's line ends before the end of the text; taken
@@ -308,16 +308,16 @@ void Editor::request_movement()
         const bool end_of_file = at_text_end_;
         editor_extract_line(static_cast<int>(row));
         if (next_line_start > line_starts[row]) {
-            line_move = 1;
+            line_move_ = 1;
         }
         next_line_start = keep;
         at_text_end_ = end_of_file;
     }
     if (input.page_up_pressed) {
-        line_move = -20;
+        line_move_ = -20;
     }
     if (input.page_down_pressed) {
-        line_move = 20;
+        line_move_ = 20;
     }
 }
 

@@ -118,11 +118,11 @@ void Editor::save_named()
     if (app_.input.cancelled() || !is_filled(run.current_file.view())) {
         return;
     }
+    Write mode = Write::append;
     if (app_.files.file_exists(run.current_file.view())) {
         if (replace_command) {
-            replace_file = true;
+            mode = Write::replace;
             if (!cut_file_may_be_replaced()) {
-                replace_file = false;
                 return;
             }
         } else {
@@ -139,9 +139,8 @@ void Editor::save_named()
                 save_named();
                 return;
             }
-            replace_file = choice == 2;
-            if (replace_file && !cut_file_may_be_replaced()) {
-                replace_file = false;
+            mode = choice == 2 ? Write::replace : Write::append;
+            if (mode == Write::replace && !cut_file_may_be_replaced()) {
                 return;
             }
         }
@@ -153,7 +152,7 @@ void Editor::save_named()
     if (block_operation != 0) {
         next_line_start = block_begin;
     }
-    write_text();
+    write_text(platform::TextOutput::Owner::user, mode);
     // Only a whole text that reached the file takes its name: after a refused write the text
     // is still in the file it came from (if any), and row 1 and the next save go on naming it.
     if (block_operation == 0 && !write_failed_) {

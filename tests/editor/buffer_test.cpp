@@ -134,7 +134,7 @@ TEST_F(EditorScreen, LineFiftySixShowsAsPageTwoLineOne)
 {
     editor.insert_text(numbered_lines(60));
     refresh();
-    editor.line_move = 55;  // a move asked for by a command
+    editor.ask_line_move(55);  // a move asked for by a command
     editor.refresh_editor();
     EXPECT_EQ(56, editor.line_number);
     EXPECT_EQ("Page: 2 ", t.row_text(1, 34, 41));
@@ -146,7 +146,7 @@ TEST_F(EditorScreen, PageLengthBelowOneCountsAsOne)
     t.app->print.page_length = 0;
     editor.insert_text(numbered_lines(5));
     refresh();
-    editor.line_move = 3;
+    editor.ask_line_move(3);
     editor.refresh_editor();
     EXPECT_EQ("Page: 4 ", t.row_text(1, 34, 41));
     EXPECT_EQ("Line: 1  ", t.row_text(1, 44, 52));
@@ -157,7 +157,7 @@ TEST_F(EditorScreen, MovingDownFromRowTwentyOneScrollsByOneRow)
     editor.insert_text(numbered_lines(30));
     refresh();
     editor.cursor_row = 21;
-    editor.line_move = 1;
+    editor.ask_line_move(1);
     t.app->input.down_pressed = true;
     editor.refresh_editor();
     EXPECT_EQ(21, editor.cursor_row);
@@ -170,7 +170,7 @@ TEST_F(EditorScreen, UpOnTheTopRowAtTheStartStaysWithoutABeep)
 {
     editor.insert_text(numbered_lines(5));
     refresh();
-    editor.line_move = -1;
+    editor.ask_line_move(-1);
     t.app->input.up_pressed = true;
     editor.refresh_editor();
     EXPECT_EQ(3, editor.cursor_row);
@@ -183,7 +183,7 @@ TEST_F(EditorScreen, PageUpNearTheTopMovesTheCursorToTheTopRow)
     editor.insert_text(numbered_lines(30));
     refresh();
     editor.cursor_row = 8;
-    editor.line_move = -20;
+    editor.ask_line_move(-20);
     editor.refresh_editor();
     EXPECT_EQ(3, editor.cursor_row);
     EXPECT_EQ(1, editor.line_number);
@@ -194,10 +194,10 @@ TEST_F(EditorScreen, ScrollingUpOverALongLineKeepsTheLineNumberTrue)
     // Line 1 fills two rows; then 30 short lines.
     editor.insert_text(std::string(100, 'a') + "\r" + numbered_lines(30));
     refresh();
-    editor.line_move = 25;
+    editor.ask_line_move(25);
     editor.refresh_editor();
     const int down = editor.line_number;
-    editor.line_move = -25;
+    editor.ask_line_move(-25);
     editor.refresh_editor();
     EXPECT_EQ(1, editor.line_starts[3]);
     EXPECT_EQ(1, editor.line_number) << "was " << down << " after the way down";
@@ -223,7 +223,7 @@ TEST_F(EditorScreen, RowsBelowAShortenedTextAreBlanked)
     editor.insert_text(numbered_lines(4));
     refresh();
     editor.delete_range(editor.line_starts[6], editor.line_starts[7]);
-    editor.rows_stale = true;
+    editor.ask_rows_redrawn();
     editor.refresh_editor();
     EXPECT_EQ("line 3", trimmed_row(5));
     EXPECT_EQ("", trimmed_row(6));

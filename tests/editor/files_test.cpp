@@ -28,8 +28,8 @@ struct EditorFiles : testing::EditorTest {
     {
         t.app->run.current_file = name;
         editor.next_line_start = 1;
-        editor.replace_file = replace;
-        editor.write_text();
+        editor.write_text(platform::TextOutput::Owner::user,
+                          replace ? Editor::Write::replace : Editor::Write::append);
     }
 };
 
@@ -41,7 +41,6 @@ TEST_F(EditorFiles, WrittenLinesEndInCrLfWithoutTrailingBlanks)
     EXPECT_EQ("first line\r\n\r\ntab at end\t\r\n" + std::string(80, 'a') + "\r\n" +
                   std::string(20, 'b') + "\r\n",
               file("OUT.TXT"));
-    EXPECT_FALSE(editor.replace_file);
     EXPECT_FALSE(editor.write_failed());
 }
 
