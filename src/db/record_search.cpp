@@ -86,9 +86,9 @@ void RecordSearch::load_keywords()
     for (auto& entry : keywords_) {
         entry.clear();
     }
-    keywords_file_ = app_.store.keyword_file_name;
+    keywords_file_ = app_.store.keyword_file_name();
     keywords_database_ = app_.store.databases_opened();
-    run.current_file = app_.store.keyword_file_name;
+    run.current_file = app_.store.keyword_file_name();
     if (files.file_exists(run.current_file.view())) {
         files.open_text_input();
         if (app_.files.io_ok()) {
@@ -126,7 +126,7 @@ void RecordSearch::use_keywords(const std::vector<std::string>& words, std::uint
         ++keyword_count_;
     }
     keywords_[keyword_count_] = choose_your_own;
-    keywords_file_ = app_.store.keyword_file_name;
+    keywords_file_ = app_.store.keyword_file_name();
     keywords_database_ = app_.store.databases_opened();
     last_keyword_ = std::clamp<std::uint16_t>(chosen, 1, keyword_count_);
 }
@@ -134,7 +134,7 @@ void RecordSearch::use_keywords(const std::vector<std::string>& words, std::uint
 bool RecordSearch::keywords_read() const
 {
     return keywords_database_ == app_.store.databases_opened() &&
-           keywords_file_ == app_.store.keyword_file_name;
+           keywords_file_ == app_.store.keyword_file_name();
 }
 
 std::string_view RecordSearch::keyword(std::uint16_t n) const

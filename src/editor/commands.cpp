@@ -328,7 +328,7 @@ void Editor::set_right_margin()
         store.menu_file.is_open()
             ? store.menu_file.replace_record(9, store.settings_stored[9].bytes.data())
             : platform::dos_error::file_not_open);
-    store.report_io_error(store.menu_file_name.view());
+    store.report_io_error(store.menu_file_name().view());
 }
 
 void Editor::go_to_bottom()

@@ -36,7 +36,7 @@ void RecordStore::read_current_directory()
 
 void RecordStore::enter_current_directory()
 {
-    last_directory_result = app_.host.drives().change_directory(app_.run.current_directory.view());
+    last_directory_result_ = app_.host.drives().change_directory(app_.run.current_directory.view());
 }
 
 std::string RecordStore::host_directory_text(std::string_view dos_directory)
@@ -95,12 +95,12 @@ void RecordStore::reset_database_state()
 
 void RecordStore::name_database_files()
 {
-    base_name = base_of(database_name.view());
-    database_name = base_name.str() + ".MDF";
-    menu_file_name = database_name;
-    line_file_name = base_name.str() + ".LIN";
-    keyword_file_name = base_name.str() + ".KEY";
-    data_file_name = base_name.str() + ".DTA";
+    base_name_ = base_of(database_name.view());
+    database_name = base_name_.str() + ".MDF";
+    menu_file_name_ = database_name;
+    line_file_name_ = base_name_.str() + ".LIN";
+    keyword_file_name_ = base_name_.str() + ".KEY";
+    data_file_name_ = base_name_.str() + ".DTA";
 }
 
 void RecordStore::load_settings()
@@ -148,7 +148,7 @@ bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
     }
     const std::string journal = platform::journal_path_for(data_host_path);
     if (read_only_) {
-        const std::string refused = "the database " + host_directory_text(menu_file_name.view()) +
+        const std::string refused = "the database " + host_directory_text(menu_file_name_.view()) +
                                     " cannot be written and holds the journal " + journal +
                                     " of a change that did not end";
         // At start this ends the program, before anything is typed; later it is said, once.
@@ -156,7 +156,7 @@ bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
             throw platform::ProgramExit(1, refused);
         }
         // The row has room for the file names only: the journal is beside the menu file.
-        const std::string_view menu = menu_file_name.view();
+        const std::string_view menu = menu_file_name_.view();
         app_.store_calls.show_io_error(std::string(menu.substr(menu.rfind('\\') + 1)) +
                                            " cannot be written, journal " +
                                            std::filesystem::path(journal).filename().string(),
@@ -174,7 +174,7 @@ bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
 
 bool RecordStore::lock_database()
 {
-    const auto data = app_.host.drives().existing_host_path(data_file_name.view());
+    const auto data = app_.host.drives().existing_host_path(data_file_name_.view());
     if (!data) {
         database_lock.release();  // a database without records has nothing to guard
         return true;
@@ -226,7 +226,7 @@ std::uint16_t RecordStore::menu_file_result(std::string_view name)
 void RecordStore::open_database()
 {
     RunState& run = app_.run;
-    const std::string previous = menu_file_name.str();
+    const std::string previous = menu_file_name_.str();
     ++databases_opened_;
     bool trying_fallback = false;
     for (;;) {
@@ -234,13 +234,13 @@ void RecordStore::open_database()
         reset_database_state();
         name_database_files();
         app_.files.record_io_result(
-            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size));
+            menu_file.open(app_.host.drives(), menu_file_name_.view(), stored_record_size));
         const std::uint16_t failure = app_.files.last_io_result();
         app_.files.record_io_result(0);
         if (failure == platform::dos_error::none) {
             break;
         }
-        const std::string_view path = menu_file_name.view();
+        const std::string_view path = menu_file_name_.view();
         const std::size_t slash = path.rfind('\\');
         const std::string file(path.substr(slash + 1));
         // The directory the menu file was looked for in: the database's own, or the working
@@ -273,7 +273,7 @@ void RecordStore::open_database()
 
     const bool locked = lock_database();
     if (!locked) {
-        const std::string in_use = "the database " + host_directory_text(menu_file_name.view()) +
+        const std::string in_use = "the database " + host_directory_text(menu_file_name_.view()) +
                                    " is in use by another program";
         // Only at start, before anything is typed, does this end the program. Later it is said,
         // and the program goes on with the files it has.
@@ -285,16 +285,16 @@ void RecordStore::open_database()
     // A writer that replaced the set whole between the open above and the lock has ended by
     // now: the settings are read from the menu file that the name holds once the set is ours.
     if (const std::uint16_t failure =
-            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size);
+            menu_file.open(app_.host.drives(), menu_file_name_.view(), stored_record_size);
         failure != platform::dos_error::none) {
         throw platform::ProgramExit(
-            1, "the menu file " + host_directory_text(menu_file_name.view()) +
+            1, "the menu file " + host_directory_text(menu_file_name_.view()) +
                    " cannot be opened (DOS error " + std::to_string(failure) + ")");
     }
     {
         platform::DosDrives& drives = app_.host.drives();
-        const auto data = drives.existing_host_path(data_file_name.view());
-        const auto lines = drives.existing_host_path(line_file_name.view());
+        const auto data = drives.existing_host_path(data_file_name_.view());
+        const auto lines = drives.existing_host_path(line_file_name_.view());
         const std::string menu = menu_file.host_path();
         read_only_ = !database_writable({menu, data.value_or(""), lines.value_or("")},
                                         std::filesystem::path(menu).parent_path().string());

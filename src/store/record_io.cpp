@@ -24,15 +24,15 @@ void RecordStore::check_io()
     // Reading the result clears it, as DOS programs read their I/O result once.
     app_.files.set_io_ok(app_.files.last_io_result() == platform::dos_error::none);
     app_.files.record_io_result(platform::dos_error::none);
-    error_suffix.clear();
+    error_suffix_.clear();
 }
 
 void RecordStore::report_io_error(std::string_view name)
 {
     app_.files.set_io_ok(false);
-    error_suffix = " (I/O Error)";
+    error_suffix_ = " (I/O Error)";
     if (app_.files.last_io_result() == platform::dos_error::file_not_found) {
-        error_suffix = " not found";
+        error_suffix_ = " not found";
     }
     if (app_.files.last_io_result() == platform::dos_error::none) {
         app_.files.set_io_ok(true);
@@ -40,7 +40,7 @@ void RecordStore::report_io_error(std::string_view name)
     app_.files.record_io_result(platform::dos_error::none);
     if (!app_.files.io_ok()) {
         if (is_filled(name)) {
-            app_.store_calls.show_io_error(std::string(name) + error_suffix.str(), 21);
+            app_.store_calls.show_io_error(std::string(name) + error_suffix_.str(), 21);
         }
         app_.store_calls.io_error_reported();
     }
@@ -54,18 +54,18 @@ void RecordStore::open_data_files()
     check_io();
     record_count_ = 0;
     platform::DosDrives& drives = app_.host.drives();
-    app_.files.record_io_result(data_file.open(drives, data_file_name.view(), stored_record_size));
-    report_io_error(data_file_name.view());
+    app_.files.record_io_result(data_file.open(drives, data_file_name_.view(), stored_record_size));
+    report_io_error(data_file_name_.view());
     if (!app_.files.io_ok()) {
         return;
     }
-    app_.files.record_io_result(line_file.open(drives, line_file_name.view(), line_record_size));
-    report_io_error(line_file_name.view());
+    app_.files.record_io_result(line_file.open(drives, line_file_name_.view(), line_record_size));
+    report_io_error(line_file_name_.view());
     if (!app_.files.io_ok()) {
         return;
     }
     read_data_header();
-    last_line_number = read_line_header().next;
+    last_line_number_ = read_line_header().next;
     data_files_open = true;
     write_failed = false;
     // The files may be opened again inside a change (to read the count afresh): the change
@@ -92,7 +92,7 @@ void RecordStore::read_data_header()
     if (app_.files.last_io_result() != platform::dos_error::none) {
         // A header that cannot be read counts no records.
         record_count_ = 0;
-        report_io_error(data_file_name.view());
+        report_io_error(data_file_name_.view());
         return;
     }
     check_io();
@@ -123,7 +123,7 @@ LineRecord RecordStore::read_line_header()
     app_.files.record_io_result(line_file.read(0, bytes.data()));
     if (app_.files.last_io_result() != platform::dos_error::none) {
         line_header_bytes_.fill(0);
-        report_io_error(line_file_name.view());
+        report_io_error(line_file_name_.view());
         return {};
     }
     check_io();
@@ -258,7 +258,7 @@ void RecordStore::load_lines()
 
 void RecordStore::load_lines_from(const LineReader& read)
 {
-    last_line_slot = 0;
+    last_line_slot_ = 0;
     line_record_numbers.fill(0);
     if (!work.has_lines) {
         return;
@@ -286,7 +286,7 @@ void RecordStore::load_lines_from(const LineReader& read)
         }
         ++s;
     } while (app_.files.io_ok() && s != 20 && work.link != 0);
-    last_line_slot = static_cast<int>(s) - 1;
+    last_line_slot_ = static_cast<int>(s) - 1;
 }
 
 int RecordStore::compact_lines()
@@ -320,14 +320,14 @@ void RecordStore::end_change(bool failed)
     }
     if (failed) {
         if (journal_.roll_back() != 0) {
-            app_.store_calls.show_io_error(line_file_name.str() + " (I/O Error)", 21);
+            app_.store_calls.show_io_error(line_file_name_.str() + " (I/O Error)", 21);
         }
         return;
     }
     if (journal_.commit() != 0) {
         // The change could not be made durable and is put back.
         write_failed = true;
-        app_.store_calls.show_io_error(data_file_name.str() + " (I/O Error)", 21);
+        app_.store_calls.show_io_error(data_file_name_.str() + " (I/O Error)", 21);
     }
 }
 
@@ -344,7 +344,7 @@ bool RecordStore::refuse_when_read_only()
 
 HeldRecord RecordStore::hold_record(std::uint16_t number) const
 {
-    return HeldRecord{number, stored, work, line_record_numbers, last_line_slot};
+    return HeldRecord{number, stored, work, line_record_numbers, last_line_slot_};
 }
 
 void RecordStore::take_back(const HeldRecord& record)
@@ -352,7 +352,7 @@ void RecordStore::take_back(const HeldRecord& record)
     stored = record.stored;
     work = record.work;
     line_record_numbers = record.line_numbers;
-    last_line_slot = record.last_line_slot;
+    last_line_slot_ = record.last_line_slot;
     record_count_ = std::max(record_count_, record.number);
 }
 
@@ -424,7 +424,7 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
         }
         if (write_failed) {
             // The record keeps the lines it had on disk; the change is reported, not saved.
-            report_io_error(line_file_name.view());
+            report_io_error(line_file_name_.view());
             return;
         }
         const bool header_short = header.next < next_free - 1;
@@ -436,12 +436,12 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
             app_.files.record_io_result(line_file.write(0, bytes.data()));
             if (app_.files.last_io_result() == platform::dos_error::none) {
                 line_header_bytes_ = bytes;
-                last_line_number = header.next;
+                last_line_number_ = header.next;
             } else {
                 // The save is one change: without its header it is not made at all, and the
                 // journal puts back the lines already written.
                 write_failed = true;
-                report_io_error(line_file_name.view());
+                report_io_error(line_file_name_.view());
                 return;
             }
         }

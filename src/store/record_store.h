@@ -75,8 +75,7 @@ public:
     // As read_data_record, for a record whose bytes have already been read from the data file.
     void take_data_record(const std::uint8_t* bytes);
     void write_data_record(std::uint16_t n);
-    // Says the record cannot be added or modified and ends the adding; the caller unwinds.
-    // "This Record cannot be ADDED!" (or MODIFIED!), and Esc.
+    // Says "This Record cannot be ADDED!" (or MODIFIED!); the caller unwinds and ends the adding.
     void report_refused(bool adding);
     void read_menu_record(std::uint16_t n);
     void clear_menu_page();
@@ -125,6 +124,16 @@ public:
     // Shows "The database is read-only." and returns true when it is.
     bool refuse_when_read_only();
 
+    // The names of the database's files, as open_database made them from database_name.
+    [[nodiscard]] const ShortString<50>& menu_file_name() const { return menu_file_name_; }
+    [[nodiscard]] const ShortString<50>& data_file_name() const { return data_file_name_; }
+    [[nodiscard]] const ShortString<50>& line_file_name() const { return line_file_name_; }
+    [[nodiscard]] const ShortString<50>& keyword_file_name() const { return keyword_file_name_; }
+    // The LineRecord number the next new line takes, and the slot of the last extra line that
+    // the record in the buffers holds in LineRecords.
+    [[nodiscard]] std::uint16_t last_line_number() const { return last_line_number_; }
+    [[nodiscard]] int last_line_slot() const { return last_line_slot_; }
+
     WorkRecord work;
     StoredRecord stored;
     FieldMap field_map;
@@ -133,11 +142,6 @@ public:
     std::array<WorkRecord, 11> settings{};
 
     ShortString<50> database_name = "TORVELA";
-    ShortString<50> base_name;
-    ShortString<50> menu_file_name;
-    ShortString<50> data_file_name;
-    ShortString<50> line_file_name;
-    ShortString<50> keyword_file_name;
     bool data_files_open = false;
     bool write_failed = false;
     bool reloading = false;  // the main menu is reloading after the configuration program
@@ -146,11 +150,8 @@ public:
     void request_reload() { reload_requested_ = true; }
     // Whether a reload was asked for; the request is cleared by asking.
     [[nodiscard]] bool take_reload_request() { return std::exchange(reload_requested_, false); }
-    ShortString<50> error_suffix;
-    std::uint16_t last_line_number = 0;
     std::array<std::uint16_t, 12> line_record_numbers{};  // entries 1 to 11
-    int last_line_slot = 0;
-    std::array<StoredRecord, 11> menu_page{};  // entries 1 to 10
+    std::array<StoredRecord, 11> menu_page{};             // entries 1 to 10
     int menu_page_items = 0;
     std::uint16_t page_start = 11;
 
@@ -159,10 +160,18 @@ public:
     platform::FileLock database_lock;
     platform::RecordFile data_file;
     platform::RecordFile line_file;
-    // The DOS result of the last change to the current directory.
-    std::uint16_t last_directory_result = 0;
 
 private:
+    ShortString<50> base_name_;
+    ShortString<50> error_suffix_;
+    // The DOS result of the last change to the current directory.
+    std::uint16_t last_directory_result_ = 0;
+    int last_line_slot_ = 0;
+    std::uint16_t last_line_number_ = 0;
+    ShortString<50> menu_file_name_;
+    ShortString<50> data_file_name_;
+    ShortString<50> line_file_name_;
+    ShortString<50> keyword_file_name_;
     void decode_words();
     void enter_database_directory();
     void reset_database_state();

@@ -209,7 +209,7 @@ void Utilities::edit_function_key_text(int n)
     // not reach it is reported.
     app_.files.record_io_result(
         app_.store.menu_file.replace_record(static_cast<std::uint32_t>(n), stored.bytes.data()));
-    app_.store.report_io_error(app_.store.menu_file_name.view());
+    app_.store.report_io_error(app_.store.menu_file_name().view());
 }
 
 void Utilities::remember_database_left()

@@ -94,9 +94,9 @@ TEST_F(Store, BareNameIsOpenedInTheCurrentDirectory)
     run.current_directory = "C:\\WORK";
     open("torvela");
     EXPECT_EQ("C:\\WORK\\TORVELA.MDF", store.database_name);
-    EXPECT_EQ("C:\\WORK\\TORVELA.DTA", store.data_file_name);
-    EXPECT_EQ("C:\\WORK\\TORVELA.LIN", store.line_file_name);
-    EXPECT_EQ("C:\\WORK\\TORVELA.KEY", store.keyword_file_name);
+    EXPECT_EQ("C:\\WORK\\TORVELA.DTA", store.data_file_name());
+    EXPECT_EQ("C:\\WORK\\TORVELA.LIN", store.line_file_name());
+    EXPECT_EQ("C:\\WORK\\TORVELA.KEY", store.keyword_file_name());
     EXPECT_EQ("C:\\WORK", run.current_directory);
     EXPECT_EQ("C:\\WORK", run.home_directory);
 }
@@ -107,7 +107,7 @@ TEST_F(Store, FullPathMakesItsDirectoryTheWorkingDirectory)
     fs::rename(host("SETS/TORVELA.MDF"), host("SETS/BOOKS.MDF"));
     open("C:\\SETS\\BOOKS.MDF");
     EXPECT_EQ("C:\\SETS\\BOOKS.MDF", store.database_name);
-    EXPECT_EQ("C:\\SETS\\BOOKS.DTA", store.data_file_name);
+    EXPECT_EQ("C:\\SETS\\BOOKS.DTA", store.data_file_name());
     EXPECT_EQ("C:\\SETS", run.current_directory);
     EXPECT_EQ("C:\\SETS", t.host.drives().current_directory());
     EXPECT_EQ("C:\\SETS", t.app->line_input.file_history[10]) << "the directory is remembered";
@@ -120,7 +120,7 @@ TEST_F(Store, BaseNameEndsAtTheFirstFullStopOfTheFileName)
     for (const char* given : {"C:\\MY.SET\\TORVELA", "C:\\MY.SET\\TORVELA.MDF.OLD"}) {
         open(given);
         EXPECT_EQ("C:\\MY.SET\\TORVELA.MDF", store.database_name) << given;
-        EXPECT_EQ("C:\\MY.SET\\TORVELA.DTA", store.data_file_name) << given;
+        EXPECT_EQ("C:\\MY.SET\\TORVELA.DTA", store.data_file_name()) << given;
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
     store.open_data_files();
     ASSERT_TRUE(store.data_files_open);
     EXPECT_EQ(2, store.record_count());
-    EXPECT_EQ(2, store.last_line_number);
+    EXPECT_EQ(2, store.last_line_number());
     store.set_current_record(1);
     store.read_data_record();
     EXPECT_EQ("Ann", store.work.slot[1]);
@@ -319,7 +319,7 @@ TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
     store.load_lines();
     EXPECT_EQ("one", store.work.slot[10]);
     EXPECT_EQ("two", store.work.slot[11]);
-    EXPECT_EQ(11, store.last_line_slot);
+    EXPECT_EQ(11, store.last_line_slot());
     store.set_current_record(2);
     store.read_data_record();
     EXPECT_EQ("Bob", store.work.slot[1]);
@@ -424,7 +424,7 @@ TEST_F(Store, ChainOfTwelveLineRecordsIsReadToItsTenth)
     for (std::size_t s = 10; s <= 19; ++s) {
         EXPECT_EQ("line " + std::to_string(s - 9), store.work.slot[s].str());
     }
-    EXPECT_EQ(19, store.last_line_slot);
+    EXPECT_EQ(19, store.last_line_slot());
     EXPECT_EQ(10, store.line_record_numbers[10]);
     EXPECT_EQ(0, store.line_record_numbers[11]);
     EXPECT_EQ(1, store.work.stored_link);
@@ -525,7 +525,7 @@ TEST_F(Store, SaveLinesReusesTheChainAndDropsItWhenAllLinesAreBlank)
     load_record_1(t);
     store.work.slot[11] = "two, changed";
     store.save_lines(1);
-    EXPECT_EQ(2, store.last_line_number) << "no new number was needed";
+    EXPECT_EQ(2, store.last_line_number()) << "no new number was needed";
     load_record_1(t);
     EXPECT_EQ("two, changed", store.work.slot[11]);
     store.work.slot[10] = "  ";

@@ -222,7 +222,7 @@ TEST_F(SampleSet, DataRecordsAndTheirChains)
                 << "record " << want["record"].number() << " line " << l;
         }
     }
-    EXPECT_EQ(expected["line_file"][0]["next"].number(), store.last_line_number);
+    EXPECT_EQ(expected["line_file"][0]["next"].number(), store.last_line_number());
 }
 
 TEST_F(SampleSet, WritingUnchangedRecordsBackKeepsEveryByte)
