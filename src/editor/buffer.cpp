@@ -95,7 +95,7 @@ bool Editor::replace_range(std::uint16_t from, std::uint16_t to, TextCodesView t
     to = std::clamp<std::uint16_t>(to, from, text_end);
     const std::size_t old_length = to - from;
     if (text_end - old_length + text.size() >= text_limit) {
-        buffer_full = true;
+        buffer_full_ = true;
         app_.files.beep();
         return false;
     }
@@ -389,7 +389,7 @@ void Editor::refresh_editor()
     if (app_.screen.full_redraw_needed()) {
         draw_frame();
     }
-    if (!buffer_full) {
+    if (!buffer_full_) {
         move_for_refresh();
     }
     line_move_ = 0;

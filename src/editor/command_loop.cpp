@@ -92,7 +92,7 @@ bool Editor::editor_pass()
     refresh_editor();
 
     editor_extract_line(cursor_row);
-    buffer_full = false;
+    buffer_full_ = false;
     resume_row_ = cursor_row;
     insert_point = next_line_start;
     const std::string line = start_line_edit();
@@ -256,7 +256,7 @@ bool Editor::move_to_click()
     found = false;
     if (line_changed()) {
         store_line(cursor_row);
-        if (buffer_full) {
+        if (buffer_full_) {
             return true;  // refused with a beep: the cursor stays, as for the arrow keys
         }
         refresh_editor();  // the rows below start elsewhere now

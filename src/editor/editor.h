@@ -140,7 +140,6 @@ public:
     std::int16_t line_number = 1;
 
     ShortString<50> document_name = "NOTES.TXT";
-    bool buffer_full = false;
 
     // Blocks: positions in text_buffer; 0 means no mark.
     std::uint16_t block_begin = 0;
@@ -156,6 +155,10 @@ public:
 
     // Whether the last write_text failed somewhere.
     [[nodiscard]] bool write_failed() const { return write_failed_; }
+    // Whether an insertion was refused because the text would have grown past its limit; each
+    // pass of the command loop starts by forgetting it.
+    [[nodiscard]] bool buffer_full() const { return buffer_full_; }
+    void forget_refused_insertion() { buffer_full_ = false; }
     // The next refresh_editor draws every row again, not only those from the cursor's.
     void ask_rows_redrawn() { rows_stale_ = true; }
     // A move of the cursor by lines (negative: up) that the next refresh_editor carries out.
@@ -167,6 +170,7 @@ public:
     void reset_cursor_column() { cursor_column = 0; }
 
 private:
+    bool buffer_full_ = false;
     bool rows_stale_ = true;
     std::int16_t line_move_ = 0;
     bool write_failed_ = false;

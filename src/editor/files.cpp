@@ -52,7 +52,7 @@ void Editor::load_file()
         if (text_end < 3) {
             document_name = run.current_file;
         }
-        buffer_full = false;
+        buffer_full_ = false;
         // A save over the file would cut it to what the editor holds: say so now, and ask
         // before such a save.
         if (!take_file_lines()) {

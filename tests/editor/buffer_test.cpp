@@ -58,13 +58,13 @@ TEST_F(EditorScreen, InsertionThatWouldReachTheLimitIsRefusedWithABeep)
     ASSERT_EQ(31900, editor.text_end);
 
     editor.insert_text(std::string(100, 'y'));  // 31,900 + 100 = 32,000: refused
-    EXPECT_TRUE(editor.buffer_full);
+    EXPECT_TRUE(editor.buffer_full());
     EXPECT_EQ(31900, editor.text_end);
     EXPECT_EQ(1, t.host.beeps);
 
-    editor.buffer_full = false;
+    editor.forget_refused_insertion();
     editor.insert_text(std::string(99, 'y'));  // one less: taken, 31,998 characters
-    EXPECT_FALSE(editor.buffer_full);
+    EXPECT_FALSE(editor.buffer_full());
     EXPECT_EQ(31999, editor.text_end);
     EXPECT_EQ(end_of_text, editor.code_at(31999));
     refresh();
@@ -116,7 +116,7 @@ TEST_F(EditorScreen, StoreLineReplacesTheRowsLineAndKeepsItWhenItDoesNotFit)
     const std::string before = text_of(editor);
     t.app->line_input.line_buffer = "a much longer line than before";
     editor.store_line(3);
-    EXPECT_TRUE(editor.buffer_full);
+    EXPECT_TRUE(editor.buffer_full());
     EXPECT_EQ(before, text_of(editor));
 }
 
