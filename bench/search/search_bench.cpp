@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     app.store.database_name = "C:\\BENCH.MDF";
     app.store.open_database();
     app.store.open_data_files();
-    if (!app.store.data_files_open || app.store.record_count() != record_total) {
+    if (!app.store.data_files_open() || app.store.record_count() != record_total) {
         std::fprintf(stderr, "the benchmark database did not open (%u records)\n",
                      static_cast<unsigned>(app.store.record_count()));
         return 1;

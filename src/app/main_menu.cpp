@@ -100,10 +100,10 @@ void MainMenu::pass(bool first)
     auto& store = app_.store;
     auto& input = app_.input;
     if (store.take_reload_request()) {
-        store.reloading = true;
+        store.set_reloading(true);
         store.open_database();
         store.show_menu_page(store.page_start);
-        store.reloading = false;
+        store.set_reloading(false);
     }
     if ((first || app_.screen.redraw_needed()) && !app_.input.following_link() && main_redraw_) {
         draw_main_screen();

@@ -144,7 +144,7 @@ void RecordEditor::modify_record()
         store.save_lines(edited_.number, adding_ ? DateStamp::added : DateStamp::modified);
         // A save that failed keeps the LineRecord numbers it handed out for the next try.
         edited_ = store.hold_record(edited_.number);
-        if (!store.write_failed) {
+        if (!store.write_failed()) {
             // The view shows what the record now holds: a match highlighted before the change
             // may have moved or gone.
             search_.forget_hit();
@@ -152,7 +152,7 @@ void RecordEditor::modify_record()
         }
         // The disk refused the save (its error is shown): what was typed stays on the screen,
         // to be saved again once there is room, or left with Esc and no.
-        store.write_failed = false;
+        store.forget_write_failure();
         app_.input.clear_cancel();
         input.fkey_ended = false;
         input.reset_command();
@@ -414,7 +414,7 @@ void RecordEditor::add_records()
         app_.input.cancel();
     } else {
         stop_asking_ = false;
-        store.write_failed = false;
+        store.forget_write_failure();
         bool more = false;
         do {
             adding_ = true;
@@ -429,14 +429,14 @@ void RecordEditor::add_records()
             store.begin_change();
             store.write_data_record(app_.store.current_record());
             more = false;
-            if (store.write_failed) {
+            if (store.write_failed()) {
                 store.end_change(true);
             } else {
                 modify_record();
                 // A record that could not be edited at all ends the series.
                 const bool ended = edit_escaped_;
                 store.write_data_header(app_.store.current_record());
-                store.end_change(store.write_failed);
+                store.end_change(store.write_failed());
                 store.read_data_header();
                 app_.store.set_anchor_record(app_.store.current_record());
                 if (ended) {
@@ -453,7 +453,8 @@ void RecordEditor::add_records()
                 }
             }
             store.read_data_header();
-        } while (!store.write_failed && more && app_.store.record_count() < layout_.record_limit());
+        } while (!store.write_failed() && more &&
+                 app_.store.record_count() < layout_.record_limit());
     }
     input.reset_command();
     adding_ = false;

@@ -38,7 +38,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
 {
     RunState& run = app_.run;
     app_.store.open_data_files();
-    if (!app_.store.data_files_open) {
+    if (!app_.store.data_files_open()) {
         app_.screen.end_search_repeat();
         return;
     }
@@ -87,7 +87,7 @@ void DatabaseScreens::screen_pass()
     RunState& run = app_.run;
     if (database_shown_ != app_.store.databases_opened()) {
         take_new_database();
-        if (!app_.store.data_files_open) {
+        if (!app_.store.data_files_open()) {
             app_.input.cancel();
             return;
         }

@@ -393,7 +393,7 @@ bool RecordSearch::next_match(int direction)
         }
         app_.store.set_current_record(static_cast<std::uint16_t>(next));
         const std::uint8_t* bytes =
-            store.data_files_open
+            store.data_files_open()
                 ? data_blocks_.record(store.data_file, app_.store.current_record(), direction_)
                 : nullptr;
         passed_over = bytes != nullptr && cannot_match(bytes);

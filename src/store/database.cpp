@@ -176,14 +176,14 @@ bool RecordStore::lock_database()
 {
     const auto data = app_.host.drives().existing_host_path(data_file_name_.view());
     if (!data) {
-        database_lock.release();  // a database without records has nothing to guard
+        database_lock_.release();  // a database without records has nothing to guard
         return true;
     }
-    if (database_lock.path() == *data && database_lock.holds_its_path()) {
+    if (database_lock_.path() == *data && database_lock_.holds_its_path()) {
         return true;
     }
     if (reserved_lock_.path() == *data && reserved_lock_.holds_its_path()) {
-        database_lock = std::move(reserved_lock_);
+        database_lock_ = std::move(reserved_lock_);
         return true;
     }
     // The lock held so far goes only once the new one is ours.
@@ -191,7 +191,7 @@ bool RecordStore::lock_database()
     if (fresh.lock(*data) == platform::FileLock::Result::in_use) {
         return false;
     }
-    database_lock = std::move(fresh);
+    database_lock_ = std::move(fresh);
     return true;
 }
 
@@ -201,7 +201,7 @@ bool RecordStore::reserve_database(std::string_view menu_file_name_to_open)
     const std::string data_name = std::string(base_of(menu_file_name_to_open)) + ".DTA";
     const auto data = drives.existing_host_path(data_name);
     reserved_lock_.release();
-    if (!data || (database_lock.path() == *data && database_lock.holds_its_path())) {
+    if (!data || (database_lock_.path() == *data && database_lock_.holds_its_path())) {
         return true;
     }
     platform::FileLock taken;

@@ -142,9 +142,16 @@ public:
     std::array<WorkRecord, 11> settings{};
 
     ShortString<50> database_name = "TORVELA";
-    bool data_files_open = false;
-    bool write_failed = false;
-    bool reloading = false;  // the main menu is reloading after the configuration program
+    // Whether the data and line files are open.
+    [[nodiscard]] bool data_files_open() const { return data_files_open_; }
+    // Whether the last write of a record, its lines or the header failed (its error is shown);
+    // a caller that goes on to try again forgets it first.
+    [[nodiscard]] bool write_failed() const { return write_failed_; }
+    void forget_write_failure() { write_failed_ = false; }
+    // While the main menu reloads after the configuration program, the menu page and history
+    // stay where they are.
+    [[nodiscard]] bool reloading() const { return reloading_; }
+    void set_reloading(bool reloading) { reloading_ = reloading; }
     // A program that rewrites the database (the configuration program, the database tool) asks
     // for it to be read again; the main menu takes the request at its next pass.
     void request_reload() { reload_requested_ = true; }
@@ -157,11 +164,15 @@ public:
 
     platform::RecordFile menu_file;
     // Held while the database is open, so that a second copy cannot write over its records.
-    platform::FileLock database_lock;
+    [[nodiscard]] const platform::FileLock& database_lock() const { return database_lock_; }
     platform::RecordFile data_file;
     platform::RecordFile line_file;
 
 private:
+    bool data_files_open_ = false;
+    bool write_failed_ = false;
+    bool reloading_ = false;
+    platform::FileLock database_lock_;
     ShortString<50> base_name_;
     ShortString<50> error_suffix_;
     // The DOS result of the last change to the current directory.

@@ -494,7 +494,7 @@ TEST_F(WithContacts, LoadAnyRecordOpensTheDataFilesBeforeAskingForTheRecord)
 {
     // Given a session in which no database screen has opened the data files, when F4, F5
     // (Load any record), record 2 and Enter are chosen, then record 2 is imported.
-    ASSERT_FALSE(t.app->store.data_files_open);
+    ASSERT_FALSE(t.app->store.data_files_open());
     t.host.press(key::f(4)).press(key::f(5)).type("2").press(key::enter).press(key::escape);
     editor.run_editor();
     EXPECT_EQ(2, t.app->store.current_record());

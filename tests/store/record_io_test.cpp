@@ -257,7 +257,7 @@ TEST_F(Store, RandomBytesNeverCrashTheStore)
         s.open_database();
         s.show_menu_page(static_cast<std::int16_t>(random()));
         s.open_data_files();
-        for (int i = 0; i < 30 && s.data_files_open; ++i) {
+        for (int i = 0; i < 30 && s.data_files_open(); ++i) {
             app.app->store.set_current_record(static_cast<std::uint16_t>(random() % 40));
             s.read_data_record();
             s.load_lines();
@@ -297,7 +297,7 @@ TEST_F(Store, MenuPageBelowTheFirstMenuRecordStartsThere)
     store.show_menu_page(300);
     EXPECT_EQ(300, store.page_start);
     EXPECT_EQ(300, run.menu_history[2].page_start) << "the history keeps the whole page";
-    store.reloading = true;
+    store.set_reloading(true);
     run.history_level = 3;
     store.show_menu_page(5);
     EXPECT_EQ(3, run.history_level) << "a reload keeps the level";
@@ -309,7 +309,7 @@ TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
     build(small_database);
     open();
     store.open_data_files();
-    ASSERT_TRUE(store.data_files_open);
+    ASSERT_TRUE(store.data_files_open());
     EXPECT_EQ(2, store.record_count());
     EXPECT_EQ(2, store.last_line_number());
     store.set_current_record(1);
@@ -336,7 +336,7 @@ TEST_F(Store, MissingDataFileIsReportedNotFound)
     open();
     const std::string screen = message_of(t, [&] { store.open_data_files(); });
     EXPECT_NE(std::string::npos, screen.find("C:\\TORVELA.DTA not found")) << screen;
-    EXPECT_FALSE(store.data_files_open);
+    EXPECT_FALSE(store.data_files_open());
     EXPECT_FALSE(t.app->files.io_ok());
 }
 
@@ -351,7 +351,7 @@ TEST_F(Store, EmptyDataFileHeaderIsAnIOErrorAndCountsZero)
     t.host.press(platform::key::enter);
     store.close_data_files();
     store.open_data_files();
-    EXPECT_TRUE(store.data_files_open) << "an unreadable header counts as 0";
+    EXPECT_TRUE(store.data_files_open()) << "an unreadable header counts as 0";
     EXPECT_EQ(0, store.record_count());
 }
 
@@ -378,7 +378,7 @@ TEST_F(Store, WriteErrorNamesTheRecord)
     // The data file is not open, so the write fails.
     const std::string screen = message_of(t, [&] { store.write_data_record(5); });
     EXPECT_NE(std::string::npos, screen.find("Error writing record 5")) << screen;
-    EXPECT_TRUE(store.write_failed);
+    EXPECT_TRUE(store.write_failed());
 }
 
 TEST_F(Store, RefusalSaysAddedOrModified)
@@ -545,7 +545,7 @@ TEST_F(Store, LineNumbersNeverWrapPast65535)
     store.work.slot[10] = "one line too many";
     const std::string screen = message_of(t, [&] { store.save_lines(1); });
     EXPECT_NE(std::string::npos, screen.find("Error writing record 1")) << screen;
-    EXPECT_TRUE(store.write_failed);
+    EXPECT_TRUE(store.write_failed());
     store.close_data_files();
     const auto image = testing::read_database(t.host.root(), "TORVELA");
     EXPECT_EQ(0, image.data[1].link_word()) << "the record was not written with a chain at 0";

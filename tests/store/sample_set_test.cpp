@@ -197,7 +197,7 @@ TEST_F(SampleSet, MenuRecordsAndTheFirstPage)
 TEST_F(SampleSet, DataRecordsAndTheirChains)
 {
     store.open_data_files();
-    ASSERT_TRUE(store.data_files_open);
+    ASSERT_TRUE(store.data_files_open());
     EXPECT_EQ(expected["data_header_count"].number(), t.app->store.record_count());
     const Json& data = expected["data"];
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -236,7 +236,7 @@ TEST_F(SampleSet, WritingUnchangedRecordsBackKeepsEveryByte)
         store.read_data_record();
         store.load_lines();
         store.save_lines(n);
-        ASSERT_FALSE(store.write_failed);
+        ASSERT_FALSE(store.write_failed());
     }
     store.close_data_files();
     EXPECT_EQ(data_before, testing::read_host_file(t.host.root() / "CONTACTS.DTA"));
