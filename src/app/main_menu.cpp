@@ -157,7 +157,7 @@ void MainMenu::pass(bool first)
     }
 
     ItemHandOver hand_over;
-    if (app_.input.cancelled() && run.history_level > 1) {
+    if (app_.input.cancelled() && !run.menu_history.at_top()) {
         menu_back(-1);
     } else {
         const int key = input.key_code;
@@ -376,11 +376,9 @@ void MainMenu::sub_menu_action(int chosen)
     if (item.link < 10) {
         menu_back(-static_cast<int>(item.link));
     } else {
-        run.menu_history[run.history_level].selected_item = static_cast<std::uint8_t>(chosen);
-        if (run.history_level < 10) {
-            ++run.history_level;
-        }
-        run.menu_history[run.history_level].title = item.slot[5].view().substr(0, 30);
+        run.menu_history.current().selected_item = static_cast<std::uint8_t>(chosen);
+        run.menu_history.descend();
+        run.menu_history.current().title = item.slot[5].view().substr(0, 30);
         app_.store.show_menu_page(item.link);
         selected_item = 1;
     }
@@ -453,7 +451,7 @@ void MainMenu::act_on_choice(const ItemHandOver& hand_over)
     case 'V': request_record_screen(record_mode::view, 0); break;
     case 'T':
     case command::alt_r:
-        app_.run.history_level = 1;
+        app_.run.menu_history.go_to_top();
         store.show_menu_page(0);
         break;
     case command::ctrl_end: store.show_menu_page(store.page_start + 10); break;
@@ -466,9 +464,9 @@ void MainMenu::act_on_choice(const ItemHandOver& hand_over)
 void MainMenu::menu_back(int levels)
 {
     auto& run = app_.run;
-    run.history_level = static_cast<std::uint8_t>(std::max(run.history_level + levels, 1));
-    auto& level = run.menu_history[run.history_level];
-    if (run.history_level == 1) {
+    run.menu_history.move_by(levels);
+    auto& level = run.menu_history.current();
+    if (run.menu_history.at_top()) {
         level.page_start = first_menu_record();
     }
     app_.store.show_menu_page(level.page_start);

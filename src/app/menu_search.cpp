@@ -89,7 +89,7 @@ void MainMenu::menu_search(bool repeating)
 void MainMenu::show_search_hit(std::uint16_t hit)
 {
     auto& run = app_.run;
-    run.menu_history[run.history_level].selected_item = selected_item;
+    run.menu_history.current().selected_item = selected_item;
     const std::uint16_t page = static_cast<std::uint16_t>(hit - (hit - 1) % 10);
     int position = 0;
     // Counted wider than a record number, so that a hit on the last number still ends it.
@@ -99,11 +99,8 @@ void MainMenu::show_search_hit(std::uint16_t hit)
             ++position;
         }
     }
-    if (run.history_level < 10) {
-        ++run.history_level;
-    }
-    run.menu_history[run.history_level].title =
-        ("Search for " + run.search_text.str()).substr(0, 30);
+    run.menu_history.descend();
+    run.menu_history.current().title = ("Search for " + run.search_text.str()).substr(0, 30);
     app_.store.show_menu_page(page);
     selected_item = static_cast<std::uint8_t>(std::max(position, 1));
     app_.screen.offer_search_repeat();

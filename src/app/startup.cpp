@@ -83,7 +83,7 @@ void App::start_up(const std::vector<std::string>& arguments)
     reset_screen_state();
     // Every history level starts on the first page; the lists and histories are empty.
     for (std::size_t level = 1; level <= 10; ++level) {
-        run.menu_history[level].page_start = 11;
+        run.menu_history.at(level).page_start = 11;
         line_input.command_history[level].clear();
         line_input.file_history[level].clear();
         line_input.text_history[level].clear();

@@ -61,7 +61,7 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
     app_.screen.end_search_repeat();
     if (to_top_menu) {
         // "T" and Alt-R return to the first page of the main menu.
-        run.history_level = 1;
+        run.menu_history.go_to_top();
         app_.store.show_menu_page(0);
     }
 }

@@ -309,7 +309,7 @@ void RecordStore::open_database()
     }
     load_settings();
     show_menu_page(0);
-    run.menu_history[1].title = settings[10].slot[1].view().substr(0, 30);
+    run.menu_history.at(1).title = settings[10].slot[1].view().substr(0, 30);
 
     // Today is the system date, but never earlier than the database's heading date.
     run.today = settings_stored[1].modified_word();

@@ -231,12 +231,12 @@ void RecordStore::show_menu_page(std::int32_t start)
     if (start < 0 || start > 0xFFFF || page < first) {
         page = first;
         if (!reloading_menu) {
-            run.history_level = 1;
+            run.menu_history.go_to_top();
         }
     }
     if (!reloading_menu) {
         page_start = page;
-        run.menu_history[run.history_level].page_start = page;
+        run.menu_history.current().page_start = page;
     }
     clear_menu_page();
     int items = 0;

@@ -131,7 +131,7 @@ int PopupMenus::popup_menu(std::string_view prefix_text, std::string_view suffix
         item_list[static_cast<std::size_t>(count)] = exit_item;
     }
     if (mode == main_menu_mode) {
-        title = run.menu_history[run.history_level].title.str();
+        title = run.menu_history.current().title.str();
     }
     shown_count_ = count;
     draw_list(prefix, suffix_text, title, mode, row, width);

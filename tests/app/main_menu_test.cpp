@@ -152,13 +152,13 @@ TEST_F(MenuTest, SubMenuOpensAndEscapeGoesBack)
 {
     t.host.type("c");
     run_menu();
-    EXPECT_EQ(2, t.app->run.history_level);
+    EXPECT_EQ(2, t.app->run.menu_history.level());
     EXPECT_TRUE(t.screen_contains("Back to the main menu")) << t.screen_dump();
     EXPECT_TRUE(t.screen_contains("The sub-menu"));
 
     t.host.press(key::escape);
     run_menu();
-    EXPECT_EQ(1, t.app->run.history_level);
+    EXPECT_EQ(1, t.app->run.menu_history.level());
     EXPECT_TRUE(t.screen_contains("<A> Read the notes")) << t.screen_dump();
 }
 
@@ -166,7 +166,7 @@ TEST_F(MenuTest, BackLinkOfASubMenuItemReturnsToTheLevel)
 {
     t.host.type("c").type("a");
     run_menu();
-    EXPECT_EQ(1, t.app->run.history_level);
+    EXPECT_EQ(1, t.app->run.menu_history.level());
     EXPECT_TRUE(t.screen_contains("<C> A sub-menu")) << t.screen_dump();
 }
 
@@ -182,7 +182,7 @@ TEST_F(MenuTest, LetterBeyondTheItemsDoesNothing)
     t.host.type("f");
     run_menu();
     EXPECT_TRUE(t.host.program_runs.empty());
-    EXPECT_EQ(1, t.app->run.history_level);
+    EXPECT_EQ(1, t.app->run.menu_history.level());
 }
 
 TEST_F(MenuTest, F8RunsTheTypedShellCommand)
@@ -210,10 +210,10 @@ TEST_F(MenuTest, MenuSearchGoesUpALevelOnTheFoundPage)
 {
     t.host.press(key::f(5)).press(key::f(1)).type("needle").press(key::enter);
     run_menu();
-    EXPECT_EQ(2, t.app->run.history_level) << t.screen_dump();
+    EXPECT_EQ(2, t.app->run.menu_history.level()) << t.screen_dump();
     EXPECT_EQ(31, t.app->store.page_start);
     EXPECT_EQ(1, t.app->menu.selected_item) << "record 37 is the first filled record of 31-37";
-    EXPECT_EQ("Search for NEEDLE", t.app->run.menu_history[2].title.str());
+    EXPECT_EQ("Search for NEEDLE", t.app->run.menu_history.at(2).title.str());
 }
 
 // The menu file may reach the last record number: a hit there shows its page, 65,531 to
@@ -251,7 +251,7 @@ field1 = Only record
     }
     EXPECT_FALSE(t.screen_contains("not found")) << t.screen_dump();
     EXPECT_EQ(65531, t.app->store.page_start) << t.screen_dump();
-    EXPECT_EQ(2, t.app->run.history_level);
+    EXPECT_EQ(2, t.app->run.menu_history.level());
     EXPECT_EQ(1, t.app->menu.selected_item);
     EXPECT_TRUE(t.screen_contains("<A> A needle in the last record")) << t.screen_dump();
 }
@@ -342,7 +342,7 @@ TEST_F(MenuTest, KeysBeforeTheLettersRunNoItem)
     }
     run_menu();
     EXPECT_TRUE(t.host.program_runs.empty());
-    EXPECT_EQ(1, t.app->run.history_level) << t.screen_dump();
+    EXPECT_EQ(1, t.app->run.menu_history.level()) << t.screen_dump();
 }
 
 TEST(MainMenu, ASubMenuPageAbove255ComesBackWhole)
@@ -378,7 +378,7 @@ type = 1
         }
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(2, t.app->run.history_level);
+    EXPECT_EQ(2, t.app->run.menu_history.level());
     EXPECT_EQ(300, t.app->store.page_start);
     EXPECT_TRUE(t.screen_contains("<A> Deep item")) << t.screen_dump();
 }
@@ -408,10 +408,11 @@ TEST_F(MenuTest, LeftClickOnAnItemChoosesItElsewhereItIsEnter)
     ASSERT_GT(row, 0) << t.screen_dump();
     t.host.click_at(30, row);
     run_menu();
-    EXPECT_EQ(2, t.app->run.history_level) << "the clicked item C ran, not the highlighted A";
+    EXPECT_EQ(2, t.app->run.menu_history.level())
+        << "the clicked item C ran, not the highlighted A";
     t.host.click(platform::mouse_right);
     run_menu();
-    EXPECT_EQ(1, t.app->run.history_level) << "the right button is Esc";
+    EXPECT_EQ(1, t.app->run.menu_history.level()) << "the right button is Esc";
 
     // On the heading, away from the items: Enter on the highlighted item, B once Up has moved
     // the highlight there from C.

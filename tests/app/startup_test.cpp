@@ -62,9 +62,9 @@ TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
     EXPECT_TRUE(t.app->line_input.insert_mode);
     EXPECT_TRUE(t.app->print.page_numbering);
     EXPECT_FALSE(t.app->print.double_spacing);
-    EXPECT_EQ("Home", run.menu_history[1].title);
+    EXPECT_EQ("Home", run.menu_history.at(1).title);
     for (std::size_t level = 1; level <= 10; ++level) {
-        EXPECT_EQ(11, run.menu_history[level].page_start) << level;
+        EXPECT_EQ(11, run.menu_history.at(level).page_start) << level;
         EXPECT_TRUE(t.app->line_input.command_history[level].empty());
     }
     EXPECT_TRUE(t.app->editor.empty());
@@ -287,7 +287,7 @@ TEST(StartUp, DemoDatabaseStartsOnItsMainMenu)
     t.host.type("n");
     t.app->start_up({});
     EXPECT_EQ(10, t.app->store.menu_page_items);
-    EXPECT_EQ("Main menu", t.app->run.menu_history[1].title);
+    EXPECT_EQ("Main menu", t.app->run.menu_history.at(1).title);
     EXPECT_EQ("Name", t.app->store.field_label(1));
     try {
         t.app->main_loop_pass();

@@ -203,12 +203,12 @@ TEST(RecordScreen, ThreeTogglesTheViewsAndTLeavesForTheTopMenu)
 {
     TestApp t;
     testing::write_database(t, numbered_records(5));
-    t.app->run.history_level = 3;
+    t.app->run.menu_history.go_to(3);
     t.host.press(key::f(3)).press(key::character('t'));
     const bool returned = testing::run_record_screen(t, 3, 2);
     EXPECT_FALSE(t.app->db.in_single_view());
     EXPECT_TRUE(returned);
-    EXPECT_EQ(1, t.app->run.history_level) << "T leaves for the top menu";
+    EXPECT_EQ(1, t.app->run.menu_history.level()) << "T leaves for the top menu";
     EXPECT_EQ(11, t.app->store.page_start);
     EXPECT_EQ("[2] Name 2", t.row_text(3, 2, 11)) << t.screen_dump();
 }

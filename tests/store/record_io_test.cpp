@@ -145,7 +145,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ(0, t.app->screen.colour[3]) << "a colour that the settings leave 0 is 0";
     EXPECT_EQ(31, t.app->screen.last_frame_colour);
     EXPECT_EQ(66, store.settings[9].link) << "the right margin";
-    EXPECT_EQ("The main menu", run.menu_history[1].title);
+    EXPECT_EQ("The main menu", run.menu_history.at(1).title);
     EXPECT_EQ("Read the news", store.settings[0].slot[3]);
     EXPECT_EQ(11, store.settings[0].link);
     EXPECT_EQ(3, store.menu_page_items);
@@ -287,20 +287,20 @@ TEST_F(Store, MenuPageBelowTheFirstMenuRecordStartsThere)
     build(small_database);
     open();
     for (const std::int16_t start : {std::int16_t{-5}, std::int16_t{3}, std::int16_t{0}}) {
-        run.history_level = 4;
+        run.menu_history.go_to(4);
         store.show_menu_page(start);
         EXPECT_EQ(11, store.page_start) << start;
-        EXPECT_EQ(1, run.history_level) << start;
+        EXPECT_EQ(1, run.menu_history.level()) << start;
         EXPECT_EQ(3, store.menu_page_items) << start;
     }
-    run.history_level = 2;
+    run.menu_history.go_to(2);
     store.show_menu_page(300);
     EXPECT_EQ(300, store.page_start);
-    EXPECT_EQ(300, run.menu_history[2].page_start) << "the history keeps the whole page";
+    EXPECT_EQ(300, run.menu_history.at(2).page_start) << "the history keeps the whole page";
     store.set_reloading(true);
-    run.history_level = 3;
+    run.menu_history.go_to(3);
     store.show_menu_page(5);
-    EXPECT_EQ(3, run.history_level) << "a reload keeps the level";
+    EXPECT_EQ(3, run.menu_history.level()) << "a reload keeps the level";
     EXPECT_EQ(300, store.page_start) << "and the page start";
 }
 

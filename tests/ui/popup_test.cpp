@@ -226,7 +226,7 @@ TEST(PopupMenu, MainMenuUsesLettersWithoutFrameOrExit)
     TestApp t;
     auto& app = *t.app;
     app.video.active_page().fill('#');
-    app.run.menu_history[1].title = "Main Menu";
+    app.run.menu_history.at(1).title = "Main Menu";
     app.popup.item_list[1] = "Read the news";
     app.popup.item_list[2] = "Write a letter";
     app.popup.item_list[3] = "Database";
