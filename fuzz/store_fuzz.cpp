@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store.open_data_files();
         const std::uint16_t last = std::min<std::uint16_t>(app.store.record_count(), 40);
         for (std::uint16_t n = 0; n <= last; ++n) {
-            app.run.current_record = n;
+            app.store.set_current_record(n);
             store.read_data_record();
             store.load_lines();
             if (n % 3 == 0) {

@@ -102,13 +102,13 @@ double time_search(platform::VirtualHost& host, App& app)
     RunState& run = app.run;
     app.record_search.set_kind(search_kind::all_fields);
     run.search_text = missing_word;
-    run.current_record = 0;
+    app.store.set_current_record(0);
     app.store.set_anchor_record(1);
     host.press(platform::key::enter);  // acknowledges " not found!"
     const auto start = Clock::now();
     app.record_search.next_match(1);
     const double elapsed = seconds_since(start);
-    if (app.record_search.active() || run.current_record != 1) {
+    if (app.record_search.active() || app.store.current_record() != 1) {
         std::fprintf(stderr, "the search did not run through to its end\n");
         std::exit(1);
     }
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     app.store.database_name = "C:\\BENCH.MDF";
     app.store.open_database();
     app.store.open_data_files();
-    if (!app.store.data_files_open || app.store.record_count() != record_total) {
+    if (!app.store.data_files_open() || app.store.record_count() != record_total) {
         std::fprintf(stderr, "the benchmark database did not open (%u records)\n",
                      static_cast<unsigned>(app.store.record_count()));
         return 1;

@@ -100,10 +100,10 @@ void MainMenu::pass(bool first)
     auto& store = app_.store;
     auto& input = app_.input;
     if (store.take_reload_request()) {
-        store.reloading = true;
+        store.set_reloading(true);
         store.open_database();
         store.show_menu_page(store.page_start);
-        store.reloading = false;
+        store.set_reloading(false);
     }
     if ((first || app_.screen.redraw_needed()) && !app_.input.following_link() && main_redraw_) {
         draw_main_screen();
@@ -433,7 +433,7 @@ void MainMenu::act_on_choice(const ItemHandOver& hand_over)
     case 'P': input.command_code = command::print_file; break;
     case command::f3:
         if (input.key_code != 3) {
-            request_record_screen(record_mode::view, app_.run.current_record);
+            request_record_screen(record_mode::view, app_.store.current_record());
         }
         break;
     case command::f4: editor_.run_editor(hand_over.editor_parameter.view()); break;

@@ -75,7 +75,6 @@ void App::start_up(const std::vector<std::string>& arguments)
     store.set_anchor_record(0);
     run.print_mode = 0;
     print.page_prompts = false;
-    store.data_files_open = false;
     print.double_spacing = false;
     db.search.end_search();
     print.page_numbering = true;

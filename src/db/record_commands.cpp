@@ -73,25 +73,25 @@ void DatabaseScreens::print_menu()
 void DatabaseScreens::print_range()
 {
     RunState& run = app_.run;
-    app_.store.set_anchor_record(run.current_record);
+    app_.store.set_anchor_record(app_.store.current_record());
     app_.prompt.ask("", 12, prompt_kind::first_record);
     if (app_.input.cancelled()) {
         return;
     }
-    range_start_ = std::max<std::uint16_t>(run.current_record, 1);
+    range_start_ = std::max<std::uint16_t>(app_.store.current_record(), 1);
     app_.prompt.chosen_number = app_.store.record_count();
     app_.prompt.ask("Finish with", 16, prompt_kind::last_record);
     if (app_.input.cancelled()) {
         return;
     }
-    range_end_ = std::min(run.current_record, app_.store.record_count());
+    range_end_ = std::min(app_.store.current_record(), app_.store.record_count());
     app_.screen.ask_redraw();
     show_record();
     run.print_mode = print_mode::one_record;
     print_.prepare_print();
     int record = range_start_;
     while (!app_.input.cancelled()) {
-        run.current_record = static_cast<std::uint16_t>(record);
+        app_.store.set_current_record(static_cast<std::uint16_t>(record));
         run.print_mode = print_mode::one_record;
         app_.store.read_data_record();
         app_.store.load_lines();
@@ -108,9 +108,8 @@ void DatabaseScreens::print_range()
 
 void DatabaseScreens::copy_command()
 {
-    RunState& run = app_.run;
     RecordStore& store = app_.store;
-    const std::uint16_t target = run.current_record;
+    const std::uint16_t target = app_.store.current_record();
     if (store.refuse_when_read_only()) {
         app_.input.reset_command();
         return;
@@ -120,7 +119,7 @@ void DatabaseScreens::copy_command()
         app_.input.reset_command();
         return;
     }
-    if (!app_.store.holds_record(app_.run.current_record)) {
+    if (!app_.store.holds_record(app_.store.current_record())) {
         return;
     }
     store.read_data_record();
@@ -132,7 +131,7 @@ void DatabaseScreens::copy_command()
         target > app_.store.record_count()) {
         return;
     }
-    run.current_record = target;
+    app_.store.set_current_record(target);
     store.read_data_record();
     store.load_lines();
     for (int i = 1; i <= 19; ++i) {
@@ -141,14 +140,13 @@ void DatabaseScreens::copy_command()
             slot = editing.slots[static_cast<std::size_t>(i)];
         }
     }
-    store.save_lines(run.current_record);
+    store.save_lines(app_.store.current_record());
     app_.screen.ask_redraw();
     show_record();
 }
 
 void DatabaseScreens::mark_command()
 {
-    RunState& run = app_.run;
     RecordStore& store = app_.store;
     back_to_match();
     if (store.refuse_when_read_only()) {
@@ -163,7 +161,7 @@ void DatabaseScreens::mark_command()
         }
         show_record();
     }
-    if (!app_.store.holds_record(app_.run.current_record)) {
+    if (!app_.store.holds_record(app_.store.current_record())) {
         // An empty data file has no record to mark; a write here would lie past its count.
         app_.files.beep();
         return;
@@ -181,12 +179,11 @@ void DatabaseScreens::mark_command()
     store.work.type = marked ? 0 : 10000;
     store.work.link = store.work.stored_link;
     store.encode_record();
-    store.write_data_record(run.current_record);
+    store.write_data_record(app_.store.current_record());
 }
 
 void DatabaseScreens::delete_command()
 {
-    RunState& run = app_.run;
     RecordStore& store = app_.store;
     if (store.refuse_when_read_only()) {
         app_.input.reset_command();
@@ -198,7 +195,7 @@ void DatabaseScreens::delete_command()
             show_record();
         }
     }
-    if (!app_.input.cancelled() && !app_.store.holds_record(app_.run.current_record)) {
+    if (!app_.input.cancelled() && !app_.store.holds_record(app_.store.current_record())) {
         app_.files.beep();
         return;
     }
@@ -206,11 +203,11 @@ void DatabaseScreens::delete_command()
         app_.prompt.ask("DELETE record", 14, prompt_kind::yes_no);
         store.clear_record();
         if (app_.prompt.answer_yes) {
-            if (run.current_record < layout_.first_changeable_record()) {
+            if (app_.store.current_record() < layout_.first_changeable_record()) {
                 store.report_refused(false);
                 app_.input.cancel();
             } else {
-                store.write_data_record(run.current_record);
+                store.write_data_record(app_.store.current_record());
                 // The emptied record is shown as it now is, with no match highlighted on it.
                 search.forget_hit();
             }
@@ -222,7 +219,7 @@ void DatabaseScreens::delete_command()
     }
     if (search.active()) {
         search_done_ = true;
-        remembered_record = run.current_record;
+        remembered_record = app_.store.current_record();
     }
 }
 

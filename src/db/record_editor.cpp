@@ -60,11 +60,10 @@ void RecordEditor::copy_buffer_to_slots()
 
 void RecordEditor::modify_record()
 {
-    RunState& run = app_.run;
     RecordStore& store = app_.store;
     Input& input = app_.input;
     edit_escaped_ = false;
-    app_.store.set_anchor_record(run.current_record);
+    app_.store.set_anchor_record(app_.store.current_record());
     if (!adding_ && store.refuse_when_read_only()) {
         edit_escaped_ = true;
         input.reset_command();
@@ -76,18 +75,18 @@ void RecordEditor::modify_record()
         if (app_.input.cancelled()) {
             edit_escaped_ = true;
             input.reset_command();
-            run.current_record = app_.store.anchor_record();
+            app_.store.set_current_record(app_.store.anchor_record());
             return;
         }
     }
-    if (!adding_ && !app_.store.holds_record(app_.run.current_record)) {
+    if (!adding_ && !app_.store.holds_record(app_.store.current_record())) {
         // An empty data file has no record to edit: what was typed would be saved past the
         // header's count and never be seen again.
         app_.files.beep();
         edit_escaped_ = true;
         return;
     }
-    if (run.current_record < layout_.first_changeable_record()) {
+    if (app_.store.current_record() < layout_.first_changeable_record()) {
         store.report_refused(adding_);
         adding_ = false;
         input.cancel();
@@ -111,7 +110,7 @@ void RecordEditor::modify_record()
     store.read_data_record();
     store.load_lines();
     store.decode_record();
-    edited_ = store.hold_record(run.current_record);
+    edited_ = store.hold_record(app_.store.current_record());
     for (int i = 1; i <= 19; ++i) {
         slots[static_cast<std::size_t>(i)] = store.work.slot[static_cast<std::size_t>(i)];
     }
@@ -145,7 +144,7 @@ void RecordEditor::modify_record()
         store.save_lines(edited_.number, adding_ ? DateStamp::added : DateStamp::modified);
         // A save that failed keeps the LineRecord numbers it handed out for the next try.
         edited_ = store.hold_record(edited_.number);
-        if (!store.write_failed) {
+        if (!store.write_failed()) {
             // The view shows what the record now holds: a match highlighted before the change
             // may have moved or gone.
             search_.forget_hit();
@@ -153,7 +152,7 @@ void RecordEditor::modify_record()
         }
         // The disk refused the save (its error is shown): what was typed stays on the screen,
         // to be saved again once there is room, or left with Esc and no.
-        store.write_failed = false;
+        store.forget_write_failure();
         app_.input.clear_cancel();
         input.fkey_ended = false;
         input.reset_command();
@@ -164,7 +163,7 @@ void RecordEditor::modify_record()
         input.reset_command();
     }
     adding_ = false;
-    run.current_record = app_.store.anchor_record();
+    app_.store.set_current_record(app_.store.anchor_record());
     input.hide_record_dates();
     screens_.remember_current_record();
     store.close_data_files();
@@ -203,10 +202,9 @@ void RecordEditor::edit_loop()
 
 void RecordEditor::take_back_edited_record()
 {
-    RunState& run = app_.run;
     app_.store.take_back(edited_);
     copy_buffer_to_slots();
-    run.current_record = edited_.number;
+    app_.store.set_current_record(edited_.number);
 }
 
 void RecordEditor::edit_slot(bool& wrapped)
@@ -404,7 +402,6 @@ void RecordEditor::attach_hyperlink()
 
 void RecordEditor::add_records()
 {
-    RunState& run = app_.run;
     RecordStore& store = app_.store;
     Input& input = app_.input;
     adding_ = true;
@@ -417,7 +414,7 @@ void RecordEditor::add_records()
         app_.input.cancel();
     } else {
         stop_asking_ = false;
-        store.write_failed = false;
+        store.forget_write_failure();
         bool more = false;
         do {
             adding_ = true;
@@ -425,23 +422,23 @@ void RecordEditor::add_records()
             input.reset_command();
             screens_.use_single_view(true);
             store.count_new_record();
-            run.current_record = store.record_count();
+            app_.store.set_current_record(store.record_count());
             store.clear_record();
             store.decode_record();
             // The new record, its lines and the count that takes it in are one change.
             store.begin_change();
-            store.write_data_record(run.current_record);
+            store.write_data_record(app_.store.current_record());
             more = false;
-            if (store.write_failed) {
+            if (store.write_failed()) {
                 store.end_change(true);
             } else {
                 modify_record();
                 // A record that could not be edited at all ends the series.
                 const bool ended = edit_escaped_;
-                store.write_data_header(run.current_record);
-                store.end_change(store.write_failed);
+                store.write_data_header(app_.store.current_record());
+                store.end_change(store.write_failed());
                 store.read_data_header();
-                app_.store.set_anchor_record(run.current_record);
+                app_.store.set_anchor_record(app_.store.current_record());
                 if (ended) {
                     stop_asking_ = false;
                 } else if (stop_asking_) {
@@ -456,11 +453,12 @@ void RecordEditor::add_records()
                 }
             }
             store.read_data_header();
-        } while (!store.write_failed && more && app_.store.record_count() < layout_.record_limit());
+        } while (!store.write_failed() && more &&
+                 app_.store.record_count() < layout_.record_limit());
     }
     input.reset_command();
     adding_ = false;
-    run.current_record = std::max<std::uint16_t>(app_.store.anchor_record(), 1);
+    app_.store.set_current_record(std::max<std::uint16_t>(app_.store.anchor_record(), 1));
 }
 
 }  // namespace torvela

@@ -38,13 +38,13 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
 {
     RunState& run = app_.run;
     app_.store.open_data_files();
-    if (!app_.store.data_files_open) {
+    if (!app_.store.data_files_open()) {
         app_.screen.end_search_repeat();
         return;
     }
     record_given_ = record > 0;
     if (record_given_) {
-        run.current_record = record;
+        app_.store.set_current_record(record);
         single_view_ = true;
     } else {
         single_view_ = false;
@@ -68,10 +68,9 @@ void DatabaseScreens::record_screen(std::uint16_t mode, std::uint16_t record)
 
 void DatabaseScreens::take_new_database()
 {
-    RunState& run = app_.run;
     database_shown_ = app_.store.databases_opened();
     app_.store.open_data_files();
-    run.current_record = 1;
+    app_.store.set_current_record(1);
     app_.store.set_anchor_record(1);
     remembered_record = 1;
     search.end_search();
@@ -88,14 +87,14 @@ void DatabaseScreens::screen_pass()
     RunState& run = app_.run;
     if (database_shown_ != app_.store.databases_opened()) {
         take_new_database();
-        if (!app_.store.data_files_open) {
+        if (!app_.store.data_files_open()) {
             app_.input.cancel();
             return;
         }
     }
     print_again_ = false;
-    if (run.current_record > app_.store.record_count()) {
-        run.current_record = app_.store.record_count();
+    if (app_.store.current_record() > app_.store.record_count()) {
+        app_.store.set_current_record(app_.store.record_count());
     }
     app_.screen.save_screen();
 
@@ -131,7 +130,7 @@ void DatabaseScreens::screen_pass()
         show_list_page();
     } else {
         if (command_kept_match) {
-            run.current_record = remembered_record;
+            app_.store.set_current_record(remembered_record);
         }
         show_record();
     }
@@ -181,25 +180,24 @@ void DatabaseScreens::view_command()
         }
     }
     record_given_ = false;
-    remembered_record = app_.run.current_record;
+    remembered_record = app_.store.current_record();
     app_.screen.ask_redraw();
 }
 
 void DatabaseScreens::show_list_page()
 {
-    RunState& run = app_.run;
     Screen& screen = app_.screen;
     show_record();
-    app_.store.set_anchor_record(run.current_record);
+    app_.store.set_anchor_record(app_.store.current_record());
     app_.input.flush_keys();
     screen.clear_area(2);
-    int current = run.current_record;
+    int current = app_.store.current_record();
     for (int row = list_first_row; row <= list_last_row && current <= app_.store.record_count();
          ++row, ++current) {
-        run.current_record = static_cast<std::uint16_t>(current);
+        app_.store.set_current_record(static_cast<std::uint16_t>(current));
         app_.store.read_data_record();
         const WorkRecord& work = app_.store.work;
-        std::string number = "[" + int_text(run.current_record) + "] ";
+        std::string number = "[" + int_text(app_.store.current_record()) + "] ";
         const std::uint8_t colour = work.type != 0 ? screen.colour[5] : screen.colour[1];
         screen.put_text(2, row, colour, number);
         const int column = static_cast<int>(number.size()) + 2;
@@ -214,24 +212,23 @@ void DatabaseScreens::show_list_page()
     } else {
         screen.draw_rule(23);
     }
-    run.current_record = app_.store.anchor_record();
+    app_.store.set_current_record(app_.store.anchor_record());
 }
 
 bool DatabaseScreens::open_clicked_row()
 {
-    RunState& run = app_.run;
     Input& input = app_.input;
     if (single_view_ || !input.enter_pressed || !input.clicked_cell || search.active()) {
         return false;
     }
     const int row = input.clicked_cell->row;
-    const int record = run.current_record + row - list_first_row;
+    const int record = app_.store.current_record() + row - list_first_row;
     if (row < list_first_row || row > list_last_row || record > app_.store.record_count()) {
         return false;
     }
-    run.current_record = static_cast<std::uint16_t>(record);
-    app_.store.set_anchor_record(run.current_record);
-    remembered_record = run.current_record;
+    app_.store.set_current_record(static_cast<std::uint16_t>(record));
+    app_.store.set_anchor_record(app_.store.current_record());
+    remembered_record = app_.store.current_record();
     input.reset_command();
     single_view_ = true;  // the next pass shows it, as B and V switch the views
     redraw_bars_and_record();
@@ -241,15 +238,14 @@ bool DatabaseScreens::open_clicked_row()
 
 void DatabaseScreens::move_current(int step)
 {
-    RunState& run = app_.run;
     if (search.active()) {
         return;
     }
-    int record = static_cast<int>(run.current_record) + step;
+    int record = static_cast<int>(app_.store.current_record()) + step;
     record = std::min(record, static_cast<int>(app_.store.record_count()));
     record = std::max(record, 1);
-    run.current_record = static_cast<std::uint16_t>(record);
-    app_.store.set_anchor_record(run.current_record);
+    app_.store.set_current_record(static_cast<std::uint16_t>(record));
+    app_.store.set_anchor_record(app_.store.current_record());
     app_.input.choice_code = 0;
 }
 
@@ -273,7 +269,7 @@ void DatabaseScreens::handle_command()
     case command::page_down: move_current(19); break;
     default: break;
     }
-    remembered_record = app_.run.current_record;
+    remembered_record = app_.store.current_record();
     remembered_hit_ = search.hit();
     handle_choice();
 }
@@ -374,18 +370,17 @@ void DatabaseScreens::handle_record_command()
     }
 }
 
-void DatabaseScreens::remember_current_record() { remembered_record = app_.run.current_record; }
+void DatabaseScreens::remember_current_record() { remembered_record = app_.store.current_record(); }
 
 void DatabaseScreens::back_to_match()
 {
-    RunState& run = app_.run;
     if (!search.active()) {
         return;
     }
     app_.input.clear_cancel();
     search_done_ = true;
-    run.current_record = std::max<std::uint16_t>(remembered_record, 1);
-    remembered_record = run.current_record;
+    app_.store.set_current_record(std::max<std::uint16_t>(remembered_record, 1));
+    remembered_record = app_.store.current_record();
     search.return_to_hit(remembered_hit_);
 }
 
@@ -417,7 +412,7 @@ void DatabaseScreens::start_search(int mode)
     } else if (mode == record_mode::all_fields) {
         search.set_kind(search_kind::all_fields);
         app_.prompt.ask_search_words();
-        run.current_record = 1;
+        app_.store.set_current_record(1);
     }
     if (run.print_mode != 0) {
         print_.new_page();
@@ -445,8 +440,8 @@ void DatabaseScreens::start_search(int mode)
     }
     app_.screen.ask_redraw();
     show_record();
-    app_.store.set_anchor_record(run.current_record);
-    run.current_record = static_cast<std::uint16_t>(run.current_record - 1);
+    app_.store.set_anchor_record(app_.store.current_record());
+    app_.store.set_current_record(static_cast<std::uint16_t>(app_.store.current_record() - 1));
     app_.screen.ask_redraw();
 }
 

@@ -86,9 +86,9 @@ void RecordSearch::load_keywords()
     for (auto& entry : keywords_) {
         entry.clear();
     }
-    keywords_file_ = app_.store.keyword_file_name;
+    keywords_file_ = app_.store.keyword_file_name();
     keywords_database_ = app_.store.databases_opened();
-    run.current_file = app_.store.keyword_file_name;
+    run.current_file = app_.store.keyword_file_name();
     if (files.file_exists(run.current_file.view())) {
         files.open_text_input();
         if (app_.files.io_ok()) {
@@ -126,7 +126,7 @@ void RecordSearch::use_keywords(const std::vector<std::string>& words, std::uint
         ++keyword_count_;
     }
     keywords_[keyword_count_] = choose_your_own;
-    keywords_file_ = app_.store.keyword_file_name;
+    keywords_file_ = app_.store.keyword_file_name();
     keywords_database_ = app_.store.databases_opened();
     last_keyword_ = std::clamp<std::uint16_t>(chosen, 1, keyword_count_);
 }
@@ -134,7 +134,7 @@ void RecordSearch::use_keywords(const std::vector<std::string>& words, std::uint
 bool RecordSearch::keywords_read() const
 {
     return keywords_database_ == app_.store.databases_opened() &&
-           keywords_file_ == app_.store.keyword_file_name;
+           keywords_file_ == app_.store.keyword_file_name();
 }
 
 std::string_view RecordSearch::keyword(std::uint16_t n) const
@@ -361,7 +361,7 @@ bool RecordSearch::cannot_match(const std::uint8_t* bytes)
 void RecordSearch::show_search_number()
 {
     // Padded, so that a shorter number going backward leaves no digit of the one before.
-    std::string number = int_text(app_.run.current_record);
+    std::string number = int_text(app_.store.current_record());
     number.resize(5, ' ');
     app_.screen.put_normal(number, 48, 15);
 }
@@ -386,15 +386,15 @@ bool RecordSearch::next_match(int direction)
     line_blocks_.forget();
     PollTimer poll;
     for (;;) {
-        const int next = static_cast<int>(run.current_record) + direction_;
+        const int next = static_cast<int>(app_.store.current_record()) + direction_;
         if (next <= 0 || next > static_cast<int>(app_.store.record_count())) {
             ran_out = true;
             break;
         }
-        run.current_record = static_cast<std::uint16_t>(next);
+        app_.store.set_current_record(static_cast<std::uint16_t>(next));
         const std::uint8_t* bytes =
-            store.data_files_open
-                ? data_blocks_.record(store.data_file, run.current_record, direction_)
+            store.data_files_open()
+                ? data_blocks_.record(store.data_file, app_.store.current_record(), direction_)
                 : nullptr;
         passed_over = bytes != nullptr && cannot_match(bytes);
         if (!passed_over) {
@@ -431,7 +431,7 @@ bool RecordSearch::next_match(int direction)
         app_.input.read_command();
     }
     if (app_.input.cancelled() || ran_out) {
-        run.current_record = app_.store.anchor_record();
+        app_.store.set_current_record(app_.store.anchor_record());
         app_.prompt.report_not_found();
         app_.input.hide_record_dates();
         app_.files.close_output();
@@ -440,7 +440,7 @@ bool RecordSearch::next_match(int direction)
         return false;
     }
     if (matched) {
-        app_.store.set_anchor_record(run.current_record);
+        app_.store.set_anchor_record(app_.store.current_record());
         load_record_lines();
         int needed = 5;
         for (int k = 10; k <= 19; ++k) {

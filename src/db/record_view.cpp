@@ -40,7 +40,6 @@ void DatabaseScreens::show_edited_record() { draw_record(true); }
 
 void DatabaseScreens::draw_record(bool edit_view)
 {
-    RunState& run = app_.run;
     RecordStore& store = app_.store;
     if (app_.screen.redraw_needed()) {
         redraw_from_ = redraw_whole;
@@ -54,7 +53,7 @@ void DatabaseScreens::draw_record(bool edit_view)
         show_title_row(edit_view);
     }
     if (!edit_view) {
-        run.current_record = std::max<std::uint16_t>(run.current_record, 1);
+        app_.store.set_current_record(std::max<std::uint16_t>(app_.store.current_record(), 1));
         store.read_data_record();
         store.load_lines();
         app_.popup.collect_hyperlinks();
@@ -116,7 +115,7 @@ void DatabaseScreens::show_title_row(bool edit_view)
     }
     title_ = title;
     app_.screen.put_centered(title_.view(), 12, 1, 56);
-    app_.screen.put_message(" Record: " + int_text(run.current_record) + " ", 1, 1);
+    app_.screen.put_message(" Record: " + int_text(app_.store.current_record()) + " ", 1, 1);
     if (!edit_view) {
         app_.screen.draw_rule(2);
     }
@@ -172,7 +171,7 @@ void DatabaseScreens::show_single_view(bool edit_view)
         }
         // The rule first: the editor's " <Esc> to exit " may still be on the row.
         screen.draw_rule(23);
-        if (run.current_record >= app_.store.record_count()) {
+        if (app_.store.current_record() >= app_.store.record_count()) {
             screen.show_end_of_file(23);
         }
         const SearchHit& hit = search.hit();

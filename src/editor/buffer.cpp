@@ -53,7 +53,7 @@ void Editor::clear_editor()
     text_end = 1;
     insert_point = 1;
     line_number = 1;
-    resume_row = first_row;
+    resume_row_ = first_row;
     cursor_row = first_row;
     cursor_column = 1;
     block_begin = 0;
@@ -95,7 +95,7 @@ bool Editor::replace_range(std::uint16_t from, std::uint16_t to, TextCodesView t
     to = std::clamp<std::uint16_t>(to, from, text_end);
     const std::size_t old_length = to - from;
     if (text_end - old_length + text.size() >= text_limit) {
-        buffer_full = true;
+        buffer_full_ = true;
         app_.files.beep();
         return false;
     }
@@ -252,7 +252,7 @@ void Editor::draw_frame()
         "F1 - Help   F2 - Save  F3 - Print  F4 - Load text  F5 - Search  <esc> = exit",
         "F6 - Clear  F7 - Delete   F8 - DOS    F9 - Word left   F10 - Word right");
     app_.screen.full_redraw_done();
-    rows_stale = true;
+    rows_stale_ = true;
     // The rule covers the Insert/Overwrite indicator: have the line input draw it again.
     app_.line_input.insert_shown = !app_.line_input.insert_mode;
 }
@@ -265,13 +265,13 @@ void Editor::move_for_refresh()
         }
         line_starts[last_row] = line_starts[23];
     };
-    if (line_move < 0) {
-        if (cursor_row + line_move >= first_row) {
-            cursor_row = static_cast<std::int16_t>(cursor_row + line_move);
-            line_number = static_cast<std::int16_t>(line_number + line_move);
-            line_move = 0;
+    if (line_move_ < 0) {
+        if (cursor_row + line_move_ >= first_row) {
+            cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
+            line_number = static_cast<std::int16_t>(line_number + line_move_);
+            line_move_ = 0;
         } else {
-            while (line_move < 0 && line_starts[first_row] > 1) {
+            while (line_move_ < 0 && line_starts[first_row] > 1) {
                 std::uint16_t p =
                     static_cast<std::uint16_t>(std::max(1, line_starts[first_row] - 2));
                 while (p > 1 && at(p) != carriage_return) {
@@ -279,30 +279,30 @@ void Editor::move_for_refresh()
                 }
                 line_starts[first_row] =
                     p > 1 ? static_cast<std::uint16_t>(p + 1) : std::uint16_t{1};
-                rows_stale = true;
-                ++line_move;
+                rows_stale_ = true;
+                ++line_move_;
                 --line_number;
             }
         }
     }
-    if (line_move > 0) {
-        if (cursor_row + line_move <= last_row) {
-            cursor_row = static_cast<std::int16_t>(cursor_row + line_move);
-            line_number = static_cast<std::int16_t>(line_number + line_move);
-            line_move = 0;
+    if (line_move_ > 0) {
+        if (cursor_row + line_move_ <= last_row) {
+            cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
+            line_number = static_cast<std::int16_t>(line_number + line_move_);
+            line_move_ = 0;
         } else {
-            while (line_move > 0 && line_starts[last_row] < text_end) {
+            while (line_move_ > 0 && line_starts[last_row] < text_end) {
                 editor_extract_line(last_row);
                 line_starts[23] = next_line_start;
                 shift_rows_up();
-                --line_move;
+                --line_move_;
                 ++line_number;
             }
-            rows_stale = true;
+            rows_stale_ = true;
         }
     }
     if (cursor_row >= last_row) {
-        rows_stale = true;
+        rows_stale_ = true;
         --cursor_row;
         shift_rows_up();
     }
@@ -310,17 +310,17 @@ void Editor::move_for_refresh()
     // alone, a move that cannot scroll is dropped.
     const auto& input = app_.input;
     if (input.up_pressed == input.down_pressed) {
-        while (line_move < 0 && cursor_row > first_row) {
+        while (line_move_ < 0 && cursor_row > first_row) {
             --cursor_row;
             --line_number;
-            ++line_move;
+            ++line_move_;
         }
-        while (line_move > 0 && cursor_row < last_row &&
+        while (line_move_ > 0 && cursor_row < last_row &&
                line_starts[static_cast<std::size_t>(cursor_row + 1)] >
                    line_starts[static_cast<std::size_t>(cursor_row)]) {
             ++cursor_row;
             ++line_number;
-            --line_move;
+            --line_move_;
         }
     }
 }
@@ -389,10 +389,10 @@ void Editor::refresh_editor()
     if (app_.screen.full_redraw_needed()) {
         draw_frame();
     }
-    if (!buffer_full) {
+    if (!buffer_full_) {
         move_for_refresh();
     }
-    line_move = 0;
+    line_move_ = 0;
     if (cursor_row < first_row) {
         cursor_row = first_row;
         app_.files.beep();
@@ -401,30 +401,30 @@ void Editor::refresh_editor()
         cursor_row = last_row;
     }
     int first = cursor_row - 1;
-    if (rows_stale || first < first_row) {
+    if (rows_stale_ || first < first_row) {
         first = first_row;
     }
     draw_rows(first);
-    rows_stale = false;
+    rows_stale_ = false;
     recount_line_number();
     show_status();
 }
 
-void Editor::write_text(platform::TextOutput::Owner owner)
+void Editor::write_text(platform::TextOutput::Owner owner, Write mode)
 {
     auto& files = app_.files;
-    write_failed = false;
+    write_failed_ = false;
     write_error = 0;
     auto note_failure = [this] {
-        if (!app_.files.io_ok() && !write_failed) {
-            write_failed = true;
+        if (!app_.files.io_ok() && !write_failed_) {
+            write_failed_ = true;
             write_error = app_.files.last_io_result() != 0 ? app_.files.last_io_result()
                                                            : platform::dos_error::disk_write_error;
         }
     };
     // A replaced file keeps its old contents until the new text is wholly on disk.
     files.output_file_name = app_.run.current_file;
-    files.open_output(replace_file, owner);
+    files.open_output(mode == Write::replace, owner);
     note_failure();
     while (next_line_start < text_end) {
         line_starts[0] = next_line_start;
@@ -436,11 +436,10 @@ void Editor::write_text(platform::TextOutput::Owner owner)
         }
     }
     if (const auto closed = files.close_output(FileHelpers::Failure::left_to_caller);
-        closed != 0 && !write_failed) {
-        write_failed = true;
+        closed != 0 && !write_failed_) {
+        write_failed_ = true;
         write_error = closed;
     }
-    replace_file = false;
     at_text_end_ = false;
 }
 
@@ -467,8 +466,7 @@ void Editor::write_temporary_file()
     app_.run.current_file = "EDITOR.TMP";
     next_line_start = 1;
     block_operation = 0;  // the whole text, never a block
-    replace_file = true;
-    write_text(platform::TextOutput::Owner::program);
+    write_text(platform::TextOutput::Owner::program, Write::replace);
 }
 
 bool Editor::save_editor_on_exit()
@@ -476,7 +474,7 @@ bool Editor::save_editor_on_exit()
     keep_line_in_edit();
     if (text_end > 2) {
         write_temporary_file();
-        if (write_failed) {
+        if (write_failed_) {
             report_write_failure();
             return false;
         }
@@ -507,7 +505,7 @@ std::string Editor::save_on_hangup()
     }
     write_temporary_file();
     app_.files.close_output();
-    if (!write_failed) {
+    if (!write_failed_) {
         return {};
     }
     return "the editor's text is not saved: EDITOR.TMP could not be written (" +

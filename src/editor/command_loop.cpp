@@ -54,7 +54,7 @@ void Editor::start_editor()
     line_input.insert_shown = false;
     app_.screen.ask_full_redraw();
     cursor_column = resume_column;
-    cursor_row = std::clamp<std::int16_t>(resume_row, first_row, last_row - 1);
+    cursor_row = std::clamp<std::int16_t>(resume_row_, first_row, last_row - 1);
     load_choice_ = 0;
 
     const std::string parameter = item_parameter_.str();
@@ -76,7 +76,7 @@ void Editor::start_editor()
         app_.screen.ask_full_redraw();
     } else {
         line_input.backspace_at_start = false;
-        line_move = 0;
+        line_move_ = 0;
         input.extended_key = false;
     }
 }
@@ -92,8 +92,8 @@ bool Editor::editor_pass()
     refresh_editor();
 
     editor_extract_line(cursor_row);
-    buffer_full = false;
-    resume_row = cursor_row;
+    buffer_full_ = false;
+    resume_row_ = cursor_row;
     insert_point = next_line_start;
     const std::string line = start_line_edit();
 
@@ -139,7 +139,7 @@ bool Editor::editor_pass()
         }
     }
 
-    rows_stale = true;
+    rows_stale_ = true;
     app_.screen.last_frame_colour = app_.screen.colour[1];
     if (app_.input.cancelled()) {
         resume_column = cursor_column;
@@ -256,7 +256,7 @@ bool Editor::move_to_click()
     found = false;
     if (line_changed()) {
         store_line(cursor_row);
-        if (buffer_full) {
+        if (buffer_full_) {
             return true;  // refused with a beep: the cursor stays, as for the arrow keys
         }
         refresh_editor();  // the rows below start elsewhere now
@@ -299,7 +299,7 @@ void Editor::request_movement()
     const auto row =
         static_cast<std::size_t>(std::clamp<std::int16_t>(cursor_row, first_row, last_row));
     if (input.up_pressed) {
-        line_move = -1;
+        line_move_ = -1;
     }
     if (input.down_pressed) {
         // A next line exists when the cursor's line ends before the end of the text; taken
@@ -308,16 +308,16 @@ void Editor::request_movement()
         const bool end_of_file = at_text_end_;
         editor_extract_line(static_cast<int>(row));
         if (next_line_start > line_starts[row]) {
-            line_move = 1;
+            line_move_ = 1;
         }
         next_line_start = keep;
         at_text_end_ = end_of_file;
     }
     if (input.page_up_pressed) {
-        line_move = -20;
+        line_move_ = -20;
     }
     if (input.page_down_pressed) {
-        line_move = 20;
+        line_move_ = 20;
     }
 }
 

@@ -170,7 +170,7 @@ void Editor::search_text_below()
     at_text_end_ = false;
     if (found) {
         line_starts[first_row] = line_starts[0];
-        rows_stale = true;
+        rows_stale_ = true;
         cursor_row = first_row;
         recount_line_number();
     } else {
@@ -238,7 +238,7 @@ void Editor::format_paragraph(std::uint16_t paragraph_limit)
             col = 0;
         }
     }
-    rows_stale = true;
+    rows_stale_ = true;
 }
 
 void Editor::center_line()
@@ -328,12 +328,12 @@ void Editor::set_right_margin()
         store.menu_file.is_open()
             ? store.menu_file.replace_record(9, store.settings_stored[9].bytes.data())
             : platform::dos_error::file_not_open);
-    store.report_io_error(store.menu_file_name.view());
+    store.report_io_error(store.menu_file_name().view());
 }
 
 void Editor::go_to_bottom()
 {
-    line_move = 1500;
+    line_move_ = 1500;
     refresh_editor();
     while (cursor_row < last_row &&
            line_starts[static_cast<std::size_t>(cursor_row + 1)] < text_end) {

@@ -62,7 +62,10 @@ public:
     void store_line(int r);
     void insert_blank_line();
     void refresh_editor();
-    void write_text(platform::TextOutput::Owner owner = platform::TextOutput::Owner::user);
+    // How write_text treats a file that exists: adds the text at its end, or replaces it.
+    enum class Write { append, replace };
+    void write_text(platform::TextOutput::Owner owner = platform::TextOutput::Owner::user,
+                    Write mode = Write::append);
     // The quit dialog's answer yes: EDITOR.TMP when there is text. False when it could not be
     // written whole: the I/O error has been shown and the program goes on with the text.
     [[nodiscard]] bool save_editor_on_exit() override;
@@ -135,13 +138,8 @@ public:
     std::int16_t cursor_row = 3;
     std::int16_t cursor_column = 1;
     std::int16_t line_number = 1;
-    std::int16_t resume_row = 3;
-    std::int16_t line_move = 0;
 
     ShortString<50> document_name = "NOTES.TXT";
-    bool buffer_full = false;
-    bool rows_stale = true;
-    bool replace_file = false;
 
     // Blocks: positions in text_buffer; 0 means no mark.
     std::uint16_t block_begin = 0;
@@ -156,12 +154,27 @@ public:
     [[nodiscard]] bool keeps_text() const { return keep_text_; }
 
     // Whether the last write_text failed somewhere.
-    bool write_failed = false;
+    [[nodiscard]] bool write_failed() const { return write_failed_; }
+    // Whether an insertion was refused because the text would have grown past its limit; each
+    // pass of the command loop starts by forgetting it.
+    [[nodiscard]] bool buffer_full() const { return buffer_full_; }
+    void forget_refused_insertion() { buffer_full_ = false; }
+    // The next refresh_editor draws every row again, not only those from the cursor's.
+    void ask_rows_redrawn() { rows_stale_ = true; }
+    // A move of the cursor by lines (negative: up) that the next refresh_editor carries out.
+    void ask_line_move(std::int16_t lines) { line_move_ = lines; }
+    // The row the cursor comes back to when the editor starts again.
+    [[nodiscard]] std::int16_t resume_row() const { return resume_row_; }
 
     // The start of the program and a quit dialog answered no put the cursor before the line.
     void reset_cursor_column() { cursor_column = 0; }
 
 private:
+    bool buffer_full_ = false;
+    bool rows_stale_ = true;
+    std::int16_t line_move_ = 0;
+    bool write_failed_ = false;
+    std::int16_t resume_row_ = 3;
     bool keep_text_ = false;
     std::uint16_t address_indent_ = 33;
     int load_choice_ = 0;

@@ -52,7 +52,7 @@ void Editor::load_file()
         if (text_end < 3) {
             document_name = run.current_file;
         }
-        buffer_full = false;
+        buffer_full_ = false;
         // A save over the file would cut it to what the editor holds: say so now, and ask
         // before such a save.
         if (!take_file_lines()) {
@@ -118,11 +118,11 @@ void Editor::save_named()
     if (app_.input.cancelled() || !is_filled(run.current_file.view())) {
         return;
     }
+    Write mode = Write::append;
     if (app_.files.file_exists(run.current_file.view())) {
         if (replace_command) {
-            replace_file = true;
+            mode = Write::replace;
             if (!cut_file_may_be_replaced()) {
-                replace_file = false;
                 return;
             }
         } else {
@@ -139,9 +139,8 @@ void Editor::save_named()
                 save_named();
                 return;
             }
-            replace_file = choice == 2;
-            if (replace_file && !cut_file_may_be_replaced()) {
-                replace_file = false;
+            mode = choice == 2 ? Write::replace : Write::append;
+            if (mode == Write::replace && !cut_file_may_be_replaced()) {
                 return;
             }
         }
@@ -153,10 +152,10 @@ void Editor::save_named()
     if (block_operation != 0) {
         next_line_start = block_begin;
     }
-    write_text();
+    write_text(platform::TextOutput::Owner::user, mode);
     // Only a whole text that reached the file takes its name: after a refused write the text
     // is still in the file it came from (if any), and row 1 and the next save go on naming it.
-    if (block_operation == 0 && !write_failed) {
+    if (block_operation == 0 && !write_failed_) {
         document_name = run.current_file;
         if (host_path_of(run.current_file.view()) == cut_file_) {
             cut_file_.clear();  // the file now holds the whole text
@@ -168,7 +167,7 @@ void Editor::save_named()
 // A save that did not reach the file says so, with the file's name.
 void Editor::report_write_failure()
 {
-    if (!write_failed) {
+    if (!write_failed_) {
         return;
     }
     app_.files.record_io_result(write_error);

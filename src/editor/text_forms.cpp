@@ -172,7 +172,7 @@ bool Editor::take_file_lines()
         TextCodes held = codes.substr(0, std::min(codes.size(), line_characters));
         held += carriage_return;
         insert_codes(held);
-        if (buffer_full) {
+        if (buffer_full_) {
             return false;  // the line that did not fit, and any after it
         }
     }

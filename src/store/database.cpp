@@ -36,7 +36,7 @@ void RecordStore::read_current_directory()
 
 void RecordStore::enter_current_directory()
 {
-    last_directory_result = app_.host.drives().change_directory(app_.run.current_directory.view());
+    last_directory_result_ = app_.host.drives().change_directory(app_.run.current_directory.view());
 }
 
 std::string RecordStore::host_directory_text(std::string_view dos_directory)
@@ -79,12 +79,11 @@ void RecordStore::enter_database_directory()
 
 void RecordStore::reset_database_state()
 {
-    RunState& run = app_.run;
     anchor_record_ = 1;
     app_.files.set_sound_on(true);
     app_.store_calls.database_left();
     clear_record();
-    run.current_record = 1;
+    current_record_ = 1;
     menu_file.close();
     if (journal_.active()) {
         // A change still open when its database is left did not end: it is undone.
@@ -96,12 +95,12 @@ void RecordStore::reset_database_state()
 
 void RecordStore::name_database_files()
 {
-    base_name = base_of(database_name.view());
-    database_name = base_name.str() + ".MDF";
-    menu_file_name = database_name;
-    line_file_name = base_name.str() + ".LIN";
-    keyword_file_name = base_name.str() + ".KEY";
-    data_file_name = base_name.str() + ".DTA";
+    base_name_ = base_of(database_name.view());
+    database_name = base_name_.str() + ".MDF";
+    menu_file_name_ = database_name;
+    line_file_name_ = base_name_.str() + ".LIN";
+    keyword_file_name_ = base_name_.str() + ".KEY";
+    data_file_name_ = base_name_.str() + ".DTA";
 }
 
 void RecordStore::load_settings()
@@ -150,7 +149,7 @@ bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
     }
     const std::string journal = platform::journal_path_for(data_host_path);
     if (read_only_) {
-        const std::string refused = "the database " + host_directory_text(menu_file_name.view()) +
+        const std::string refused = "the database " + host_directory_text(menu_file_name_.view()) +
                                     " cannot be written and holds the journal " + journal +
                                     " of a change that did not end";
         // At start this ends the program, before anything is typed; later it is said, once.
@@ -158,7 +157,7 @@ bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
             throw platform::ProgramExit(1, refused);
         }
         // The row has room for the file names only: the journal is beside the menu file.
-        const std::string_view menu = menu_file_name.view();
+        const std::string_view menu = menu_file_name_.view();
         app_.store_calls.show_io_error(std::string(menu.substr(menu.rfind('\\') + 1)) +
                                            " cannot be written, journal " +
                                            std::filesystem::path(journal).filename().string(),
@@ -177,16 +176,16 @@ bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
 
 bool RecordStore::lock_database()
 {
-    const auto data = app_.host.drives().existing_host_path(data_file_name.view());
+    const auto data = app_.host.drives().existing_host_path(data_file_name_.view());
     if (!data) {
-        database_lock.release();  // a database without records has nothing to guard
+        database_lock_.release();  // a database without records has nothing to guard
         return true;
     }
-    if (database_lock.path() == *data && database_lock.holds_its_path()) {
+    if (database_lock_.path() == *data && database_lock_.holds_its_path()) {
         return true;
     }
     if (reserved_lock_.path() == *data && reserved_lock_.holds_its_path()) {
-        database_lock = std::move(reserved_lock_);
+        database_lock_ = std::move(reserved_lock_);
         return true;
     }
     // The lock held so far goes only once the new one is ours.
@@ -194,7 +193,7 @@ bool RecordStore::lock_database()
     if (fresh.lock(*data, app_.host.drives().faults()) == platform::FileLock::Result::in_use) {
         return false;
     }
-    database_lock = std::move(fresh);
+    database_lock_ = std::move(fresh);
     return true;
 }
 
@@ -204,7 +203,7 @@ bool RecordStore::reserve_database(std::string_view menu_file_name_to_open)
     const std::string data_name = std::string(base_of(menu_file_name_to_open)) + ".DTA";
     const auto data = drives.existing_host_path(data_name);
     reserved_lock_.release();
-    if (!data || (database_lock.path() == *data && database_lock.holds_its_path())) {
+    if (!data || (database_lock_.path() == *data && database_lock_.holds_its_path())) {
         return true;
     }
     platform::FileLock taken;
@@ -229,7 +228,7 @@ std::uint16_t RecordStore::menu_file_result(std::string_view name)
 void RecordStore::open_database()
 {
     RunState& run = app_.run;
-    const std::string previous = menu_file_name.str();
+    const std::string previous = menu_file_name_.str();
     ++databases_opened_;
     bool trying_fallback = false;
     for (;;) {
@@ -237,13 +236,13 @@ void RecordStore::open_database()
         reset_database_state();
         name_database_files();
         app_.files.record_io_result(
-            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size));
+            menu_file.open(app_.host.drives(), menu_file_name_.view(), stored_record_size));
         const std::uint16_t failure = app_.files.last_io_result();
         app_.files.record_io_result(0);
         if (failure == platform::dos_error::none) {
             break;
         }
-        const std::string_view path = menu_file_name.view();
+        const std::string_view path = menu_file_name_.view();
         const std::size_t slash = path.rfind('\\');
         const std::string file(path.substr(slash + 1));
         // The directory the menu file was looked for in: the database's own, or the working
@@ -276,7 +275,7 @@ void RecordStore::open_database()
 
     const bool locked = lock_database();
     if (!locked) {
-        const std::string in_use = "the database " + host_directory_text(menu_file_name.view()) +
+        const std::string in_use = "the database " + host_directory_text(menu_file_name_.view()) +
                                    " is in use by another program";
         // Only at start, before anything is typed, does this end the program. Later it is said,
         // and the program goes on with the files it has.
@@ -288,16 +287,16 @@ void RecordStore::open_database()
     // A writer that replaced the set whole between the open above and the lock has ended by
     // now: the settings are read from the menu file that the name holds once the set is ours.
     if (const std::uint16_t failure =
-            menu_file.open(app_.host.drives(), menu_file_name.view(), stored_record_size);
+            menu_file.open(app_.host.drives(), menu_file_name_.view(), stored_record_size);
         failure != platform::dos_error::none) {
         throw platform::ProgramExit(
-            1, "the menu file " + host_directory_text(menu_file_name.view()) +
+            1, "the menu file " + host_directory_text(menu_file_name_.view()) +
                    " cannot be opened (DOS error " + std::to_string(failure) + ")");
     }
     {
         platform::DosDrives& drives = app_.host.drives();
-        const auto data = drives.existing_host_path(data_file_name.view());
-        const auto lines = drives.existing_host_path(line_file_name.view());
+        const auto data = drives.existing_host_path(data_file_name_.view());
+        const auto lines = drives.existing_host_path(line_file_name_.view());
         const std::string menu = menu_file.host_path();
         read_only_ =
             !database_writable(drives.faults(), {menu, data.value_or(""), lines.value_or("")},

@@ -24,15 +24,15 @@ void RecordStore::check_io()
     // Reading the result clears it, as DOS programs read their I/O result once.
     app_.files.set_io_ok(app_.files.last_io_result() == platform::dos_error::none);
     app_.files.record_io_result(platform::dos_error::none);
-    error_suffix.clear();
+    error_suffix_.clear();
 }
 
 void RecordStore::report_io_error(std::string_view name)
 {
     app_.files.set_io_ok(false);
-    error_suffix = " (I/O Error)";
+    error_suffix_ = " (I/O Error)";
     if (app_.files.last_io_result() == platform::dos_error::file_not_found) {
-        error_suffix = " not found";
+        error_suffix_ = " not found";
     }
     if (app_.files.last_io_result() == platform::dos_error::none) {
         app_.files.set_io_ok(true);
@@ -40,7 +40,7 @@ void RecordStore::report_io_error(std::string_view name)
     app_.files.record_io_result(platform::dos_error::none);
     if (!app_.files.io_ok()) {
         if (is_filled(name)) {
-            app_.store_calls.show_io_error(std::string(name) + error_suffix.str(), 21);
+            app_.store_calls.show_io_error(std::string(name) + error_suffix_.str(), 21);
         }
         app_.store_calls.io_error_reported();
     }
@@ -48,26 +48,26 @@ void RecordStore::report_io_error(std::string_view name)
 
 void RecordStore::open_data_files()
 {
-    if (data_files_open) {
+    if (data_files_open_) {
         return;
     }
     check_io();
     record_count_ = 0;
     platform::DosDrives& drives = app_.host.drives();
-    app_.files.record_io_result(data_file.open(drives, data_file_name.view(), stored_record_size));
-    report_io_error(data_file_name.view());
+    app_.files.record_io_result(data_file.open(drives, data_file_name_.view(), stored_record_size));
+    report_io_error(data_file_name_.view());
     if (!app_.files.io_ok()) {
         return;
     }
-    app_.files.record_io_result(line_file.open(drives, line_file_name.view(), line_record_size));
-    report_io_error(line_file_name.view());
+    app_.files.record_io_result(line_file.open(drives, line_file_name_.view(), line_record_size));
+    report_io_error(line_file_name_.view());
     if (!app_.files.io_ok()) {
         return;
     }
     read_data_header();
-    last_line_number = read_line_header().next;
-    data_files_open = true;
-    write_failed = false;
+    last_line_number_ = read_line_header().next;
+    data_files_open_ = true;
+    write_failed_ = false;
     // The files may be opened again inside a change (to read the count afresh): the change
     // goes on over them.
     if (!journal_.active()) {
@@ -82,7 +82,7 @@ void RecordStore::close_data_files()
     data_file.close();
     line_file.close();
     app_.files.set_io_ok(true);
-    data_files_open = false;
+    data_files_open_ = false;
 }
 
 void RecordStore::read_data_header()
@@ -92,7 +92,7 @@ void RecordStore::read_data_header()
     if (app_.files.last_io_result() != platform::dos_error::none) {
         // A header that cannot be read counts no records.
         record_count_ = 0;
-        report_io_error(data_file_name.view());
+        report_io_error(data_file_name_.view());
         return;
     }
     check_io();
@@ -108,11 +108,11 @@ void RecordStore::write_data_header(std::uint16_t count)
     }
     header.set_link_word(count);
     check_io();
-    write_failed = false;
+    write_failed_ = false;
     app_.files.record_io_result(data_file.write(0, header.bytes.data()));
     check_io();
     if (!app_.files.io_ok()) {
-        write_failed = true;
+        write_failed_ = true;
         app_.store_calls.show_io_error("Error writing record 0", 21);
     }
 }
@@ -123,7 +123,7 @@ LineRecord RecordStore::read_line_header()
     app_.files.record_io_result(line_file.read(0, bytes.data()));
     if (app_.files.last_io_result() != platform::dos_error::none) {
         line_header_bytes_.fill(0);
-        report_io_error(line_file_name.view());
+        report_io_error(line_file_name_.view());
         return {};
     }
     check_io();
@@ -148,11 +148,11 @@ std::array<std::uint8_t, line_record_size> RecordStore::line_bytes_over(std::uin
 void RecordStore::read_data_record()
 {
     clear_record();
-    if (!data_files_open) {
+    if (!data_files_open_) {
         return;
     }
     StoredRecord read;
-    app_.files.record_io_result(data_file.read(app_.run.current_record, read.bytes.data()));
+    app_.files.record_io_result(data_file.read(current_record_, read.bytes.data()));
     check_io();
     if (app_.files.io_ok()) {
         stored = read;
@@ -173,18 +173,18 @@ void RecordStore::take_data_record(const std::uint8_t* bytes)
 void RecordStore::write_data_record(std::uint16_t n)
 {
     check_io();
-    write_failed = false;
-    if (n == 0 && data_files_open) {
+    write_failed_ = false;
+    if (n == 0 && data_files_open_) {
         // Data record 0 is the header: a record written there would take its count. Only a
         // count of records that ran past 65,535 comes round to it.
-        write_failed = true;
+        write_failed_ = true;
         app_.store_calls.show_io_error("Error writing record 65536", 21);
         return;
     }
     app_.files.record_io_result(data_file.write(n, stored.bytes.data()));
     check_io();
     if (!app_.files.io_ok()) {
-        write_failed = true;
+        write_failed_ = true;
         app_.store_calls.show_io_error("Error writing record " + int_text(n), 21);
     }
 }
@@ -225,7 +225,7 @@ void RecordStore::clear_menu_page()
 void RecordStore::show_menu_page(std::int32_t start)
 {
     RunState& run = app_.run;
-    const bool reloading_menu = reloading || reload_requested_;
+    const bool reloading_menu = reloading_ || reload_requested_;
     const std::uint16_t first = settings_stored[0].link_word();
     std::uint16_t page = static_cast<std::uint16_t>(start);
     if (start < 0 || start > 0xFFFF || page < first) {
@@ -258,7 +258,7 @@ void RecordStore::load_lines()
 
 void RecordStore::load_lines_from(const LineReader& read)
 {
-    last_line_slot = 0;
+    last_line_slot_ = 0;
     line_record_numbers.fill(0);
     if (!work.has_lines) {
         return;
@@ -286,7 +286,7 @@ void RecordStore::load_lines_from(const LineReader& read)
         }
         ++s;
     } while (app_.files.io_ok() && s != 20 && work.link != 0);
-    last_line_slot = static_cast<int>(s) - 1;
+    last_line_slot_ = static_cast<int>(s) - 1;
 }
 
 int RecordStore::compact_lines()
@@ -304,12 +304,12 @@ int RecordStore::compact_lines()
 
 void RecordStore::begin_change()
 {
-    if (change_depth_++ > 0 || !data_files_open) {
+    if (change_depth_++ > 0 || !data_files_open_) {
         return;
     }
     if (journal_.begin() != 0) {
         // Without a journal no write of the change is made: each one is refused.
-        write_failed = true;
+        write_failed_ = true;
     }
 }
 
@@ -320,14 +320,14 @@ void RecordStore::end_change(bool failed)
     }
     if (failed) {
         if (journal_.roll_back() != 0) {
-            app_.store_calls.show_io_error(line_file_name.str() + " (I/O Error)", 21);
+            app_.store_calls.show_io_error(line_file_name_.str() + " (I/O Error)", 21);
         }
         return;
     }
     if (journal_.commit() != 0) {
         // The change could not be made durable and is put back.
-        write_failed = true;
-        app_.store_calls.show_io_error(data_file_name.str() + " (I/O Error)", 21);
+        write_failed_ = true;
+        app_.store_calls.show_io_error(data_file_name_.str() + " (I/O Error)", 21);
     }
 }
 
@@ -344,7 +344,7 @@ bool RecordStore::refuse_when_read_only()
 
 HeldRecord RecordStore::hold_record(std::uint16_t number) const
 {
-    return HeldRecord{number, stored, work, line_record_numbers, last_line_slot};
+    return HeldRecord{number, stored, work, line_record_numbers, last_line_slot_};
 }
 
 void RecordStore::take_back(const HeldRecord& record)
@@ -352,20 +352,20 @@ void RecordStore::take_back(const HeldRecord& record)
     stored = record.stored;
     work = record.work;
     line_record_numbers = record.line_numbers;
-    last_line_slot = record.last_line_slot;
+    last_line_slot_ = record.last_line_slot;
     record_count_ = std::max(record_count_, record.number);
 }
 
 void RecordStore::save_lines(std::uint16_t record, DateStamp stamp)
 {
     if (refuse_when_read_only()) {
-        write_failed = true;
+        write_failed_ = true;
         return;
     }
-    write_failed = false;
+    write_failed_ = false;
     begin_change();
     save_lines_now(record, stamp);
-    end_change(write_failed);
+    end_change(write_failed_);
 }
 
 void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
@@ -391,7 +391,7 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
         // over the chain that starts at LineRecord 0.
         if (wanted > 0 &&
             next_free + static_cast<std::uint32_t>(wanted) - 1 > highest_line_number) {
-            write_failed = true;
+            write_failed_ = true;
             app_.store_calls.show_io_error("Error writing record " + int_text(record), 21);
             return;
         }
@@ -412,7 +412,7 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
         (void)data_file.protect(record, 1);
         // The chain is written from its end, so that every LineRecord on disk only ever names
         // one that is already there: a failure or a crash part-way leaves a whole chain.
-        for (int i = count; i >= 1 && !write_failed; --i) {
+        for (int i = count; i >= 1 && !write_failed_; --i) {
             LineRecord line;
             line.owner = record;
             line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
@@ -420,11 +420,11 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
             const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
             app_.files.record_io_result(
                 line_file.write(number, line_bytes_over(number, line).data()));
-            write_failed = app_.files.last_io_result() != platform::dos_error::none;
+            write_failed_ = app_.files.last_io_result() != platform::dos_error::none;
         }
-        if (write_failed) {
+        if (write_failed_) {
             // The record keeps the lines it had on disk; the change is reported, not saved.
-            report_io_error(line_file_name.view());
+            report_io_error(line_file_name_.view());
             return;
         }
         const bool header_short = header.next < next_free - 1;
@@ -436,12 +436,12 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
             app_.files.record_io_result(line_file.write(0, bytes.data()));
             if (app_.files.last_io_result() == platform::dos_error::none) {
                 line_header_bytes_ = bytes;
-                last_line_number = header.next;
+                last_line_number_ = header.next;
             } else {
                 // The save is one change: without its header it is not made at all, and the
                 // journal puts back the lines already written.
-                write_failed = true;
-                report_io_error(line_file_name.view());
+                write_failed_ = true;
+                report_io_error(line_file_name_.view());
                 return;
             }
         }

@@ -75,8 +75,7 @@ public:
     // As read_data_record, for a record whose bytes have already been read from the data file.
     void take_data_record(const std::uint8_t* bytes);
     void write_data_record(std::uint16_t n);
-    // Says the record cannot be added or modified and ends the adding; the caller unwinds.
-    // "This Record cannot be ADDED!" (or MODIFIED!), and Esc.
+    // Says "This Record cannot be ADDED!" (or MODIFIED!); the caller unwinds and ends the adding.
     void report_refused(bool adding);
     void read_menu_record(std::uint16_t n);
     void clear_menu_page();
@@ -99,6 +98,11 @@ public:
     // header holds it).
     void count_new_record() { record_count_ = static_cast<std::uint16_t>(record_count_ + 1); }
 
+    // The record the screens show and the record commands act on; record 1 of a database just
+    // opened. The record choosers leave the record chosen here.
+    [[nodiscard]] std::uint16_t current_record() const { return current_record_; }
+    void set_current_record(std::uint16_t n) { current_record_ = n; }
+
     // The record the screens go back to after a search that runs out, an edit left with Esc
     // or the records drawn for a list page; record 1 of a database just opened.
     [[nodiscard]] std::uint16_t anchor_record() const { return anchor_record_; }
@@ -120,6 +124,16 @@ public:
     // Shows "The database is read-only." and returns true when it is.
     bool refuse_when_read_only();
 
+    // The names of the database's files, as open_database made them from database_name.
+    [[nodiscard]] const ShortString<50>& menu_file_name() const { return menu_file_name_; }
+    [[nodiscard]] const ShortString<50>& data_file_name() const { return data_file_name_; }
+    [[nodiscard]] const ShortString<50>& line_file_name() const { return line_file_name_; }
+    [[nodiscard]] const ShortString<50>& keyword_file_name() const { return keyword_file_name_; }
+    // The LineRecord number the next new line takes, and the slot of the last extra line that
+    // the record in the buffers holds in LineRecords.
+    [[nodiscard]] std::uint16_t last_line_number() const { return last_line_number_; }
+    [[nodiscard]] int last_line_slot() const { return last_line_slot_; }
+
     WorkRecord work;
     StoredRecord stored;
     FieldMap field_map;
@@ -128,36 +142,47 @@ public:
     std::array<WorkRecord, 11> settings{};
 
     ShortString<50> database_name = "TORVELA";
-    ShortString<50> base_name;
-    ShortString<50> menu_file_name;
-    ShortString<50> data_file_name;
-    ShortString<50> line_file_name;
-    ShortString<50> keyword_file_name;
-    bool data_files_open = false;
-    bool write_failed = false;
-    bool reloading = false;  // the main menu is reloading after the configuration program
+    // Whether the data and line files are open.
+    [[nodiscard]] bool data_files_open() const { return data_files_open_; }
+    // Whether the last write of a record, its lines or the header failed (its error is shown);
+    // a caller that goes on to try again forgets it first.
+    [[nodiscard]] bool write_failed() const { return write_failed_; }
+    void forget_write_failure() { write_failed_ = false; }
+    // While the main menu reloads after the configuration program, the menu page and history
+    // stay where they are.
+    [[nodiscard]] bool reloading() const { return reloading_; }
+    void set_reloading(bool reloading) { reloading_ = reloading; }
     // A program that rewrites the database (the configuration program, the database tool) asks
     // for it to be read again; the main menu takes the request at its next pass.
     void request_reload() { reload_requested_ = true; }
     // Whether a reload was asked for; the request is cleared by asking.
     [[nodiscard]] bool take_reload_request() { return std::exchange(reload_requested_, false); }
-    ShortString<50> error_suffix;
-    std::uint16_t last_line_number = 0;
     std::array<std::uint16_t, 12> line_record_numbers{};  // entries 1 to 11
-    int last_line_slot = 0;
-    std::array<StoredRecord, 11> menu_page{};  // entries 1 to 10
+    std::array<StoredRecord, 11> menu_page{};             // entries 1 to 10
     int menu_page_items = 0;
     std::uint16_t page_start = 11;
 
     platform::RecordFile menu_file;
     // Held while the database is open, so that a second copy cannot write over its records.
-    platform::FileLock database_lock;
+    [[nodiscard]] const platform::FileLock& database_lock() const { return database_lock_; }
     platform::RecordFile data_file;
     platform::RecordFile line_file;
-    // The DOS result of the last change to the current directory.
-    std::uint16_t last_directory_result = 0;
 
 private:
+    bool data_files_open_ = false;
+    bool write_failed_ = false;
+    bool reloading_ = false;
+    platform::FileLock database_lock_;
+    ShortString<50> base_name_;
+    ShortString<50> error_suffix_;
+    // The DOS result of the last change to the current directory.
+    std::uint16_t last_directory_result_ = 0;
+    int last_line_slot_ = 0;
+    std::uint16_t last_line_number_ = 0;
+    ShortString<50> menu_file_name_;
+    ShortString<50> data_file_name_;
+    ShortString<50> line_file_name_;
+    ShortString<50> keyword_file_name_;
     void decode_words();
     void enter_database_directory();
     void reset_database_state();
@@ -184,6 +209,7 @@ private:
     StoreLayer& app_;
     std::uint16_t record_count_ = 0;
     std::uint16_t anchor_record_ = 0;
+    std::uint16_t current_record_ = 1;
     std::array<std::uint8_t, line_record_size> line_header_bytes_{};
     std::uint32_t databases_opened_ = 0;
     // Guards the writes to the data and line files of the open database.

@@ -30,7 +30,6 @@ struct RunState {
 
     // Dates and records.
     DayCode today = 0;
-    std::uint16_t current_record = 1;
 
     // Searches and readers.
     bool no_wait = false;

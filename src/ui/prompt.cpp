@@ -303,12 +303,11 @@ void Prompt::ask_words_with_any_character(std::string_view offered_cp437, int co
 
 void Prompt::choose_record(int kind)
 {
-    auto& run = app_.run;
     auto& screen = app_.screen;
     if (kind == prompt_kind::first_record) {
-        run.current_record = 1;
+        app_.store.set_current_record(1);
     } else if (kind == prompt_kind::last_record) {
-        run.current_record = app_.store.record_count();
+        app_.store.set_current_record(app_.store.record_count());
     }
     if (app_.ui_calls.search_active()) {
         app_.screen.offer_search_repeat();
@@ -323,13 +322,14 @@ void Prompt::choose_record(int kind)
         number_max = static_cast<std::int16_t>(std::min<int>(app_.store.record_count(), 32767));
         app_.store.read_data_record();
         const auto& work = app_.store.work;
-        screen.put_text(5, 20, screen.colour[5],
-                        padded(int_text(run.current_record) + ".  " + work.slot[1].str(), 74));
+        screen.put_text(
+            5, 20, screen.colour[5],
+            padded(int_text(app_.store.current_record()) + ".  " + work.slot[1].str(), 74));
         screen.put_normal(padded(work.slot[2].str(), 65), 13, 21);
         screen.put_normal(padded(work.slot[3].str(), 65), 13, 22);
-        chosen_number = run.current_record;
+        chosen_number = app_.store.current_record();
         enter_number();
-        run.current_record = chosen_number == 0 ? 1 : chosen_number;
+        app_.store.set_current_record(chosen_number == 0 ? 1 : chosen_number);
     } while (!app_.input.cancelled() && !app_.input.enter_pressed);
 }
 

@@ -196,7 +196,7 @@ std::string DosCommand::host_path_of(const std::string& dos_path)
 platform::ProgramSetup DosCommand::handed_database_lock(std::string_view line)
 {
     platform::ProgramSetup setup;
-    const int locked = app_.store.database_lock.descriptor();
+    const int locked = app_.store.database_lock().descriptor();
     const std::string upper = upper_case(line);
     if (locked >= 0 && (contains(upper, "CONFIG.") || contains(upper, database_tool_upper))) {
         setup.inherited_fds.push_back(locked);

@@ -181,7 +181,7 @@ void Utilities::exit_menu()
                 app_.run.target_path = entry.name;
                 change_database();
                 app_.store.open_data_files();
-                app_.run.current_record = entry.record_position;
+                app_.store.set_current_record(entry.record_position);
                 break;
             }
         }
@@ -209,7 +209,7 @@ void Utilities::edit_function_key_text(int n)
     // not reach it is reported.
     app_.files.record_io_result(
         app_.store.menu_file.replace_record(static_cast<std::uint32_t>(n), stored.bytes.data()));
-    app_.store.report_io_error(app_.store.menu_file_name.view());
+    app_.store.report_io_error(app_.store.menu_file_name().view());
 }
 
 void Utilities::remember_database_left()
@@ -224,7 +224,7 @@ void Utilities::remember_database_left()
     list[1].heading = app_.store.settings_stored[0].field(1).substr(0, 20);
     list[1].menu_position = app_.store.page_start;
     // An entry is marked as used by its record position, which is never 0 for a database left.
-    list[1].record_position = std::max<std::uint16_t>(app_.run.current_record, 1);
+    list[1].record_position = std::max<std::uint16_t>(app_.store.current_record(), 1);
 }
 
 // The database stays: the reason is shown and the change ends.

@@ -71,11 +71,10 @@ std::string content_seen(const Files& files)
     store.open_database();
     EXPECT_FALSE(platform::journal_present(data)) << "the open left the journal";
     store.open_data_files();
-    RunState& run = t.app->run;
     const std::uint16_t count = store.record_count();
     std::string seen = "count " + std::to_string(count) + "\n";
     for (std::uint32_t n = 1; n <= count; ++n) {
-        run.current_record = static_cast<std::uint16_t>(n);
+        t.app->store.set_current_record(static_cast<std::uint16_t>(n));
         store.read_data_record();
         store.load_lines();
         seen += std::to_string(n) + ":";

@@ -144,7 +144,7 @@ TEST(StartUp, ADotInTheDirectoryNameKeepsTheFileNames)
             continue;
         }
         EXPECT_EQ("C:\\SETS.V2\\BOOKS.MDF", t.app->store.database_name) << argument;
-        EXPECT_EQ("C:\\SETS.V2\\BOOKS.DTA", t.app->store.data_file_name) << argument;
+        EXPECT_EQ("C:\\SETS.V2\\BOOKS.DTA", t.app->store.data_file_name()) << argument;
     }
 }
 

@@ -75,7 +75,7 @@ TEST(HandOver, TheRecordBeingEditedIsSavedWhateverTheEditorsRecordChooserPicked)
         EXPECT_EQ(std::vector<std::string>{"line of three"}, lines_on_disk(*t, 3));
         const std::string chosen_name = "Name " + std::to_string(c.chosen);
         EXPECT_EQ(chosen_name, testing::stored_record_on_disk(*t, "TEST", c.chosen).field(1));
-        EXPECT_EQ(3, t->app->run.current_record);
+        EXPECT_EQ(3, t->app->store.current_record());
         EXPECT_EQ(5, testing::header_count_on_disk(*t, "TEST"));
     }
     // The lines of record 5 are its own still.
@@ -145,7 +145,7 @@ TEST(HandOver, AfterAChangeOfDatabaseTheRecordScreenShowsRecordOneOfTheNewOne)
         host.press(key::end).press(key::f(6)).type("Z").press(key::f(2));
     });
     EXPECT_EQ("C:\\OTHER.MDF", t->app->store.database_name.view()) << t->screen_dump();
-    EXPECT_EQ(1, t->app->run.current_record);
+    EXPECT_EQ(1, t->app->store.current_record());
     EXPECT_EQ(1, t->app->store.record_count());
     EXPECT_TRUE(t->screen_contains("ZOnly other")) << t->screen_dump();
     EXPECT_FALSE(t->screen_contains("I/O Error")) << t->screen_dump();

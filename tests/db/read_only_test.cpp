@@ -189,7 +189,7 @@ TEST(ReadOnlyDatabase, AChangeToOneWithAJournalLaterInTheRunKeepsTheDatabaseTher
     t.app->store.open_database();
     EXPECT_TRUE(waited_on(t, "OTHER.MDF cannot be written, journal .OTHER.DTA-journal"))
         << t.screen_dump();
-    EXPECT_EQ("C:\\TEST.MDF", t.app->store.menu_file_name.str());
+    EXPECT_EQ("C:\\TEST.MDF", t.app->store.menu_file_name().str());
     EXPECT_EQ(before, testing::host_files_in(t.host.root()));
 }
 

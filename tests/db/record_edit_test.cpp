@@ -71,7 +71,7 @@ TEST(ModifyRecord, F2SavesTheFieldAndStampsToday)
     EXPECT_EQ(35001, record.added_word());
     EXPECT_EQ(0, record.link_word());
     EXPECT_EQ(5, testing::header_count_on_disk(*t, "TEST"));
-    EXPECT_EQ(3, t->app->run.current_record);
+    EXPECT_EQ(3, t->app->store.current_record());
     EXPECT_FALSE(t->app->db.editing.editing());
 }
 
@@ -200,7 +200,7 @@ TEST(ModifyRecord, BelowTheProtectedLimitIsRefused)
         },
         3, 2);
     EXPECT_EQ("Name 2", field_on_disk(*u, 2, 1));
-    EXPECT_EQ(3, u->app->run.current_record) << "the screen stays after the refusal";
+    EXPECT_EQ(3, u->app->store.current_record()) << "the screen stays after the refusal";
     EXPECT_EQ(0u, u->host.script_left());
 }
 
@@ -460,7 +460,7 @@ TEST(AddRecords, AddsARecordTypedFieldByFieldWithWrappedLines)
     EXPECT_EQ(0, record.type_word());
     EXPECT_EQ((std::vector<std::string>{joined(0, 11), joined(11, 13)}), lines_on_disk(*t, 6));
     EXPECT_EQ(4, testing::line_record_on_disk(*t, "TEST", 0).next);
-    EXPECT_EQ(6, t->app->run.current_record);
+    EXPECT_EQ(6, t->app->store.current_record());
     EXPECT_EQ(6, t->app->store.record_count());
     EXPECT_FALSE(t->app->db.editing.adding());
 }

@@ -54,7 +54,7 @@ TEST(RecordScreen, ViewModeWithARecordShowsItAtOnce)
     EXPECT_EQ(205, t.char_at(2, 23)) << "a record before the last shows the rule";
     EXPECT_FALSE(t.screen_contains(" End of File "));
     EXPECT_NE(std::string::npos, t.row_text(24).find("F3 - Browse"));
-    EXPECT_EQ(7, t.app->run.current_record);
+    EXPECT_EQ(7, t.app->store.current_record());
 }
 
 TEST(RecordScreen, ViewModeWithoutARecordAsksWhichRecord)
@@ -157,7 +157,7 @@ TEST(RecordScreen, ListViewPagesWithF10AndEndsWithEndOfFile)
 
     TestApp u;
     testing::write_database(u, numbered_records(45));
-    u.app->run.current_record = 40;
+    u.app->store.set_current_record(40);
     u.host.press(key::escape);
     testing::run_record_screen(u, 0, 0);
     EXPECT_EQ("[40] Name 40", u.row_text(3, 2, 13)) << u.screen_dump();
@@ -192,7 +192,7 @@ TEST(RecordScreen, MovingStopsAtTheFirstAndLastRecord)
         testing::write_database(t, numbered_records(45));
         t.host.press(c.key).press(key::escape);
         testing::run_record_screen(t, 3, c.start);
-        EXPECT_EQ(c.expected, t.app->run.current_record) << c.name;
+        EXPECT_EQ(c.expected, t.app->store.current_record()) << c.name;
         EXPECT_EQ(" Record: " + int_text(c.expected) + " ",
                   t.row_text(1, 1, static_cast<int>(10 + int_text(c.expected).size())))
             << c.name;
@@ -280,7 +280,7 @@ TEST(RecordScreen, DeleteWritesAnEmptyRecordInItsPlace)
     EXPECT_EQ(today, gone.modified_word());
     EXPECT_EQ(5, testing::header_count_on_disk(t, "TEST")) << "the number stays in use";
     EXPECT_EQ("Name 4", field_on_disk(t, 4, 1));
-    EXPECT_EQ(3, t.app->run.current_record);
+    EXPECT_EQ(3, t.app->store.current_record());
 }
 
 TEST(RecordScreen, DeleteBelowTheProtectedLimitIsRefused)
@@ -300,7 +300,7 @@ TEST(RecordScreen, DeleteBelowTheProtectedLimitIsRefused)
     u.host.press(key::character('d')).press(key::character('y')).press(key::enter);
     u.host.press(key::down).press(key::escape);
     testing::run_record_screen(u, 3, 2);
-    EXPECT_EQ(3, u.app->run.current_record);
+    EXPECT_EQ(3, u.app->store.current_record());
     EXPECT_EQ("Name 2", field_on_disk(u, 2, 1));
 }
 
@@ -333,7 +333,7 @@ TEST(RecordScreen, CopyFillsTheEmptyPlacesFromAnotherRecord)
               testing::line_chain_on_disk(t, "TEST", target.link_word()));
     EXPECT_EQ(4, testing::line_record_on_disk(t, "TEST", target.link_word()).owner);
     EXPECT_EQ(4, testing::line_record_on_disk(t, "TEST", 0).next) << "two new LineRecords";
-    EXPECT_EQ(4, t.app->run.current_record);
+    EXPECT_EQ(4, t.app->store.current_record());
 }
 
 TEST(RecordScreen, CopyOntoAProtectedRecordDoesNothing)
@@ -533,8 +533,8 @@ TEST(RecordScreen, EndReachesTheLastOfMoreThan32767RecordsInOnePress)
         t.app->store.open_database();
         t.host.press(c.end_key);
         testing::run_record_screen(t, c.record == 0 ? 0 : 3, c.record);
-        EXPECT_EQ(count, t.app->run.current_record) << "record " << c.record << "\n"
-                                                    << t.screen_dump();
+        EXPECT_EQ(count, t.app->store.current_record()) << "record " << c.record << "\n"
+                                                        << t.screen_dump();
         EXPECT_TRUE(t.screen_contains(c.record == 0 ? "[40000] " : " Record: 40000 "));
     }
 }
@@ -552,7 +552,7 @@ TEST(RecordScreen, LeftClickOnAListRowShowsThatRecord)
     testing::write_database(t, numbered_records(45));
     t.host.click_at(10, 7).press(platform::key::escape);
     testing::run_record_screen(t, 0, 0);
-    EXPECT_EQ(5, t.app->run.current_record) << t.screen_dump();
+    EXPECT_EQ(5, t.app->store.current_record()) << t.screen_dump();
     EXPECT_TRUE(t.app->db.in_single_view());
     EXPECT_TRUE(t.screen_contains("Name 5")) << t.screen_dump();
     EXPECT_FALSE(t.screen_contains("[6] Name 6"));

@@ -52,7 +52,7 @@ TEST(Search, FieldSearchHighlightsTheMatchAndGoesOnWithS)
     script_field_search(t, '2', "SMITH");
     testing::run_record_screen(t, 3, 1);
 
-    EXPECT_EQ(1, t.app->run.current_record) << t.screen_dump();
+    EXPECT_EQ(1, t.app->store.current_record()) << t.screen_dump();
     EXPECT_NE(std::string::npos, t.row_text(1).find("Search of First Field for SMITH"));
     // The record's text matched from its sixth character: columns 20-24 of row 4.
     EXPECT_EQ("SMITH", t.row_text(4, 20, 24));
@@ -69,7 +69,7 @@ TEST(Search, FieldSearchHighlightsTheMatchAndGoesOnWithS)
             host.press(key::character('s'));
         },
         3, 1);
-    EXPECT_EQ(3, u->app->run.current_record) << u->screen_dump();
+    EXPECT_EQ(3, u->app->store.current_record()) << u->screen_dump();
     EXPECT_EQ("SMITH", u->row_text(4, 15, 19));
 }
 
@@ -92,7 +92,7 @@ TEST(Search, NoFurtherMatchReportsNotFoundAndReturnsToTheLastMatch)
         },
         3, 1);
     EXPECT_EQ(search_kind::none, u->app->db.search.kind());
-    EXPECT_EQ(3, u->app->run.current_record);
+    EXPECT_EQ(3, u->app->store.current_record());
     EXPECT_EQ(0u, u->host.script_left()) << "the second Esc left the screen";
 }
 
@@ -111,7 +111,7 @@ TEST(Search, ExtraLinesSearchFindsTheLineThatHoldsTheWords)
     testing::write_database(t, people());
     script_field_search(t, '0', "SMITH");  // "0" chooses the tenth item: the extra lines
     testing::run_record_screen(t, 3, 1);
-    EXPECT_EQ(2, t.app->run.current_record) << t.screen_dump();
+    EXPECT_EQ(2, t.app->store.current_record()) << t.screen_dump();
     EXPECT_NE(std::string::npos, t.row_text(1).find("Search of Notes Field for SMITH"));
     // Line 2 of the record is slot 11 on row 14; "SMITH" starts at its 16th character.
     EXPECT_EQ("SMITH", t.row_text(14, 21, 25));
@@ -143,7 +143,7 @@ TEST(Search, MarkedHyperTextAndTodaysChanges)
                 },
                 3, 1);
             if (steps < c.matches.size()) {
-                EXPECT_EQ(c.matches[steps], t->app->run.current_record)
+                EXPECT_EQ(c.matches[steps], t->app->store.current_record())
                     << c.title << " step " << steps << "\n"
                     << t->screen_dump();
                 EXPECT_NE(std::string::npos, t->row_text(1).find(c.title)) << c.title;
@@ -171,7 +171,7 @@ TEST(Search, AllFieldsSearchFromAltF5)
     testing::write_database(t, people());
     t.host.press(key::alt_f(5)).type("ACME").press(key::enter);
     testing::run_record_screen(t, 3, 2);
-    EXPECT_EQ(1, t.app->run.current_record) << "an all-fields search starts at record 1";
+    EXPECT_EQ(1, t.app->store.current_record()) << "an all-fields search starts at record 1";
     EXPECT_NE(std::string::npos, t.row_text(1).find("Search of all fields for ACME"))
         << t.screen_dump();
     EXPECT_EQ("ACME", t.row_text(5, 15, 18));
@@ -183,7 +183,7 @@ TEST(Search, AllFieldsSearchFromAltF5)
             host.press(key::alt_f(5)).type("ACME").press(key::enter).press(key::enter);
         },
         3, 2);
-    EXPECT_EQ(3, u->app->run.current_record) << u->screen_dump();
+    EXPECT_EQ(3, u->app->store.current_record()) << u->screen_dump();
 }
 
 TEST(Search, BackwardFromTheFirstRecordReportsNotFoundAtOnce)
@@ -203,7 +203,7 @@ TEST(Search, BackwardStepsToTheMatchBefore)
     t.host.press(key::f(5)).press(key::character('2')).press(key::character('4'));
     t.host.press(key::enter);  // marked records from record 4
     testing::run_record_screen(t, 3, 1);
-    EXPECT_EQ(4, t.app->run.current_record) << t.screen_dump();
+    EXPECT_EQ(4, t.app->store.current_record()) << t.screen_dump();
 
     const auto script = [](int backward) {
         return [backward](platform::VirtualHost& host) {
@@ -216,7 +216,7 @@ TEST(Search, BackwardStepsToTheMatchBefore)
         };
     };
     const auto u = testing::run_scenario(people(), script(1), 3, 1);
-    EXPECT_EQ(2, u->app->run.current_record) << u->screen_dump();
+    EXPECT_EQ(2, u->app->store.current_record()) << u->screen_dump();
     const auto v = testing::run_scenario(people(), script(2), 3, 1);
     EXPECT_TRUE(v->screen_contains(" not found!")) << v->screen_dump();
 }
@@ -241,7 +241,7 @@ TEST(Search, MarkDuringASearchStaysOnTheMatch)
     t.host.press(key::character('m')).press(key::character('y'));
     testing::run_record_screen(t, 3, 1);
     EXPECT_EQ(10000, testing::stored_record_on_disk(t, "TEST", 1).type_word());
-    EXPECT_EQ(1, t.app->run.current_record) << t.screen_dump();
+    EXPECT_EQ(1, t.app->store.current_record()) << t.screen_dump();
     EXPECT_EQ(" Marked ", t.row_text(1, 72, 79));
 
     const auto u = testing::run_scenario(
@@ -251,7 +251,7 @@ TEST(Search, MarkDuringASearchStaysOnTheMatch)
             host.press(key::character('m')).press(key::character('y')).press(key::f(10));
         },
         3, 1);
-    EXPECT_EQ(3, u->app->run.current_record) << u->screen_dump();
+    EXPECT_EQ(3, u->app->store.current_record()) << u->screen_dump();
 }
 
 TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
@@ -267,7 +267,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
     t.app->db.search.set_kind(search_kind::one_field);
     t.app->db.search.search_in_field(1);
     t.app->run.search_text = "NOWHERE";
-    t.app->run.current_record = 0;
+    t.app->store.set_current_record(0);
     t.app->store.set_anchor_record(1);
     t.host.press(key::character('x'));
     t.host.press_ahead(key::character('x'));  // waiting while the search runs
@@ -276,7 +276,7 @@ TEST(Search, AKeyDuringTheSearchPausesOnTheRecordReached)
         t.app->db.search.next_match();
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(1, t.app->run.current_record) << "paused on the first record examined";
+    EXPECT_EQ(1, t.app->store.current_record()) << "paused on the first record examined";
     EXPECT_EQ(search_kind::one_field, t.app->db.search.kind())
         << "the search goes on with the next key";
 }
@@ -313,10 +313,10 @@ TEST(Search, ManyRecordsFindTheOneMatchInEitherDirection)
             ASSERT_EQ(700, t.app->store.record_count());
             t.app->db.search.set_kind(search_kind::all_fields);
             t.app->run.search_text = "ZEBEDEE";
-            t.app->run.current_record = direction > 0 ? 0 : 701;
+            t.app->store.set_current_record(direction > 0 ? 0 : 701);
             t.app->store.set_anchor_record(1);
             t.app->db.search.next_match(direction);
-            EXPECT_EQ(c.holder, t.app->run.current_record)
+            EXPECT_EQ(c.holder, t.app->store.current_record())
                 << "holder " << c.holder << " direction " << direction;
             EXPECT_EQ("Name " + std::to_string(c.holder), t.app->store.work.slot[1].str());
             EXPECT_EQ(c.in_lines ? 10 : 3, t.app->db.search.search_field())
@@ -338,14 +338,14 @@ TEST(Search, AKeyWhileRecordsArePassedOverPausesOnAFullyReadRecord)
     ASSERT_EQ(600, t.app->store.record_count());
     t.app->db.search.set_kind(search_kind::all_fields);
     t.app->run.search_text = "NOWHERE";
-    t.app->run.current_record = 300;
+    t.app->store.set_current_record(300);
     t.app->store.set_anchor_record(300);
     t.host.press_while_busy(key::character('x'));
     try {
         t.app->db.search.next_match();
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(301, t.app->run.current_record) << "paused on the first record examined";
+    EXPECT_EQ(301, t.app->store.current_record()) << "paused on the first record examined";
     EXPECT_EQ("Name 301", t.app->store.work.slot[1].str());
     EXPECT_EQ("First", t.app->store.work.slot[2].str());
     EXPECT_EQ("301  ", t.row_text(15, 48, 52)) << t.screen_dump();
@@ -430,7 +430,7 @@ TEST(Search, TheFieldMenuListsLabelsInScreenOrder)
 
     const auto u = testing::run_scenario(
         spec, [](platform::VirtualHost& host) { script_field_search(host, '1', "ACME"); }, 3, 2);
-    EXPECT_EQ(1, u->app->run.current_record) << u->screen_dump();
+    EXPECT_EQ(1, u->app->store.current_record()) << u->screen_dump();
     EXPECT_NE(std::string::npos, u->row_text(1).find("Search of Company Field for ACME"));
     EXPECT_EQ("ACME", u->row_text(3, 15, 18)) << "the match is shown where the field stands";
 }
@@ -443,7 +443,7 @@ TEST(Search, ASearchSetUpByTheCallerRunsFromTheGivenRecord)
     t.app->db.search.search_in_field(2);
     t.app->run.search_text = "SMITH";
     testing::run_record_screen(t, 1005, 1);
-    EXPECT_EQ(1, t.app->run.current_record) << "the given record is examined first";
+    EXPECT_EQ(1, t.app->store.current_record()) << "the given record is examined first";
     EXPECT_NE(std::string::npos, t.row_text(1).find("Search of First Field for SMITH"))
         << t.screen_dump();
 }
@@ -472,7 +472,7 @@ TEST(Search, EscInTheSearchMenuOrAtTheStartRecordAbandonsTheSearch)
             },
             3, 1);
         EXPECT_EQ(search_kind::none, t->app->db.search.kind()) << keys.size();
-        EXPECT_EQ(2, t->app->run.current_record) << "the screen stayed " << keys.size();
+        EXPECT_EQ(2, t->app->store.current_record()) << "the screen stayed " << keys.size();
         EXPECT_EQ(0u, t->host.script_left());
     }
 }
@@ -499,7 +499,7 @@ TEST(Search, AfterEscTheRecordsNoLongerOfferToRepeatTheSearch)
     script_field_search(u, '2', "SMITH");
     u.host.press(key::escape).press(key::end);
     testing::run_record_screen(u, 3, 1);
-    EXPECT_EQ(4, u.app->run.current_record);
+    EXPECT_EQ(4, u.app->store.current_record());
     EXPECT_EQ(" End of File ", u.row_text(23, 34, 46)) << u.screen_dump();
 }
 
@@ -510,7 +510,7 @@ TEST(Search, AddingDuringASearchShowsTheAddTitleAndAPlainRule)
     t.host.press(key::f(5)).press(key::character('2')).press(key::enter);
     t.host.press(key::f(7));
     testing::run_record_screen(t, 3, 1);
-    EXPECT_EQ(5, t.app->run.current_record);
+    EXPECT_EQ(5, t.app->store.current_record());
     EXPECT_NE(std::string::npos, t.row_text(1).find("Add to Database")) << t.screen_dump();
     EXPECT_EQ(std::string::npos, t.row_text(1).find("Search of"));
     EXPECT_EQ(std::string(8, ' '), t.row_text(1, 72, 79));
@@ -578,7 +578,7 @@ TEST(Search, AfterASaveOrADeleteTheMatchShowsWhatTheRecordHolds)
                 << c.name << (all_fields ? ", all fields" : ", one field") << "\n"
                 << t->screen_dump();
             EXPECT_EQ(c.field_3, testing::stored_record_on_disk(*t, "TEST", 1).field(3));
-            EXPECT_EQ(1, t->app->run.current_record) << c.name;
+            EXPECT_EQ(1, t->app->store.current_record()) << c.name;
         }
     }
 }

@@ -58,13 +58,13 @@ TEST_F(EditorScreen, InsertionThatWouldReachTheLimitIsRefusedWithABeep)
     ASSERT_EQ(31900, editor.text_end);
 
     editor.insert_text(std::string(100, 'y'));  // 31,900 + 100 = 32,000: refused
-    EXPECT_TRUE(editor.buffer_full);
+    EXPECT_TRUE(editor.buffer_full());
     EXPECT_EQ(31900, editor.text_end);
     EXPECT_EQ(1, t.host.beeps);
 
-    editor.buffer_full = false;
+    editor.forget_refused_insertion();
     editor.insert_text(std::string(99, 'y'));  // one less: taken, 31,998 characters
-    EXPECT_FALSE(editor.buffer_full);
+    EXPECT_FALSE(editor.buffer_full());
     EXPECT_EQ(31999, editor.text_end);
     EXPECT_EQ(end_of_text, editor.code_at(31999));
     refresh();
@@ -116,7 +116,7 @@ TEST_F(EditorScreen, StoreLineReplacesTheRowsLineAndKeepsItWhenItDoesNotFit)
     const std::string before = text_of(editor);
     t.app->line_input.line_buffer = "a much longer line than before";
     editor.store_line(3);
-    EXPECT_TRUE(editor.buffer_full);
+    EXPECT_TRUE(editor.buffer_full());
     EXPECT_EQ(before, text_of(editor));
 }
 
@@ -134,7 +134,7 @@ TEST_F(EditorScreen, LineFiftySixShowsAsPageTwoLineOne)
 {
     editor.insert_text(numbered_lines(60));
     refresh();
-    editor.line_move = 55;  // a move asked for by a command
+    editor.ask_line_move(55);  // a move asked for by a command
     editor.refresh_editor();
     EXPECT_EQ(56, editor.line_number);
     EXPECT_EQ("Page: 2 ", t.row_text(1, 34, 41));
@@ -146,7 +146,7 @@ TEST_F(EditorScreen, PageLengthBelowOneCountsAsOne)
     t.app->print.page_length = 0;
     editor.insert_text(numbered_lines(5));
     refresh();
-    editor.line_move = 3;
+    editor.ask_line_move(3);
     editor.refresh_editor();
     EXPECT_EQ("Page: 4 ", t.row_text(1, 34, 41));
     EXPECT_EQ("Line: 1  ", t.row_text(1, 44, 52));
@@ -157,7 +157,7 @@ TEST_F(EditorScreen, MovingDownFromRowTwentyOneScrollsByOneRow)
     editor.insert_text(numbered_lines(30));
     refresh();
     editor.cursor_row = 21;
-    editor.line_move = 1;
+    editor.ask_line_move(1);
     t.app->input.down_pressed = true;
     editor.refresh_editor();
     EXPECT_EQ(21, editor.cursor_row);
@@ -170,7 +170,7 @@ TEST_F(EditorScreen, UpOnTheTopRowAtTheStartStaysWithoutABeep)
 {
     editor.insert_text(numbered_lines(5));
     refresh();
-    editor.line_move = -1;
+    editor.ask_line_move(-1);
     t.app->input.up_pressed = true;
     editor.refresh_editor();
     EXPECT_EQ(3, editor.cursor_row);
@@ -183,7 +183,7 @@ TEST_F(EditorScreen, PageUpNearTheTopMovesTheCursorToTheTopRow)
     editor.insert_text(numbered_lines(30));
     refresh();
     editor.cursor_row = 8;
-    editor.line_move = -20;
+    editor.ask_line_move(-20);
     editor.refresh_editor();
     EXPECT_EQ(3, editor.cursor_row);
     EXPECT_EQ(1, editor.line_number);
@@ -194,10 +194,10 @@ TEST_F(EditorScreen, ScrollingUpOverALongLineKeepsTheLineNumberTrue)
     // Line 1 fills two rows; then 30 short lines.
     editor.insert_text(std::string(100, 'a') + "\r" + numbered_lines(30));
     refresh();
-    editor.line_move = 25;
+    editor.ask_line_move(25);
     editor.refresh_editor();
     const int down = editor.line_number;
-    editor.line_move = -25;
+    editor.ask_line_move(-25);
     editor.refresh_editor();
     EXPECT_EQ(1, editor.line_starts[3]);
     EXPECT_EQ(1, editor.line_number) << "was " << down << " after the way down";
@@ -223,7 +223,7 @@ TEST_F(EditorScreen, RowsBelowAShortenedTextAreBlanked)
     editor.insert_text(numbered_lines(4));
     refresh();
     editor.delete_range(editor.line_starts[6], editor.line_starts[7]);
-    editor.rows_stale = true;
+    editor.ask_rows_redrawn();
     editor.refresh_editor();
     EXPECT_EQ("line 3", trimmed_row(5));
     EXPECT_EQ("", trimmed_row(6));

@@ -47,7 +47,7 @@ TEST_F(EditorSession, BlankTypedAtTheMarginWrapsTheLastWord)
         first += i == 0 ? "abcd" : " abcd";
     }
     EXPECT_EQ(first + "\rabcd xyz\r", text_of(editor));
-    EXPECT_EQ(4, editor.resume_row);
+    EXPECT_EQ(4, editor.resume_row());
 }
 
 TEST_F(EditorSession, LettersTypedAtTheEndNeverWrap)
@@ -61,7 +61,7 @@ TEST_F(EditorSession, EnterInsideALineSplitsItAtTheCursor)
     editor.insert_text("one two\r");
     keys({key::home, key::right, key::right, key::right, key::right, key::enter}).type("X").run();
     EXPECT_EQ("one \rXtwo\r", text_of(editor));
-    EXPECT_EQ(4, editor.resume_row);
+    EXPECT_EQ(4, editor.resume_row());
 }
 
 // A left click on the text places the cursor there instead of being Enter: "X" typed after the
@@ -497,7 +497,7 @@ TEST_F(EditorSession, HelpBoxShowsUntilAKey)
 TEST_F(EditorSession, EditorReopensOnTheSameTextAndRow)
 {
     type("one").keys({key::enter}).type("two").run();
-    EXPECT_EQ(4, editor.resume_row);
+    EXPECT_EQ(4, editor.resume_row());
     type("!").run();
     EXPECT_EQ("one\rtwo!\r", text_of(editor));
 }

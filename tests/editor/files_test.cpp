@@ -28,8 +28,8 @@ struct EditorFiles : testing::EditorTest {
     {
         t.app->run.current_file = name;
         editor.next_line_start = 1;
-        editor.replace_file = replace;
-        editor.write_text();
+        editor.write_text(platform::TextOutput::Owner::user,
+                          replace ? Editor::Write::replace : Editor::Write::append);
     }
 };
 
@@ -41,8 +41,7 @@ TEST_F(EditorFiles, WrittenLinesEndInCrLfWithoutTrailingBlanks)
     EXPECT_EQ("first line\r\n\r\ntab at end\t\r\n" + std::string(80, 'a') + "\r\n" +
                   std::string(20, 'b') + "\r\n",
               file("OUT.TXT"));
-    EXPECT_FALSE(editor.replace_file);
-    EXPECT_FALSE(editor.write_failed);
+    EXPECT_FALSE(editor.write_failed());
 }
 
 TEST_F(EditorFiles, WriteAppendsToAnExistingFileUnlessReplacing)
@@ -323,7 +322,7 @@ TEST_F(EditorFiles, ASaveWhereNoNewFileCanBeMadeIsRefusedAndTheTextStays)
         editor.document_name = "NOTES.TXT";
         t.app->input.command_code = 19000;
         editor.save_text();
-        return editor.write_failed && text_of(editor) == "SHORT NEW TEXT" &&
+        return editor.write_failed() && text_of(editor) == "SHORT NEW TEXT" &&
                t.screen_contains("NOTES.TXT (I/O Error)");
     });
     fs::permissions(t.host.root(), fs::perms::owner_all);
@@ -450,7 +449,7 @@ using WithContacts = testing::EditorWithContactsTest;
 TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
 {
     auto& run = t.app->run;
-    run.current_record = 1;
+    t.app->store.set_current_record(1);
     t.host.press(key::character('n'));  // no form letter
     editor.build_quick_letter(Editor::LetterTo::current_record);
 
@@ -480,21 +479,20 @@ TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
 {
     // Given the chooser offering the last record, when another number is typed and Enter
     // pressed, then the letter is addressed to the record typed, not to the one offered.
-    auto& run = t.app->run;
     auto& store = t.app->store;
     store.open_data_files();
     ASSERT_GE(store.record_count(), 2);
-    run.current_record = 1;
+    t.app->store.set_current_record(1);
     store.read_data_record();
     const std::string first = store.work.slot[1].str();
-    run.current_record = store.record_count();
+    t.app->store.set_current_record(store.record_count());
     store.read_data_record();
     const std::string offered = store.work.slot[1].str();
     ASSERT_NE(first, offered);
     t.host.type("1").press(key::enter).press(key::character('n'));  // record 1, no form letter
     editor.build_quick_letter();
 
-    EXPECT_EQ(1, run.current_record);
+    EXPECT_EQ(1, t.app->store.current_record());
     EXPECT_NE(std::string::npos, text_of(editor).find(" \r" + first + "\r")) << text_of(editor);
     EXPECT_EQ(std::string::npos, text_of(editor).find(offered)) << text_of(editor);
 }
@@ -503,13 +501,12 @@ TEST_F(WithContacts, LoadAnyRecordOpensTheDataFilesBeforeAskingForTheRecord)
 {
     // Given a session in which no database screen has opened the data files, when F4, F5
     // (Load any record), record 2 and Enter are chosen, then record 2 is imported.
-    auto& run = t.app->run;
-    ASSERT_FALSE(t.app->store.data_files_open);
+    ASSERT_FALSE(t.app->store.data_files_open());
     t.host.press(key::f(4)).press(key::f(5)).type("2").press(key::enter).press(key::escape);
     editor.run_editor();
-    EXPECT_EQ(2, run.current_record);
+    EXPECT_EQ(2, t.app->store.current_record());
     const std::string imported = text_of(editor);
-    run.current_record = 2;
+    t.app->store.set_current_record(2);
     t.app->store.read_data_record();
     const std::string name = t.app->store.work.slot[1].str();
     ASSERT_FALSE(name.empty());

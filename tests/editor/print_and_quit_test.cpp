@@ -239,7 +239,7 @@ TEST_F(WithContactsRun, RightMarginMadePermanentIsWrittenToSettingsRecordNine)
 
 TEST_F(WithContactsRun, AltF4BuildsTheLetterForTheRecordOnTheRecordScreen)
 {
-    t.app->run.current_record = 1;
+    t.app->store.set_current_record(1);
     t.app->input.choice_code = 4004;
     t.app->input.command_code = 4004;
     keys({key::character('n')}).run();
@@ -249,7 +249,7 @@ TEST_F(WithContactsRun, AltF4BuildsTheLetterForTheRecordOnTheRecordScreen)
 TEST_F(WithContactsRun, QuickLetterFromTheLoadMenuEndsWithTheFormLetter)
 {
     write_host_file(t.host.root() / "LETTER", "Dear friend,\r\n\r\nthank you.\r\n");
-    t.app->run.current_record = 1;
+    t.app->store.set_current_record(1);
     // F4 and F2 (Quick Letter), Enter at "Address to", yes to the form letter, Enter to take
     // the offered name.
     keys({key::f(4), key::f(2), key::enter, key::character('y'), key::enter}).run();

@@ -94,9 +94,9 @@ TEST_F(Store, BareNameIsOpenedInTheCurrentDirectory)
     run.current_directory = "C:\\WORK";
     open("torvela");
     EXPECT_EQ("C:\\WORK\\TORVELA.MDF", store.database_name);
-    EXPECT_EQ("C:\\WORK\\TORVELA.DTA", store.data_file_name);
-    EXPECT_EQ("C:\\WORK\\TORVELA.LIN", store.line_file_name);
-    EXPECT_EQ("C:\\WORK\\TORVELA.KEY", store.keyword_file_name);
+    EXPECT_EQ("C:\\WORK\\TORVELA.DTA", store.data_file_name());
+    EXPECT_EQ("C:\\WORK\\TORVELA.LIN", store.line_file_name());
+    EXPECT_EQ("C:\\WORK\\TORVELA.KEY", store.keyword_file_name());
     EXPECT_EQ("C:\\WORK", run.current_directory);
     EXPECT_EQ("C:\\WORK", run.home_directory);
 }
@@ -107,7 +107,7 @@ TEST_F(Store, FullPathMakesItsDirectoryTheWorkingDirectory)
     fs::rename(host("SETS/TORVELA.MDF"), host("SETS/BOOKS.MDF"));
     open("C:\\SETS\\BOOKS.MDF");
     EXPECT_EQ("C:\\SETS\\BOOKS.MDF", store.database_name);
-    EXPECT_EQ("C:\\SETS\\BOOKS.DTA", store.data_file_name);
+    EXPECT_EQ("C:\\SETS\\BOOKS.DTA", store.data_file_name());
     EXPECT_EQ("C:\\SETS", run.current_directory);
     EXPECT_EQ("C:\\SETS", t.host.drives().current_directory());
     EXPECT_EQ("C:\\SETS", t.app->line_input.file_history[10]) << "the directory is remembered";
@@ -120,7 +120,7 @@ TEST_F(Store, BaseNameEndsAtTheFirstFullStopOfTheFileName)
     for (const char* given : {"C:\\MY.SET\\TORVELA", "C:\\MY.SET\\TORVELA.MDF.OLD"}) {
         open(given);
         EXPECT_EQ("C:\\MY.SET\\TORVELA.MDF", store.database_name) << given;
-        EXPECT_EQ("C:\\MY.SET\\TORVELA.DTA", store.data_file_name) << given;
+        EXPECT_EQ("C:\\MY.SET\\TORVELA.DTA", store.data_file_name()) << given;
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ(11, store.settings[0].link);
     EXPECT_EQ(3, store.menu_page_items);
     EXPECT_EQ(1, store.anchor_record());
-    EXPECT_EQ(1, run.current_record);
+    EXPECT_EQ(1, store.current_record());
     EXPECT_TRUE(t.app->files.sound_on());
 }
 
@@ -257,8 +257,8 @@ TEST_F(Store, RandomBytesNeverCrashTheStore)
         s.open_database();
         s.show_menu_page(static_cast<std::int16_t>(random()));
         s.open_data_files();
-        for (int i = 0; i < 30 && s.data_files_open; ++i) {
-            app.app->run.current_record = static_cast<std::uint16_t>(random() % 40);
+        for (int i = 0; i < 30 && s.data_files_open(); ++i) {
+            app.app->store.set_current_record(static_cast<std::uint16_t>(random() % 40));
             s.read_data_record();
             s.load_lines();
         }
@@ -297,7 +297,7 @@ TEST_F(Store, MenuPageBelowTheFirstMenuRecordStartsThere)
     store.show_menu_page(300);
     EXPECT_EQ(300, store.page_start);
     EXPECT_EQ(300, run.menu_history[2].page_start) << "the history keeps the whole page";
-    store.reloading = true;
+    store.set_reloading(true);
     run.history_level = 3;
     store.show_menu_page(5);
     EXPECT_EQ(3, run.history_level) << "a reload keeps the level";
@@ -309,18 +309,18 @@ TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
     build(small_database);
     open();
     store.open_data_files();
-    ASSERT_TRUE(store.data_files_open);
+    ASSERT_TRUE(store.data_files_open());
     EXPECT_EQ(2, store.record_count());
-    EXPECT_EQ(2, store.last_line_number);
-    run.current_record = 1;
+    EXPECT_EQ(2, store.last_line_number());
+    store.set_current_record(1);
     store.read_data_record();
     EXPECT_EQ("Ann", store.work.slot[1]);
     EXPECT_TRUE(store.work.has_lines);
     store.load_lines();
     EXPECT_EQ("one", store.work.slot[10]);
     EXPECT_EQ("two", store.work.slot[11]);
-    EXPECT_EQ(11, store.last_line_slot);
-    run.current_record = 2;
+    EXPECT_EQ(11, store.last_line_slot());
+    store.set_current_record(2);
     store.read_data_record();
     EXPECT_EQ("Bob", store.work.slot[1]);
     EXPECT_FALSE(store.work.has_lines);
@@ -336,7 +336,7 @@ TEST_F(Store, MissingDataFileIsReportedNotFound)
     open();
     const std::string screen = message_of(t, [&] { store.open_data_files(); });
     EXPECT_NE(std::string::npos, screen.find("C:\\TORVELA.DTA not found")) << screen;
-    EXPECT_FALSE(store.data_files_open);
+    EXPECT_FALSE(store.data_files_open());
     EXPECT_FALSE(t.app->files.io_ok());
 }
 
@@ -351,7 +351,7 @@ TEST_F(Store, EmptyDataFileHeaderIsAnIOErrorAndCountsZero)
     t.host.press(platform::key::enter);
     store.close_data_files();
     store.open_data_files();
-    EXPECT_TRUE(store.data_files_open) << "an unreadable header counts as 0";
+    EXPECT_TRUE(store.data_files_open()) << "an unreadable header counts as 0";
     EXPECT_EQ(0, store.record_count());
 }
 
@@ -364,7 +364,7 @@ TEST_F(Store, HeaderCountingMoreRecordsThanTheFileHoldsReadsEmptyRecords)
     store.open_data_files();
     EXPECT_EQ(900, store.record_count());
     for (const std::uint16_t n : {std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{899}}) {
-        run.current_record = n;
+        store.set_current_record(n);
         store.read_data_record();
         EXPECT_FALSE(t.app->files.io_ok()) << n;
         EXPECT_TRUE(store.work.slot[1].empty()) << "a truncated record reads as empty: " << n;
@@ -378,7 +378,7 @@ TEST_F(Store, WriteErrorNamesTheRecord)
     // The data file is not open, so the write fails.
     const std::string screen = message_of(t, [&] { store.write_data_record(5); });
     EXPECT_NE(std::string::npos, screen.find("Error writing record 5")) << screen;
-    EXPECT_TRUE(store.write_failed);
+    EXPECT_TRUE(store.write_failed());
 }
 
 TEST_F(Store, RefusalSaysAddedOrModified)
@@ -407,7 +407,7 @@ std::string line_section(int n, int next, const std::string& text)
 void load_record_1(TestApp& t)
 {
     t.app->store.open_data_files();
-    t.app->run.current_record = 1;
+    t.app->store.set_current_record(1);
     t.app->store.read_data_record();
     t.app->store.load_lines();
 }
@@ -424,7 +424,7 @@ TEST_F(Store, ChainOfTwelveLineRecordsIsReadToItsTenth)
     for (std::size_t s = 10; s <= 19; ++s) {
         EXPECT_EQ("line " + std::to_string(s - 9), store.work.slot[s].str());
     }
-    EXPECT_EQ(19, store.last_line_slot);
+    EXPECT_EQ(19, store.last_line_slot());
     EXPECT_EQ(10, store.line_record_numbers[10]);
     EXPECT_EQ(0, store.line_record_numbers[11]);
     EXPECT_EQ(1, store.work.stored_link);
@@ -470,7 +470,7 @@ TEST_F(Store, SaveLinesCompactsTheFilledLinesIntoAChain)
     build(small_database);
     open();
     store.open_data_files();
-    run.current_record = 2;
+    store.set_current_record(2);
     store.read_data_record();
     store.load_lines();
     store.work.slot[10] = "first";
@@ -501,7 +501,7 @@ TEST_F(Store, SaveLinesHandsOutNumbersAfterTheHeader)
     build("[database]\nname = TORVELA\n[record]\nfield1 = New\n[lines]\nlast = 57\n");
     open();
     store.open_data_files();
-    run.current_record = 1;
+    store.set_current_record(1);
     store.read_data_record();
     store.load_lines();
     store.work.slot[10] = "a";
@@ -525,7 +525,7 @@ TEST_F(Store, SaveLinesReusesTheChainAndDropsItWhenAllLinesAreBlank)
     load_record_1(t);
     store.work.slot[11] = "two, changed";
     store.save_lines(1);
-    EXPECT_EQ(2, store.last_line_number) << "no new number was needed";
+    EXPECT_EQ(2, store.last_line_number()) << "no new number was needed";
     load_record_1(t);
     EXPECT_EQ("two, changed", store.work.slot[11]);
     store.work.slot[10] = "  ";
@@ -545,7 +545,7 @@ TEST_F(Store, LineNumbersNeverWrapPast65535)
     store.work.slot[10] = "one line too many";
     const std::string screen = message_of(t, [&] { store.save_lines(1); });
     EXPECT_NE(std::string::npos, screen.find("Error writing record 1")) << screen;
-    EXPECT_TRUE(store.write_failed);
+    EXPECT_TRUE(store.write_failed());
     store.close_data_files();
     const auto image = testing::read_database(t.host.root(), "TORVELA");
     EXPECT_EQ(0, image.data[1].link_word()) << "the record was not written with a chain at 0";

@@ -197,15 +197,15 @@ TEST_F(SampleSet, MenuRecordsAndTheFirstPage)
 TEST_F(SampleSet, DataRecordsAndTheirChains)
 {
     store.open_data_files();
-    ASSERT_TRUE(store.data_files_open);
+    ASSERT_TRUE(store.data_files_open());
     EXPECT_EQ(expected["data_header_count"].number(), t.app->store.record_count());
     const Json& data = expected["data"];
     for (std::size_t i = 0; i < data.size(); ++i) {
         const Json& want = data[i];
-        t.app->run.current_record = static_cast<std::uint16_t>(want["record"].number());
+        t.app->store.set_current_record(static_cast<std::uint16_t>(want["record"].number()));
         store.read_data_record();
         expect_record(store.stored, want,
-                      "data record " + std::to_string(t.app->run.current_record));
+                      "data record " + std::to_string(t.app->store.current_record()));
         // On the screen, position i shows the stored field that the map names.
         for (std::size_t p = 1; p <= 9; ++p) {
             const int k = store.field_map.map[p];
@@ -222,7 +222,7 @@ TEST_F(SampleSet, DataRecordsAndTheirChains)
                 << "record " << want["record"].number() << " line " << l;
         }
     }
-    EXPECT_EQ(expected["line_file"][0]["next"].number(), store.last_line_number);
+    EXPECT_EQ(expected["line_file"][0]["next"].number(), store.last_line_number());
 }
 
 TEST_F(SampleSet, WritingUnchangedRecordsBackKeepsEveryByte)
@@ -232,11 +232,11 @@ TEST_F(SampleSet, WritingUnchangedRecordsBackKeepsEveryByte)
     const std::string menu_before = testing::read_host_file(t.host.root() / "CONTACTS.MDF");
     store.open_data_files();
     for (std::uint16_t n = 1; n <= t.app->store.record_count(); ++n) {
-        t.app->run.current_record = n;
+        t.app->store.set_current_record(n);
         store.read_data_record();
         store.load_lines();
         store.save_lines(n);
-        ASSERT_FALSE(store.write_failed);
+        ASSERT_FALSE(store.write_failed());
     }
     store.close_data_files();
     EXPECT_EQ(data_before, testing::read_host_file(t.host.root() / "CONTACTS.DTA"));
@@ -248,7 +248,7 @@ TEST_F(SampleSet, ChangingOneFieldChangesOnlyItsBytes)
 {
     const std::string before = testing::read_host_file(t.host.root() / "CONTACTS.DTA");
     store.open_data_files();
-    t.app->run.current_record = 2;
+    t.app->store.set_current_record(2);
     store.read_data_record();
     store.work.slot[1] = "Bernard";  // position 1 shows stored field 3
     store.encode_record();

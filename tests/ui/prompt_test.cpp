@@ -224,12 +224,12 @@ TEST(AskRecord, PrintChoosesTheRecordInABandWithAPreview)
     TestApp t;
     auto& app = *t.app;
     open_blank_records(t, 50);
-    app.run.current_record = 5;
+    app.store.set_current_record(5);
     t.host.press(key::page_down);
     t.host.press(key::extended(platform::scan::ctrl_end));
     t.host.type("99").press(key::enter);
     app.prompt.ask("Print", 13, 21);
-    EXPECT_EQ(50, app.run.current_record);
+    EXPECT_EQ(50, app.store.current_record());
     EXPECT_EQ(top_left, t.char_at(1, 19));
     EXPECT_EQ(bottom_right, t.char_at(80, 25));
     EXPECT_EQ(colour1, t.attr_at(1, 19));
@@ -246,13 +246,13 @@ TEST(AskRecord, ThePreviewFollowsTheNumber)
     TestApp t;
     auto& app = *t.app;
     open_blank_records(t, 50);
-    app.run.current_record = 5;
+    app.store.set_current_record(5);
     t.host.press(key::page_down);
     try {
         app.prompt.ask("View", 13, 21);
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(25, app.run.current_record);
+    EXPECT_EQ(25, app.store.current_record());
     EXPECT_EQ("25.  ", t.row_text(20, 5, 9));
     EXPECT_EQ(std::string(74 - 5, ' '), t.row_text(20, 10, 78));
     EXPECT_EQ(std::string(65, ' '), t.row_text(21, 13, 77));
@@ -273,13 +273,13 @@ TEST(AskRecord, ThePreviewShowsTheRecordsOfTheDataFile)
     auto& app = *t.app;
     app.store.open_data_files();
     ASSERT_EQ(25, app.store.record_count());
-    app.run.current_record = 3;
+    app.store.set_current_record(3);
     t.host.press(key::down);
     try {
         app.prompt.ask("View", 13, 21);
     } catch (const platform::ScriptExhausted&) {
     }
-    EXPECT_EQ(4, app.run.current_record);
+    EXPECT_EQ(4, app.store.current_record());
     const std::string first = "4.  First 4";
     EXPECT_EQ(first + std::string(74 - first.size(), ' '), t.row_text(20, 5, 78));
     EXPECT_EQ(app.screen.colour[5], t.attr_at(5, 20));
@@ -293,25 +293,25 @@ TEST(AskRecord, ZeroBecomesOneAndEscKeepsTheChooserEnding)
 {
     TestApp t;
     open_blank_records(t, 50);
-    t.app->run.current_record = 9;
+    t.app->store.set_current_record(9);
     t.host.type("0").press(key::enter);
     t.app->prompt.ask("Modify", 13, 21);
-    EXPECT_EQ(1, t.app->run.current_record);
+    EXPECT_EQ(1, t.app->store.current_record());
 
     TestApp u;
     open_blank_records(u, 50);
-    u.app->run.current_record = 9;
+    u.app->store.set_current_record(9);
     u.host.press(key::right).press(key::escape);
     u.app->prompt.ask("Modify", 13, 21);
     EXPECT_TRUE(u.app->input.cancelled());
-    EXPECT_EQ(9, u.app->run.current_record) << "the number standing in the field";
+    EXPECT_EQ(9, u.app->store.current_record()) << "the number standing in the field";
 }
 
 TEST(AskRecord, StartWithBeginsAtOneAndFinishWithAtTheLast)
 {
     TestApp t;
     open_blank_records(t, 30);
-    t.app->run.current_record = 9;
+    t.app->store.set_current_record(9);
     t.app->screen.ask_redraw();
     t.app->prompt.number_min = 0;
     t.host.press(key::enter);
@@ -319,13 +319,13 @@ TEST(AskRecord, StartWithBeginsAtOneAndFinishWithAtTheLast)
     t.app->prompt.number_min = 1;
     t.host.press(key::enter);
     t.app->prompt.ask("", 12, 7);
-    EXPECT_EQ(1, t.app->run.current_record);
+    EXPECT_EQ(1, t.app->store.current_record());
     // "Start with which record?" after a file prompt: W = 10 + 23 = 33, L = 21.
     EXPECT_EQ("Start with which record?", t.row_text(23, 23, 46));
 
     t.host.press(key::enter);
     t.app->prompt.ask("Finish with", 16, 11);
-    EXPECT_EQ(30, t.app->run.current_record);
+    EXPECT_EQ(30, t.app->store.current_record());
 }
 
 TEST(AskRecord, AnActiveSearchMakesTheSearchRepeatable)

@@ -142,7 +142,7 @@ TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
     const std::string data = (t.host.root() / "FIRST.DTA").string();
     platform::FileLock probe;
     ASSERT_EQ(platform::FileLock::Result::in_use, probe.lock(data, nullptr)) << "held while open";
-    const int locked = t.app->store.database_lock.descriptor();
+    const int locked = t.app->store.database_lock().descriptor();
     struct Case {
         const char* line;
         bool handed;
@@ -174,7 +174,7 @@ TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
     t.app->store.open_database();
     EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data, nullptr))
         << "held after a reload";
-    EXPECT_EQ(locked, t.app->store.database_lock.descriptor()) << "the same lock";
+    EXPECT_EQ(locked, t.app->store.database_lock().descriptor()) << "the same lock";
 }
 
 TEST_F(UtilitiesTest, TheBatchFileHoldsExactlyTheCommandLineAndThePathGetsTheFolder)
