@@ -52,10 +52,10 @@ void Editor::clear_editor()
     }
     text_end = 1;
     insert_point = 1;
-    line_number = 1;
+    line_number_ = 1;
     resume_row_ = first_row;
     cursor_row = first_row;
-    cursor_column = 1;
+    cursor_column_ = 1;
     block_begin = 0;
     block_end = 0;
     // An empty editor holds the text of a new file, in the form of a new file.
@@ -227,7 +227,7 @@ void Editor::recount_line_number()
         }
         ++n;
     }
-    line_number = static_cast<std::int16_t>(std::min(n, 32767));
+    line_number_ = static_cast<std::int16_t>(std::min(n, 32767));
 }
 
 void Editor::draw_frame()
@@ -268,7 +268,7 @@ void Editor::move_for_refresh()
     if (line_move_ < 0) {
         if (cursor_row + line_move_ >= first_row) {
             cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
-            line_number = static_cast<std::int16_t>(line_number + line_move_);
+            line_number_ = static_cast<std::int16_t>(line_number_ + line_move_);
             line_move_ = 0;
         } else {
             while (line_move_ < 0 && line_starts[first_row] > 1) {
@@ -281,14 +281,14 @@ void Editor::move_for_refresh()
                     p > 1 ? static_cast<std::uint16_t>(p + 1) : std::uint16_t{1};
                 rows_stale_ = true;
                 ++line_move_;
-                --line_number;
+                --line_number_;
             }
         }
     }
     if (line_move_ > 0) {
         if (cursor_row + line_move_ <= last_row) {
             cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
-            line_number = static_cast<std::int16_t>(line_number + line_move_);
+            line_number_ = static_cast<std::int16_t>(line_number_ + line_move_);
             line_move_ = 0;
         } else {
             while (line_move_ > 0 && line_starts[last_row] < text_end) {
@@ -296,7 +296,7 @@ void Editor::move_for_refresh()
                 line_starts[23] = next_line_start;
                 shift_rows_up();
                 --line_move_;
-                ++line_number;
+                ++line_number_;
             }
             rows_stale_ = true;
         }
@@ -312,14 +312,14 @@ void Editor::move_for_refresh()
     if (input.up_pressed == input.down_pressed) {
         while (line_move_ < 0 && cursor_row > first_row) {
             --cursor_row;
-            --line_number;
+            --line_number_;
             ++line_move_;
         }
         while (line_move_ > 0 && cursor_row < last_row &&
                line_starts[static_cast<std::size_t>(cursor_row + 1)] >
                    line_starts[static_cast<std::size_t>(cursor_row)]) {
             ++cursor_row;
-            ++line_number;
+            ++line_number_;
             --line_move_;
         }
     }
@@ -371,7 +371,7 @@ void Editor::show_status()
     auto& screen = app_.screen;
     // A page length below 1 counts as 1, so the count always ends.
     const int page_length = std::max<int>(1, print_.page_length);
-    int n = line_number;
+    int n = line_number_;
     int page = 1;
     if (n > page_length) {
         page = 1 + (n - 1) / page_length;

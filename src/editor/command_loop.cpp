@@ -53,7 +53,7 @@ void Editor::start_editor()
     line_input.insert_mode = true;
     line_input.insert_shown = false;
     app_.screen.ask_full_redraw();
-    cursor_column = resume_column;
+    cursor_column_ = resume_column;
     cursor_row = std::clamp<std::int16_t>(resume_row_, first_row, last_row - 1);
     load_choice_ = 0;
 
@@ -88,7 +88,7 @@ bool Editor::editor_pass()
     auto& input = app_.input;
     auto& line_input = app_.line_input;
 
-    cursor_column = std::clamp<std::int16_t>(cursor_column, 1, 80);
+    cursor_column_ = std::clamp<std::int16_t>(cursor_column_, 1, 80);
     refresh_editor();
 
     editor_extract_line(cursor_row);
@@ -100,14 +100,14 @@ bool Editor::editor_pass()
     line_input.editor_active = true;
     if (found) {
         const std::optional<std::size_t> at = find_search_words(screen_line);
-        cursor_column = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
+        cursor_column_ = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
     }
     line_in_edit_ = true;
     line_input.edit_line(edit_mode::editor_line, line, 1, cursor_row, right_margin_, false,
-                         cursor_column, edit_page());
+                         cursor_column_, edit_page());
     line_in_edit_ = false;
     found = false;
-    cursor_column = line_input.end_position;
+    cursor_column_ = line_input.end_position;
     line_input.editor_active = false;
     if (input.extended_key) {
         input.enter_pressed = false;
@@ -142,7 +142,7 @@ bool Editor::editor_pass()
     rows_stale_ = true;
     app_.screen.last_frame_colour = app_.screen.colour[1];
     if (app_.input.cancelled()) {
-        resume_column = cursor_column;
+        resume_column = cursor_column_;
         input.reset_command();
         app_.screen.ask_redraw();
         return false;
@@ -161,10 +161,10 @@ void Editor::join_with_line_above()
     }
     editor_extract_line(cursor_row);
     const std::uint16_t paragraph_limit = next_line_start;
-    --line_number;
+    --line_number_;
     --cursor_row;
     editor_extract_line(cursor_row);
-    cursor_column = static_cast<std::int16_t>(screen_line.size() + 1);
+    cursor_column_ = static_cast<std::int16_t>(screen_line.size() + 1);
     format_paragraph(paragraph_limit);
 }
 
@@ -182,10 +182,10 @@ void Editor::act_on_line_end(bool row3_backspace)
     }
     if (line_input.line_wrapped && !input.enter_pressed) {
         store_line(cursor_row);
-        ++line_number;
+        ++line_number_;
         ++cursor_row;
         insert_codes(edited_codes(line_input.wrap_carry.view()) + TextCode{carriage_return});
-        cursor_column = static_cast<std::int16_t>(line_input.wrap_carry.size() + 1);
+        cursor_column_ = static_cast<std::int16_t>(line_input.wrap_carry.size() + 1);
         return;
     }
     if (input.enter_pressed) {
@@ -199,14 +199,14 @@ void Editor::act_on_line_end(bool row3_backspace)
         if (!line_input.insert_mode) {
             store_line(cursor_row);
             ++cursor_row;
-            ++line_number;
-            cursor_column = 1;
+            ++line_number_;
+            cursor_column_ = 1;
         } else if (after_text) {
             store_line(cursor_row);
             ++cursor_row;
-            ++line_number;
+            ++line_number_;
             insert_blank_line();
-            cursor_column = 1;
+            cursor_column_ = 1;
         } else if (end_position == 1) {
             // A line changed before Enter in column 1 keeps its change.
             if (changed) {
@@ -214,7 +214,7 @@ void Editor::act_on_line_end(bool row3_backspace)
             }
             insert_point = line_starts[static_cast<std::size_t>(cursor_row)];
             insert_blank_line();
-            ++line_number;
+            ++line_number_;
             ++cursor_row;
         } else {
             split_line_at_cursor();
@@ -269,7 +269,7 @@ bool Editor::move_to_click()
     editor_extract_line(row);
     const int after_text = static_cast<int>(screen_line.size()) + 1;
     cursor_row = static_cast<std::int16_t>(row);
-    cursor_column = static_cast<std::int16_t>(std::clamp(column, 1, after_text));
+    cursor_column_ = static_cast<std::int16_t>(std::clamp(column, 1, after_text));
     return true;
 }
 
@@ -281,14 +281,14 @@ void Editor::split_line_at_cursor()
     const std::size_t cut = static_cast<std::size_t>(line_input.end_position - 1);
     const std::string rest = line.substr(std::min(cut, line.size()));
     line_input.wrap_carry = rest;
-    cursor_column = 1;
+    cursor_column_ = 1;
     // The second carriage return that storing adds leaves an empty line after the first part.
     store_text(cursor_row,
                edited_codes(std::string_view(line).substr(0, std::min(cut, line.size()))) +
                    TextCode{carriage_return});
     refresh_editor();
     line_input.line_buffer = rest;
-    ++line_number;
+    ++line_number_;
     ++cursor_row;
     store_line(cursor_row);
 }

@@ -260,7 +260,7 @@ void Editor::center_line()
         text.insert(0, 1, '.');
     }
     line_buffer = text;
-    cursor_column = static_cast<std::int16_t>(line_buffer.size() + 1);
+    cursor_column_ = static_cast<std::int16_t>(line_buffer.size() + 1);
     store_line(cursor_row);
     app_.input.command_code = delete_line_command;
 }
@@ -338,17 +338,17 @@ void Editor::go_to_bottom()
     while (cursor_row < last_row &&
            line_starts[static_cast<std::size_t>(cursor_row + 1)] < text_end) {
         ++cursor_row;
-        ++line_number;
+        ++line_number_;
     }
     editor_extract_line(cursor_row);
-    cursor_column = static_cast<std::int16_t>(screen_line.size() + 1);
+    cursor_column_ = static_cast<std::int16_t>(screen_line.size() + 1);
 }
 
 void Editor::go_to_top()
 {
     cursor_row = first_row;
-    cursor_column = 1;
-    line_number = 1;
+    cursor_column_ = 1;
+    line_number_ = 1;
     line_starts[first_row] = 1;
 }
 

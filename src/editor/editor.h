@@ -136,8 +136,6 @@ public:
 
     // Cursor and position.
     std::int16_t cursor_row = 3;
-    std::int16_t cursor_column = 1;
-    std::int16_t line_number = 1;
 
     ShortString<50> document_name = "NOTES.TXT";
 
@@ -167,9 +165,14 @@ public:
     [[nodiscard]] std::int16_t resume_row() const { return resume_row_; }
 
     // The start of the program and a quit dialog answered no put the cursor before the line.
-    void reset_cursor_column() { cursor_column = 0; }
+    void reset_cursor_column() { cursor_column_ = 0; }
+    // The cursor's column on its row, and the number of its line in the text (from 1).
+    [[nodiscard]] std::int16_t cursor_column() const { return cursor_column_; }
+    [[nodiscard]] std::int16_t line_number() const { return line_number_; }
 
 private:
+    std::int16_t cursor_column_ = 1;
+    std::int16_t line_number_ = 1;
     bool buffer_full_ = false;
     bool rows_stale_ = true;
     std::int16_t line_move_ = 0;

@@ -191,11 +191,11 @@ void Editor::open_journal()
 
     const std::string heading =
         "Journal " + day_text(day_code(date.year, date.month, date.day)) + ":   ";
-    cursor_column = static_cast<std::int16_t>(heading.size());
+    cursor_column_ = static_cast<std::int16_t>(heading.size());
     if (!app_.files.file_exists(run.current_file.view())) {
         insert_text(heading);
     } else {
-        cursor_column = 1;
+        cursor_column_ = 1;
     }
     document_name = run.current_file;
     keep_text_ = true;

@@ -136,7 +136,7 @@ TEST_F(EditorScreen, LineFiftySixShowsAsPageTwoLineOne)
     refresh();
     editor.ask_line_move(55);  // a move asked for by a command
     editor.refresh_editor();
-    EXPECT_EQ(56, editor.line_number);
+    EXPECT_EQ(56, editor.line_number());
     EXPECT_EQ("Page: 2 ", t.row_text(1, 34, 41));
     EXPECT_EQ("Line: 1  ", t.row_text(1, 44, 52));
 }
@@ -163,7 +163,7 @@ TEST_F(EditorScreen, MovingDownFromRowTwentyOneScrollsByOneRow)
     EXPECT_EQ(21, editor.cursor_row);
     EXPECT_EQ("line 2", trimmed_row(3));
     EXPECT_EQ("line 20", trimmed_row(21));
-    EXPECT_EQ(20, editor.line_number);
+    EXPECT_EQ(20, editor.line_number());
 }
 
 TEST_F(EditorScreen, UpOnTheTopRowAtTheStartStaysWithoutABeep)
@@ -174,7 +174,7 @@ TEST_F(EditorScreen, UpOnTheTopRowAtTheStartStaysWithoutABeep)
     t.app->input.up_pressed = true;
     editor.refresh_editor();
     EXPECT_EQ(3, editor.cursor_row);
-    EXPECT_EQ(1, editor.line_number);
+    EXPECT_EQ(1, editor.line_number());
     EXPECT_EQ(0, t.host.beeps);
 }
 
@@ -186,7 +186,7 @@ TEST_F(EditorScreen, PageUpNearTheTopMovesTheCursorToTheTopRow)
     editor.ask_line_move(-20);
     editor.refresh_editor();
     EXPECT_EQ(3, editor.cursor_row);
-    EXPECT_EQ(1, editor.line_number);
+    EXPECT_EQ(1, editor.line_number());
 }
 
 TEST_F(EditorScreen, ScrollingUpOverALongLineKeepsTheLineNumberTrue)
@@ -196,11 +196,11 @@ TEST_F(EditorScreen, ScrollingUpOverALongLineKeepsTheLineNumberTrue)
     refresh();
     editor.ask_line_move(25);
     editor.refresh_editor();
-    const int down = editor.line_number;
+    const int down = editor.line_number();
     editor.ask_line_move(-25);
     editor.refresh_editor();
     EXPECT_EQ(1, editor.line_starts[3]);
-    EXPECT_EQ(1, editor.line_number) << "was " << down << " after the way down";
+    EXPECT_EQ(1, editor.line_number()) << "was " << down << " after the way down";
 }
 
 TEST_F(EditorScreen, BlockMarksShowInColourSixOnTheirCharacters)

@@ -306,7 +306,7 @@ TEST_F(EditorSession, SearchFindsOnlyBelowTheCursorsLine)
     editor.insert_text("apple here\rnothing\rapple there\r");
     keys({key::f(5)}).type("apple").keys({key::enter}).type("X").run();
     EXPECT_EQ("apple here\rnothing\rXapple there\r", text_of(editor));
-    EXPECT_EQ(3, editor.line_number) << "counted again after the jump";
+    EXPECT_EQ(3, editor.line_number()) << "counted again after the jump";
 }
 
 TEST_F(EditorSession, SearchWithoutAMatchSaysSo)
@@ -320,7 +320,7 @@ TEST_F(EditorSession, CtrlEndStopsFifteenHundredRowsFurtherDown)
 {
     editor.insert_text(std::string(1600, '\r'));
     keys({key::extended(platform::scan::ctrl_end)}).run();
-    EXPECT_EQ(1501 + 19, editor.line_number);
+    EXPECT_EQ(1501 + 19, editor.line_number());
 }
 
 TEST_F(EditorSession, CtrlHomeGoesBackToTheTop)

@@ -430,7 +430,7 @@ TEST_F(EditorFiles, JournalIsNamedFromTheSystemDateAndStartsWithItsHeading)
         e.open_journal();
         EXPECT_EQ(std::string("C:\\") + c.name, e.document_name.str()) << c.name;
         EXPECT_EQ(c.heading, text_of(e)) << c.name;
-        EXPECT_EQ(static_cast<int>(std::string(c.heading).size()), e.cursor_column) << c.name;
+        EXPECT_EQ(static_cast<int>(std::string(c.heading).size()), e.cursor_column()) << c.name;
         EXPECT_EQ(5, e.load_choice()) << c.name;
     }
 }
@@ -441,7 +441,7 @@ TEST_F(EditorFiles, ExistingJournalIsLoadedWithoutASecondHeading)
     write_host_file(t.host.root() / "DEC31.!91", "Journal December 31, 1991 :   morning\r\n");
     editor.open_journal();
     EXPECT_EQ("Journal December 31, 1991 :   morning\r", text_of(editor));
-    EXPECT_EQ(1, editor.cursor_column);
+    EXPECT_EQ(1, editor.cursor_column());
 }
 
 using WithContacts = testing::EditorWithContactsTest;
