@@ -71,7 +71,7 @@ void RecordStore::open_data_files()
     // The files may be opened again inside a change (to read the count afresh): the change
     // goes on over them.
     if (!journal_.active()) {
-        journal_.place_beside(data_file.host_path());
+        journal_.place_beside(data_file.host_path(), data_file.faults());
     }
     data_file.use_journal(&journal_);
     line_file.use_journal(&journal_);
