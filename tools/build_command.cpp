@@ -51,12 +51,12 @@ int build(const std::string& source, const std::string& directory)
         std::fprintf(stderr, "torvela-db: nothing written\n");
         return exit_invalid;
     }
-    const auto lock = files::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
+    const auto lock = files::lock_set(fs::path(directory) / (result.image.name + ".MDF"), nullptr);
     if (!lock) {
         return exit_invalid;
     }
     std::string error;
-    if (!files::write_set(directory, result.image, error, lock->get())) {
+    if (!files::write_set(directory, result.image, error, nullptr, lock->get())) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }

@@ -19,13 +19,13 @@ constexpr int exit_unsound = 1;
 constexpr const char* repaired_suffix = "-REPAIRED";
 
 bool write_repaired(const fs::path& directory, const std::string& base,
-                    const database_text::FileContents& contents)
+                    const database_text::FileContents& contents, platform::FileFaults* faults)
 {
     const std::string name = base + repaired_suffix;
     const auto write = [&](const char* extension, const std::string& bytes) {
         const fs::path target = directory / (name + extension);
         std::string error;
-        if (!platform::host_file::replace_whole(target.string(), bytes, error)) {
+        if (!platform::host_file::replace_whole(faults, target.string(), bytes, error)) {
             std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
             return false;
         }
@@ -42,7 +42,7 @@ bool write_repaired(const fs::path& directory, const std::string& base,
 
 }  // namespace
 
-int check_set(const std::string& menu_file, bool repair)
+int check_set(const std::string& menu_file, bool repair, platform::FileFaults* faults)
 {
     std::string base;
     std::string error;
@@ -87,7 +87,7 @@ int check_set(const std::string& menu_file, bool repair)
         const database_text::FileContents contents{std::string(views.menu), copy(views.data),
                                                    copy(views.lines), copy(views.keywords)};
         if (!write_repaired(directory.empty() ? fs::path(".") : directory, base,
-                            database_check::repaired(contents))) {
+                            database_check::repaired(contents), faults)) {
             return exit_unsound;
         }
     }

@@ -308,7 +308,7 @@ bool fail_with(std::string& error, const std::string& what, int host_error)
 }  // namespace
 
 bool write_set(const fs::path& directory, const database_text::DatabaseImage& image,
-               std::string& error, platform::FileLock* set_lock)
+               std::string& error, platform::FileFaults* faults, platform::FileLock* set_lock)
 {
     std::error_code ec;
     fs::create_directories(directory, ec);
@@ -343,7 +343,7 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
     // The files are replaced one after another; the journal puts them all back as they were
     // when the change does not end.
     platform::RollbackJournal journal;
-    journal.place_beside(sibling(directory, image.name + ".DTA").string());
+    journal.place_beside(sibling(directory, image.name + ".DTA").string(), faults);
     if (const int result = journal.begin(); result != 0) {
         return fail_with(error, "cannot begin a change of " + image.name, result);
     }
@@ -360,9 +360,9 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
     }
     for (const PlannedFile& file : planned) {
         const bool done = file.bytes
-                              ? platform::host_file::replace_whole(file.target.string(),
+                              ? platform::host_file::replace_whole(faults, file.target.string(),
                                                                    *file.bytes, error, file.lock)
-                              : (platform::host_file::remove(file.target.string()) == 0 ||
+                              : (platform::host_file::remove(faults, file.target.string()) == 0 ||
                                  !fail_with(error, "cannot remove " + file.target.string(), errno));
         if (!done) {
             (void)journal.roll_back();
@@ -375,7 +375,8 @@ bool write_set(const fs::path& directory, const database_text::DatabaseImage& im
     return true;
 }
 
-bool roll_back_unfinished_change(const fs::path& menu_file, std::string& error)
+bool roll_back_unfinished_change(const fs::path& menu_file, std::string& error,
+                                 platform::FileFaults* faults)
 {
     const fs::path directory =
         menu_file.parent_path().empty() ? fs::path(".") : menu_file.parent_path();
@@ -385,12 +386,12 @@ bool roll_back_unfinished_change(const fs::path& menu_file, std::string& error)
         return true;
     }
     const std::string journal = platform::journal_path_for(data.string());
-    if (!platform::host_file::can_write(directory.string())) {
+    if (!platform::host_file::can_write(faults, directory.string())) {
         error = menu_file.string() + " cannot be written and holds the journal " + journal +
                 " of a change that did not end";
         return false;
     }
-    if (const int result = platform::roll_back_journal(data.string()); result != 0) {
+    if (const int result = platform::roll_back_journal(data.string(), faults); result != 0) {
         return fail_with(error, "cannot roll back the journal " + journal, result);
     }
     std::fprintf(stderr, "torvela-db: an unfinished change to %s was undone\n",
@@ -398,7 +399,8 @@ bool roll_back_unfinished_change(const fs::path& menu_file, std::string& error)
     return true;
 }
 
-std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu_file)
+std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu_file,
+                                                            platform::FileFaults* faults)
 {
     const fs::path directory = menu_file.parent_path();
     const std::string name = menu_file.filename().string();
@@ -413,20 +415,20 @@ std::optional<std::unique_ptr<platform::FileLock>> lock_set(const fs::path& menu
     std::error_code ec;
     if (!fs::exists(data, ec)) {
         // A change that made the set and did not end can leave a journal and no .DTA yet.
-        if (std::string error; !roll_back_unfinished_change(menu_file, error)) {
+        if (std::string error; !roll_back_unfinished_change(menu_file, error, faults)) {
             std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
             return std::nullopt;
         }
         return lock;
     }
     // Started from the program, which holds the set: the program hands its lock down.
-    if (lock->lock_or_inherit(data.string()) == platform::FileLock::Result::in_use) {
+    if (lock->lock_or_inherit(data.string(), faults) == platform::FileLock::Result::in_use) {
         std::fprintf(stderr, "torvela-db: %s is in use by another program\n",
                      data.string().c_str());
         return std::nullopt;
     }
     // Whoever holds the lock to write undoes a change that a crash cut short, first.
-    if (std::string error; !roll_back_unfinished_change(menu_file, error)) {
+    if (std::string error; !roll_back_unfinished_change(menu_file, error, faults)) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return std::nullopt;
     }

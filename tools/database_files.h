@@ -25,15 +25,16 @@ namespace torvela::database_files {
 // With the set's lock (on its .DTA, empty when there was none), the new .DTA is locked before
 // it takes the name and the lock moves to it: a program that opens the set meanwhile finds it
 // in use until the lock is released, never a set half written.
+// Each of these changes files through the fault seam faults (nullptr in the tool).
 [[nodiscard]] bool write_set(const std::filesystem::path& directory,
                              const database_text::DatabaseImage& image, std::string& error,
-                             platform::FileLock* set_lock = nullptr);
+                             platform::FileFaults* faults, platform::FileLock* set_lock = nullptr);
 
 // Rolls back the journal of a change to the set that did not end (the caller holds the set's
 // lock) and says so on standard error; true when there was none or it is rolled back. A set that
 // cannot be written and holds one is refused, with the reason in error.
 [[nodiscard]] bool roll_back_unfinished_change(const std::filesystem::path& menu_file,
-                                               std::string& error);
+                                               std::string& error, platform::FileFaults* faults);
 
 // The existing file in a directory whose name is this one but for case, else the name itself.
 [[nodiscard]] std::filesystem::path sibling(const std::filesystem::path& directory,
@@ -91,6 +92,6 @@ struct SetFiles {
 // command writes it. nullopt, after one line on standard error, when another program has it.
 // A set without a .DTA yet needs no lock: an empty lock is returned.
 [[nodiscard]] std::optional<std::unique_ptr<platform::FileLock>> lock_set(
-    const std::filesystem::path& menu_file);
+    const std::filesystem::path& menu_file, platform::FileFaults* faults);
 
 }  // namespace torvela::database_files

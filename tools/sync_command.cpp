@@ -80,18 +80,19 @@ SetPaths set_paths(const std::string& menu_file)
             upper(name.substr(0, name.find('.')))};
 }
 
-bool in_use(const fs::path& data_file)
+bool in_use(const fs::path& data_file, const platform::FileFaults* faults)
 {
     platform::FileLock probe;
-    return probe.lock(data_file.string()) == platform::FileLock::Result::in_use;
+    return probe.lock(data_file.string(), faults) == platform::FileLock::Result::in_use;
 }
 
 // The set's lock, as every writing command of the tool takes it; waiting for it when asked.
 std::optional<std::unique_ptr<platform::FileLock>> take_lock(const std::string& menu_file,
                                                              const SetPaths& paths,
-                                                             int wait_seconds)
+                                                             int wait_seconds,
+                                                             platform::FileFaults* faults)
 {
-    auto lock = database_files::lock_set(menu_file);
+    auto lock = database_files::lock_set(menu_file, faults);
     if (lock || wait_seconds <= 0) {
         return lock;
     }
@@ -99,8 +100,8 @@ std::optional<std::unique_ptr<platform::FileLock>> take_lock(const std::string& 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(lock_poll);
-        if (!in_use(paths.file(".DTA"))) {
-            lock = database_files::lock_set(menu_file);
+        if (!in_use(paths.file(".DTA"), faults)) {
+            lock = database_files::lock_set(menu_file, faults);
             if (lock) {
                 return lock;
             }
@@ -162,7 +163,7 @@ std::optional<sync_state::State> read_state(const fs::path& path, bool& readable
 // no moment holds neither.
 bool write_plan(const fs::path& folder, const SetPaths& paths, const sync_plan::Plan& plan,
                 const std::map<std::string, std::string>& cards, platform::FileLock* lock,
-                std::string& error)
+                platform::FileFaults* faults, std::string& error)
 {
     for (const bool rewrites : {false, true}) {
         std::vector<std::pair<std::string, std::string_view>> group;
@@ -171,7 +172,7 @@ bool write_plan(const fs::path& folder, const SetPaths& paths, const sync_plan::
                 group.emplace_back(file, bytes);
             }
         }
-        if (!platform::host_file::replace_files(folder.string(), group, error)) {
+        if (!platform::host_file::replace_files(faults, folder.string(), group, error)) {
             return false;
         }
     }
@@ -182,20 +183,21 @@ bool write_plan(const fs::path& folder, const SetPaths& paths, const sync_plan::
             return false;
         }
     }
-    if (plan.database_changed && !files::write_set(paths.directory, plan.image, error, lock)) {
+    if (plan.database_changed &&
+        !files::write_set(paths.directory, plan.image, error, faults, lock)) {
         return false;
     }
-    return platform::host_file::replace_whole(paths.file(".SYN").string(),
+    return platform::host_file::replace_whole(faults, paths.file(".SYN").string(),
                                               sync_state::to_text(plan.state), error);
 }
 
 }  // namespace
 
 int sync(const std::string& menu_file, const std::string& directory, const SyncOptions& options,
-         const std::function<std::string()>& new_uid)
+         platform::FileFaults* faults, const std::function<std::string()>& new_uid)
 {
     const SetPaths paths = set_paths(menu_file);
-    const auto lock = take_lock(menu_file, paths, options.wait_seconds);
+    const auto lock = take_lock(menu_file, paths, options.wait_seconds, faults);
     if (!lock) {
         return fail("nothing written");
     }
@@ -248,7 +250,7 @@ int sync(const std::string& menu_file, const std::string& directory, const SyncO
         std::printf("dry run: %s; nothing written\n", sync_plan::summary(plan.counts).c_str());
         return std::fflush(stdout) == 0 ? exit_done : exit_error;
     }
-    if (!write_plan(folder, paths, plan, request.cards, lock->get(), error)) {
+    if (!write_plan(folder, paths, plan, request.cards, lock->get(), faults, error)) {
         return fail(error);
     }
     std::printf("sync: %s\n", sync_plan::summary(plan.counts).c_str());
@@ -302,7 +304,7 @@ int run(const std::vector<std::string>& arguments)
             stderr);
         return exit_usage;
     }
-    return sync(names[0], names[1], options);
+    return sync(names[0], names[1], options, nullptr);
 }
 
 }  // namespace torvela::sync_command

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace torvela::platform {
+class FileFaults;
+}
+
 namespace torvela::sync_command {
 
 struct SyncOptions {
@@ -22,10 +26,11 @@ inline constexpr int exit_usage = 2;
 inline constexpr int exit_conflicts = 3;
 
 // The tool's exit code: done, an error (nothing written, or every file written whole and the
-// next run goes on from there), or done with conflicts. new_uid makes the UID of a new card
-// (random when empty).
+// next run goes on from there), or done with conflicts. Every file change goes through the
+// fault seam faults (nullptr in the tool). new_uid makes the UID of a new card (random when
+// empty).
 int sync(const std::string& menu_file, const std::string& directory, const SyncOptions& options,
-         const std::function<std::string()>& new_uid = {});
+         platform::FileFaults* faults, const std::function<std::string()>& new_uid = {});
 
 // `torvela-db sync` with its arguments (those after "sync").
 int run(const std::vector<std::string>& arguments);

@@ -113,7 +113,7 @@ bool ask_again()
 
 int edit(const std::string& menu_file)
 {
-    const auto lock = torvela::database_files::lock_set(menu_file);
+    const auto lock = torvela::database_files::lock_set(menu_file, nullptr);
     if (!lock) {
         return exit_invalid;
     }
@@ -130,7 +130,7 @@ int edit(const std::string& menu_file)
         return exit_invalid;
     }
     close(fd);
-    if (!torvela::platform::host_file::replace_whole(path, original, error)) {
+    if (!torvela::platform::host_file::replace_whole(nullptr, path, original, error)) {
         std::fprintf(stderr, "torvela-db: %s; nothing written\n", error.c_str());
         std::remove(path.c_str());
         return exit_invalid;
@@ -157,7 +157,7 @@ int edit(const std::string& menu_file)
         text::ParseResult result = torvela::description_text::parse(*edited);
         if (result.errors.empty()) {
             result.image.name = image->name;  // the set keeps the name it was opened under
-            if (files::write_set(fs::path(menu_file).parent_path(), result.image, error,
+            if (files::write_set(fs::path(menu_file).parent_path(), result.image, error, nullptr,
                                  lock->get())) {
                 status = 0;
             } else {
@@ -250,11 +250,11 @@ int transfer(const std::vector<std::string>& arguments)
         return transfer::export_records(names[0], options);
     }
     // Importing writes the set: it takes the lock the program holds while it has the set open.
-    const auto lock = torvela::database_files::lock_set(names[0]);
+    const auto lock = torvela::database_files::lock_set(names[0], nullptr);
     if (!lock) {
         return exit_invalid;
     }
-    return transfer::import_records(names[0], names[1], options, lock->get());
+    return transfer::import_records(names[0], names[1], nullptr, options, lock->get());
 }
 
 }  // namespace
@@ -305,10 +305,10 @@ int run(const std::vector<std::string>& arguments)
         return torvela::sync_command::run({arguments.begin() + 1, arguments.end()});
     }
     if (arguments.size() == 2 && arguments[0] == "check") {
-        return torvela::check_command::check_set(arguments[1], false);
+        return torvela::check_command::check_set(arguments[1], false, nullptr);
     }
     if (arguments.size() == 3 && arguments[0] == "check" && arguments[1] == "--repair") {
-        return torvela::check_command::check_set(arguments[2], true);
+        return torvela::check_command::check_set(arguments[2], true, nullptr);
     }
     usage(stderr);
     return exit_usage;

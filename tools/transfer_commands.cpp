@@ -87,7 +87,8 @@ int export_records(const std::string& menu_file, const TransferOptions& options)
 }
 
 int import_records(const std::string& menu_file, const std::string& csv_file,
-                   const TransferOptions& options, platform::FileLock* set_lock)
+                   platform::FileFaults* faults, const TransferOptions& options,
+                   platform::FileLock* set_lock)
 {
     std::string error;
     auto image = files::read_set(menu_file, error);
@@ -130,7 +131,7 @@ int import_records(const std::string& menu_file, const std::string& csv_file,
     if (!files::write_set(fs::path(menu_file).parent_path().empty()
                               ? fs::path(".")
                               : fs::path(menu_file).parent_path(),
-                          *image, error, set_lock)) {
+                          *image, error, faults, set_lock)) {
         std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
         return exit_invalid;
     }
@@ -150,6 +151,7 @@ int write_demo(const std::string& directory)
     // one locks it: a set in use leaves the directory as it was.
     std::vector<database_text::DatabaseImage> sets;
     std::vector<std::unique_ptr<platform::FileLock>> locks;
+    platform::FileFaults* const faults = nullptr;  // the demo is written as the tool writes it
     for (const auto& file : demo_files::files()) {
         if (!file.description) {
             continue;
@@ -160,7 +162,8 @@ int write_demo(const std::string& directory)
                          std::string(file.name).c_str());
             return exit_invalid;
         }
-        auto lock = database_files::lock_set(fs::path(directory) / (result.image.name + ".MDF"));
+        auto lock =
+            database_files::lock_set(fs::path(directory) / (result.image.name + ".MDF"), faults);
         if (!lock) {
             return exit_invalid;
         }
@@ -171,7 +174,8 @@ int write_demo(const std::string& directory)
     for (const auto& file : demo_files::files()) {
         if (file.description) {
             std::string error;
-            if (!files::write_set(directory, sets[next_set], error, locks[next_set].get())) {
+            if (!files::write_set(directory, sets[next_set], error, faults,
+                                  locks[next_set].get())) {
                 std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
                 return exit_invalid;
             }
@@ -189,7 +193,7 @@ int write_demo(const std::string& directory)
         }
         std::string error;
         if (!platform::host_file::replace_whole(
-                (fs::path(directory) / std::string(file.name)).string(), text, error)) {
+                faults, (fs::path(directory) / std::string(file.name)).string(), text, error)) {
             std::fprintf(stderr, "torvela-db: %s\n", error.c_str());
             return exit_invalid;
         }

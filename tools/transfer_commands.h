@@ -20,10 +20,12 @@ struct TransferOptions {
 };
 
 // Each returns the tool's exit code: 0, 1 for invalid input or a file error. Those that write
-// a set take the set's lock, which moves to the new .DTA (see database_files::write_set).
+// a set take the set's lock, which moves to the new .DTA (see database_files::write_set), and
+// change files through the fault seam faults (nullptr in the tool).
 int export_records(const std::string& menu_file, const TransferOptions& options = {});
 int import_records(const std::string& menu_file, const std::string& file,
-                   const TransferOptions& options = {}, platform::FileLock* set_lock = nullptr);
+                   platform::FileFaults* faults, const TransferOptions& options = {},
+                   platform::FileLock* set_lock = nullptr);
 int write_demo(const std::string& directory);
 
 }  // namespace torvela::transfer_commands

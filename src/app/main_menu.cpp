@@ -102,7 +102,7 @@ void MainMenu::pass(bool first)
     if (store.take_reload_request()) {
         store.set_reloading(true);
         store.open_database();
-        store.show_menu_page(store.page_start);
+        store.show_menu_page(store.page_start());
         store.set_reloading(false);
     }
     if ((first || app_.screen.redraw_needed()) && !app_.input.following_link() && main_redraw_) {
@@ -163,8 +163,8 @@ void MainMenu::pass(bool first)
         const int key = input.key_code;
         // Only an item's letter runs it; the keys before "A" (":" to "@") do not.
         const bool by_letter = !app_.input.cancelled() && !input.extended_key && chosen > 0 &&
-                               chosen <= store.menu_page_items && key >= 'A' &&
-                               key <= 'A' - 1 + store.menu_page_items;
+                               chosen <= store.menu_page_items() && key >= 'A' &&
+                               key <= 'A' - 1 + store.menu_page_items();
         const bool taken = following_link ? app_.input.following_link()
                                           : (input.enter_pressed || key == 13 || by_letter);
         if (taken && chosen > 0) {
@@ -454,8 +454,8 @@ void MainMenu::act_on_choice(const ItemHandOver& hand_over)
         app_.run.menu_history.go_to_top();
         store.show_menu_page(0);
         break;
-    case command::ctrl_end: store.show_menu_page(store.page_start + 10); break;
-    case command::ctrl_home: store.show_menu_page(store.page_start - 10); break;
+    case command::ctrl_end: store.show_menu_page(store.page_start() + 10); break;
+    case command::ctrl_home: store.show_menu_page(store.page_start() - 10); break;
     case command::alt_f5: request_record_screen(record_mode::all_fields, 0); break;
     default: break;
     }

@@ -83,6 +83,7 @@ struct DosDrives::State {
     char current = 'C';
     std::map<char, std::vector<std::string>> directories;  // per drive, below its root
     bool follow_host_directory = true;
+    FileFaults* faults = nullptr;
     std::map<std::pair<dev_t, ino_t>, Listing> listings;
     HostEntry exact_;  // the entry exact_entry found last
 
@@ -403,7 +404,8 @@ struct DosDrives::State {
     }
 };
 
-DosDrives::DosDrives(DriveTable drives, char current_drive, bool follow_host_directory)
+DosDrives::DosDrives(DriveTable drives, char current_drive, bool follow_host_directory,
+                     FileFaults* faults)
     : state_(std::make_shared<State>())
 {
     for (auto& [letter, root] : drives) {
@@ -411,6 +413,7 @@ DosDrives::DosDrives(DriveTable drives, char current_drive, bool follow_host_dir
     }
     state_->current = upper_letter(current_drive);
     state_->follow_host_directory = follow_host_directory;
+    state_->faults = faults;
     if (follow_host_directory) {
         if (const auto* root = state_->root_of(state_->current)) {
             (void)::chdir(root->c_str());  // the program's directory stays as it was if not
@@ -481,6 +484,8 @@ std::string DosDrives::current_directory() const
 char DosDrives::current_drive() const { return state_->current; }
 
 bool DosDrives::follows_host_directory() const { return state_->follow_host_directory; }
+
+FileFaults* DosDrives::faults() const { return state_->faults; }
 
 std::optional<std::string> DosDrives::current_host_directory()
 {

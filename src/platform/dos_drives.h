@@ -75,7 +75,10 @@ public:
     // directory (the real program, so that the programs it starts run there). The virtual host
     // of the tests turns it off, as several applications may live in one test process. When
     // set, the host working directory becomes the current drive's root at once.
-    DosDrives(DriveTable drives, char current_drive, bool follow_host_directory = true);
+    // faults: the test's fault seam that every file opened through the drives consults (none
+    // in the program).
+    DosDrives(DriveTable drives, char current_drive, bool follow_host_directory = true,
+              FileFaults* faults = nullptr);
 
     // The table of a real run: C: the start directory, H: the home directory, Z: the root,
     // then the letters of TORVELA_DRIVES ("C=/home/ann/dos,D=/mnt/data") replace or add.
@@ -88,6 +91,8 @@ public:
     [[nodiscard]] static DosDrives for_this_process();
 
     [[nodiscard]] const DriveTable& drives() const;
+    // The fault seam of the files opened through these drives (nullptr: none).
+    [[nodiscard]] FileFaults* faults() const;
 
     // "C:\" or "C:\WORK"
     [[nodiscard]] std::string current_directory() const;
@@ -206,6 +211,8 @@ public:
     [[nodiscard]] std::uint32_t record_count() const;
     // The host file opened, "" when none is.
     [[nodiscard]] const std::string& host_path() const;
+    // The fault seam of the drives it was opened through.
+    [[nodiscard]] FileFaults* faults() const { return faults_; }
 
 private:
     std::uint16_t write_guarded(std::uint32_t n, const void* buffer);
@@ -214,6 +221,7 @@ private:
     bool writable_ = false;
     std::size_t record_size_ = 0;
     std::string host_path_;
+    FileFaults* faults_ = nullptr;
     RollbackJournal* journal_ = nullptr;
 };
 
@@ -298,6 +306,7 @@ private:
     Mode mode_ = Mode::direct;
     std::unique_ptr<ReplacingFile> replacing_;
     DosDrives* drives_ = nullptr;
+    FileFaults* faults_ = nullptr;
     std::string host_path_;
     std::string pending_;
     std::uint64_t start_length_ = 0;

@@ -22,10 +22,10 @@ enum class Kind { plain_file, file_or_device };
 
 // Opens a host file and makes sure it is what the caller may use: a directory, a FIFO or a
 // socket is refused with code 5 (opened without blocking, so a FIFO cannot hang the program).
-std::uint16_t open_host(const std::string& path, int flags, Kind kind, int& fd,
-                        struct stat* opened = nullptr)
+std::uint16_t open_host(const FileFaults* faults, const std::string& path, int flags, Kind kind,
+                        int& fd, struct stat* opened = nullptr)
 {
-    if ((flags & O_ACCMODE) != O_RDONLY && file_faults::disk_read_only()) {
+    if ((flags & O_ACCMODE) != O_RDONLY && faults != nullptr && faults->disk_read_only()) {
         fd = -1;
         return dos_error_from_host(EROFS);
     }
@@ -79,10 +79,10 @@ ssize_t read_fully(int fd, void* buffer, std::size_t length, std::uint64_t offse
     return static_cast<ssize_t>(done);
 }
 
-std::uint16_t write_fully(int fd, const void* buffer, std::size_t length,
+std::uint16_t write_fully(FileFaults* faults, int fd, const void* buffer, std::size_t length,
                           std::optional<std::uint64_t> offset)
 {
-    const int error = host_file::write_all(fd, buffer, length, offset);
+    const int error = host_file::write_all(faults, fd, buffer, length, offset);
     if (error == 0) {
         return dos_error::none;
     }
@@ -146,7 +146,7 @@ std::uint16_t open_for_writing(DosDrives& drives, std::string_view dos_path, int
         *host_path = host;
     }
     const bool existed = ::access(host.c_str(), F_OK) == 0;
-    const auto result = open_host(host, flags, kind, fd);
+    const auto result = open_host(drives.faults(), host, flags, kind, fd);
     if (!existed && result == dos_error::none) {
         drives.directory_changed(parent_of(host));
     }
@@ -163,7 +163,7 @@ std::uint16_t open_for_reading(DosDrives& drives, std::string_view dos_path, int
     if (host_path != nullptr) {
         *host_path = host;
     }
-    return open_host(host, flags, Kind::plain_file, fd, opened);
+    return open_host(drives.faults(), host, flags, Kind::plain_file, fd, opened);
 }
 
 // Opens an existing file read-only and tells its size.
@@ -192,6 +192,7 @@ std::uint16_t RecordFile::open(DosDrives& drives, std::string_view dos_path,
         return dos_error::access_denied;
     }
     record_size_ = record_size;
+    faults_ = drives.faults();
     writable_ = true;
     if (create_new) {
         return open_for_writing(drives, dos_path, O_RDWR | O_CREAT | O_TRUNC, Kind::plain_file, fd_,
@@ -295,11 +296,11 @@ std::uint16_t RecordFile::write_guarded(std::uint32_t n, const void* buffer)
 {
     const std::uint64_t offset = std::uint64_t{n} * record_size_;
     const std::uint64_t old_size = size_of(fd_);
-    const auto result = write_fully(fd_, buffer, record_size_, offset);
+    const auto result = write_fully(faults_, fd_, buffer, record_size_, offset);
     // A record that could not be written whole past the end is cut away again, so that no
     // part of a record is left behind it.
     if (result != dos_error::none && offset + record_size_ > old_size && is_plain_file(fd_)) {
-        (void)host_file::truncate(fd_, old_size);
+        (void)host_file::truncate(faults_, fd_, old_size);
     }
     return result;
 }
@@ -319,7 +320,7 @@ std::uint16_t RecordFile::replace_record(std::uint32_t n, const void* buffer)
         return dos_error::disk_read_error;
     }
     std::memcpy(bytes.data() + offset, buffer, record_size_);
-    ReplacingFile file;
+    ReplacingFile file(faults_);
     int error = file.open(host_path_);
     if (error == 0) {
         error = file.write(bytes);
@@ -442,6 +443,7 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
                                Owner owner)
 {
     (void)close();
+    faults_ = drives.faults();
     const bool own = owner == Owner::program;
     if (!append) {
         std::string host;
@@ -467,7 +469,7 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
         if (exists && ::access(host.c_str(), W_OK) != 0) {
             return dos_error::access_denied;
         }
-        auto file = std::make_unique<ReplacingFile>();
+        auto file = std::make_unique<ReplacingFile>(faults_);
         if (const int error = file->open(
                 host, own ? ReplacingFile::Links::replace : ReplacingFile::Links::follow);
             error != 0) {
@@ -504,7 +506,7 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
     start_length_ = size;
     if (size > 0) {
         const auto end = end_before_ctrl_z(fd_, size);
-        if (end < size && host_file::truncate(fd_, end) != 0) {
+        if (end < size && host_file::truncate(faults_, fd_, end) != 0) {
             (void)close();
             return dos_error::disk_write_error;
         }
@@ -516,6 +518,7 @@ std::uint16_t TextOutput::open(DosDrives& drives, std::string_view dos_path, boo
 std::uint16_t TextOutput::create_new(DosDrives& drives, std::string_view dos_path)
 {
     (void)close();
+    faults_ = drives.faults();
     mode_ = Mode::direct;
     std::string host;
     if (const auto result = drives.resolve_for_create(dos_path, host); result != dos_error::none) {
@@ -545,7 +548,8 @@ std::uint16_t TextOutput::close()
             drives_->directory_changed(parent_of(host_path_));
         }
         replacing_.reset();  // removes the new file when it was not put in place
-    } else if (result == dos_error::none && mode_ == Mode::appending && host_file::sync(fd_) != 0) {
+    } else if (result == dos_error::none && mode_ == Mode::appending &&
+               host_file::sync(faults_, fd_) != 0) {
         result = fail(dos_error::disk_write_error);
     }
     close_fd(fd_);
@@ -590,7 +594,7 @@ std::uint16_t TextOutput::flush()
     if (mode_ == Mode::replacing) {
         result = replacing_->write(pending_) == 0 ? dos_error::none : dos_error::disk_write_error;
     } else {
-        result = write_fully(fd_, pending_.data(), pending_.size(), std::nullopt);
+        result = write_fully(faults_, fd_, pending_.data(), pending_.size(), std::nullopt);
     }
     pending_.clear();
     return result == dos_error::none ? result : fail(result);
@@ -601,7 +605,7 @@ std::uint16_t TextOutput::fail(std::uint16_t result)
     failure_ = result;
     pending_.clear();
     if (mode_ == Mode::appending) {
-        (void)host_file::truncate(fd_, start_length_);
+        (void)host_file::truncate(faults_, fd_, start_length_);
     }
     return result;
 }

@@ -20,65 +20,58 @@
 
 namespace torvela::platform {
 
-namespace file_faults {
-
-namespace {
-
-// Process-wide, as the disk the faults stand for is; only tests arm it.
-std::atomic<Fault> armed_fault{Fault::none};
-std::atomic<std::uint64_t> armed_change{0};
-std::atomic<std::uint64_t> counted{0};
-std::function<void(Step)> step_hook;
-
-}  // namespace
-
-void on_step(std::function<void(Step)> hook) { step_hook = std::move(hook); }
-
-void arm(Fault fault, std::uint64_t nth_change)
+void FileFaults::arm(Fault fault, std::uint64_t nth_change)
 {
-    counted = 0;
-    armed_change = nth_change;
-    armed_fault = fault;
+    counted_ = 0;
+    armed_change_ = nth_change;
+    armed_fault_ = fault;
 }
 
-void disarm()
+void FileFaults::disarm()
 {
-    armed_fault = Fault::none;
-    counted = 0;
+    armed_fault_ = Fault::none;
+    counted_ = 0;
 }
 
-std::uint64_t changes_seen() { return counted; }
-
-bool disk_read_only() { return armed_fault == Fault::read_only_disk; }
-
-namespace {
-
-void step(Step done)
+void FileFaults::step(Step done) const
 {
-    if (step_hook) {
-        step_hook(done);
+    if (step_hook_) {
+        step_hook_(done);
     }
 }
 
-// Counts one change; true when it is the one that fails.
-bool change_fails()
+bool FileFaults::change_fails()
 {
-    const auto n = ++counted;
-    return (armed_fault == Fault::disk_full && n == armed_change) ||
-           armed_fault == Fault::read_only_disk;
+    const auto n = ++counted_;
+    return (armed_fault_ == Fault::disk_full && n == armed_change_) ||
+           armed_fault_ == Fault::read_only_disk;
 }
 
-void change_done()
+void FileFaults::change_done()
 {
     step(Step::change_done);
-    if (armed_fault == Fault::end_process && counted == armed_change) {
+    if (armed_fault_ == Fault::end_process && counted_ == armed_change_) {
         ::_exit(ended_exit_code);
     }
 }
 
-}  // namespace
+namespace {
 
-}  // namespace file_faults
+bool change_fails(FileFaults* faults) { return faults != nullptr && faults->change_fails(); }
+
+void change_done(FileFaults* faults)
+{
+    if (faults != nullptr) {
+        faults->change_done();
+    }
+}
+
+bool disk_read_only(const FileFaults* faults)
+{
+    return faults != nullptr && faults->disk_read_only();
+}
+
+}  // namespace
 
 namespace host_file {
 
@@ -169,14 +162,15 @@ void remove_abandoned_new_files(const std::string& target)
     });
 }
 
-int write_all(int fd, const void* bytes, std::size_t length, std::optional<std::uint64_t> offset)
+int write_all(FileFaults* faults, int fd, const void* bytes, std::size_t length,
+              std::optional<std::uint64_t> offset)
 {
     if (length == 0) {
         return 0;
     }
     const auto* data = static_cast<const char*>(bytes);
-    if (file_faults::change_fails()) {
-        if (file_faults::disk_read_only()) {
+    if (change_fails(faults)) {
+        if (disk_read_only(faults)) {
             return EROFS;
         }
         // A disk that fills up takes part of the bytes, then refuses the rest.
@@ -201,62 +195,62 @@ int write_all(int fd, const void* bytes, std::size_t length, std::optional<std::
         }
         done += static_cast<std::size_t>(n);
     }
-    file_faults::change_done();
+    change_done(faults);
     return 0;
 }
 
-int truncate(int fd, std::uint64_t length)
+int truncate(FileFaults* faults, int fd, std::uint64_t length)
 {
-    if (file_faults::change_fails()) {
+    if (change_fails(faults)) {
         return EIO;
     }
     if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
         return errno;
     }
-    file_faults::change_done();
+    change_done(faults);
     return 0;
 }
 
-int sync(int fd)
+int sync(FileFaults* faults, int fd)
 {
-    if (file_faults::change_fails()) {
+    if (change_fails(faults)) {
         return ENOSPC;
     }
     // A device or a pipe cannot be flushed to disk and need not be.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
         return errno;
     }
-    file_faults::change_done();
+    change_done(faults);
     return 0;
 }
 
-int rename(const std::string& from, const std::string& to)
+int rename(FileFaults* faults, const std::string& from, const std::string& to)
 {
-    if (file_faults::change_fails()) {
+    if (change_fails(faults)) {
         return ENOSPC;
     }
     if (::rename(from.c_str(), to.c_str()) != 0) {
         return errno;
     }
     sync_directory(parent_directory(to));
-    file_faults::change_done();
+    change_done(faults);
     return 0;
 }
 
-bool can_write(const std::string& path)
+bool can_write(const FileFaults* faults, const std::string& path)
 {
-    return !file_faults::disk_read_only() && ::access(path.c_str(), W_OK) == 0;
+    return !disk_read_only(faults) && ::access(path.c_str(), W_OK) == 0;
 }
 
-int remove(const std::string& path)
+int remove(FileFaults* faults, const std::string& path)
 {
-    if (file_faults::change_fails()) {
+    if (change_fails(faults)) {
         return EIO;
     }
     if (::unlink(path.c_str()) != 0) {
         return errno;
     }
-    file_faults::change_done();
+    change_done(faults);
     return 0;
 }
 
@@ -271,10 +265,10 @@ std::string replace_target(const std::string& path)
     return error ? path : resolved.string();
 }
 
-bool replace_whole(const std::string& path, std::string_view bytes, std::string& error,
-                   FileLock* keep_locked)
+bool replace_whole(FileFaults* faults, const std::string& path, std::string_view bytes,
+                   std::string& error, FileLock* keep_locked)
 {
-    ReplacingFile file;
+    ReplacingFile file(faults);
     int result = file.open(path);
     if (result == 0) {
         result = file.write(bytes);
@@ -333,15 +327,15 @@ int start_new_file(const std::string& path, NewFile& file)
 void start_write_back(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 // A rename whose folder is flushed later, once for all.
-int rename_in_batch(const std::string& from, const std::string& to)
+int rename_in_batch(FileFaults* faults, const std::string& from, const std::string& to)
 {
-    if (file_faults::change_fails()) {
+    if (change_fails(faults)) {
         return ENOSPC;
     }
     if (::rename(from.c_str(), to.c_str()) != 0) {
         return errno;
     }
-    file_faults::change_done();
+    change_done(faults);
     return 0;
 }
 
@@ -358,7 +352,7 @@ void remove_abandoned_new_files_of(const std::string& directory)
 
 // One group of files: written, flushed together, renamed. 0 or the errno, with the failing
 // target in failed.
-int replace_group(const std::string& directory,
+int replace_group(FileFaults* faults, const std::string& directory,
                   const std::vector<std::pair<std::string, std::string_view>>& files,
                   std::size_t first, std::size_t end, std::string& failed)
 {
@@ -370,7 +364,7 @@ int replace_group(const std::string& directory,
         failed = directory + "/" + name;
         result = start_new_file(failed, group[k]);
         if (result == 0) {
-            result = write_all(group[k].fd, bytes.data(), bytes.size(), std::nullopt);
+            result = write_all(faults, group[k].fd, bytes.data(), bytes.size(), std::nullopt);
         }
     }
     for (k = 0; result == 0 && k < group.size(); ++k) {
@@ -378,11 +372,11 @@ int replace_group(const std::string& directory,
     }
     for (k = 0; result == 0 && k < group.size(); ++k) {
         failed = group[k].target;
-        result = sync(group[k].fd);
+        result = sync(faults, group[k].fd);
     }
     for (k = 0; result == 0 && k < group.size(); ++k) {
         failed = group[k].target;
-        result = rename_in_batch(group[k].temporary, group[k].target);
+        result = rename_in_batch(faults, group[k].temporary, group[k].target);
         if (result == 0) {
             group[k].temporary.clear();
         }
@@ -402,14 +396,14 @@ int replace_group(const std::string& directory,
 
 }  // namespace
 
-bool replace_files(const std::string& directory,
+bool replace_files(FileFaults* faults, const std::string& directory,
                    const std::vector<std::pair<std::string, std::string_view>>& files,
                    std::string& error)
 {
     remove_abandoned_new_files_of(directory);
     for (std::size_t first = 0; first < files.size(); first += new_files_at_once) {
         std::string failed;
-        const int result = replace_group(directory, files, first,
+        const int result = replace_group(faults, directory, files, first,
                                          std::min(files.size(), first + new_files_at_once), failed);
         if (result != 0) {
             error = "cannot write " + failed + ": " + std::strerror(result);
@@ -470,7 +464,7 @@ int ReplacingFile::write(std::string_view bytes)
     if (fd_ < 0) {
         return EBADF;
     }
-    return host_file::write_all(fd_, bytes.data(), bytes.size(), std::nullopt);
+    return host_file::write_all(faults_, fd_, bytes.data(), bytes.size(), std::nullopt);
 }
 
 int ReplacingFile::commit(FileLock* keep_locked)
@@ -489,10 +483,10 @@ int ReplacingFile::commit(FileLock* keep_locked)
     }
     // Renamed while still open, so its lock lasts until the hidden name is gone.
     if (result == 0) {
-        result = host_file::sync(fd_);
+        result = host_file::sync(faults_, fd_);
     }
     if (result == 0) {
-        result = host_file::rename(temporary_, target_);
+        result = host_file::rename(faults_, temporary_, target_);
     }
     if (result != 0) {
         (void)::unlink(temporary_.c_str());
@@ -543,7 +537,7 @@ constexpr int lock_attempts = 5;
 
 }  // namespace
 
-FileLock::Result FileLock::lock(const std::string& host_path)
+FileLock::Result FileLock::lock(const std::string& host_path, const FileFaults* faults)
 {
     release();
     for (int attempt = 0; attempt < lock_attempts; ++attempt) {
@@ -551,7 +545,9 @@ FileLock::Result FileLock::lock(const std::string& host_path)
         if (fd < 0) {
             return Result::failed;
         }
-        file_faults::step(file_faults::Step::lock_opened);
+        if (faults != nullptr) {
+            faults->step(FileFaults::Step::lock_opened);
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
@@ -568,7 +564,7 @@ FileLock::Result FileLock::lock(const std::string& host_path)
     return Result::in_use;
 }
 
-FileLock::Result FileLock::lock_or_inherit(const std::string& host_path)
+FileLock::Result FileLock::lock_or_inherit(const std::string& host_path, const FileFaults* faults)
 {
     release();
     const char* handed = std::getenv(handed_lock_variable);
@@ -590,7 +586,7 @@ FileLock::Result FileLock::lock_or_inherit(const std::string& host_path)
             }
         }
     }
-    return lock(host_path);
+    return lock(host_path, faults);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,47 +16,61 @@
 
 namespace torvela::platform {
 
-// The test seam. Every change to a file is counted from 1; one chosen change can fail as on a
-// full disk (half of a write's bytes reach the file, then ENOSPC, as a disk that fills up
-// mid-write does), or the process can end right after it, as a crash or kill -9 would. Nothing
-// is armed in the program; the counting is process-wide, as a disk is.
-namespace file_faults {
+// The test seam, handed in by a test to whatever changes files (none in the program). Every
+// change to a file is counted from 1; one chosen change can fail as on a full disk (half of a
+// write's bytes reach the file, then ENOSPC, as a disk that fills up mid-write does), or the
+// process can end right after it, as a crash or kill -9 would.
+class FileFaults {
+public:
+    // read_only_disk stands for a read-only mount: every change fails, no file opens for
+    // writing and nothing can be written (can_write says no), from the arm on.
+    enum class Fault { none, disk_full, end_process, read_only_disk };
 
-// read_only_disk stands for a read-only mount: every change fails, no file opens for writing
-// and nothing can be written (can_write says no), from the arm on.
-enum class Fault { none, disk_full, end_process, read_only_disk };
+    // The exit status of a process that a fault ended.
+    static constexpr int ended_exit_code = 86;
 
-// The exit status of a process that a fault ended.
-inline constexpr int ended_exit_code = 86;
+    void arm(Fault fault, std::uint64_t nth_change);
+    void disarm();
+    // The changes counted since the last arm or disarm.
+    [[nodiscard]] std::uint64_t changes_seen() const { return counted_; }
+    // Whether a read-only disk is armed.
+    [[nodiscard]] bool disk_read_only() const { return armed_fault_ == Fault::read_only_disk; }
 
-void arm(Fault fault, std::uint64_t nth_change);
-void disarm();
-// The changes counted since the last arm or disarm.
-[[nodiscard]] std::uint64_t changes_seen();
-// Whether a read-only disk is armed.
-[[nodiscard]] bool disk_read_only();
+    // A test's look between the steps of a write or a lock: the hook runs after every change
+    // that succeeded, and in FileLock::lock between opening the file and locking it. Empty
+    // removes it.
+    enum class Step { change_done, lock_opened };
+    void on_step(std::function<void(Step)> hook) { step_hook_ = std::move(hook); }
 
-// A test's look between the steps of a write or a lock: the hook runs after every change that
-// succeeded, and in FileLock::lock between opening the file and locking it. Empty removes it.
-enum class Step { change_done, lock_opened };
-void on_step(std::function<void(Step)> hook);
+    // For the checked changes: counts one change, true when it is the one that fails; then,
+    // after a change that succeeded, runs the hook and ends the process when that is armed.
+    [[nodiscard]] bool change_fails();
+    void change_done();
+    void step(Step done) const;
 
-}  // namespace file_faults
+private:
+    // Changes may come from more than one thread, as on one disk.
+    std::atomic<Fault> armed_fault_{Fault::none};
+    std::atomic<std::uint64_t> armed_change_{0};
+    std::atomic<std::uint64_t> counted_{0};
+    std::function<void(Step)> step_hook_;
+};
 
 class FileLock;
 
 namespace host_file {
 
-// Each returns 0 or the host errno of the failure.
-[[nodiscard]] int write_all(int fd, const void* bytes, std::size_t length,
+// Each change consults faults (nullptr: none) first. Each returns 0 or the host errno of the
+// failure.
+[[nodiscard]] int write_all(FileFaults* faults, int fd, const void* bytes, std::size_t length,
                             std::optional<std::uint64_t> offset);
-[[nodiscard]] int truncate(int fd, std::uint64_t length);
-[[nodiscard]] int sync(int fd);
-[[nodiscard]] int rename(const std::string& from, const std::string& to);
+[[nodiscard]] int truncate(FileFaults* faults, int fd, std::uint64_t length);
+[[nodiscard]] int sync(FileFaults* faults, int fd);
+[[nodiscard]] int rename(FileFaults* faults, const std::string& from, const std::string& to);
 // Whether the file or directory can be written (a read-only mount or permission says no).
-[[nodiscard]] bool can_write(const std::string& path);
+[[nodiscard]] bool can_write(const FileFaults* faults, const std::string& path);
 // Removes a file; the removal is on disk once its directory is flushed.
-[[nodiscard]] int remove(const std::string& path);
+[[nodiscard]] int remove(FileFaults* faults, const std::string& path);
 
 // The host path that a write to path should replace: the target of a symbolic link (so that
 // the link stays a link), else path itself.
@@ -66,8 +81,9 @@ namespace host_file {
 // new one is removed, and the reason is in error ("cannot write NAME: No space left on device").
 // With a lock, the new file is locked before it takes the name and the lock moves to it, so
 // that the name is never without the lock.
-[[nodiscard]] bool replace_whole(const std::string& path, std::string_view bytes,
-                                 std::string& error, FileLock* keep_locked = nullptr);
+[[nodiscard]] bool replace_whole(FileFaults* faults, const std::string& path,
+                                 std::string_view bytes, std::string& error,
+                                 FileLock* keep_locked = nullptr);
 
 // Writes many whole files of one folder (names in it, with their bytes) as replace_whole
 // writes one, but flushed to disk together: every new file is written, then all are flushed
@@ -76,7 +92,7 @@ namespace host_file {
 // each. A run that ends midway leaves each file old or new.
 // On failure the files not yet renamed stay as they were and error names the first that
 // could not be written.
-[[nodiscard]] bool replace_files(const std::string& directory,
+[[nodiscard]] bool replace_files(FileFaults* faults, const std::string& directory,
                                  const std::vector<std::pair<std::string, std::string_view>>& files,
                                  std::string& error);
 
@@ -94,7 +110,7 @@ void remove_abandoned_new_files(const std::string& target);
 // not be written), open fails and the file stays as it is.
 class ReplacingFile {
 public:
-    ReplacingFile() = default;
+    explicit ReplacingFile(FileFaults* faults) : faults_(faults) {}
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -115,6 +131,7 @@ public:
     void abandon();
 
 private:
+    FileFaults* faults_;
     int fd_ = -1;
     bool locked_ = false;  // fd_ holds its lock
     std::string target_;
@@ -144,10 +161,10 @@ public:
     enum class Result { locked, in_use, failed };
     // An exclusive lock on the host file, taken without waiting; on the file that has the name
     // once the lock is held, also when another one was renamed over it meanwhile.
-    Result lock(const std::string& host_path);
+    Result lock(const std::string& host_path, const FileFaults* faults);
     // The same, but a lock handed down by the program that started us (on the same file) is
     // taken as ours.
-    Result lock_or_inherit(const std::string& host_path);
+    Result lock_or_inherit(const std::string& host_path, const FileFaults* faults);
     void release();
     [[nodiscard]] bool held() const;
     [[nodiscard]] const std::string& path() const;

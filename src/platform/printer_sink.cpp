@@ -51,14 +51,14 @@ bool executable_on_path(const std::string& name, const char* path)
 // Writes everything, each write checked (and inside the fault seam). SIGPIPE is held back
 // around the write, so a spooler that has ended gives EPIPE here instead of ending the
 // program; a SIGPIPE it caused is taken off again.
-bool write_all(int fd, std::string_view bytes)
+bool write_all(FileFaults* faults, int fd, std::string_view bytes)
 {
     sigset_t pipe_signal;
     sigset_t previous;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
-    const int error = host_file::write_all(fd, bytes.data(), bytes.size(), std::nullopt);
+    const int error = host_file::write_all(faults, fd, bytes.data(), bytes.size(), std::nullopt);
     if (error == EPIPE) {
         const timespec no_wait{0, 0};
         while (sigtimedwait(&pipe_signal, nullptr, &no_wait) > 0) {
@@ -128,7 +128,10 @@ PrinterSink::Target PrinterSink::choose(const char* torvela_printer, const char*
     return Target{Target::Kind::file, file, true};
 }
 
-PrinterSink::PrinterSink(Target target) : target_(std::move(target)) {}
+PrinterSink::PrinterSink(Target target, FileFaults* faults)
+    : target_(std::move(target)), faults_(faults)
+{
+}
 
 PrinterSink::~PrinterSink()
 {
@@ -196,11 +199,11 @@ bool PrinterSink::write(std::string_view bytes, Clock::time_point now)
     }
     last_byte_ = now;
     const auto length_before = plain_file_length(fd_);
-    if (!write_all(fd_, bytes)) {
+    if (!write_all(faults_, fd_, bytes)) {
         // A file keeps no part of what failed (a full disk took half of it, say), so that the
         // write can be tried again whole.
         if (length_before) {
-            (void)host_file::truncate(fd_, static_cast<std::uint64_t>(*length_before));
+            (void)host_file::truncate(faults_, fd_, static_cast<std::uint64_t>(*length_before));
         }
         ok_ = false;
         end_job();             // the next write opens or starts the sink again

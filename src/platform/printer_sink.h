@@ -15,6 +15,8 @@
 
 namespace torvela::platform {
 
+class FileFaults;
+
 class PrinterSink {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,7 +34,8 @@ public:
     [[nodiscard]] static Target choose(const char* torvela_printer, const char* path,
                                        const std::string& start_directory);
 
-    explicit PrinterSink(Target target);
+    // faults: the test's fault seam that every write to the sink consults (none in the program).
+    explicit PrinterSink(Target target, FileFaults* faults = nullptr);
     ~PrinterSink();
     PrinterSink(const PrinterSink&) = delete;
     PrinterSink& operator=(const PrinterSink&) = delete;
@@ -62,6 +65,7 @@ private:
     void note_spooler_end(int wait_status);
 
     Target target_;
+    FileFaults* faults_;
     int fd_ = -1;
     pid_t child_ = -1;
     std::vector<pid_t> finishing_;            // spoolers whose input is closed and that still run

@@ -92,13 +92,13 @@ std::uint64_t length_of(int fd)
     return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
-int sync_directory(const std::string& directory)
+int sync_directory(FileFaults* faults, const std::string& directory)
 {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return errno;
     }
-    const int result = host_file::sync(fd);
+    const int result = host_file::sync(faults, fd);
     ::close(fd);
     return result;
 }
@@ -240,8 +240,8 @@ JournalContents parse_journal(std::string_view bytes, std::string_view data_name
 
 // Puts one file back: its old regions, newest first so that the oldest bytes win, then its
 // old length; a file that was not there is removed.
-int restore_file(const std::string& directory, std::uint16_t id, const JournalFile& file,
-                 const std::vector<JournalRegion>& regions)
+int restore_file(FileFaults* faults, const std::string& directory, std::uint16_t id,
+                 const JournalFile& file, const std::vector<JournalRegion>& regions)
 {
     const std::string path = directory + "/" + file.name;
     if (!file.present) {
@@ -257,14 +257,15 @@ int restore_file(const std::string& directory, std::uint16_t id, const JournalFi
     int result = 0;
     for (auto it = regions.rbegin(); it != regions.rend() && result == 0; ++it) {
         if (it->id == id) {
-            result = host_file::write_all(fd, it->bytes.data(), it->bytes.size(), it->offset);
+            result =
+                host_file::write_all(faults, fd, it->bytes.data(), it->bytes.size(), it->offset);
         }
     }
     if (result == 0 && length_of(fd) != file.length) {
-        result = host_file::truncate(fd, file.length);
+        result = host_file::truncate(faults, fd, file.length);
     }
     if (result == 0) {
-        result = host_file::sync(fd);
+        result = host_file::sync(faults, fd);
     }
     ::close(fd);
     return result;
@@ -296,7 +297,7 @@ bool journal_present(const std::string& data_host_path)
     return ::lstat(journal_path_for(data_host_path).c_str(), &info) == 0;
 }
 
-int roll_back_journal(const std::string& data_host_path)
+int roll_back_journal(const std::string& data_host_path, FileFaults* faults)
 {
     const std::string journal = journal_path_for(data_host_path);
     int error = 0;
@@ -307,17 +308,18 @@ int roll_back_journal(const std::string& data_host_path)
     const JournalContents contents = parse_journal(*bytes, name_of(data_host_path));
     const std::string directory = directory_of(data_host_path);
     for (const auto& [id, file] : contents.files) {
-        if (const int result = restore_file(directory, id, file, contents.regions); result != 0) {
+        if (const int result = restore_file(faults, directory, id, file, contents.regions);
+            result != 0) {
             return result;
         }
     }
-    if (const int result = sync_directory(directory); result != 0) {
+    if (const int result = sync_directory(faults, directory); result != 0) {
         return result;
     }
-    if (const int result = host_file::remove(journal); result != 0) {
+    if (const int result = host_file::remove(faults, journal); result != 0) {
         return result;
     }
-    return sync_directory(directory);
+    return sync_directory(faults, directory);
 }
 
 // ---- RollbackJournal ----
@@ -329,9 +331,10 @@ RollbackJournal::~RollbackJournal()
     }
 }
 
-void RollbackJournal::place_beside(const std::string& data_host_path)
+void RollbackJournal::place_beside(const std::string& data_host_path, FileFaults* faults)
 {
     data_path_ = data_host_path;
+    faults_ = faults;
 }
 
 const std::string& RollbackJournal::data_path() const { return data_path_; }
@@ -440,12 +443,13 @@ int RollbackJournal::make_durable()
         }
         created_ = true;
     }
-    int result = host_file::write_all(journal_fd_, pending_.data(), pending_.size(), std::nullopt);
+    int result =
+        host_file::write_all(faults_, journal_fd_, pending_.data(), pending_.size(), std::nullopt);
     if (result == 0) {
-        result = host_file::sync(journal_fd_);
+        result = host_file::sync(faults_, journal_fd_);
     }
     if (result == 0 && first) {
-        result = sync_directory(directory_of(data_path_));
+        result = sync_directory(faults_, directory_of(data_path_));
     }
     if (result == 0) {
         pending_.clear();
@@ -463,7 +467,7 @@ int RollbackJournal::commit()
         for (const SavedFile& file : files_) {
             const int fd = ::open(file.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd >= 0) {
-                const int synced = host_file::sync(fd);
+                const int synced = host_file::sync(faults_, fd);
                 result = result == 0 ? synced : result;
                 ::close(fd);
             }
@@ -471,10 +475,10 @@ int RollbackJournal::commit()
         if (result == 0) {
             ::close(journal_fd_);
             journal_fd_ = -1;
-            result = host_file::remove(journal_path_for(data_path_));
+            result = host_file::remove(faults_, journal_path_for(data_path_));
         }
         if (result == 0) {
-            result = sync_directory(directory_of(data_path_));
+            result = sync_directory(faults_, directory_of(data_path_));
         }
     }
     if (result != 0) {
@@ -497,7 +501,7 @@ int RollbackJournal::roll_back()
             ::close(journal_fd_);
             journal_fd_ = -1;
         }
-        result = roll_back_journal(data_path_);
+        result = roll_back_journal(data_path_, faults_);
     }
     end();
     return result;

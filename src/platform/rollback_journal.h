@@ -14,6 +14,8 @@
 
 namespace torvela::platform {
 
+class FileFaults;
+
 // The journal of the database whose data file is data_host_path: ".NAME.DTA-journal" beside it.
 [[nodiscard]] std::string journal_path_for(const std::string& data_host_path);
 [[nodiscard]] bool journal_present(const std::string& data_host_path);
@@ -21,7 +23,7 @@ namespace torvela::platform {
 // Puts back what the journal beside a data file saved, then removes the journal. The caller
 // holds the database's lock. Returns 0 (also when there was no journal) or the host errno; on a
 // failure the journal stays, to be rolled back by the next writer.
-[[nodiscard]] int roll_back_journal(const std::string& data_host_path);
+[[nodiscard]] int roll_back_journal(const std::string& data_host_path, FileFaults* faults);
 
 class RollbackJournal {
 public:
@@ -31,8 +33,9 @@ public:
     RollbackJournal(const RollbackJournal&) = delete;
     RollbackJournal& operator=(const RollbackJournal&) = delete;
 
-    // The data file beside which the journal of every change is kept.
-    void place_beside(const std::string& data_host_path);
+    // The data file beside which the journal of every change is kept, and the fault seam its
+    // writes consult (none in the program).
+    void place_beside(const std::string& data_host_path, FileFaults* faults);
     [[nodiscard]] const std::string& data_path() const;
 
     // Each returns 0 or the host errno.
@@ -63,6 +66,7 @@ private:
     void end();
 
     std::string data_path_;
+    FileFaults* faults_ = nullptr;
     bool active_ = false;
     bool created_ = false;  // the journal file exists on disk
     int journal_fd_ = -1;

@@ -26,7 +26,8 @@ std::filesystem::path make_temporary_directory()
 
 VirtualHost::VirtualHost() : root_(make_temporary_directory())
 {
-    drives_ = std::make_unique<DosDrives>(DosDrives::DriveTable{{'C', root_.string()}}, 'C', false);
+    drives_ = std::make_unique<DosDrives>(DosDrives::DriveTable{{'C', root_.string()}}, 'C', false,
+                                          &faults_);
 }
 
 VirtualHost::~VirtualHost()

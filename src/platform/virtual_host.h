@@ -134,12 +134,16 @@ public:
                     const std::string& directory, const ProgramSetup& setup = {}) override;
     [[nodiscard]] std::optional<std::string> environment(const std::string& name) override;
     [[nodiscard]] DosDrives& drives() override { return *drives_; }
+    // The fault seam of every file change made through the drives: a test arms it to make a
+    // chosen change fail or end the process.
+    [[nodiscard]] FileFaults& faults() { return faults_; }
 
 private:
     void deliver_next(bool waited);
     void deliver_while_busy();
 
     std::filesystem::path root_;
+    FileFaults faults_;
     std::unique_ptr<DosDrives> drives_;
     std::deque<ScriptEvent> script_;
     KeyQueue waiting_keys_;

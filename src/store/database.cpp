@@ -126,13 +126,14 @@ namespace {
 
 // Whether a change to the database could be made: its files and its directory (where the
 // rollback journal of a change is kept) can be written.
-bool database_writable(const std::vector<std::string>& host_paths, const std::string& directory)
+bool database_writable(const platform::FileFaults* faults,
+                       const std::vector<std::string>& host_paths, const std::string& directory)
 {
-    if (!platform::host_file::can_write(directory)) {
+    if (!platform::host_file::can_write(faults, directory)) {
         return false;
     }
     for (const std::string& path : host_paths) {
-        if (!path.empty() && !platform::host_file::can_write(path)) {
+        if (!path.empty() && !platform::host_file::can_write(faults, path)) {
             return false;
         }
     }
@@ -164,7 +165,8 @@ bool RecordStore::roll_back_unfinished_change(const std::string& data_host_path)
         refusing_ = true;
         return false;
     }
-    if (const int error = platform::roll_back_journal(data_host_path); error != 0) {
+    if (const int error = platform::roll_back_journal(data_host_path, app_.host.drives().faults());
+        error != 0) {
         throw platform::ProgramExit(1, "the journal " + journal + " of a change that did not end" +
                                            " cannot be rolled back: " + std::strerror(error));
     }
@@ -188,7 +190,7 @@ bool RecordStore::lock_database()
     }
     // The lock held so far goes only once the new one is ours.
     platform::FileLock fresh;
-    if (fresh.lock(*data) == platform::FileLock::Result::in_use) {
+    if (fresh.lock(*data, app_.host.drives().faults()) == platform::FileLock::Result::in_use) {
         return false;
     }
     database_lock_ = std::move(fresh);
@@ -205,7 +207,7 @@ bool RecordStore::reserve_database(std::string_view menu_file_name_to_open)
         return true;
     }
     platform::FileLock taken;
-    if (taken.lock(*data) == platform::FileLock::Result::in_use) {
+    if (taken.lock(*data, drives.faults()) == platform::FileLock::Result::in_use) {
         return false;
     }
     reserved_lock_ = std::move(taken);
@@ -296,8 +298,9 @@ void RecordStore::open_database()
         const auto data = drives.existing_host_path(data_file_name_.view());
         const auto lines = drives.existing_host_path(line_file_name_.view());
         const std::string menu = menu_file.host_path();
-        read_only_ = !database_writable({menu, data.value_or(""), lines.value_or("")},
-                                        std::filesystem::path(menu).parent_path().string());
+        read_only_ =
+            !database_writable(drives.faults(), {menu, data.value_or(""), lines.value_or("")},
+                               std::filesystem::path(menu).parent_path().string());
         // A journal of a set that another program holds belongs to a change it may be making.
         if (data && locked && !roll_back_unfinished_change(*data)) {
             // Refused: the program stays on the database it had.

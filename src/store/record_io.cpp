@@ -71,7 +71,7 @@ void RecordStore::open_data_files()
     // The files may be opened again inside a change (to read the count afresh): the change
     // goes on over them.
     if (!journal_.active()) {
-        journal_.place_beside(data_file.host_path());
+        journal_.place_beside(data_file.host_path(), data_file.faults());
     }
     data_file.use_journal(&journal_);
     line_file.use_journal(&journal_);
@@ -216,7 +216,7 @@ void RecordStore::clear_menu_page()
     for (std::size_t i = 1; i <= 10; ++i) {
         menu_page[i] = stored;
     }
-    menu_page_items = 0;
+    menu_page_items_ = 0;
     app_.store_calls.poll_command();
 }
 
@@ -235,7 +235,7 @@ void RecordStore::show_menu_page(std::int32_t start)
         }
     }
     if (!reloading_menu) {
-        page_start = page;
+        page_start_ = page;
         run.menu_history.current().page_start = page;
     }
     clear_menu_page();
@@ -247,7 +247,7 @@ void RecordStore::show_menu_page(std::int32_t start)
             menu_page[static_cast<std::size_t>(items)] = stored;
         }
     }
-    menu_page_items = items;
+    menu_page_items_ = items;
 }
 
 void RecordStore::load_lines()
@@ -259,7 +259,7 @@ void RecordStore::load_lines()
 void RecordStore::load_lines_from(const LineReader& read)
 {
     last_line_slot_ = 0;
-    line_record_numbers.fill(0);
+    line_record_numbers_.fill(0);
     if (!work.has_lines) {
         return;
     }
@@ -280,7 +280,7 @@ void RecordStore::load_lines_from(const LineReader& read)
         check_io();
         if (app_.files.io_ok()) {
             const LineRecord line = decode_line_record(bytes);
-            line_record_numbers[s - 9] = work.link;
+            line_record_numbers_[s - 9] = work.link;
             work.slot[s] = line.text;
             work.link = line.next;
         }
@@ -344,14 +344,14 @@ bool RecordStore::refuse_when_read_only()
 
 HeldRecord RecordStore::hold_record(std::uint16_t number) const
 {
-    return HeldRecord{number, stored, work, line_record_numbers, last_line_slot_};
+    return HeldRecord{number, stored, work, line_record_numbers_, last_line_slot_};
 }
 
 void RecordStore::take_back(const HeldRecord& record)
 {
     stored = record.stored;
     work = record.work;
-    line_record_numbers = record.line_numbers;
+    line_record_numbers_ = record.line_numbers;
     last_line_slot_ = record.last_line_slot;
     record_count_ = std::max(record_count_, record.number);
 }
@@ -381,7 +381,7 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
         std::uint32_t highest_held = 0;
         int wanted = 0;
         for (int i = 1; i <= count; ++i) {
-            const auto number = line_record_numbers[static_cast<std::size_t>(i)];
+            const auto number = line_record_numbers_[static_cast<std::size_t>(i)];
             wanted += number == 0 ? 1 : 0;
             highest_held = std::max<std::uint32_t>(highest_held, number);
         }
@@ -397,7 +397,7 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
         }
         bool allocated = false;
         for (int i = 1; i <= count; ++i) {
-            auto& number = line_record_numbers[static_cast<std::size_t>(i)];
+            auto& number = line_record_numbers_[static_cast<std::size_t>(i)];
             if (number == 0) {
                 number = static_cast<std::uint16_t>(next_free++);
                 allocated = true;
@@ -406,7 +406,7 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
         // Everything the save writes is saved in the journal at once, so that it is flushed
         // to disk once before the first write.
         for (int i = 1; i <= count; ++i) {
-            (void)line_file.protect(line_record_numbers[static_cast<std::size_t>(i)], 1);
+            (void)line_file.protect(line_record_numbers_[static_cast<std::size_t>(i)], 1);
         }
         (void)line_file.protect(0, 1);
         (void)data_file.protect(record, 1);
@@ -415,9 +415,9 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
         for (int i = count; i >= 1 && !write_failed_; --i) {
             LineRecord line;
             line.owner = record;
-            line.next = i == count ? 0 : line_record_numbers[static_cast<std::size_t>(i + 1)];
+            line.next = i == count ? 0 : line_record_numbers_[static_cast<std::size_t>(i + 1)];
             line.text = work.slot[static_cast<std::size_t>(9 + i)];
-            const std::uint16_t number = line_record_numbers[static_cast<std::size_t>(i)];
+            const std::uint16_t number = line_record_numbers_[static_cast<std::size_t>(i)];
             app_.files.record_io_result(
                 line_file.write(number, line_bytes_over(number, line).data()));
             write_failed_ = app_.files.last_io_result() != platform::dos_error::none;
@@ -446,7 +446,7 @@ void RecordStore::save_lines_now(std::uint16_t record, DateStamp stamp)
             }
         }
     }
-    work.link = count > 0 ? line_record_numbers[1] : 0;
+    work.link = count > 0 ? line_record_numbers_[1] : 0;
     encode_record(stamp);
     write_data_record(record);
 }

@@ -90,7 +90,7 @@ void RecordStore::clear_record()
     work.modified = app_.run.today;
     work.has_lines = false;
     // A cleared record has no chain: no LineRecord of an earlier record may be reused for it.
-    line_record_numbers.fill(0);
+    line_record_numbers_.fill(0);
     last_line_slot_ = 0;
     stored = StoredRecord{};
     encode_record();

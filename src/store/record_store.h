@@ -157,10 +157,16 @@ public:
     void request_reload() { reload_requested_ = true; }
     // Whether a reload was asked for; the request is cleared by asking.
     [[nodiscard]] bool take_reload_request() { return std::exchange(reload_requested_, false); }
-    std::array<std::uint16_t, 12> line_record_numbers{};  // entries 1 to 11
-    std::array<StoredRecord, 11> menu_page{};             // entries 1 to 10
-    int menu_page_items = 0;
-    std::uint16_t page_start = 11;
+    std::array<StoredRecord, 11> menu_page{};  // entries 1 to 10
+    // The items show_menu_page found on the page (menu_page 1 to menu_page_items), and the
+    // menu record the page starts at.
+    [[nodiscard]] int menu_page_items() const { return menu_page_items_; }
+    [[nodiscard]] std::uint16_t page_start() const { return page_start_; }
+    // The LineRecords that the extra lines of the record in the buffers take, entries 1 to 11.
+    [[nodiscard]] std::uint16_t line_record_number(int entry) const
+    {
+        return line_record_numbers_[static_cast<std::size_t>(entry)];
+    }
 
     platform::RecordFile menu_file;
     // Held while the database is open, so that a second copy cannot write over its records.
@@ -169,6 +175,9 @@ public:
     platform::RecordFile line_file;
 
 private:
+    std::array<std::uint16_t, 12> line_record_numbers_{};  // entries 1 to 11
+    int menu_page_items_ = 0;
+    std::uint16_t page_start_ = 11;
     bool data_files_open_ = false;
     bool write_failed_ = false;
     bool reloading_ = false;

@@ -150,7 +150,7 @@ void Utilities::snapshot()
 void Utilities::configuration_program()
 {
     dos_.dos_command("CONFIG.EXE " + app_.store.database_name.str() + " " +
-                     int_text(app_.store.page_start));
+                     int_text(app_.store.page_start()));
     app_.store.request_reload();
 }
 
@@ -222,7 +222,7 @@ void Utilities::remember_database_left()
     }
     list[1].name = app_.store.database_name;
     list[1].heading = app_.store.settings_stored[0].field(1).substr(0, 20);
-    list[1].menu_position = app_.store.page_start;
+    list[1].menu_position = app_.store.page_start();
     // An entry is marked as used by its record position, which is never 0 for a database left.
     list[1].record_position = std::max<std::uint16_t>(app_.store.current_record(), 1);
 }

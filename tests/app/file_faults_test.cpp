@@ -29,7 +29,7 @@ namespace torvela {
 namespace {
 
 namespace fs = std::filesystem;
-namespace faults = platform::file_faults;
+using platform::FileFaults;
 namespace key = platform::key;
 using testing::TestApp;
 
@@ -65,16 +65,16 @@ struct Outcome {
 };
 
 // One run of the scenario in this process, with a fault armed (or none).
-Outcome run_here(const FaultScenario& scenario, faults::Fault fault, std::uint64_t n)
+Outcome run_here(const FaultScenario& scenario, FileFaults::Fault fault, std::uint64_t n)
 {
     TestApp t;
     scenario.prepare(t);
     Outcome outcome;
     outcome.before = testing::host_files_in(t.host.root());
-    faults::arm(fault, n);
+    t.host.faults().arm(fault, n);
     run_quietly([&] { scenario.act(t); });
-    outcome.changes = faults::changes_seen();
-    faults::disarm();
+    outcome.changes = t.host.faults().changes_seen();
+    t.host.faults().disarm();
     outcome.reported = scenario.reported && scenario.reported(t);
     outcome.after = testing::host_files_in(t.host.root());
     return outcome;
@@ -97,7 +97,7 @@ Files run_and_end(const FaultScenario& scenario, std::uint64_t n, int& status)
         (void)!::write(pipe_ends[1], root.data(), root.size());
         ::close(pipe_ends[1]);
         scenario.prepare(*t);
-        faults::arm(faults::Fault::end_process, n);
+        t->host.faults().arm(FileFaults::Fault::end_process, n);
         run_quietly([&] { scenario.act(*t); });
         ::_exit(0);
     }
@@ -155,7 +155,7 @@ void expect_whole_and_sound(const FaultScenario& scenario, const Files& old_file
 // process ending after each; returns the number of changes.
 std::uint64_t prove(const FaultScenario& scenario)
 {
-    const Outcome clean = run_here(scenario, faults::Fault::none, 0);
+    const Outcome clean = run_here(scenario, FileFaults::Fault::none, 0);
     const Files& old_files = clean.before;
     EXPECT_GT(clean.changes, 0u) << scenario.name;
     EXPECT_NE(old_files, clean.after) << scenario.name << ": the save changes nothing";
@@ -163,7 +163,7 @@ std::uint64_t prove(const FaultScenario& scenario)
     expect_whole_and_sound(scenario, old_files, clean.after, clean.after,
                            std::string(scenario.name) + " without faults");
     for (std::uint64_t n = 1; n <= clean.changes; ++n) {
-        const Outcome full = run_here(scenario, faults::Fault::disk_full, n);
+        const Outcome full = run_here(scenario, FileFaults::Fault::disk_full, n);
         const std::string run = std::string(scenario.name) + ", change " + std::to_string(n);
         expect_whole_and_sound(scenario, old_files, clean.after, full.after, run + " disk full");
         if (scenario.reported) {
@@ -174,7 +174,7 @@ std::uint64_t prove(const FaultScenario& scenario)
         }
         int status = 0;
         const Files ended = run_and_end(scenario, n, status);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == faults::ended_exit_code)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == FileFaults::ended_exit_code)
             << run << ": the process was not ended there";
         expect_whole_and_sound(scenario, old_files, clean.after, ended, run + " ended");
     }
@@ -297,7 +297,7 @@ TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
              append.append = true;  // the export numbers its rows: they are added again
              if (transfer_commands::import_records((t.host.root() / "CONTACTS.MDF").string(),
                                                    (t.host.root() / "NEW.CSV").string(),
-                                                   append) != 0) {
+                                                   &t.host.faults(), append) != 0) {
                  t.app->screen.put_text(1, 1, 7, "import failed");
              }
          },
@@ -427,7 +427,7 @@ TEST(FileFaults, ARecordSaveTheDiskRefusedIsSavedByTheNextF2)
     for (const Case& c : cases) {
         TestApp t;
         open_contacts(t);
-        faults::arm(faults::Fault::disk_full, c.failing_change);
+        t.host.faults().arm(FileFaults::Fault::disk_full, c.failing_change);
         run_quietly([&] {
             record_screen(t, c.add ? 7 : 3, c.add ? 0 : c.saved.record,
                           [&](platform::VirtualHost& host) {
@@ -447,7 +447,7 @@ TEST(FileFaults, ARecordSaveTheDiskRefusedIsSavedByTheNextF2)
                               host.press(key::escape);
                           });
         });
-        faults::disarm();
+        t.host.faults().disarm();
         EXPECT_TRUE(shows_record_error(t)) << c.name;
         const auto image = testing::read_database(t.host.root(), "TEST");
         ASSERT_GT(image.data.size(), c.saved.record) << c.name;
@@ -479,13 +479,13 @@ TEST(FileFaults, WhatIsTypedAfterARefusedAddNeverBecomesCommands)
     const std::string typed = "Dora Pratt";
     TestApp t;
     open_contacts(t);
-    faults::arm(faults::Fault::disk_full, 1);
+    t.host.faults().arm(FileFaults::Fault::disk_full, 1);
     run_quietly([&] {
         record_screen(t, 0, 1, [&](platform::VirtualHost& host) {
             host.press(key::f(7)).type(typed).press(key::enter).press(key::escape);
         });
     });
-    faults::disarm();
+    t.host.faults().disarm();
     const auto& screens = t.host.waited_screens;
     const auto error = std::find_if(screens.begin(), screens.end(), [](const std::string& s) {
         return s.find("Error writing record 5") != std::string::npos;

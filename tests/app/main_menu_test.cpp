@@ -211,7 +211,7 @@ TEST_F(MenuTest, MenuSearchGoesUpALevelOnTheFoundPage)
     t.host.press(key::f(5)).press(key::f(1)).type("needle").press(key::enter);
     run_menu();
     EXPECT_EQ(2, t.app->run.menu_history.level()) << t.screen_dump();
-    EXPECT_EQ(31, t.app->store.page_start);
+    EXPECT_EQ(31, t.app->store.page_start());
     EXPECT_EQ(1, t.app->menu.selected_item) << "record 37 is the first filled record of 31-37";
     EXPECT_EQ("Search for NEEDLE", t.app->run.menu_history.at(2).title.str());
 }
@@ -250,7 +250,7 @@ field1 = Only record
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_FALSE(t.screen_contains("not found")) << t.screen_dump();
-    EXPECT_EQ(65531, t.app->store.page_start) << t.screen_dump();
+    EXPECT_EQ(65531, t.app->store.page_start()) << t.screen_dump();
     EXPECT_EQ(2, t.app->run.menu_history.level());
     EXPECT_EQ(1, t.app->menu.selected_item);
     EXPECT_TRUE(t.screen_contains("<A> A needle in the last record")) << t.screen_dump();
@@ -323,7 +323,7 @@ TEST_F(MenuTest, CtrlPageUpOnTheFirstPageStaysThere)
 {
     t.host.press(key::extended(platform::scan::ctrl_page_up));
     run_menu();
-    EXPECT_EQ(11, t.app->store.page_start);
+    EXPECT_EQ(11, t.app->store.page_start());
 }
 
 TEST_F(MenuTest, AProgramItemAfterAReaderItemShowsItsReturnPrompt)
@@ -379,7 +379,7 @@ type = 1
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_EQ(2, t.app->run.menu_history.level());
-    EXPECT_EQ(300, t.app->store.page_start);
+    EXPECT_EQ(300, t.app->store.page_start());
     EXPECT_TRUE(t.screen_contains("<A> Deep item")) << t.screen_dump();
 }
 

@@ -29,7 +29,7 @@ namespace torvela {
 namespace {
 
 namespace fs = std::filesystem;
-namespace faults = platform::file_faults;
+using platform::FileFaults;
 namespace key = platform::key;
 using testing::TestApp;
 
@@ -104,9 +104,9 @@ Files changed_files(const Change& change)
 {
     TestApp t;
     change.prepare(t);
-    faults::arm(faults::Fault::none, 0);
+    t.host.faults().arm(FileFaults::Fault::none, 0);
     run_quietly([&] { change.act(t); });
-    faults::disarm();
+    t.host.faults().disarm();
     return testing::host_files_in(t.host.root());
 }
 
@@ -114,10 +114,10 @@ std::uint64_t changes_made(const Change& change)
 {
     TestApp t;
     change.prepare(t);
-    faults::arm(faults::Fault::none, 0);
+    t.host.faults().arm(FileFaults::Fault::none, 0);
     run_quietly([&] { change.act(t); });
-    const std::uint64_t changes = faults::changes_seen();
-    faults::disarm();
+    const std::uint64_t changes = t.host.faults().changes_seen();
+    t.host.faults().disarm();
     return changes;
 }
 
@@ -126,9 +126,9 @@ Files failed_at(const Change& change, std::uint64_t n)
 {
     TestApp t;
     change.prepare(t);
-    faults::arm(faults::Fault::disk_full, n);
+    t.host.faults().arm(FileFaults::Fault::disk_full, n);
     run_quietly([&] { change.act(t); });
-    faults::disarm();
+    t.host.faults().disarm();
     return testing::host_files_in(t.host.root());
 }
 
@@ -148,7 +148,7 @@ Files ended_after(const Change& change, std::uint64_t n)
         (void)!::write(pipe_ends[1], root.data(), root.size());
         ::close(pipe_ends[1]);
         change.prepare(*t);
-        faults::arm(faults::Fault::end_process, n);
+        t->host.faults().arm(FileFaults::Fault::end_process, n);
         run_quietly([&] { change.act(*t); });
         ::_exit(0);
     }
@@ -161,7 +161,7 @@ Files ended_after(const Change& change, std::uint64_t n)
     ::close(pipe_ends[0]);
     int status = -1;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == faults::ended_exit_code)
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == FileFaults::ended_exit_code)
         << change.name << ": the process was not ended after change " << n;
     Files files = root.empty() ? Files{} : testing::host_files_in(root);
     std::error_code ignored;
@@ -254,23 +254,23 @@ std::string menu_path(TestApp& t) { return (t.host.root() / "TEST.MDF").string()
 // The tool's way to write a set: its lock, then the whole set as one change.
 void write_with_lock(TestApp& t, const database_text::DatabaseImage& image)
 {
-    const auto lock = database_files::lock_set(menu_path(t));
+    const auto lock = database_files::lock_set(menu_path(t), &t.host.faults());
     std::string error;
     if (lock) {
-        (void)database_files::write_set(t.host.root(), image, error, lock->get());
+        (void)database_files::write_set(t.host.root(), image, error, &t.host.faults(), lock->get());
     }
 }
 
 void import_csv(TestApp& t, const std::string& csv, bool update)
 {
     testing::write_host_file(t.host.root() / "ROWS.CSV", csv);
-    const auto lock = database_files::lock_set(menu_path(t));
+    const auto lock = database_files::lock_set(menu_path(t), &t.host.faults());
     transfer_commands::TransferOptions options;
     options.update = update;
     options.append = !update;  // the rows carry the Record numbers they were exported with
     if (lock) {
         (void)transfer_commands::import_records(menu_path(t), (t.host.root() / "ROWS.CSV").string(),
-                                                options, lock->get());
+                                                &t.host.faults(), options, lock->get());
     }
 }
 
@@ -383,7 +383,7 @@ TEST(RollbackJournal, AJournalNeverWritesAFileOutsideItsSet)
     const std::string journal = platform::journal_path_for(data);
     {
         platform::RollbackJournal planted;
-        planted.place_beside(data);
+        planted.place_beside(data, nullptr);
         ASSERT_EQ(0, planted.begin());
         ASSERT_EQ(0, planted.save_file(notes.string()));
         ASSERT_EQ(0, planted.make_durable());

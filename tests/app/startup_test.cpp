@@ -286,7 +286,7 @@ TEST(StartUp, DemoDatabaseStartsOnItsMainMenu)
     EXPECT_NE(std::string::npos, question.find("Read the welcome page first? (Y/N) ")) << question;
     t.host.type("n");
     t.app->start_up({});
-    EXPECT_EQ(10, t.app->store.menu_page_items);
+    EXPECT_EQ(10, t.app->store.menu_page_items());
     EXPECT_EQ("Main menu", t.app->run.menu_history.at(1).title);
     EXPECT_EQ("Name", t.app->store.field_label(1));
     try {

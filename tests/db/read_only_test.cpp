@@ -20,7 +20,6 @@ namespace torvela {
 namespace {
 
 namespace fs = std::filesystem;
-namespace faults = platform::file_faults;
 namespace key = platform::key;
 using testing::TestApp;
 
@@ -48,9 +47,18 @@ bool waited_on(TestApp& t, const std::string& text)
 }
 
 // The disk is read-only from the open on, as a read-only mount is.
-struct ReadOnlyDisk {
-    ReadOnlyDisk() { faults::arm(faults::Fault::read_only_disk, 0); }
-    ~ReadOnlyDisk() { faults::disarm(); }
+class ReadOnlyDisk {
+public:
+    explicit ReadOnlyDisk(TestApp& t) : faults_(t.host.faults())
+    {
+        faults_.arm(platform::FileFaults::Fault::read_only_disk, 0);
+    }
+    ~ReadOnlyDisk() { faults_.disarm(); }
+    ReadOnlyDisk(const ReadOnlyDisk&) = delete;
+    ReadOnlyDisk& operator=(const ReadOnlyDisk&) = delete;
+
+private:
+    platform::FileFaults& faults_;
 };
 
 void open_test(TestApp& t)
@@ -99,7 +107,7 @@ TEST(ReadOnlyDatabase, OpensForReadingAndEveryWritingCommandIsRefused)
         testing::write_database_files(t, records());
         const Files before = testing::host_files_in(t.host.root());
         {
-            ReadOnlyDisk disk;
+            ReadOnlyDisk disk(t);
             open_test(t);
             EXPECT_TRUE(t.app->store.read_only()) << c.name;
             try {
@@ -107,7 +115,7 @@ TEST(ReadOnlyDatabase, OpensForReadingAndEveryWritingCommandIsRefused)
             } catch (const std::exception&) {
                 // The key script ran out.
             }
-            EXPECT_EQ(0u, faults::changes_seen()) << c.name << ": a write was tried";
+            EXPECT_EQ(0u, t.host.faults().changes_seen()) << c.name << ": a write was tried";
         }
         EXPECT_TRUE(waited_on(t, "The database is read-only.")) << c.name << "\n"
                                                                 << t.screen_dump();
@@ -119,7 +127,7 @@ TEST(ReadOnlyDatabase, ItsRecordsAreShown)
 {
     TestApp t;
     testing::write_database_files(t, records());
-    ReadOnlyDisk disk;
+    ReadOnlyDisk disk(t);
     open_test(t);
     t.host.press(key::escape);
     (void)testing::run_record_screen(t, 3, 2);
@@ -134,7 +142,7 @@ void leave_unfinished_change(TestApp& t, const std::string& name)
     const std::string journal = platform::journal_path_for(data.string());
     {
         platform::RollbackJournal saved;
-        saved.place_beside(data.string());
+        saved.place_beside(data.string(), nullptr);
         ASSERT_EQ(0, saved.begin());
         ASSERT_EQ(0, saved.save_file(data.string()));
         ASSERT_EQ(0, saved.make_durable());
@@ -154,7 +162,7 @@ TEST(ReadOnlyDatabase, OneWithTheJournalOfAnUnfinishedChangeIsRefused)
     leave_unfinished_change(t, "TEST");
     const Files before = testing::host_files_in(t.host.root());
     const std::string journal = platform::journal_path_for((t.host.root() / "TEST.DTA").string());
-    ReadOnlyDisk disk;
+    ReadOnlyDisk disk(t);
     try {
         open_test(t);
         ADD_FAILURE() << "opened";
@@ -175,7 +183,7 @@ TEST(ReadOnlyDatabase, AChangeToOneWithAJournalLaterInTheRunKeepsTheDatabaseTher
     open_test(t);
     const Files before = testing::host_files_in(t.host.root());
     const std::string journal = platform::journal_path_for((t.host.root() / "OTHER.DTA").string());
-    ReadOnlyDisk disk;
+    ReadOnlyDisk disk(t);
     t.host.press(key::enter);
     t.app->store.database_name = "C:\\OTHER.MDF";
     t.app->store.open_database();
@@ -203,7 +211,7 @@ TEST(RollbackJournalInUse, TheJournalOfADatabaseAnotherProgramHoldsIsLeftAlone)
     const Files before = testing::host_files_in(t.host.root());
     platform::FileLock other;
     ASSERT_EQ(platform::FileLock::Result::locked,
-              other.lock((t.host.root() / "OTHER.DTA").string()));
+              other.lock((t.host.root() / "OTHER.DTA").string(), nullptr));
     t.host.press(key::enter);
     t.app->store.database_name = "C:\\OTHER.MDF";
     t.app->store.open_database();

@@ -209,7 +209,7 @@ TEST(RecordScreen, ThreeTogglesTheViewsAndTLeavesForTheTopMenu)
     EXPECT_FALSE(t.app->db.in_single_view());
     EXPECT_TRUE(returned);
     EXPECT_EQ(1, t.app->run.menu_history.level()) << "T leaves for the top menu";
-    EXPECT_EQ(11, t.app->store.page_start);
+    EXPECT_EQ(11, t.app->store.page_start());
     EXPECT_EQ("[2] Name 2", t.row_text(3, 2, 11)) << t.screen_dump();
 }
 

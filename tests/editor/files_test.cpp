@@ -69,11 +69,18 @@ int quit_with(TestApp& t, std::initializer_list<KeyPress> keys)
 }
 
 // Makes the next change to a file fail as on a full disk, for the length of a test.
-struct FullDisk {
-    FullDisk() { platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1); }
-    ~FullDisk() { platform::file_faults::disarm(); }
+class FullDisk {
+public:
+    explicit FullDisk(platform::VirtualHost& host) : faults_(host.faults())
+    {
+        faults_.arm(platform::FileFaults::Fault::disk_full, 1);
+    }
+    ~FullDisk() { faults_.disarm(); }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    platform::FileFaults& faults_;
 };
 
 TEST_F(EditorFiles, QuitWritesEditorTmpOverAnEarlierOne)
@@ -107,7 +114,7 @@ TEST_F(EditorFiles, QuitShowsTheErrorWhenEditorTmpCannotBeWrittenWhole)
 {
     editor.insert_text("typed text\r");
     {
-        FullDisk full;
+        FullDisk full(t.host);
         try {
             static_cast<void>(quit_with(t, {key::character('y')}));
             FAIL() << "the error waits for a key";
@@ -123,7 +130,7 @@ TEST_F(EditorFiles, QuitThatCannotWriteEditorTmpGoesBackToTheProgramWithTheText)
     write_host_file(t.host.root() / "EDITOR.TMP", "an older text\r\n");
     editor.insert_text("typed text\r");
     {
-        FullDisk full;
+        FullDisk full(t.host);
         EXPECT_EQ(-1, quit_with(t, {key::character('y'), key::enter}));
     }
     EXPECT_EQ("typed text\r", text_of(editor));
@@ -137,7 +144,7 @@ TEST_F(EditorFiles, TypingGoesOnInTheLineAfterAQuitThatCouldNotSave)
 {
     // Ctrl-C and yes while a fresh line is typed; EDITOR.TMP cannot be written; Enter at the
     // error; the line is typed on and the next quit saves it once.
-    platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1);
+    t.host.faults().arm(platform::FileFaults::Fault::disk_full, 1);
     t.host.type("Hello there").press(key::ctrl('c')).press(key::character('y'));
     t.host.press(key::enter).type(" more").press(key::ctrl('c')).press(key::character('y'));
     bool saved = false;
@@ -146,7 +153,7 @@ TEST_F(EditorFiles, TypingGoesOnInTheLineAfterAQuitThatCouldNotSave)
     } catch (const platform::ProgramExit& exit) {
         saved = exit.code() == 0;
     }
-    platform::file_faults::disarm();
+    t.host.faults().disarm();
     EXPECT_TRUE(saved);
     EXPECT_EQ("Hello there more\r\n", file("EDITOR.TMP"));
 }
@@ -163,7 +170,7 @@ TEST_F(EditorFiles, HangUpSavesEditorTmpAndGoesOn)
 TEST_F(EditorFiles, HangUpThatCannotWriteEditorTmpNamesTheFailure)
 {
     editor.insert_text("kept\r");
-    FullDisk full;
+    FullDisk full(t.host);
     EXPECT_EQ(
         "the editor's text is not saved: EDITOR.TMP could not be written (disk full or "
         "write error)",
@@ -176,7 +183,7 @@ TEST_F(EditorFiles, ASaveUnderANewNameThatFailsKeepsTheNameOfTheFileThatHoldsThe
     editor.document_name = "NOTES.TXT";
     type("typed text").keys({key::f(2)}).type("new.txt").keys({key::enter, key::enter});
     {
-        FullDisk full;
+        FullDisk full(t.host);
         run();
     }
     EXPECT_FALSE(has_file("NEW.TXT")) << "the second Enter answered the I/O error";

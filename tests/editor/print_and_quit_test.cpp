@@ -76,9 +76,9 @@ TEST_F(EditorRun, APrintToAFileThatFailsSaysSoWhenItEndsAndTheNextOneIsWritten)
     t.app->print.print_to_file = true;
     t.app->print.print_file_name = "PRINTOUT.TXT";
     editor.insert_text("one\rtwo\r");
-    platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1);
+    t.host.faults().arm(platform::FileFaults::Fault::disk_full, 1);
     keys({key::f(3), key::f(1), key::enter}).run();
-    platform::file_faults::disarm();
+    t.host.faults().disarm();
     const auto& shown = t.host.waited_screens;
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& screen) {
         return screen.find("PRINTOUT.TXT (I/O Error)") != std::string::npos;

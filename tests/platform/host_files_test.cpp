@@ -26,23 +26,24 @@ using testing::write_host_file;
 
 struct SafeWrites : ::testing::Test {
     testing::TemporaryDirectory dir;
-    DosDrives drives{{{'C', dir.str()}}, 'C', false};
+    FileFaults faults;
+    DosDrives drives{{{'C', dir.str()}}, 'C', false, &faults};
 
-    void TearDown() override { file_faults::disarm(); }
+    void TearDown() override { faults.disarm(); }
 
     // Writes the lines through TextOutput with change n failing; returns the first failure.
     std::uint16_t write_lines(const std::string& name, bool append, int lines, std::uint64_t n)
     {
         TextOutput out;
         EXPECT_EQ(dos_error::none, out.open(drives, name, append));
-        file_faults::arm(file_faults::Fault::disk_full, n);
+        faults.arm(FileFaults::Fault::disk_full, n);
         std::uint16_t first = dos_error::none;
         for (int i = 0; i < lines; ++i) {
             const auto result = out.write_line(std::string(100, static_cast<char>('a' + i % 26)));
             first = first != dos_error::none ? first : result;
         }
         const auto closed = out.close();
-        file_faults::disarm();
+        faults.disarm();
         return first != dos_error::none ? first : closed;
     }
 };
@@ -85,9 +86,9 @@ TEST_F(SafeWrites, FilesWrittenTogetherAreEachOldOrNewWhereverAChangeFails)
         const fs::path left = dir.path() / ".a.vcf.new-AbCdEf";
         write_host_file(left, "left by a killed writer");
         fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
-        file_faults::arm(file_faults::Fault::disk_full, n);
-        const bool done = host_file::replace_files(dir.str(), files, error);
-        file_faults::disarm();
+        faults.arm(FileFaults::Fault::disk_full, n);
+        const bool done = host_file::replace_files(&faults, dir.str(), files, error);
+        faults.disarm();
         if (done) {
             break;
         }
@@ -140,21 +141,21 @@ TEST_F(SafeWrites, ARecordThatFailsPastTheEndLeavesNoPartOfItAndAFailedReplaceme
     write_host_file(dir.path() / "DATA.DTA", std::string(8, 'r'));
     RecordFile file;
     ASSERT_EQ(dos_error::none, file.open(drives, "DATA.DTA", 4));
-    file_faults::arm(file_faults::Fault::disk_full, 1);
+    faults.arm(FileFaults::Fault::disk_full, 1);
     EXPECT_EQ(dos_error::disk_write_error, file.write(2, "abcd"));
     EXPECT_EQ(std::string(8, 'r'), read_host_file(dir.path() / "DATA.DTA"));
-    file_faults::arm(file_faults::Fault::disk_full, 1);
+    faults.arm(FileFaults::Fault::disk_full, 1);
     EXPECT_EQ(dos_error::disk_write_error, file.write(5, "abcd")) << "past a gap";
     EXPECT_EQ(std::string(8, 'r'), read_host_file(dir.path() / "DATA.DTA"));
-    file_faults::disarm();
+    faults.disarm();
 
     // Writing a record by replacing the file: a failure keeps every record as it was.
     for (std::uint64_t n = 1; n <= 3; ++n) {
-        file_faults::arm(file_faults::Fault::disk_full, n);
+        faults.arm(FileFaults::Fault::disk_full, n);
         EXPECT_EQ(dos_error::disk_write_error, file.replace_record(1, "abcd")) << n;
         EXPECT_EQ(std::string(8, 'r'), read_host_file(dir.path() / "DATA.DTA")) << n;
     }
-    file_faults::disarm();
+    faults.disarm();
     EXPECT_EQ(dos_error::none, file.replace_record(1, "abcd"));
     EXPECT_EQ("rrrrabcd", read_host_file(dir.path() / "DATA.DTA"));
     EXPECT_EQ(dos_error::none, file.write(0, "wxyz")) << "the file opened is the new one";
@@ -267,11 +268,12 @@ TEST_F(SafeWrites, ASaveRemovesOnlyTheNewFilesThatAKilledWriterLeftBehind)
             fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(2));
         }
         if (cases[i].locked) {
-            ASSERT_EQ(FileLock::Result::locked, writers[i].lock(path.string()));
+            ASSERT_EQ(FileLock::Result::locked, writers[i].lock(path.string(), &faults));
         }
     }
     std::string error;
-    ASSERT_TRUE(host_file::replace_whole((dir.path() / "NOTES.TXT").string(), "new\r\n", error))
+    ASSERT_TRUE(
+        host_file::replace_whole(&faults, (dir.path() / "NOTES.TXT").string(), "new\r\n", error))
         << error;
     EXPECT_EQ("new\r\n", read_host_file(dir.path() / "NOTES.TXT"));
     for (const auto& c : cases) {
@@ -296,7 +298,8 @@ TEST_F(SafeWrites, ANewFileStillBeingWrittenIsNeverTakenForALeftOne)
     ASSERT_FALSE(writing.empty());
     fs::last_write_time(writing, fs::file_time_type::clock::now() - std::chrono::minutes(10));
     std::string error;
-    ASSERT_TRUE(host_file::replace_whole((dir.path() / "PRINT.TXT").string(), "other\r\n", error));
+    ASSERT_TRUE(
+        host_file::replace_whole(&faults, (dir.path() / "PRINT.TXT").string(), "other\r\n", error));
     EXPECT_TRUE(fs::exists(writing));
     EXPECT_EQ(dos_error::none, out.close());
     EXPECT_EQ(5002u, read_host_file(dir.path() / "PRINT.TXT").size());
@@ -311,19 +314,19 @@ TEST_F(SafeWrites, ALockIsOnTheFileThatHasTheNameWhenAnotherWasRenamedOverIt)
     write_host_file(data, "old");
     write_host_file(replacement, "new");
     bool renamed = false;
-    file_faults::on_step([&](file_faults::Step step) {
-        if (step == file_faults::Step::lock_opened && !renamed) {
+    faults.on_step([&](FileFaults::Step step) {
+        if (step == FileFaults::Step::lock_opened && !renamed) {
             renamed = true;
             fs::rename(replacement, data);
         }
     });
     FileLock first;
-    const auto result = first.lock(data.string());
-    file_faults::on_step({});
+    const auto result = first.lock(data.string(), &faults);
+    faults.on_step({});
     ASSERT_TRUE(renamed);
     ASSERT_EQ(FileLock::Result::locked, result);
     FileLock second;
-    EXPECT_EQ(FileLock::Result::in_use, second.lock(data.string()));
+    EXPECT_EQ(FileLock::Result::in_use, second.lock(data.string(), &faults));
 }
 
 }  // namespace

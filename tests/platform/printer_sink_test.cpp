@@ -94,10 +94,11 @@ TEST_F(PrinterSinkTest, AFailedWriteToAFileIsCutBackAndReported)
         std::ofstream out(file, std::ios::binary);
         out << "before\r\n";
     }
-    PrinterSink sink({PrinterSink::Target::Kind::file, file.string(), true});
-    file_faults::arm(file_faults::Fault::disk_full, 1);
+    FileFaults faults;
+    PrinterSink sink({PrinterSink::Target::Kind::file, file.string(), true}, &faults);
+    faults.arm(FileFaults::Fault::disk_full, 1);
     EXPECT_FALSE(sink.write("a line of the print\r\n"));
-    file_faults::disarm();
+    faults.disarm();
     EXPECT_EQ("before\r\n", read(file));
     EXPECT_TRUE(sink.write("a line of the print\r\n"));
     sink.end_job();

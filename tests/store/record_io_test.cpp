@@ -148,7 +148,7 @@ TEST_F(Store, SettingsRecordsGiveMapLabelsColoursMarginAndTitle)
     EXPECT_EQ("The main menu", run.menu_history.at(1).title);
     EXPECT_EQ("Read the news", store.settings[0].slot[3]);
     EXPECT_EQ(11, store.settings[0].link);
-    EXPECT_EQ(3, store.menu_page_items);
+    EXPECT_EQ(3, store.menu_page_items());
     EXPECT_EQ(1, store.anchor_record());
     EXPECT_EQ(1, store.current_record());
     EXPECT_TRUE(t.app->files.sound_on());
@@ -181,7 +181,7 @@ TEST_F(Store, MissingMenuFileFallsBackToZodidiv)
     build("[database]\nname = ZODIDIV\n[menu]\nfield1 = Fallback item\n");
     open();
     EXPECT_EQ("C:\\ZODIDIV.MDF", store.database_name);
-    EXPECT_EQ(1, store.menu_page_items);
+    EXPECT_EQ(1, store.menu_page_items());
     EXPECT_EQ("Fallback item", store.menu_page[1].field(1));
 }
 
@@ -237,7 +237,7 @@ TEST_F(Store, MenuFileWithFewerThanElevenRecordsGivesEmptySettings)
     EXPECT_EQ(0, store.field_map.map[3]);
     EXPECT_EQ("", store.field_map.labels[3]);
     EXPECT_EQ(0, t.app->screen.colour[2]) << "record 2 is cut off";
-    EXPECT_EQ(0, store.menu_page_items);
+    EXPECT_EQ(0, store.menu_page_items());
 }
 
 TEST_F(Store, RandomBytesNeverCrashTheStore)
@@ -270,16 +270,16 @@ TEST_F(Store, MenuPageLeavesOutEmptyRecords)
     build(small_database);
     open();
     store.show_menu_page(11);
-    ASSERT_EQ(3, store.menu_page_items);
+    ASSERT_EQ(3, store.menu_page_items());
     EXPECT_EQ("First", store.menu_page[1].field(1));
     EXPECT_EQ("Third", store.menu_page[2].field(1));
     EXPECT_EQ("Fifth", store.menu_page[3].field(1));
     EXPECT_EQ(7, store.menu_page[3].type_word());
     EXPECT_EQ("", store.menu_page[4].field(1));
     store.show_menu_page(21);
-    EXPECT_EQ(1, store.menu_page_items);
+    EXPECT_EQ(1, store.menu_page_items());
     store.show_menu_page(30000);
-    EXPECT_EQ(0, store.menu_page_items) << "records beyond the file read as empty";
+    EXPECT_EQ(0, store.menu_page_items()) << "records beyond the file read as empty";
 }
 
 TEST_F(Store, MenuPageBelowTheFirstMenuRecordStartsThere)
@@ -289,19 +289,19 @@ TEST_F(Store, MenuPageBelowTheFirstMenuRecordStartsThere)
     for (const std::int16_t start : {std::int16_t{-5}, std::int16_t{3}, std::int16_t{0}}) {
         run.menu_history.go_to(4);
         store.show_menu_page(start);
-        EXPECT_EQ(11, store.page_start) << start;
+        EXPECT_EQ(11, store.page_start()) << start;
         EXPECT_EQ(1, run.menu_history.level()) << start;
-        EXPECT_EQ(3, store.menu_page_items) << start;
+        EXPECT_EQ(3, store.menu_page_items()) << start;
     }
     run.menu_history.go_to(2);
     store.show_menu_page(300);
-    EXPECT_EQ(300, store.page_start);
+    EXPECT_EQ(300, store.page_start());
     EXPECT_EQ(300, run.menu_history.at(2).page_start) << "the history keeps the whole page";
     store.set_reloading(true);
     run.menu_history.go_to(3);
     store.show_menu_page(5);
     EXPECT_EQ(3, run.menu_history.level()) << "a reload keeps the level";
-    EXPECT_EQ(300, store.page_start) << "and the page start";
+    EXPECT_EQ(300, store.page_start()) << "and the page start";
 }
 
 TEST_F(Store, DataFilesOpenOnDemandAndReadRecords)
@@ -425,8 +425,8 @@ TEST_F(Store, ChainOfTwelveLineRecordsIsReadToItsTenth)
         EXPECT_EQ("line " + std::to_string(s - 9), store.work.slot[s].str());
     }
     EXPECT_EQ(19, store.last_line_slot());
-    EXPECT_EQ(10, store.line_record_numbers[10]);
-    EXPECT_EQ(0, store.line_record_numbers[11]);
+    EXPECT_EQ(10, store.line_record_number(10));
+    EXPECT_EQ(0, store.line_record_number(11));
     EXPECT_EQ(1, store.work.stored_link);
 }
 
@@ -455,8 +455,8 @@ TEST_F(Store, ChainWithNumbersBeyondTheFileEndsThere)
     load_record_1(t);
     EXPECT_EQ("only", store.work.slot[10]);
     EXPECT_TRUE(store.work.slot[11].empty());
-    EXPECT_EQ(1, store.line_record_numbers[1]);
-    EXPECT_EQ(0, store.line_record_numbers[2]);
+    EXPECT_EQ(1, store.line_record_number(1));
+    EXPECT_EQ(0, store.line_record_number(2));
 
     TestApp wild;
     testing::build_database(wild.host.root(), chain_database("", 65535));

@@ -196,7 +196,10 @@ TEST(RecordLayout, ClearRecordEmptiesEverythingAndDatesItToday)
     s.stored = record_with_fields();
     s.decode_record();
     s.work.slot[15] = "an extra line";
-    s.line_record_numbers[1] = 7;
+    HeldRecord with_lines = s.hold_record(1);
+    with_lines.line_numbers[1] = 7;
+    s.take_back(with_lines);
+    ASSERT_EQ(7, s.line_record_number(1));
     s.clear_record();
     for (const auto& slot : s.work.slot) {
         EXPECT_TRUE(slot.empty());
@@ -209,7 +212,7 @@ TEST(RecordLayout, ClearRecordEmptiesEverythingAndDatesItToday)
     EXPECT_EQ(36900, s.stored.added_word());
     EXPECT_EQ(36900, s.stored.modified_word());
     EXPECT_EQ(36900, s.work.added);
-    EXPECT_EQ(0, s.line_record_numbers[1]) << "a cleared record owns no LineRecords";
+    EXPECT_EQ(0, s.line_record_number(1)) << "a cleared record owns no LineRecords";
 }
 
 TEST(RecordLayout, FieldLabelFollowsTheMap)

@@ -191,7 +191,7 @@ TEST_F(SampleSet, MenuRecordsAndTheFirstPage)
             ++shown;
         }
     }
-    EXPECT_EQ(shown, store.menu_page_items);
+    EXPECT_EQ(shown, store.menu_page_items());
 }
 
 TEST_F(SampleSet, DataRecordsAndTheirChains)

@@ -152,7 +152,7 @@ void leave_unfinished_change(const fs::path& directory, const std::string& name,
     const std::string journal = platform::journal_path_for(data.string());
     {
         platform::RollbackJournal saved;
-        saved.place_beside(data.string());
+        saved.place_beside(data.string(), nullptr);
         ASSERT_EQ(0, saved.begin());
         for (const char* extension : {".MDF", ".DTA", ".LIN"}) {
             ASSERT_EQ(0, saved.save_file((directory / (name + extension)).string()));
@@ -225,7 +225,7 @@ TEST(ToolJournal, AnUnfinishedChangeThatMadeNoDataFileYetIsUndone)
 // the tool still runs, finds it in use, whether the tool replaces the .DTA or makes the first.
 TEST(ToolLock, ASecondLockerIsRefusedAtEveryStepOfTheSetsReplacement)
 {
-    namespace faults = platform::file_faults;
+    using platform::FileFaults;
     using platform::FileLock;
     const std::string changed = R"(
 [database]
@@ -246,22 +246,23 @@ word = CHANGED
         }
         struct stat before {};
         (void)::stat(data.c_str(), &before);
-        auto lock = database_files::lock_set(dir.path() / "HELD.MDF");
+        FileFaults faults;
+        auto lock = database_files::lock_set(dir.path() / "HELD.MDF", &faults);
         ASSERT_TRUE(lock);
         ASSERT_EQ(dta_there, (*lock)->held());
 
         std::vector<FileLock::Result> seen;
-        faults::on_step([&](faults::Step step) {
+        faults.on_step([&](FileFaults::Step step) {
             std::error_code ec;
-            if (step == faults::Step::change_done && fs::exists(data, ec)) {
+            if (step == FileFaults::Step::change_done && fs::exists(data, ec)) {
                 FileLock other;
-                seen.push_back(other.lock(data.string()));
+                seen.push_back(other.lock(data.string(), nullptr));
             }
         });
         std::string error;
         const bool written = database_files::write_set(dir.path(), testing::database_image(changed),
-                                                       error, lock->get());
-        faults::on_step({});
+                                                       error, &faults, lock->get());
+        faults.on_step({});
         ASSERT_TRUE(written) << error;
 
         struct stat after {};
@@ -275,9 +276,11 @@ word = CHANGED
             EXPECT_EQ(FileLock::Result::in_use, seen[i]) << "step " << i << " of " << seen.size();
         }
         FileLock other;
-        EXPECT_EQ(FileLock::Result::in_use, other.lock(data.string())) << "after the write";
+        EXPECT_EQ(FileLock::Result::in_use, other.lock(data.string(), nullptr))
+            << "after the write";
         lock->reset();
-        EXPECT_EQ(FileLock::Result::locked, other.lock(data.string())) << "once the tool is done";
+        EXPECT_EQ(FileLock::Result::locked, other.lock(data.string(), nullptr))
+            << "once the tool is done";
         EXPECT_NE(std::string::npos,
                   database_text::describe(testing::read_database(dir.path(), "HELD"))
                       .find("field1 = changed"));

@@ -103,7 +103,7 @@ public:
         auto set = image();
         change(set);
         std::string error;
-        ASSERT_TRUE(files::write_set(menu().parent_path(), set, error)) << error;
+        ASSERT_TRUE(files::write_set(menu().parent_path(), set, error, nullptr)) << error;
     }
     [[nodiscard]] std::string set_bytes() const
     {
@@ -433,7 +433,7 @@ TEST(Sync, ASetInUseIsRefusedOrWaitedFor)
     SyncFixture f;
     auto lock = std::make_unique<platform::FileLock>();
     ASSERT_EQ(platform::FileLock::Result::locked,
-              lock->lock((f.menu().parent_path() / "BOOK.DTA").string()));
+              lock->lock((f.menu().parent_path() / "BOOK.DTA").string(), nullptr));
     const std::string refused = f.sync();
     EXPECT_TRUE(has(refused, "is in use by another program")) << refused;
     EXPECT_TRUE(has(refused, "nothing written\nexit 1")) << refused;
@@ -493,21 +493,22 @@ void changes_on_both_sides(const SyncFixture& f)
 // The sync of the fixture in a child process, with the nth change of a file failing as on a
 // full disk, or the process ended right after it (as kill -9 would); true when the run stopped
 // there, false when it finished first.
-bool sync_stopped_at(const SyncFixture& f, platform::file_faults::Fault fault, std::uint64_t n)
+bool sync_stopped_at(const SyncFixture& f, platform::FileFaults::Fault fault, std::uint64_t n)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
-        platform::file_faults::arm(fault, n);
-        ::_exit(sync_command::sync(f.menu().string(), f.folder().string(), {}));
+        platform::FileFaults faults;
+        faults.arm(fault, n);
+        ::_exit(sync_command::sync(f.menu().string(), f.folder().string(), {}, &faults));
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
-    const int stopped = fault == platform::file_faults::Fault::end_process
-                            ? platform::file_faults::ended_exit_code
+    const int stopped = fault == platform::FileFaults::Fault::end_process
+                            ? platform::FileFaults::ended_exit_code
                             : sync_command::exit_error;
     return WIFEXITED(status) && WEXITSTATUS(status) == stopped;
 }
@@ -546,7 +547,7 @@ std::multiset<std::string> card_contacts(const SyncFixture& f)
 
 TEST(Sync, AFailureOrAnEndAtAnyWriteLeavesBothSidesWholeAndTheNextRunFinishesTheWork)
 {
-    namespace faults = platform::file_faults;
+    using Fault = platform::FileFaults::Fault;
     const std::multiset<std::string> finished = {
         "Abernethy, Moira | 01632 960 214",  // the record's version, which wins
         "Abernethy, Moira | 01632 960 999",  // the card's version, kept as a record
@@ -568,8 +569,8 @@ TEST(Sync, AFailureOrAnEndAtAnyWriteLeavesBothSidesWholeAndTheNextRunFinishesThe
             fs::copy(kept / side, f.dir().path() / side, fs::copy_options::recursive);
         }
     };
-    for (const auto& [fault, what] : {std::pair{faults::Fault::end_process, "ended after"},
-                                      std::pair{faults::Fault::disk_full, "disk full at"}}) {
+    for (const auto& [fault, what] : {std::pair{Fault::end_process, "ended after"},
+                                      std::pair{Fault::disk_full, "disk full at"}}) {
         std::uint64_t n = 1;
         for (;; ++n) {
             start_again();

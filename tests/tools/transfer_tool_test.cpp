@@ -47,7 +47,7 @@ protected:
     void build(const dt::DatabaseImage& image)
     {
         std::string error;
-        ASSERT_TRUE(database_files::write_set(dir.path(), image, error)) << error;
+        ASSERT_TRUE(database_files::write_set(dir.path(), image, error, nullptr)) << error;
     }
 };
 

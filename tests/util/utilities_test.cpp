@@ -141,7 +141,7 @@ TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
 {
     const std::string data = (t.host.root() / "FIRST.DTA").string();
     platform::FileLock probe;
-    ASSERT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held while open";
+    ASSERT_EQ(platform::FileLock::Result::in_use, probe.lock(data, nullptr)) << "held while open";
     const int locked = t.app->store.database_lock().descriptor();
     struct Case {
         const char* line;
@@ -156,7 +156,7 @@ TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
         t.host.program_runs.clear();
         t.host.press(key::enter);
         t.app->dos.dos_command(c.line);
-        EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << c.line;
+        EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data, nullptr)) << c.line;
         ASSERT_EQ(1u, t.host.program_runs.size()) << c.line;
         const auto& setup = t.host.program_runs[0].setup;
         if (c.handed) {
@@ -172,7 +172,8 @@ TEST_F(UtilitiesTest, TheDatabaseToolIsHandedTheLockWhichIsNeverLetGo)
         EXPECT_FALSE(t.app->store.take_reload_request()) << c.line;
     }
     t.app->store.open_database();
-    EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data)) << "held after a reload";
+    EXPECT_EQ(platform::FileLock::Result::in_use, probe.lock(data, nullptr))
+        << "held after a reload";
     EXPECT_EQ(locked, t.app->store.database_lock().descriptor()) << "the same lock";
 }
 
@@ -234,10 +235,10 @@ TEST_F(UtilitiesTest, WhatIsAlreadyNamedTempBatIsLeftAloneAndTheCommandStillRuns
 
 TEST_F(UtilitiesTest, ABatchFileTheDiskCannotTakeIsReportedAndLeavesNothingBehind)
 {
-    platform::file_faults::arm(platform::file_faults::Fault::disk_full, 1);
+    t.host.faults().arm(platform::FileFaults::Fault::disk_full, 1);
     t.host.press(key::enter).press(key::enter).press(key::enter);
     until_script_ends([&] { t.app->dos.dos_command("echo never"); });
-    platform::file_faults::disarm();
+    t.host.faults().disarm();
     const auto& shown = t.host.waited_screens;
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& screen) {
         return screen.find("TEMP.BAT (I/O Error)") != std::string::npos;
@@ -439,7 +440,7 @@ struct LockedDatabaseTest : ::testing::Test {
         testing::build_database(t.host.root(), database_text("FIRST", "First heading"));
         testing::build_database(t.host.root(), database_text("SECOND", "Second heading"));
         ASSERT_EQ(platform::FileLock::Result::locked,
-                  other_program.lock((t.host.root() / "SECOND.DTA").string()));
+                  other_program.lock((t.host.root() / "SECOND.DTA").string(), nullptr));
     }
 };
 
@@ -468,8 +469,8 @@ TEST(DatabaseOpen, ASetReplacedBeforeTheLockIsReadAsItIsNow)
     testing::TemporaryDirectory newer;
     testing::build_database(newer.path(), database_text("FIRST", "New heading"));
     bool replaced = false;
-    platform::file_faults::on_step([&](platform::file_faults::Step step) {
-        if (step == platform::file_faults::Step::lock_opened && !replaced) {
+    t.host.faults().on_step([&](platform::FileFaults::Step step) {
+        if (step == platform::FileFaults::Step::lock_opened && !replaced) {
             replaced = true;
             for (const char* name : {"FIRST.LIN", "FIRST.DTA", "FIRST.MDF"}) {
                 std::filesystem::copy_file(newer.path() / name, t.host.root() / "new");
@@ -478,7 +479,7 @@ TEST(DatabaseOpen, ASetReplacedBeforeTheLockIsReadAsItIsNow)
         }
     });
     t.app->start_up({"FIRST.MDF"});
-    platform::file_faults::on_step({});
+    t.host.faults().on_step({});
     ASSERT_TRUE(replaced);
     EXPECT_EQ("New heading", t.app->store.settings[0].slot[1].str());
 }
