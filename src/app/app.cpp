@@ -20,6 +20,7 @@ App::App(platform::Host& host_services)
       utilities(subsystems_->utilities),
       dos(subsystems_->dos),
       browser(subsystems_->browser),
+      editor_lifetime_(subsystems_->editor),
       title_(std::make_unique<TitleScreen>(*this, subsystems_->editor)),
       menu_(std::make_unique<MainMenu>(*this, subsystems_->editor)),
       title(*title_),

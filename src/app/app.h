@@ -27,6 +27,7 @@ struct Subsystems;
 class DatabaseScreens;
 class RecordSearch;
 class Editor;
+class EditorLifetime;
 class Reader;
 class Printing;
 class Utilities;
@@ -70,6 +71,8 @@ public:
     DirectoryBrowser& browser;
 
 private:
+    // The editor as the start-up and the end of the run use it.
+    EditorLifetime& editor_lifetime_;
     std::unique_ptr<TitleScreen> title_;
     std::unique_ptr<MainMenu> menu_;
 

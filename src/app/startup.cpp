@@ -4,7 +4,7 @@
 #include "app/main_menu.h"
 #include "app/title.h"
 #include "db/database_screens.h"
-#include "editor/editor.h"
+#include "editor/editor_lifetime.h"
 #include "platform/dos_names.h"
 #include "print/printing.h"
 #include "store/text.h"
@@ -50,7 +50,7 @@ void App::execute(const std::vector<std::string>& arguments)
         if (exit.code() == 0 || exit.code() >= signal_exit_base) {
             throw;
         }
-        const std::string failed = editor.save_on_hangup();
+        const std::string failed = editor_lifetime_.save_on_hangup();
         if (failed.empty()) {
             throw;
         }
@@ -61,7 +61,7 @@ void App::execute(const std::vector<std::string>& arguments)
 void App::start_up(const std::vector<std::string>& arguments)
 {
     // The screen, keyboard and printer are the host's, ready when the App is built.
-    editor.clear_editor();
+    editor_lifetime_.clear_editor();
     popup.clear_item_list();
     // The run state's start values.
     input.hide_record_dates();
@@ -122,7 +122,7 @@ void App::start_up(const std::vector<std::string>& arguments)
         run.read_request = prompt.answer_yes;
         db.run_pending();
     }
-    editor.clear_editor();
+    editor_lifetime_.clear_editor();
 }
 
 void App::main_loop_pass()
@@ -139,7 +139,7 @@ void App::reset_screen_state()
 {
     input.reset_command();
     line_input.insert_mode = true;
-    editor.reset_cursor_column();
+    editor_lifetime_.reset_cursor_column();
     line_input.line_wrapped = false;
     screen.ask_redraw();
     screen.clear_area(1);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "editor/editor_entry.h"
+#include "editor/editor_lifetime.h"
 #include "platform/dos_drives.h"
 #include "platform/text_page.h"
 #include "print/row_sink.h"
@@ -47,12 +48,12 @@ using platform::TextCodesView;
 // Whether a line holds more than blanks: its first character that is not a blank decides.
 [[nodiscard]] bool is_filled_line(TextCodesView line);
 
-class Editor final : public RowSink, public EditorEntry {
+class Editor final : public RowSink, public EditorEntry, public EditorLifetime {
 public:
     Editor(UiLayer& app, Printing& print, Utilities& utilities, DirectoryBrowser& browser);
 
     // Buffer and line index.
-    void clear_editor();
+    void clear_editor() override;
     void ask_clear_editor();
     // Inserts a code page 437 text (ASCII, a record's line) at insert_point.
     void insert_text(std::string_view cp437);
@@ -73,7 +74,7 @@ public:
     [[noreturn]] void end_after_save() override;
     // The terminal host's hang-up and terminate hook: EDITOR.TMP when there is text, nothing
     // drawn and nothing ended. Returns the line for standard error when it failed.
-    [[nodiscard]] std::string save_on_hangup();
+    [[nodiscard]] std::string save_on_hangup() override;
     // Whether the editor holds no text worth keeping (at most one character).
     [[nodiscard]] bool empty() const;
     [[nodiscard]] const platform::TextForm& text_form() const { return text_form_; }
@@ -165,7 +166,7 @@ public:
     [[nodiscard]] std::int16_t resume_row() const { return resume_row_; }
 
     // The start of the program and a quit dialog answered no put the cursor before the line.
-    void reset_cursor_column() { cursor_column_ = 0; }
+    void reset_cursor_column() override { cursor_column_ = 0; }
     // The cursor's column on its row, and the number of its line in the text (from 1).
     [[nodiscard]] std::int16_t cursor_column() const { return cursor_column_; }
     [[nodiscard]] std::int16_t line_number() const { return line_number_; }
