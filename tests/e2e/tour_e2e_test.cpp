@@ -80,6 +80,8 @@ TEST(TourEndToEnd, ANewUserTakesTheWholeTour)
     STEP("v", "View which record?");
     TYPE("7", "record?    7");
     STEP("Enter", "Gallagher, Niamh");
+    // The record's fields may reach the terminal a moment before its heading does.
+    ASSERT_TRUE(s.wait_for("Record: 7 ")) << s.screen();
     EXPECT_NE(std::string::npos, screen_row(s.screen(), 1).find("Record: 7 ")) << s.screen();
 
     // A search of the town field, its highlight, the next match and the end of the search.
