@@ -88,6 +88,8 @@ std::optional<std::string_view> App::current_keyword() const { return db.search.
 
 bool App::reader_showing() const { return reader.showing(); }
 
+void App::reader_wait_for_keys() { reader.wait_for_keys(); }
+
 bool App::search_active() const { return db.search.active(); }
 
 void App::clear_print_command() { menu.print_command = 0; }

@@ -96,6 +96,7 @@ private:
     void block_prompt(int cursor) override;
     [[nodiscard]] std::optional<std::string_view> current_keyword() const override;
     [[nodiscard]] bool reader_showing() const override;
+    void reader_wait_for_keys() override;
     [[nodiscard]] bool search_active() const override;
     // MenuCalls
     void clear_print_command() override;

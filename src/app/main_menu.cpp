@@ -9,6 +9,7 @@
 #include "db/database_screens.h"
 #include "editor/editor_entry.h"
 #include "print/printing.h"
+#include "reader/reader.h"
 #include "store/text.h"
 #include "ui/command_codes.h"
 #include "util/dos_command.h"
@@ -83,7 +84,7 @@ void MainMenu::draw_main_screen()
     screen.draw_rule(19);
     // The asked redraw stays: the screen a menu action opens next (the record screen, the
     // reader) starts by clearing what the main menu left.
-    app_.run.no_wait = false;
+    app_.reader.wait_for_keys();
 }
 
 void MainMenu::fill_item_list()
@@ -153,7 +154,7 @@ void MainMenu::pass(bool first)
         for (int row = 20; row <= 22; ++row) {
             app_.screen.put_normal(std::string(78, ' '), 2, row);
         }
-        run.no_wait = false;
+        app_.reader.wait_for_keys();
     }
 
     ItemHandOver hand_over;
@@ -179,7 +180,7 @@ void MainMenu::pass(bool first)
             app_.db.run_pending();
         }
         if (shown_file_ && !app_.input.following_link()) {
-            run.no_wait = false;
+            app_.reader.wait_for_keys();
         }
     }
     if (record_screen_request_.wanted) {
@@ -296,7 +297,7 @@ void MainMenu::show_file_action()
     run.current_title = item.slot[1];
     print_request(print_mode::shown_file);
     if (compare_text(item.slot[7].view(), " ") > 0) {
-        run.no_wait = true;
+        app_.reader.show_without_waiting();
     }
     shown_file_ = true;
 }

@@ -39,7 +39,7 @@ void Reader::turn()
         layout_page(true);
     }
     const bool showing = !app_.input.cancelled() && !jump_pending_ && run.print_mode == 0;
-    if (showing && !run.no_wait) {
+    if (showing && !no_wait_) {
         input.read_command();
     } else {
         if (!app_.input.cancelled()) {

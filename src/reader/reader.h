@@ -59,6 +59,13 @@ public:
     // while a screen opened from the reader runs.
     [[nodiscard]] bool showing() const { return showing_; }
 
+    // Whether the pages shown wait for a key: a show-file item whose slot 7 is filled has its
+    // file shown without waiting; Esc, the main menu and a record's links make the reader wait
+    // again.
+    void show_without_waiting() { no_wait_ = true; }
+    void wait_for_keys() { no_wait_ = false; }
+    [[nodiscard]] bool shows_without_waiting() const { return no_wait_; }
+
     // Window sizes; tests shrink them. Takes effect at the next read_file.
     void set_limits(WindowLimits limits);
 
@@ -171,6 +178,7 @@ private:
     // The search across files: it goes on (until the user reads on from a hit), at this step.
     bool end_of_file_shown_ = false;  // the page shown ends the file
     bool showing_ = false;
+    bool no_wait_ = false;  // the page shown takes only a key already waiting
     bool all_files_search_ = false;
     std::uint16_t file_search_index_ = 0;
     bool last_search_hit_ = false;  // the last search in the file found its words

@@ -62,9 +62,6 @@ struct RunState {
     // Dates and records.
     DayCode today = 0;
 
-    // Searches and readers.
-    bool no_wait = false;
-
     // Directories (capacity 50): the one last read from the system and the one to return to.
     ShortString<50> current_directory;
     ShortString<50> home_directory;

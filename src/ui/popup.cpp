@@ -324,7 +324,7 @@ void PopupMenus::collect_hyperlinks()
         }
         item_list[static_cast<std::size_t>(hyperlink_count)] = trim_left(shown);
     }
-    app_.run.no_wait = false;
+    app_.ui_calls.reader_wait_for_keys();
 }
 
 void PopupMenus::show_hypertext_menu()

@@ -246,7 +246,7 @@ void Screen::force_escape()
     app_.popup.chosen_item = 0;
     app_.run.print_mode = 0;
     ask_redraw();
-    app_.run.no_wait = false;
+    app_.ui_calls.reader_wait_for_keys();
     app_.run.read_request = false;
 }
 

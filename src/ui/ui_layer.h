@@ -32,6 +32,8 @@ public:
     // Whether the reader shows a file (also while a screen it opened, such as the editor, runs):
     // popups keep its row 23 blank, file commands are refused, printed pages carry its title.
     [[nodiscard]] virtual bool reader_showing() const = 0;
+    // Esc and a record's links collected: the reader waits for a key at the next page it shows.
+    virtual void reader_wait_for_keys() = 0;
     // Whether a search of the records is active: a record chosen meanwhile can repeat it.
     [[nodiscard]] virtual bool search_active() const = 0;
 

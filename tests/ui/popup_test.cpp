@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/reader.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -317,7 +318,7 @@ TEST(CollectHyperlinks, TakesTheMarkedLinesOfTheRecord)
     app.store.work.slot[5] = "plain text";
     app.store.work.slot[12] = "@CALC.EXE";
     app.store.work.slot[13] = "!NOTES.TXT;   spaced";
-    app.run.no_wait = true;
+    app.reader.show_without_waiting();
     app.popup.collect_hyperlinks();
     EXPECT_TRUE(app.popup.has_hyperlinks);
     ASSERT_EQ(3, app.popup.hyperlink_count);
@@ -328,7 +329,7 @@ TEST(CollectHyperlinks, TakesTheMarkedLinesOfTheRecord)
     EXPECT_EQ("CALC.EXE", app.popup.hyperlinks[2].target.view());
     EXPECT_EQ("CALC.EXE", app.popup.item_list[2].view());
     EXPECT_EQ("spaced", app.popup.item_list[3].view());
-    EXPECT_FALSE(app.run.no_wait);
+    EXPECT_FALSE(app.reader.shows_without_waiting());
 }
 
 TEST(CollectHyperlinks, TakesAtMostTen)

@@ -1,6 +1,7 @@
 // Screen writer: cells, centring, frames, areas, rules, notices and the save buffer.
 #include <gtest/gtest.h>
 
+#include "reader/reader.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -189,7 +190,7 @@ TEST(ScreenWriter, ForceEscapeUnwindsThePendingRequests)
     TestApp t;
     t.app->run.print_mode = 5;
     t.app->run.read_request = true;
-    t.app->run.no_wait = true;
+    t.app->reader.show_without_waiting();
     t.app->input.follow_link();
     t.app->screen.force_escape();
     EXPECT_TRUE(t.app->input.cancelled());
@@ -197,7 +198,7 @@ TEST(ScreenWriter, ForceEscapeUnwindsThePendingRequests)
     EXPECT_EQ(27, t.app->input.choice_code);
     EXPECT_EQ(0, t.app->run.print_mode);
     EXPECT_FALSE(t.app->run.read_request);
-    EXPECT_FALSE(t.app->run.no_wait);
+    EXPECT_FALSE(t.app->reader.shows_without_waiting());
     EXPECT_FALSE(t.app->input.following_link());
 }
 
