@@ -17,7 +17,7 @@
 #include "database_check.h"
 #include "database_files.h"
 #include "db/database_fixture.h"
-#include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "platform/host_files.h"
 #include "platform/rollback_journal.h"
 #include "support/database_builder.h"
@@ -239,10 +239,10 @@ TEST(FileFaults, EverySaveSurvivesAFullDiskAndACrashAtEachOfItsChanges)
          },
          [](TestApp& t) {
              t.app->store.read_current_directory();
-             t.app->editor.insert_text(thirty_kilobytes("new"));
-             t.app->editor.document_name = "NOTES.TXT";
+             testing::insert_text(t.app->editor, thirty_kilobytes("new"));
+             testing::set_document_name(t.app->editor, "NOTES.TXT");
              t.app->input.command_code = 19000;
-             t.app->editor.save_text();
+             testing::save_text(t.app->editor);
          },
          {"NOTES.TXT"},
          "",

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "db/record_search.h"
-#include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
 
@@ -129,7 +129,7 @@ TEST_F(MenuHandOver, TheEscapeCodesSentToThePrinterNeverBecomeTheEditorsFile)
               t.host.printer_bytes);
     EXPECT_FALSE(t.screen_contains("Clear the Editor")) << t.screen_dump();
     EXPECT_FALSE(t.screen_contains("27 69")) << t.screen_dump();
-    EXPECT_EQ("NOTES.TXT", t.app->editor.document_name.view());
+    EXPECT_EQ("NOTES.TXT", testing::document_name_of(t.app->editor));
     EXPECT_TRUE(t.screen_contains("keep me")) << t.screen_dump();
 }
 

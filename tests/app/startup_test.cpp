@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/record_search.h"
-#include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "print/printing.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
@@ -67,7 +67,7 @@ TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
         EXPECT_EQ(11, run.menu_history.at(level).page_start) << level;
         EXPECT_TRUE(t.app->line_input.command_history[level].empty());
     }
-    EXPECT_TRUE(t.app->editor.empty());
+    EXPECT_TRUE(testing::editor_empty(t.app->editor));
 }
 
 TEST(StartUp, AnswerYesOpensTheWelcomeFileInTheReader)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -99,8 +99,8 @@ TEST(QuitDialog, AnEditorWithTextIsSavedOnTheWayOut)
 {
     TestApp t;
     t.app->store.read_current_directory();
-    t.app->editor.clear_editor();
-    t.app->editor.insert_text("a note to keep\r\n");
+    testing::clear_editor(t.app->editor);
+    testing::insert_text(t.app->editor, "a note to keep\r\n");
     EXPECT_EQ(0, quit_with(t, {key::character('y')}));
     EXPECT_TRUE(std::filesystem::exists(t.host.root() / "EDITOR.TMP"));
 }
@@ -210,8 +210,8 @@ TEST(QuitDialog, TheTitleAndTheSavingNoticeReachTheScreenBeforeTheEnd)
     PeekingHost host;
     App app(host);
     app.store.read_current_directory();
-    app.editor.clear_editor();
-    app.editor.insert_text("a note to keep\r\n");
+    testing::clear_editor(app.editor);
+    testing::insert_text(app.editor, "a note to keep\r\n");
     host.press(key::character('y'));
     EXPECT_THROW(app.title.quit_dialog(), platform::ProgramExit);
     const auto row_text = [&](int row) {

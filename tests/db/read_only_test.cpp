@@ -9,7 +9,7 @@
 #include <string>
 
 #include "db/database_fixture.h"
-#include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "platform/host.h"
 #include "platform/host_files.h"
 #include "platform/rollback_journal.h"
@@ -99,7 +99,7 @@ TEST(ReadOnlyDatabase, OpensForReadingAndEveryWritingCommandIsRefused)
          [](TestApp& t) {
              t.host.press(key::ctrl('r')).type("60").press(key::enter);
              t.host.press(key::character('y')).press(key::enter).press(key::escape);
-             t.app->editor.run_editor();
+             testing::run_editor(t.app->editor);
          }},
     };
     for (const Case& c : cases) {

@@ -20,6 +20,25 @@ std::string utf8_text_of(const Editor& editor)
     return editor.utf8_of(editor.codes(1, editor.text_end - 1u));
 }
 
+void clear_editor(Editor& editor) { editor.clear_editor(); }
+
+void insert_text(Editor& editor, std::string_view cp437) { editor.insert_text(cp437); }
+
+bool editor_empty(const Editor& editor) { return editor.empty(); }
+
+std::string document_name_of(const Editor& editor)
+{
+    return std::string(editor.document_name.view());
+}
+
+void set_document_name(Editor& editor, std::string_view name) { editor.document_name = name; }
+
+void save_text(Editor& editor) { editor.save_text(); }
+
+void run_editor(Editor& editor) { editor.run_editor(); }
+
+int block_operation_of(const Editor& editor) { return editor.block_operation; }
+
 std::string numbered_lines(int n)
 {
     std::string text;

@@ -10,15 +10,10 @@
 #include <string_view>
 
 #include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "support/app_fixture.h"
 
 namespace torvela::testing {
-
-// The editor's text, from its first character to the end marker, one byte each (a code page 437
-// or ASCII text as its bytes).
-[[nodiscard]] std::string text_of(const Editor& editor);
-// The editor's text in UTF-8.
-[[nodiscard]] std::string utf8_text_of(const Editor& editor);
 
 // Lines "line 1" to "line n", each ended by a carriage return.
 [[nodiscard]] std::string numbered_lines(int n);

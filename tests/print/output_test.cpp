@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "print/printing.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
@@ -299,14 +299,13 @@ TEST(CopyScreenRows, ASnapshotIntoAUtf8TextKeepsThePagesCharacters)
 {
     TestApp t;
     t.host.variables["LANG"] = "en_US.UTF-8";
-    t.app->editor.clear_editor();
+    testing::clear_editor(t.app->editor);
     show_world_row(t);
     t.app->files.output_file_name = "editor";
     t.app->print.copy_screen_rows(0, 1, 1);
     std::string row = " Gr\u00fc\u00dfe 12 \u20ac \u0416 \u65e5";
     row.append(80 - 15, ' ');
-    const Editor& e = t.app->editor;
-    EXPECT_EQ(row + "\r", e.utf8_of(e.codes(1, e.text_end - 1u)));
+    EXPECT_EQ(row + "\r", testing::utf8_text_of(t.app->editor));
 }
 
 TEST(CopyScreenRows, DropRemovesLeadingColumnsAndRowsStopAt22)

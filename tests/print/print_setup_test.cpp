@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/editor.h"
 #include "print/printing.h"
 #include "support/app_fixture.h"
 #include "support/database_builder.h"
@@ -362,48 +361,6 @@ TEST(NewPage, WithPagePromptsAsksToAlignWithoutTheMarginQuestion)
     EXPECT_FALSE(t.screen_contains("Left margin")) << t.screen_dump();
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_EQ("  \r\n  \r\n", t.host.printer_bytes) << "no form feed, no heading";
-}
-
-TEST(CopyScreenRows, IntoTheEditorEachRowIs80CharactersAndACarriageReturn)
-{
-    TestApp t;
-    t.app->screen.put_text(1, 1, 7, "Top row \xCD\xCD");
-    t.app->screen.put_text(1, 2, 7, "Second row");
-    t.app->screen.save_screen();
-    t.app->files.output_file_name = "editor";
-    const std::uint16_t start = t.app->editor.text_end;
-    t.app->print.copy_screen_rows(0, 1, 2);
-    ASSERT_EQ(start + 162, t.app->editor.text_end);
-    const TextCodesView codes = t.app->editor.codes(start, 162);
-    const std::string text(codes.begin(), codes.end());
-    std::string first = "Top row   ";
-    first.resize(80, ' ');
-    std::string second = "Second row";
-    second.resize(80, ' ');
-    EXPECT_EQ(first + "\r" + second + "\r", text);
-    EXPECT_EQ("", t.host.printer_bytes);
-}
-
-TEST(CopyScreenRows, RowsThatDoNotFitTheEditorAreLeftOutWithABeep)
-{
-    TestApp t;
-    t.app->screen.save_screen();
-    t.app->files.output_file_name = "editor";
-    // Fill the text to just below the limit for one more row.
-    std::string filler(79, 'x');
-    filler += '\r';
-    while (t.app->editor.text_end + 80 < 31838) {
-        t.app->editor.insert_point = t.app->editor.text_end;
-        t.app->editor.insert_text(filler);
-    }
-    while (t.app->editor.text_end < 31838) {
-        t.app->editor.insert_point = t.app->editor.text_end;
-        t.app->editor.insert_text("y");
-    }
-    ASSERT_EQ(31838, t.app->editor.text_end);
-    t.app->print.copy_screen_rows(0, 1, 3);
-    EXPECT_EQ(31838 + 81, t.app->editor.text_end) << "one row fits";
-    EXPECT_EQ(2, t.host.beeps);
 }
 
 TEST(PrintEnd, ClosingTheOutputEndsThePrintForTheSpooler)

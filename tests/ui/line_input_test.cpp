@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/record_search.h"
-#include "editor/editor.h"
+#include "editor/editor_probe.h"
 #include "support/app_fixture.h"
 
 namespace torvela {
@@ -598,14 +598,14 @@ TEST(EditLine, CtrlKOnTheEditorLineEndsOnlyForABlockOperation)
 {
     TestApp t;
     auto& app = *t.app;
-    app.editor.clear_editor();
+    testing::clear_editor(app.editor);
     // Ctrl-K B sets the beginning (the line goes on); Ctrl-K R leaves a read to carry out.
     t.host.press(key::ctrl('k')).type("b").type("x");
     t.host.press(key::ctrl('k')).type("r");
     app.line_input.edit_line(edit_mode::editor_line, "abc", 1, 3, 70, false, 4);
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_EQ("abcx", app.line_input.line_buffer.view());
-    EXPECT_NE(0, app.editor.block_operation);
+    EXPECT_NE(0, testing::block_operation_of(app.editor));
 
     TestApp u;
     u.host.press(key::ctrl('k')).type("x");
