@@ -42,9 +42,10 @@ void Editor::block_prompt(int cursor)
     keep_line_in_edit();
 
     // A cursor beyond the end of a short line marks the line's end, not the next line.
-    const std::uint16_t start = line_starts[static_cast<std::size_t>(cursor_row)];
+    const std::uint16_t start = line_starts_[static_cast<std::size_t>(cursor_row_)];
     const int offset = std::max(cursor, 1) - 1;
-    const auto pos = static_cast<std::uint16_t>(std::min<int>(start + offset, row_end(cursor_row)));
+    const auto pos =
+        static_cast<std::uint16_t>(std::min<int>(start + offset, row_end(cursor_row_)));
 
     switch (input.key_char) {
     case 'B':
@@ -89,33 +90,33 @@ void Editor::run_block_operation()
     // Marks are plain positions: a deletion since they were set may have left them behind the
     // end of the text, which bounds what the operations touch.
     const std::uint16_t begin = block_begin_;
-    const std::uint16_t end = std::min(block_end_, text_end);
+    const std::uint16_t end = std::min(block_end_, text_end_);
     if (block_operation_ != read_block && (end <= begin || begin == 0)) {
         block_operation_ = no_operation;
         return;
     }
     const std::size_t size = block_operation_ == read_block ? 0 : end - begin;
     const TextCodes block(codes(begin, size));
-    insert_point = std::min(line_starts[static_cast<std::size_t>(cursor_row)], text_end);
+    insert_point_ = std::min(line_starts_[static_cast<std::size_t>(cursor_row_)], text_end_);
 
     auto copy_in_front_of_line = [&] {
-        if (text_end + size >= text_limit) {
+        if (text_end_ + size >= text_limit) {
             return;
         }
-        const std::size_t tail = static_cast<std::size_t>(text_end - insert_point) + 1;
-        std::memmove(&text_buffer_[insert_point + size], &text_buffer_[insert_point],
+        const std::size_t tail = static_cast<std::size_t>(text_end_ - insert_point_) + 1;
+        std::memmove(&text_buffer_[insert_point_ + size], &text_buffer_[insert_point_],
                      tail * sizeof(TextCode));
-        std::copy(block.begin(), block.end(), &text_buffer_[insert_point]);
-        text_end = static_cast<std::uint16_t>(text_end + size);
-        block_begin_ = insert_point;
-        block_end_ = static_cast<std::uint16_t>(insert_point + size);
+        std::copy(block.begin(), block.end(), &text_buffer_[insert_point_]);
+        text_end_ = static_cast<std::uint16_t>(text_end_ + size);
+        block_begin_ = insert_point_;
+        block_end_ = static_cast<std::uint16_t>(insert_point_ + size);
     };
 
     switch (block_operation_) {
     case delete_block:
         std::memmove(&text_buffer_[begin], &text_buffer_[end],
-                     (text_end - end + 1u) * sizeof(TextCode));
-        text_end = static_cast<std::uint16_t>(text_end - size);
+                     (text_end_ - end + 1u) * sizeof(TextCode));
+        text_end_ = static_cast<std::uint16_t>(text_end_ - size);
         break;
     case copy_block: copy_in_front_of_line(); break;
     case move_block:

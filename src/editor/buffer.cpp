@@ -47,14 +47,14 @@ void Editor::clear_editor()
 {
     text_buffer_[0] = end_of_text;
     text_buffer_[1] = end_of_text;
-    for (std::size_t r = 1; r < line_starts.size(); ++r) {
-        line_starts[r] = 1;
+    for (std::size_t r = 1; r < line_starts_.size(); ++r) {
+        line_starts_[r] = 1;
     }
-    text_end = 1;
-    insert_point = 1;
+    text_end_ = 1;
+    insert_point_ = 1;
     line_number_ = 1;
     resume_row_ = first_row;
-    cursor_row = first_row;
+    cursor_row_ = first_row;
     cursor_column_ = 1;
     block_begin_ = 0;
     block_end_ = 0;
@@ -66,7 +66,7 @@ void Editor::clear_editor()
 
 void Editor::ask_clear_editor()
 {
-    if (text_end < 3) {
+    if (text_end_ < 3) {
         clear_editor();
         return;
     }
@@ -84,27 +84,27 @@ bool Editor::empty() const
     if (line_in_edit_ && line_changed() && !app_.line_input.line_buffer.empty()) {
         return false;  // the line being typed counts, as EDITOR.TMP will hold it
     }
-    return text_end <= 2;
+    return text_end_ <= 2;
 }
 
 // Replaces the characters from..to (to not included) by the text, keeping the end marker in
 // place. Refused, with the text unchanged, when the result would reach the limit.
 bool Editor::replace_range(std::uint16_t from, std::uint16_t to, TextCodesView text)
 {
-    from = std::clamp<std::uint16_t>(from, 1, text_end);
-    to = std::clamp<std::uint16_t>(to, from, text_end);
+    from = std::clamp<std::uint16_t>(from, 1, text_end_);
+    to = std::clamp<std::uint16_t>(to, from, text_end_);
     const std::size_t old_length = to - from;
-    if (text_end - old_length + text.size() >= text_limit) {
+    if (text_end_ - old_length + text.size() >= text_limit) {
         buffer_full_ = true;
         app_.files.beep();
         return false;
     }
     // Move the tail with its end marker, then copy the new text in.
-    const std::size_t tail = static_cast<std::size_t>(text_end - to) + 1;
+    const std::size_t tail = static_cast<std::size_t>(text_end_ - to) + 1;
     std::memmove(&text_buffer_[from + text.size()], &text_buffer_[to], tail * sizeof(TextCode));
     std::copy(text.begin(), text.end(), &text_buffer_[from]);
-    text_end = static_cast<std::uint16_t>(text_end - old_length + text.size());
-    text_buffer_[text_end] = end_of_text;
+    text_end_ = static_cast<std::uint16_t>(text_end_ - old_length + text.size());
+    text_buffer_[text_end_] = end_of_text;
     return true;
 }
 
@@ -114,33 +114,33 @@ void Editor::insert_codes(TextCodesView text)
 {
     // An insertion point left beyond the text (by a deletion since it was set) inserts at the
     // end, never into the stale bytes behind the marker.
-    insert_point = std::clamp<std::uint16_t>(insert_point, 1, text_end);
-    if (replace_range(insert_point, insert_point, text)) {
-        insert_point = static_cast<std::uint16_t>(insert_point + text.size());
+    insert_point_ = std::clamp<std::uint16_t>(insert_point_, 1, text_end_);
+    if (replace_range(insert_point_, insert_point_, text)) {
+        insert_point_ = static_cast<std::uint16_t>(insert_point_ + text.size());
     }
 }
 
 void Editor::delete_range(std::uint16_t from, std::uint16_t to)
 {
-    if (from < 1 || from >= to || to > text_end) {
+    if (from < 1 || from >= to || to > text_end_) {
         return;
     }
-    std::memmove(&text_buffer_[from], &text_buffer_[to], (text_end - to) * sizeof(TextCode));
-    text_end = static_cast<std::uint16_t>(text_end - (to - from));
-    text_buffer_[text_end] = end_of_text;
+    std::memmove(&text_buffer_[from], &text_buffer_[to], (text_end_ - to) * sizeof(TextCode));
+    text_end_ = static_cast<std::uint16_t>(text_end_ - (to - from));
+    text_buffer_[text_end_] = end_of_text;
 }
 
 void Editor::editor_extract_line(int r)
 {
     at_text_end_ = false;
-    const std::uint16_t start = line_starts[static_cast<std::size_t>(r)];
+    const std::uint16_t start = line_starts_[static_cast<std::size_t>(r)];
     std::uint16_t p = line_end_from(start);
     std::size_t count = p > start ? p - start : 0;
-    if (at(p) == carriage_return && p < text_end) {
+    if (at(p) == carriage_return && p < text_end_) {
         ++p;  // the carriage return belongs to this line
     }
-    next_line_start = p;
-    if (start >= text_end || at(start) == end_of_text) {
+    next_line_start_ = p;
+    if (start >= text_end_ || at(start) == end_of_text) {
         at_text_end_ = true;
         count = 0;
     }
@@ -153,23 +153,23 @@ void Editor::editor_extract_line(int r)
         }
         --count;
     }
-    screen_line.assign(codes(start, count));
+    screen_line_.assign(codes(start, count));
 }
 
 void Editor::store_text(int r, TextCodesView text)
 {
     const auto row = static_cast<std::size_t>(r);
-    if (line_starts[row] > text_end) {
-        line_starts[row] = text_end;
+    if (line_starts_[row] > text_end_) {
+        line_starts_[row] = text_end_;
     }
-    insert_point = line_starts[row];
+    insert_point_ = line_starts_[row];
     TextCodes line(text);
     while (!line.empty() && line.back() == ' ') {
         line.pop_back();
     }
     line += carriage_return;
-    if (replace_range(line_starts[row], line_starts[row + 1], line)) {
-        insert_point = static_cast<std::uint16_t>(line_starts[row] + line.size());
+    if (replace_range(line_starts_[row], line_starts_[row + 1], line)) {
+        insert_point_ = static_cast<std::uint16_t>(line_starts_[row] + line.size());
     }
 }
 
@@ -179,7 +179,7 @@ void Editor::insert_blank_line() { insert_codes(U" \r"); }
 
 bool Editor::append_row(std::string_view row, platform::TextEncoding encoding)
 {
-    if (text_end > 31918) {
+    if (text_end_ > 31918) {
         app_.files.beep();
         return false;
     }
@@ -188,24 +188,24 @@ bool Editor::append_row(std::string_view row, platform::TextEncoding encoding)
     line.resize(std::min<std::size_t>(line.size(), 80));
     line.resize(80, ' ');
     line += carriage_return;
-    std::copy(line.begin(), line.end(), &text_buffer_[text_end]);
-    text_end = static_cast<std::uint16_t>(text_end + line.size());
-    text_buffer_[text_end] = end_of_text;
+    std::copy(line.begin(), line.end(), &text_buffer_[text_end_]);
+    text_end_ = static_cast<std::uint16_t>(text_end_ + line.size());
+    text_buffer_[text_end_] = end_of_text;
     return true;
 }
 
 // The position after the characters of row r, before its carriage return.
 std::uint16_t Editor::row_end(int r) const
 {
-    return line_end_from(line_starts[static_cast<std::size_t>(r)]);
+    return line_end_from(line_starts_[static_cast<std::size_t>(r)]);
 }
 
 std::uint16_t Editor::line_end_from(std::uint16_t start) const
 {
-    if (start >= text_end) {
+    if (start >= text_end_) {
         return start;
     }
-    const auto limit = static_cast<std::uint16_t>(std::min<int>(text_end, start + 80));
+    const auto limit = static_cast<std::uint16_t>(std::min<int>(text_end_, start + 80));
     const TextCode* first = &text_buffer_[start];
     const TextCode* last = &text_buffer_[limit];
     const TextCode* end = std::find(first, last, TextCode{carriage_return});
@@ -217,12 +217,12 @@ std::uint16_t Editor::line_end_from(std::uint16_t start) const
 // characters and jumping to a search match would otherwise leave it wrong.
 void Editor::recount_line_number()
 {
-    const std::uint16_t target = line_starts[static_cast<std::size_t>(cursor_row)];
+    const std::uint16_t target = line_starts_[static_cast<std::size_t>(cursor_row_)];
     std::uint16_t p = 1;
     int n = 1;
-    while (p < target && p < text_end) {
+    while (p < target && p < text_end_) {
         p = line_end_from(p);
-        if (p < text_end && at(p) == carriage_return) {
+        if (p < text_end_ && at(p) == carriage_return) {
             ++p;
         }
         ++n;
@@ -261,23 +261,24 @@ void Editor::move_for_refresh()
 {
     auto shift_rows_up = [this] {
         for (int r = first_row; r < last_row; ++r) {
-            line_starts[static_cast<std::size_t>(r)] = line_starts[static_cast<std::size_t>(r + 1)];
+            line_starts_[static_cast<std::size_t>(r)] =
+                line_starts_[static_cast<std::size_t>(r + 1)];
         }
-        line_starts[last_row] = line_starts[23];
+        line_starts_[last_row] = line_starts_[23];
     };
     if (line_move_ < 0) {
-        if (cursor_row + line_move_ >= first_row) {
-            cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
+        if (cursor_row_ + line_move_ >= first_row) {
+            cursor_row_ = static_cast<std::int16_t>(cursor_row_ + line_move_);
             line_number_ = static_cast<std::int16_t>(line_number_ + line_move_);
             line_move_ = 0;
         } else {
-            while (line_move_ < 0 && line_starts[first_row] > 1) {
+            while (line_move_ < 0 && line_starts_[first_row] > 1) {
                 std::uint16_t p =
-                    static_cast<std::uint16_t>(std::max(1, line_starts[first_row] - 2));
+                    static_cast<std::uint16_t>(std::max(1, line_starts_[first_row] - 2));
                 while (p > 1 && at(p) != carriage_return) {
                     --p;
                 }
-                line_starts[first_row] =
+                line_starts_[first_row] =
                     p > 1 ? static_cast<std::uint16_t>(p + 1) : std::uint16_t{1};
                 rows_stale_ = true;
                 ++line_move_;
@@ -286,14 +287,14 @@ void Editor::move_for_refresh()
         }
     }
     if (line_move_ > 0) {
-        if (cursor_row + line_move_ <= last_row) {
-            cursor_row = static_cast<std::int16_t>(cursor_row + line_move_);
+        if (cursor_row_ + line_move_ <= last_row) {
+            cursor_row_ = static_cast<std::int16_t>(cursor_row_ + line_move_);
             line_number_ = static_cast<std::int16_t>(line_number_ + line_move_);
             line_move_ = 0;
         } else {
-            while (line_move_ > 0 && line_starts[last_row] < text_end) {
+            while (line_move_ > 0 && line_starts_[last_row] < text_end_) {
                 editor_extract_line(last_row);
-                line_starts[23] = next_line_start;
+                line_starts_[23] = next_line_start_;
                 shift_rows_up();
                 --line_move_;
                 ++line_number_;
@@ -301,24 +302,24 @@ void Editor::move_for_refresh()
             rows_stale_ = true;
         }
     }
-    if (cursor_row >= last_row) {
+    if (cursor_row_ >= last_row) {
         rows_stale_ = true;
-        --cursor_row;
+        --cursor_row_;
         shift_rows_up();
     }
     // Page keys and moves asked for by commands go on within the screen; after Up or Down
     // alone, a move that cannot scroll is dropped.
     const auto& input = app_.input;
     if (input.up_pressed == input.down_pressed) {
-        while (line_move_ < 0 && cursor_row > first_row) {
-            --cursor_row;
+        while (line_move_ < 0 && cursor_row_ > first_row) {
+            --cursor_row_;
             --line_number_;
             ++line_move_;
         }
-        while (line_move_ > 0 && cursor_row < last_row &&
-               line_starts[static_cast<std::size_t>(cursor_row + 1)] >
-                   line_starts[static_cast<std::size_t>(cursor_row)]) {
-            ++cursor_row;
+        while (line_move_ > 0 && cursor_row_ < last_row &&
+               line_starts_[static_cast<std::size_t>(cursor_row_ + 1)] >
+                   line_starts_[static_cast<std::size_t>(cursor_row_)]) {
+            ++cursor_row_;
             ++line_number_;
             --line_move_;
         }
@@ -328,14 +329,14 @@ void Editor::move_for_refresh()
 void Editor::draw_rows(int first)
 {
     auto& screen = app_.screen;
-    std::uint16_t p = line_starts[static_cast<std::size_t>(first)];
+    std::uint16_t p = line_starts_[static_cast<std::size_t>(first)];
     for (int r = first; r <= last_row; ++r) {
         const auto row = static_cast<std::size_t>(r);
-        if (p <= text_end) {
-            line_starts[row] = p;
+        if (p <= text_end_) {
+            line_starts_[row] = p;
             editor_extract_line(r);
             // Rows at or below the end of the text show empty lines.
-            std::string shown = at_text_end_ ? std::string() : line_bytes(screen_line, draw_page_);
+            std::string shown = at_text_end_ ? std::string() : line_bytes(screen_line_, draw_page_);
             shown.resize(80, ' ');
             if (holds_any_character()) {
                 screen.put_text_in(draw_page_, 1, r, screen.colour[1], shown);
@@ -344,8 +345,8 @@ void Editor::draw_rows(int first)
             }
             if (block_begin_ != 0) {
                 for (const std::uint16_t m : {block_begin_, block_end_}) {
-                    if (m >= line_starts[row] && m <= line_starts[row] + screen_line.size()) {
-                        const int column = m - line_starts[row] + 1;
+                    if (m >= line_starts_[row] && m <= line_starts_[row] + screen_line_.size()) {
+                        const int column = m - line_starts_[row] + 1;
                         const TextCode c = at(m);
                         const std::string mark =
                             line_bytes(TextCodes(1, c < 32 ? TextCode{' '} : c), draw_page_);
@@ -357,11 +358,11 @@ void Editor::draw_rows(int first)
                     }
                 }
             }
-            p = next_line_start;
-        } else if (r > cursor_row) {
+            p = next_line_start_;
+        } else if (r > cursor_row_) {
             screen.put_normal(blanks(80), 1, r);
         }
-        line_starts[row + 1] = p < text_end ? p : text_end;
+        line_starts_[row + 1] = p < text_end_ ? p : text_end_;
     }
     at_text_end_ = false;
 }
@@ -381,7 +382,7 @@ void Editor::show_status()
     screen.put_text(40, 1, attribute, std::to_string(page) + " ");
     screen.put_text(50, 1, attribute, std::to_string(n) + "  ");
     screen.put_text(74, 1, attribute, blanks(5));
-    screen.put_text(74, 1, attribute, std::to_string(text_limit - text_end));
+    screen.put_text(74, 1, attribute, std::to_string(text_limit - text_end_));
 }
 
 void Editor::refresh_editor()
@@ -393,14 +394,14 @@ void Editor::refresh_editor()
         move_for_refresh();
     }
     line_move_ = 0;
-    if (cursor_row < first_row) {
-        cursor_row = first_row;
+    if (cursor_row_ < first_row) {
+        cursor_row_ = first_row;
         app_.files.beep();
     }
-    if (cursor_row > last_row) {
-        cursor_row = last_row;
+    if (cursor_row_ > last_row) {
+        cursor_row_ = last_row;
     }
-    int first = cursor_row - 1;
+    int first = cursor_row_ - 1;
     if (rows_stale_ || first < first_row) {
         first = first_row;
     }
@@ -426,12 +427,12 @@ void Editor::write_text(platform::TextOutput::Owner owner, Write mode)
     files.output_file_name = app_.run.current_file;
     files.open_output(mode == Write::replace, owner);
     note_failure();
-    while (next_line_start < text_end) {
-        line_starts[0] = next_line_start;
+    while (next_line_start_ < text_end_) {
+        line_starts_[0] = next_line_start_;
         editor_extract_line(0);
-        write_file_line(screen_line);
+        write_file_line(screen_line_);
         note_failure();
-        if (block_operation_ != 0 && next_line_start > block_end_) {
+        if (block_operation_ != 0 && next_line_start_ > block_end_) {
             break;
         }
     }
@@ -450,21 +451,21 @@ void Editor::keep_line_in_edit()
     if (!line_in_edit_ || !line_changed()) {
         return;
     }
-    const std::uint16_t end_before = text_end;
-    store_line(cursor_row);
+    const std::uint16_t end_before = text_end_;
+    store_line(cursor_row_);
     old_line_ = edited_codes(app_.line_input.line_buffer.view());
     // The rows below moved with the stored line. The edit goes on (a quit that could not save,
     // a block mark): when the line is stored again it must replace itself, not come twice.
-    const int shift = text_end - end_before;
-    for (std::size_t r = static_cast<std::size_t>(cursor_row) + 1; r < line_starts.size(); ++r) {
-        line_starts[r] = static_cast<std::uint16_t>(line_starts[r] + shift);
+    const int shift = text_end_ - end_before;
+    for (std::size_t r = static_cast<std::size_t>(cursor_row_) + 1; r < line_starts_.size(); ++r) {
+        line_starts_[r] = static_cast<std::uint16_t>(line_starts_[r] + shift);
     }
 }
 
 void Editor::write_temporary_file()
 {
     app_.run.current_file = "EDITOR.TMP";
-    next_line_start = 1;
+    next_line_start_ = 1;
     block_operation_ = 0;  // the whole text, never a block
     write_text(platform::TextOutput::Owner::program, Write::replace);
 }
@@ -472,7 +473,7 @@ void Editor::write_temporary_file()
 bool Editor::save_editor_on_exit()
 {
     keep_line_in_edit();
-    if (text_end > 2) {
+    if (text_end_ > 2) {
         write_temporary_file();
         if (write_failed_) {
             report_write_failure();
@@ -484,7 +485,7 @@ bool Editor::save_editor_on_exit()
 
 void Editor::end_after_save()
 {
-    if (text_end > 2) {
+    if (text_end_ > 2) {
         app_.screen.put_centered("Saving editor to EDITOR.TMP", 1, 21, 80);
     }
     app_.screen.set_cursor(1, 22);
@@ -500,7 +501,7 @@ std::string Editor::save_on_hangup()
     // No question may wait for a key now: an output left open is closed without one.
     app_.files.close_output(FileHelpers::Failure::left_to_caller);
     keep_line_in_edit();
-    if (text_end <= 2) {
+    if (text_end_ <= 2) {
         return {};
     }
     write_temporary_file();

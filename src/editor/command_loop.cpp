@@ -54,7 +54,7 @@ void Editor::start_editor()
     line_input.insert_shown = false;
     app_.screen.ask_full_redraw();
     cursor_column_ = resume_column;
-    cursor_row = std::clamp<std::int16_t>(resume_row_, first_row, last_row - 1);
+    cursor_row_ = std::clamp<std::int16_t>(resume_row_, first_row, last_row - 1);
     load_choice_ = 0;
 
     const std::string parameter = item_parameter_.str();
@@ -91,19 +91,19 @@ bool Editor::editor_pass()
     cursor_column_ = std::clamp<std::int16_t>(cursor_column_, 1, 80);
     refresh_editor();
 
-    editor_extract_line(cursor_row);
+    editor_extract_line(cursor_row_);
     buffer_full_ = false;
-    resume_row_ = cursor_row;
-    insert_point = next_line_start;
+    resume_row_ = cursor_row_;
+    insert_point_ = next_line_start_;
     const std::string line = start_line_edit();
 
     line_input.editor_active = true;
     if (found) {
-        const std::optional<std::size_t> at = find_search_words(screen_line);
+        const std::optional<std::size_t> at = find_search_words(screen_line_);
         cursor_column_ = at ? static_cast<std::int16_t>(*at + 1) : std::int16_t{1};
     }
     line_in_edit_ = true;
-    line_input.edit_line(edit_mode::editor_line, line, 1, cursor_row, right_margin_, false,
+    line_input.edit_line(edit_mode::editor_line, line, 1, cursor_row_, right_margin_, false,
                          cursor_column_, edit_page());
     line_in_edit_ = false;
     found = false;
@@ -116,8 +116,8 @@ bool Editor::editor_pass()
     // Taken before the join moves the cursor up: a join on row 4 must not count as a
     // Backspace on row 3, whose changed line would then be stored over the joined one.
     const bool backspace_at_start = line_input.backspace_at_start;
-    const bool row3_backspace = backspace_at_start && cursor_row == first_row;
-    if (backspace_at_start && cursor_row > first_row) {
+    const bool row3_backspace = backspace_at_start && cursor_row_ == first_row;
+    if (backspace_at_start && cursor_row_ > first_row) {
         join_with_line_above();
     }
     line_input.backspace_at_start = false;
@@ -153,18 +153,18 @@ bool Editor::editor_pass()
 void Editor::join_with_line_above()
 {
     auto& line_buffer = app_.line_input.line_buffer;
-    const auto row = static_cast<std::size_t>(cursor_row);
+    const auto row = static_cast<std::size_t>(cursor_row_);
     if (is_filled(line_buffer.view())) {
-        store_line(cursor_row);
+        store_line(cursor_row_);
     } else {
-        delete_range(line_starts[row], line_starts[row + 1]);
+        delete_range(line_starts_[row], line_starts_[row + 1]);
     }
-    editor_extract_line(cursor_row);
-    const std::uint16_t paragraph_limit = next_line_start;
+    editor_extract_line(cursor_row_);
+    const std::uint16_t paragraph_limit = next_line_start_;
     --line_number_;
-    --cursor_row;
-    editor_extract_line(cursor_row);
-    cursor_column_ = static_cast<std::int16_t>(screen_line.size() + 1);
+    --cursor_row_;
+    editor_extract_line(cursor_row_);
+    cursor_column_ = static_cast<std::int16_t>(screen_line_.size() + 1);
     format_paragraph(paragraph_limit);
 }
 
@@ -181,9 +181,9 @@ void Editor::act_on_line_end(bool row3_backspace)
         return;
     }
     if (line_input.line_wrapped && !input.enter_pressed) {
-        store_line(cursor_row);
+        store_line(cursor_row_);
         ++line_number_;
-        ++cursor_row;
+        ++cursor_row_;
         insert_codes(edited_codes(line_input.wrap_carry.view()) + TextCode{carriage_return});
         cursor_column_ = static_cast<std::int16_t>(line_input.wrap_carry.size() + 1);
         return;
@@ -197,25 +197,25 @@ void Editor::act_on_line_end(bool row3_backspace)
             end_position > line_input.text_length ||
             (line_input.text_length >= line_columns && end_position >= line_columns);
         if (!line_input.insert_mode) {
-            store_line(cursor_row);
-            ++cursor_row;
+            store_line(cursor_row_);
+            ++cursor_row_;
             ++line_number_;
             cursor_column_ = 1;
         } else if (after_text) {
-            store_line(cursor_row);
-            ++cursor_row;
+            store_line(cursor_row_);
+            ++cursor_row_;
             ++line_number_;
             insert_blank_line();
             cursor_column_ = 1;
         } else if (end_position == 1) {
             // A line changed before Enter in column 1 keeps its change.
             if (changed) {
-                store_line(cursor_row);
+                store_line(cursor_row_);
             }
-            insert_point = line_starts[static_cast<std::size_t>(cursor_row)];
+            insert_point_ = line_starts_[static_cast<std::size_t>(cursor_row_)];
             insert_blank_line();
             ++line_number_;
-            ++cursor_row;
+            ++cursor_row_;
         } else {
             split_line_at_cursor();
         }
@@ -231,12 +231,12 @@ void Editor::act_on_line_end(bool row3_backspace)
     if ((app_.input.cancelled() && changed) ||
         (leaves_line && changed && command != center_command && command != delete_line_command) ||
         (row3_backspace && changed)) {
-        store_line(cursor_row);
+        store_line(cursor_row_);
     } else if (input.key_char == 25) {
         input.command_code = delete_line_command;
     } else if (input.key_char == 2) {
-        store_line(cursor_row);
-        format_paragraph(text_end);
+        store_line(cursor_row_);
+        format_paragraph(text_end_);
     }
 }
 
@@ -255,7 +255,7 @@ bool Editor::move_to_click()
     input.clicked_cell.reset();
     found = false;
     if (line_changed()) {
-        store_line(cursor_row);
+        store_line(cursor_row_);
         if (buffer_full_) {
             return true;  // refused with a beep: the cursor stays, as for the arrow keys
         }
@@ -263,12 +263,12 @@ bool Editor::move_to_click()
     }
     int row = cell->row;
     const int column = cell->column;
-    while (row > first_row && line_starts[static_cast<std::size_t>(row)] >= text_end) {
+    while (row > first_row && line_starts_[static_cast<std::size_t>(row)] >= text_end_) {
         --row;  // below the text
     }
     editor_extract_line(row);
-    const int after_text = static_cast<int>(screen_line.size()) + 1;
-    cursor_row = static_cast<std::int16_t>(row);
+    const int after_text = static_cast<int>(screen_line_.size()) + 1;
+    cursor_row_ = static_cast<std::int16_t>(row);
     cursor_column_ = static_cast<std::int16_t>(std::clamp(column, 1, after_text));
     return true;
 }
@@ -283,34 +283,34 @@ void Editor::split_line_at_cursor()
     line_input.wrap_carry = rest;
     cursor_column_ = 1;
     // The second carriage return that storing adds leaves an empty line after the first part.
-    store_text(cursor_row,
+    store_text(cursor_row_,
                edited_codes(std::string_view(line).substr(0, std::min(cut, line.size()))) +
                    TextCode{carriage_return});
     refresh_editor();
     line_input.line_buffer = rest;
     ++line_number_;
-    ++cursor_row;
-    store_line(cursor_row);
+    ++cursor_row_;
+    store_line(cursor_row_);
 }
 
 void Editor::request_movement()
 {
     const auto& input = app_.input;
     const auto row =
-        static_cast<std::size_t>(std::clamp<std::int16_t>(cursor_row, first_row, last_row));
+        static_cast<std::size_t>(std::clamp<std::int16_t>(cursor_row_, first_row, last_row));
     if (input.up_pressed) {
         line_move_ = -1;
     }
     if (input.down_pressed) {
         // A next line exists when the cursor's line ends before the end of the text; taken
         // from the text as it is now, so a line just stored counts.
-        const std::uint16_t keep = next_line_start;
+        const std::uint16_t keep = next_line_start_;
         const bool end_of_file = at_text_end_;
         editor_extract_line(static_cast<int>(row));
-        if (next_line_start > line_starts[row]) {
+        if (next_line_start_ > line_starts_[row]) {
             line_move_ = 1;
         }
-        next_line_start = keep;
+        next_line_start_ = keep;
         at_text_end_ = end_of_file;
     }
     if (input.page_up_pressed) {
@@ -332,8 +332,8 @@ void Editor::run_command()
     case command::f5: search_text_below(); break;
     case command::f6: ask_clear_editor(); break;
     case delete_line_command: {
-        const auto row = static_cast<std::size_t>(cursor_row);
-        delete_range(line_starts[row], line_starts[row + 1]);
+        const auto row = static_cast<std::size_t>(cursor_row_);
+        delete_range(line_starts_[row], line_starts_[row + 1]);
         break;
     }
     case command::f8: input.command_code = command::alt_d; break;

@@ -106,7 +106,7 @@ void Editor::print_menu()
             app_.input.cancel();
         } else if (choice == 2) {
             paragraph_print = true;
-            next_line_start = line_starts[static_cast<std::size_t>(cursor_row)];
+            next_line_start_ = line_starts_[static_cast<std::size_t>(cursor_row_)];
             print_text();
             app_.input.cancel();
         } else if (choice == 3) {
@@ -157,21 +157,21 @@ void Editor::search_text_below()
         return;
     }
     found = false;
-    editor_extract_line(cursor_row);
-    line_starts[0] = next_line_start;
-    while (!found && next_line_start < text_end) {
+    editor_extract_line(cursor_row_);
+    line_starts_[0] = next_line_start_;
+    while (!found && next_line_start_ < text_end_) {
         editor_extract_line(0);
-        if (find_search_words(screen_line)) {
+        if (find_search_words(screen_line_)) {
             found = true;
         } else {
-            line_starts[0] = next_line_start;
+            line_starts_[0] = next_line_start_;
         }
     }
     at_text_end_ = false;
     if (found) {
-        line_starts[first_row] = line_starts[0];
+        line_starts_[first_row] = line_starts_[0];
         rows_stale_ = true;
-        cursor_row = first_row;
+        cursor_row_ = first_row;
         recount_line_number();
     } else {
         app_.prompt.report_not_found();
@@ -182,37 +182,37 @@ void Editor::search_text_below()
 // the right margin.
 void Editor::format_paragraph(std::uint16_t paragraph_limit)
 {
-    const auto row = static_cast<std::size_t>(cursor_row);
-    insert_point = line_starts[row];
-    line_starts[0] = line_starts[row];
+    const auto row = static_cast<std::size_t>(cursor_row_);
+    insert_point_ = line_starts_[row];
+    line_starts_[0] = line_starts_[row];
     bool ends_before_dot_line = false;
     for (;;) {
         editor_extract_line(0);
         const TextCodesView head =
-            TextCodesView(screen_line).substr(0, std::min<std::size_t>(10, screen_line.size()));
+            TextCodesView(screen_line_).substr(0, std::min<std::size_t>(10, screen_line_.size()));
         const bool blank_head = head.find_first_not_of(U' ') == TextCodesView::npos;
-        const bool dot_line = !screen_line.empty() && screen_line[0] == '.';
+        const bool dot_line = !screen_line_.empty() && screen_line_[0] == '.';
         // A line beginning with "." after the first is a link, a heading or a title: the
         // paragraph ends before it, as before an empty line, and it stays a line of its own.
-        ends_before_dot_line = dot_line && line_starts[0] != line_starts[row];
-        if (next_line_start >= paragraph_limit || next_line_start >= text_end || blank_head ||
+        ends_before_dot_line = dot_line && line_starts_[0] != line_starts_[row];
+        if (next_line_start_ >= paragraph_limit || next_line_start_ >= text_end_ || blank_head ||
             dot_line) {
             break;
         }
-        line_starts[0] = next_line_start;
+        line_starts_[0] = next_line_start_;
     }
     at_text_end_ = false;
 
-    std::uint16_t stop = static_cast<std::uint16_t>(next_line_start - 1);
+    std::uint16_t stop = static_cast<std::uint16_t>(next_line_start_ - 1);
     if (ends_before_dot_line) {
-        stop = line_starts[0];
+        stop = line_starts_[0];
     } else if (at(stop) == '.') {
         --stop;
     }
     const int margin = right_margin_;
     int col = 0;
     std::uint16_t last_break = 0;
-    std::uint16_t q = line_starts[row];
+    std::uint16_t q = line_starts_[row];
     while (q < stop) {
         ++col;
         ++q;
@@ -261,33 +261,33 @@ void Editor::center_line()
     }
     line_buffer = text;
     cursor_column_ = static_cast<std::int16_t>(line_buffer.size() + 1);
-    store_line(cursor_row);
+    store_line(cursor_row_);
     app_.input.command_code = delete_line_command;
 }
 
 void Editor::hypertext_format()
 {
     app_.input.reset_command();
-    line_starts[0] = 1;
-    const std::uint16_t kept_insert_point = insert_point;
+    line_starts_[0] = 1;
+    const std::uint16_t kept_insert_point = insert_point_;
     int count = 1;
-    while (!app_.input.cancelled() && line_starts[0] < text_end) {
+    while (!app_.input.cancelled() && line_starts_[0] < text_end_) {
         editor_extract_line(0);
-        if (!screen_line.empty() && screen_line[0] == '.') {
+        if (!screen_line_.empty() && screen_line_[0] == '.') {
             count = 1;
         }
-        if (count > 16 && !is_filled_line(screen_line)) {
-            insert_point = line_starts[0];
+        if (count > 16 && !is_filled_line(screen_line_)) {
+            insert_point_ = line_starts_[0];
             insert_codes(U".\r");
             count = 0;
-            next_line_start = static_cast<std::uint16_t>(next_line_start + 2);
+            next_line_start_ = static_cast<std::uint16_t>(next_line_start_ + 2);
         }
         ++count;
-        line_starts[0] = next_line_start;
+        line_starts_[0] = next_line_start_;
         app_.input.poll_command();
     }
     at_text_end_ = false;
-    insert_point = kept_insert_point;
+    insert_point_ = kept_insert_point;
 }
 
 namespace {
@@ -303,7 +303,7 @@ void Editor::set_right_margin()
     // The field takes any number it can show, so that one out of range reaches the check below
     // and leaves the margin as it was, instead of arriving cut to the largest margin.
     std::uint16_t offered = right_margin_;
-    store_line(cursor_row);
+    store_line(cursor_row_);
     do {
         offered = prompt.ask_number("Right margin", 12, prompt_kind::number_field,
                                     {.min = 1, .max = largest_typed_margin, .offered = offered});
@@ -335,21 +335,21 @@ void Editor::go_to_bottom()
 {
     line_move_ = 1500;
     refresh_editor();
-    while (cursor_row < last_row &&
-           line_starts[static_cast<std::size_t>(cursor_row + 1)] < text_end) {
-        ++cursor_row;
+    while (cursor_row_ < last_row &&
+           line_starts_[static_cast<std::size_t>(cursor_row_ + 1)] < text_end_) {
+        ++cursor_row_;
         ++line_number_;
     }
-    editor_extract_line(cursor_row);
-    cursor_column_ = static_cast<std::int16_t>(screen_line.size() + 1);
+    editor_extract_line(cursor_row_);
+    cursor_column_ = static_cast<std::int16_t>(screen_line_.size() + 1);
 }
 
 void Editor::go_to_top()
 {
-    cursor_row = first_row;
+    cursor_row_ = first_row;
     cursor_column_ = 1;
     line_number_ = 1;
-    line_starts[first_row] = 1;
+    line_starts_[first_row] = 1;
 }
 
 }  // namespace torvela

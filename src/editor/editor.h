@@ -3,8 +3,8 @@
 // letters, and the block functions.
 //
 // The text is a run of characters in which every line ends with a carriage return (13). It
-// occupies positions 1 to text_end - 1 of text_buffer; position text_end holds the end-of-text
-// marker 26. line_starts[r] for r = 3 to 22 is the position of the line shown on screen row r,
+// occupies positions 1 to text_end - 1 of text_buffer_; position text_end holds the end-of-text
+// marker 26. line_starts_[r] for r = 3 to 22 is the position of the line shown on screen row r,
 // entry 23 the position after row 22, and entry 0 a scratch position for walks over the text.
 //
 // Each position holds one character: in a UTF-8 text its code (TextCharacters), so positions,
@@ -83,7 +83,7 @@ public:
     // The character at a position: the end marker from text_end on.
     [[nodiscard]] TextCode code_at(std::uint16_t p) const
     {
-        return p < text_end ? text_buffer_[p] : TextCode{end_of_text};
+        return p < text_end_ ? text_buffer_[p] : TextCode{end_of_text};
     }
     [[nodiscard]] TextCodesView codes(std::uint16_t from, std::size_t count) const
     {
@@ -128,15 +128,30 @@ public:
     void block_prompt(int cursor);
     void run_block_operation();
 
-    // The text's line index.
-    std::uint16_t text_end = 1;
-    std::uint16_t insert_point = 1;
-    std::array<std::uint16_t, 24> line_starts{};
-    std::uint16_t next_line_start = 1;
-    TextCodes screen_line;  // at most 80 characters
+    // The text's line index: the position of the end marker, where insert_text puts what comes
+    // next, the position of the line on screen row r (3 to 22; 23 the position after row 22),
+    // and the last line extracted (at most 80 characters) with the position after it.
+    [[nodiscard]] std::uint16_t text_end() const { return text_end_; }
+    [[nodiscard]] std::uint16_t insert_point() const { return insert_point_; }
+    void place_insertion(std::uint16_t position) { insert_point_ = position; }
+    [[nodiscard]] std::uint16_t line_start(int row) const
+    {
+        return line_starts_[static_cast<std::size_t>(row)];
+    }
+    [[nodiscard]] const TextCodes& screen_line() const { return screen_line_; }
+    [[nodiscard]] std::uint16_t next_line_start() const { return next_line_start_; }
+    // Extracts the line that starts at a position (the scratch entry of the line index).
+    void extract_line_from(std::uint16_t start)
+    {
+        line_starts_[0] = start;
+        editor_extract_line(0);
+    }
+    // Where the next write_text or print of the text starts.
+    void start_walk_at(std::uint16_t position) { next_line_start_ = position; }
 
-    // Cursor and position.
-    std::int16_t cursor_row = 3;
+    // The screen row of the cursor (3 to 22), and a test's setup of it.
+    [[nodiscard]] std::int16_t cursor_row() const { return cursor_row_; }
+    void put_cursor_on_row(std::int16_t row) { cursor_row_ = row; }
 
     // The name the text is saved under and that the load menu offers first.
     [[nodiscard]] const ShortString<50>& document_name() const { return document_name_; }
@@ -182,6 +197,12 @@ public:
     [[nodiscard]] std::int16_t line_number() const { return line_number_; }
 
 private:
+    std::uint16_t text_end_ = 1;
+    std::uint16_t insert_point_ = 1;
+    std::array<std::uint16_t, 24> line_starts_{};
+    std::uint16_t next_line_start_ = 1;
+    TextCodes screen_line_;
+    std::int16_t cursor_row_ = 3;
     ShortString<50> document_name_ = "NOTES.TXT";
     std::uint16_t block_begin_ = 0;
     std::uint16_t block_end_ = 0;

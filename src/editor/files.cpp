@@ -37,7 +37,7 @@ void Editor::load_file()
     auto& run = app_.run;
     auto& files = app_.files;
     if (!keep_text_ && block_operation_ == 0 &&
-        (compare_text(item_parameter_.view(), "!") > 0 || text_end > 40 ||
+        (compare_text(item_parameter_.view(), "!") > 0 || text_end_ > 40 ||
          app_.input.command_code == reader_load_command)) {
         ask_clear_editor();
     }
@@ -49,7 +49,7 @@ void Editor::load_file()
     files.open_text_input();
     if (!app_.input.cancelled() && app_.files.io_ok() && is_filled(run.current_file.view())) {
         app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
-        if (text_end < 3) {
+        if (text_end_ < 3) {
             document_name_ = run.current_file;
         }
         buffer_full_ = false;
@@ -92,13 +92,13 @@ bool Editor::cut_file_may_be_replaced()
 void Editor::save_text()
 {
     // Trailing blanks, empty lines and control characters are not written.
-    const std::uint16_t kept_end = text_end;
-    while (text_end > 1 && at(static_cast<std::uint16_t>(text_end - 1)) < 33) {
-        --text_end;
+    const std::uint16_t kept_end = text_end_;
+    while (text_end_ > 1 && at(static_cast<std::uint16_t>(text_end_ - 1)) < 33) {
+        --text_end_;
     }
     save_named();
     app_.input.reset_command();
-    text_end = kept_end;
+    text_end_ = kept_end;
 }
 
 // Asks for the name, settles an existing file and writes. "Choose another name" runs this
@@ -147,10 +147,10 @@ void Editor::save_named()
     }
     app_.prompt.ask("Saving " + run.current_file.str(), 18, prompt_kind::notice);
     line_input.remember_input(run.current_file.view(), history_kind::file_name);
-    next_line_start = 1;
+    next_line_start_ = 1;
     app_.files.close_text_input();
     if (block_operation_ != 0) {
-        next_line_start = block_begin_;
+        next_line_start_ = block_begin_;
     }
     write_text(platform::TextOutput::Owner::user, mode);
     // Only a whole text that reached the file takes its name: after a refused write the text
@@ -292,10 +292,10 @@ void Editor::print_text()
         // for it (printing to a file).
         print.set_left_margin(address_indent_);
     } else {
-        next_line_start = 1;
+        next_line_start_ = 1;
     }
     if (block_operation_ != 0) {
-        next_line_start = block_begin_;
+        next_line_start_ = block_begin_;
     }
     run.print_mode = print_mode::editor_text;
     print.restart_page_count();
@@ -304,21 +304,21 @@ void Editor::print_text()
         address_indent_ = print.left_margin();
     }
     at_text_end_ = false;
-    while (!app_.input.cancelled() && next_line_start < text_end) {
+    while (!app_.input.cancelled() && next_line_start_ < text_end_) {
         if (print.lines_on_page() > print.page_length()) {
             print.new_page();
         }
-        line_starts[0] = next_line_start;
+        line_starts_[0] = next_line_start_;
         editor_extract_line(0);
-        print.print_line(printed_line(screen_line));
+        print.print_line(printed_line(screen_line_));
         if (block_operation_ != 0) {
-            if (next_line_start > block_end_) {
+            if (next_line_start_ > block_end_) {
                 app_.input.cancel();
             } else {
                 app_.input.clear_cancel();
             }
         }
-        if (paragraph_print && !is_filled_line(screen_line)) {
+        if (paragraph_print && !is_filled_line(screen_line_)) {
             app_.input.cancel();
         }
     }

@@ -87,9 +87,9 @@ std::string Editor::line_bytes(TextCodesView line, platform::TextPage& page) con
 
 std::string Editor::start_line_edit()
 {
-    old_line_ = screen_line;
+    old_line_ = screen_line_;
     edit_in_page_ = holds_any_character();
-    std::string line = line_bytes(screen_line, edit_page_);
+    std::string line = line_bytes(screen_line_, edit_page_);
     app_.line_input.line_buffer = line;
     return line;
 }
@@ -142,7 +142,7 @@ std::vector<std::string> Editor::read_file_lines(bool& whole)
 
 bool Editor::take_file_lines()
 {
-    const bool fresh = text_end < 3;
+    const bool fresh = text_end_ < 3;
     bool whole = true;
     const std::vector<std::string> lines = read_file_lines(whole);
     platform::TextEncoding encoding = platform::TextEncoding::ascii;
@@ -197,7 +197,7 @@ void Editor::hold_any_character()
             code = platform::cp437_glyph(static_cast<std::uint8_t>(code));
         }
     };
-    for (std::uint16_t p = 1; p < text_end; ++p) {
+    for (std::uint16_t p = 1; p < text_end_; ++p) {
         hold(text_buffer_[p]);
     }
     for (TextCode& code : old_line_) {

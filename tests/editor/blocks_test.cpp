@@ -28,7 +28,7 @@ struct Blocks : ::testing::Test {
     // Ctrl-K on screen row `row` with the cursor at `cursor`, then one key.
     void prompt(int row, int cursor, KeyPress k)
     {
-        editor.cursor_row = static_cast<std::int16_t>(row);
+        editor.put_cursor_on_row(static_cast<std::int16_t>(row));
         t.app->input.input_done = false;
         t.host.press(k);
         editor.block_prompt(cursor);
@@ -87,7 +87,7 @@ TEST_F(Blocks, PromptRestoresTheScreenAfterItsKey)
 {
     const std::string row24 = t.row_text(24);
     t.host.press(key::character('x'));
-    editor.cursor_row = 3;
+    editor.put_cursor_on_row(3);
     editor.block_prompt(1);
     EXPECT_EQ(row24, t.row_text(24));
 }
@@ -122,26 +122,26 @@ TEST_F(Blocks, DeleteCopyAndMoveWorkOnExactlyTheMarkedCharacters)
         e.refresh_editor();
         e.mark_block(c.begin, c.end);
         e.choose_block_operation(c.operation);
-        e.cursor_row = static_cast<std::int16_t>(c.cursor_row);
+        e.put_cursor_on_row(static_cast<std::int16_t>(c.cursor_row));
         e.run_block_operation();
         EXPECT_EQ(c.text, text_of(e)) << c.name;
         EXPECT_EQ(c.begin_after, e.block_begin()) << c.name;
         EXPECT_EQ(c.end_after, e.block_end()) << c.name;
         EXPECT_EQ(0, e.block_operation()) << c.name;
-        EXPECT_EQ(end_of_text, e.code_at(e.text_end)) << c.name;
+        EXPECT_EQ(end_of_text, e.code_at(e.text_end())) << c.name;
     }
 }
 
 TEST_F(Blocks, SecondCopyCopiesTheCopy)
 {
     editor.mark_block(1, 6);  // "alpha"
-    editor.cursor_row = 4;
+    editor.put_cursor_on_row(4);
     editor.choose_block_operation(3);
     editor.run_block_operation();
     ASSERT_EQ("alpha beta\ralphagamma\rdelta\r", text_of(editor));
     t.app->screen.ask_full_redraw();
     editor.refresh_editor();
-    editor.cursor_row = 5;
+    editor.put_cursor_on_row(5);
     editor.choose_block_operation(3);
     editor.run_block_operation();
     EXPECT_EQ("alpha beta\ralphagamma\ralphadelta\r", text_of(editor));
@@ -150,8 +150,8 @@ TEST_F(Blocks, SecondCopyCopiesTheCopy)
 
 TEST_F(Blocks, CopyThatWouldFillTheBufferDoesNothing)
 {
-    editor.insert_point = editor.text_end;
-    editor.insert_text(std::string(31990 - editor.text_end, 'z'));
+    editor.place_insertion(editor.text_end());
+    editor.insert_text(std::string(31990 - editor.text_end(), 'z'));
     const std::string before = text_of(editor);
     editor.mark_block(1, 20);
     editor.choose_block_operation(3);

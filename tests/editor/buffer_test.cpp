@@ -55,17 +55,17 @@ TEST_F(EditorScreen, ClearedEditorShowsFullFreeCountFirstPageAndEmptyRows)
 TEST_F(EditorScreen, InsertionThatWouldReachTheLimitIsRefusedWithABeep)
 {
     editor.insert_text(std::string(31899, 'x'));  // text_end is now 31,900
-    ASSERT_EQ(31900, editor.text_end);
+    ASSERT_EQ(31900, editor.text_end());
 
     editor.insert_text(std::string(100, 'y'));  // 31,900 + 100 = 32,000: refused
     EXPECT_TRUE(editor.buffer_full());
-    EXPECT_EQ(31900, editor.text_end);
+    EXPECT_EQ(31900, editor.text_end());
     EXPECT_EQ(1, t.host.beeps);
 
     editor.forget_refused_insertion();
     editor.insert_text(std::string(99, 'y'));  // one less: taken, 31,998 characters
     EXPECT_FALSE(editor.buffer_full());
-    EXPECT_EQ(31999, editor.text_end);
+    EXPECT_EQ(31999, editor.text_end());
     EXPECT_EQ(end_of_text, editor.code_at(31999));
     refresh();
     EXPECT_EQ("Free: 1    ", t.row_text(1, 68, 78));
@@ -75,10 +75,10 @@ TEST_F(EditorScreen, ConsecutiveInsertionsAppearInOrder)
 {
     editor.insert_text("abc\r");
     editor.insert_text("def\r");
-    editor.insert_point = 1;
+    editor.place_insertion(1);
     editor.insert_text("0");
     EXPECT_EQ("0abc\rdef\r", text_of(editor));
-    EXPECT_EQ(2, editor.insert_point);
+    EXPECT_EQ(2, editor.insert_point());
 }
 
 TEST_F(EditorScreen, LongLineShowsAsRowsOfEightyAndTheRest)
@@ -92,10 +92,9 @@ TEST_F(EditorScreen, LongLineShowsAsRowsOfEightyAndTheRest)
 TEST_F(EditorScreen, TrailingBlanksAreDroppedButATabStays)
 {
     editor.insert_text("abc\t   \rnext\r");
-    editor.line_starts[0] = 1;
-    editor.editor_extract_line(0);
-    EXPECT_EQ(U"abc\t", editor.screen_line);
-    EXPECT_EQ(9, editor.next_line_start);
+    editor.extract_line_from(1);
+    EXPECT_EQ(U"abc\t", editor.screen_line());
+    EXPECT_EQ(9, editor.next_line_start());
     refresh();
     EXPECT_EQ(9, t.char_at(4, 3));
     EXPECT_EQ("next", trimmed_row(4));
@@ -108,11 +107,11 @@ TEST_F(EditorScreen, StoreLineReplacesTheRowsLineAndKeepsItWhenItDoesNotFit)
     t.app->line_input.line_buffer = "TWO changed   ";
     editor.store_line(4);
     EXPECT_EQ("one\rTWO changed\rthree\r", text_of(editor));
-    EXPECT_EQ(1 + 4 + 12, editor.insert_point) << "after the stored line";
+    EXPECT_EQ(1 + 4 + 12, editor.insert_point()) << "after the stored line";
 
     // Fill the text so that a longer line no longer fits.
-    editor.insert_point = editor.text_end;
-    editor.insert_text(std::string(31999 - editor.text_end - 1, 'z'));
+    editor.place_insertion(editor.text_end());
+    editor.insert_text(std::string(31999 - editor.text_end() - 1, 'z'));
     const std::string before = text_of(editor);
     t.app->line_input.line_buffer = "a much longer line than before";
     editor.store_line(3);
@@ -156,11 +155,11 @@ TEST_F(EditorScreen, MovingDownFromRowTwentyOneScrollsByOneRow)
 {
     editor.insert_text(numbered_lines(30));
     refresh();
-    editor.cursor_row = 21;
+    editor.put_cursor_on_row(21);
     editor.ask_line_move(1);
     t.app->input.down_pressed = true;
     editor.refresh_editor();
-    EXPECT_EQ(21, editor.cursor_row);
+    EXPECT_EQ(21, editor.cursor_row());
     EXPECT_EQ("line 2", trimmed_row(3));
     EXPECT_EQ("line 20", trimmed_row(21));
     EXPECT_EQ(20, editor.line_number());
@@ -173,7 +172,7 @@ TEST_F(EditorScreen, UpOnTheTopRowAtTheStartStaysWithoutABeep)
     editor.ask_line_move(-1);
     t.app->input.up_pressed = true;
     editor.refresh_editor();
-    EXPECT_EQ(3, editor.cursor_row);
+    EXPECT_EQ(3, editor.cursor_row());
     EXPECT_EQ(1, editor.line_number());
     EXPECT_EQ(0, t.host.beeps);
 }
@@ -182,10 +181,10 @@ TEST_F(EditorScreen, PageUpNearTheTopMovesTheCursorToTheTopRow)
 {
     editor.insert_text(numbered_lines(30));
     refresh();
-    editor.cursor_row = 8;
+    editor.put_cursor_on_row(8);
     editor.ask_line_move(-20);
     editor.refresh_editor();
-    EXPECT_EQ(3, editor.cursor_row);
+    EXPECT_EQ(3, editor.cursor_row());
     EXPECT_EQ(1, editor.line_number());
 }
 
@@ -199,7 +198,7 @@ TEST_F(EditorScreen, ScrollingUpOverALongLineKeepsTheLineNumberTrue)
     const int down = editor.line_number();
     editor.ask_line_move(-25);
     editor.refresh_editor();
-    EXPECT_EQ(1, editor.line_starts[3]);
+    EXPECT_EQ(1, editor.line_start(3));
     EXPECT_EQ(1, editor.line_number()) << "was " << down << " after the way down";
 }
 
@@ -221,7 +220,7 @@ TEST_F(EditorScreen, RowsBelowAShortenedTextAreBlanked)
 {
     editor.insert_text(numbered_lines(4));
     refresh();
-    editor.delete_range(editor.line_starts[6], editor.line_starts[7]);
+    editor.delete_range(editor.line_start(6), editor.line_start(7));
     editor.ask_rows_redrawn();
     editor.refresh_editor();
     EXPECT_EQ("line 3", trimmed_row(5));
@@ -242,12 +241,12 @@ TEST_F(EditorScreen, SnapshotRowsAreAppendedUntilTheTextIsNearlyFull)
     editor.insert_text("first\r");
     EXPECT_TRUE(editor.append_row("row text"));
     EXPECT_EQ("first\rrow text" + std::string(72, ' ') + "\r", text_of(editor));
-    editor.insert_point = editor.text_end;
-    editor.insert_text(std::string(31919 - editor.text_end, 'z'));
-    ASSERT_EQ(31919, editor.text_end);
+    editor.place_insertion(editor.text_end());
+    editor.insert_text(std::string(31919 - editor.text_end(), 'z'));
+    ASSERT_EQ(31919, editor.text_end());
     EXPECT_FALSE(editor.append_row("refused"));
     EXPECT_EQ(1, t.host.beeps);
-    EXPECT_EQ(31919, editor.text_end);
+    EXPECT_EQ(31919, editor.text_end());
 }
 
 TEST(CopyScreenRows, IntoTheEditorEachRowIs80CharactersAndACarriageReturn)
@@ -257,9 +256,9 @@ TEST(CopyScreenRows, IntoTheEditorEachRowIs80CharactersAndACarriageReturn)
     t.app->screen.put_text(1, 2, 7, "Second row");
     t.app->screen.save_screen();
     t.app->files.output_file_name = "editor";
-    const std::uint16_t start = t.app->editor.text_end;
+    const std::uint16_t start = t.app->editor.text_end();
     t.app->print.copy_screen_rows(0, 1, 2);
-    ASSERT_EQ(start + 162, t.app->editor.text_end);
+    ASSERT_EQ(start + 162, t.app->editor.text_end());
     const TextCodesView codes = t.app->editor.codes(start, 162);
     const std::string text(codes.begin(), codes.end());
     std::string first = "Top row   ";
@@ -278,17 +277,17 @@ TEST(CopyScreenRows, RowsThatDoNotFitTheEditorAreLeftOutWithABeep)
     // Fill the text to just below the limit for one more row.
     std::string filler(79, 'x');
     filler += '\r';
-    while (t.app->editor.text_end + 80 < 31838) {
-        t.app->editor.insert_point = t.app->editor.text_end;
+    while (t.app->editor.text_end() + 80 < 31838) {
+        t.app->editor.place_insertion(t.app->editor.text_end());
         t.app->editor.insert_text(filler);
     }
-    while (t.app->editor.text_end < 31838) {
-        t.app->editor.insert_point = t.app->editor.text_end;
+    while (t.app->editor.text_end() < 31838) {
+        t.app->editor.place_insertion(t.app->editor.text_end());
         t.app->editor.insert_text("y");
     }
-    ASSERT_EQ(31838, t.app->editor.text_end);
+    ASSERT_EQ(31838, t.app->editor.text_end());
     t.app->print.copy_screen_rows(0, 1, 3);
-    EXPECT_EQ(31838 + 81, t.app->editor.text_end) << "one row fits";
+    EXPECT_EQ(31838 + 81, t.app->editor.text_end()) << "one row fits";
     EXPECT_EQ(2, t.host.beeps);
 }
 

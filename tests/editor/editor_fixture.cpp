@@ -9,7 +9,7 @@ namespace torvela::testing {
 std::string text_of(const Editor& editor)
 {
     std::string text;
-    for (const TextCode code : editor.codes(1, editor.text_end - 1u)) {
+    for (const TextCode code : editor.codes(1, editor.text_end() - 1u)) {
         text.push_back(code < 256 ? static_cast<char>(code) : '?');
     }
     return text;
@@ -17,7 +17,7 @@ std::string text_of(const Editor& editor)
 
 std::string utf8_text_of(const Editor& editor)
 {
-    return editor.utf8_of(editor.codes(1, editor.text_end - 1u));
+    return editor.utf8_of(editor.codes(1, editor.text_end() - 1u));
 }
 
 void clear_editor(Editor& editor) { editor.clear_editor(); }

@@ -27,7 +27,7 @@ struct EditorFiles : testing::EditorTest {
     void write_whole_text_to(const std::string& name, bool replace)
     {
         t.app->run.current_file = name;
-        editor.next_line_start = 1;
+        editor.start_walk_at(1);
         editor.write_text(platform::TextOutput::Owner::user,
                           replace ? Editor::Write::replace : Editor::Write::append);
     }
@@ -269,7 +269,7 @@ TEST_F(EditorFiles, LoadingIntoAShortTextInsertsAfterTheCursorsLine)
     write_host_file(t.host.root() / "PART.TXT", "inserted\r\n");
     editor.insert_text("first\rsecond\r");
     editor.name_document("MINE.TXT");
-    editor.insert_point = 7;  // after the cursor's line "first", as the command loop leaves it
+    editor.place_insertion(7);  // after the cursor's line "first", as the command loop leaves it
     t.app->run.current_file = "PART.TXT";
     editor.load_file();
     EXPECT_EQ("first\rinserted\rsecond\r", text_of(editor));
@@ -294,7 +294,7 @@ TEST_F(EditorFiles, LoadingStopsAtTheFirstLineThatDoesNotFit)
     write_host_file(t.host.root() / "BIG.TXT", big);
     t.app->run.current_file = "BIG.TXT";
     editor.load_file();
-    EXPECT_EQ(1 + 80 * 399, editor.text_end) << "line 400 would reach the limit";
+    EXPECT_EQ(1 + 80 * 399, editor.text_end()) << "line 400 would reach the limit";
     EXPECT_EQ(1, t.host.beeps);
 }
 

@@ -208,7 +208,7 @@ TEST_F(EditorTextForms, AFileOfLongSpelledCharactersUpToTheLimitIsLoadedWhole)
         text += line + "\n";
     }
     load("VIET.TXT", text);
-    EXPECT_EQ(1 + 399 * 80, editor.text_end);
+    EXPECT_EQ(1 + 399 * 80, editor.text_end());
     editor.name_document("VIET.TXT");
     save_as_document();
     EXPECT_EQ(text, file("VIET.TXT"));
