@@ -267,9 +267,9 @@ void MainMenu::print_request(std::uint16_t file_print_mode)
     }
     const bool print_file = !item.slot[5].empty();
     if (print_file) {
-        app_.print.print_file_name = item.slot[5].view().substr(0, 30);
+        app_.print.set_print_file_name(item.slot[5].view().substr(0, 30));
         app_.files.output_file_name = item.slot[5].view().substr(0, 30);
-        app_.print.print_to_file = true;
+        app_.print.set_print_to_file(true);
         run.print_mode = file_print_mode;
     }
     if (largest_print_value >= 1000) {
@@ -277,9 +277,9 @@ void MainMenu::print_request(std::uint16_t file_print_mode)
         if (largest_print_value > 1999) {
             // Without an output file named, the print goes to the print file.
             if (app_.files.output_file_name.empty()) {
-                app_.files.output_file_name = app_.print.print_file_name;
+                app_.files.output_file_name = app_.print.print_file_name();
             }
-            app_.print.print_to_file = true;
+            app_.print.set_print_to_file(true);
         }
     } else if (!print_file) {
         app_.print.restart_page_count();

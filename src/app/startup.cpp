@@ -70,14 +70,11 @@ void App::start_up(const std::vector<std::string>& arguments)
     input.clear_key_flags();
     input.clear_cancel();
     store.read_current_directory();
-    print.left_margin = 0;
+    print.reset_run_settings();
     screen.colour = default_colours;
     store.set_anchor_record(0);
     run.print_mode = 0;
-    print.page_prompts = false;
-    print.double_spacing = false;
     db.search.end_search();
-    print.page_numbering = true;
     print.restart_page_count();
     menu.selected_item = 1;
     reset_screen_state();

@@ -449,7 +449,7 @@ bool RecordSearch::next_match(int direction)
             }
         }
         if (!app_.input.cancelled() && run.print_mode != 0 &&
-            print_.lines_on_page() + needed > print_.page_length) {
+            print_.lines_on_page() + needed > print_.page_length()) {
             print_.new_page();
         }
     }

@@ -145,7 +145,7 @@ void DatabaseScreens::show_single_view(bool edit_view)
         }
     }
     if (run.print_mode != 0) {
-        if (print_.lines_on_page() > print_.page_length - 10) {
+        if (print_.lines_on_page() > print_.page_length() - 10) {
             print_.new_page();
         } else {
             print_.print_line("\r");

@@ -370,7 +370,7 @@ void Editor::show_status()
 {
     auto& screen = app_.screen;
     // A page length below 1 counts as 1, so the count always ends.
-    const int page_length = std::max<int>(1, print_.page_length);
+    const int page_length = std::max<int>(1, print_.page_length());
     int n = line_number_;
     int page = 1;
     if (n > page_length) {

@@ -299,7 +299,7 @@ void Editor::print_text()
 {
     auto& run = app_.run;
     auto& print = print_;
-    const std::uint16_t kept_margin = print.left_margin;
+    const std::uint16_t kept_margin = print.left_margin();
     if (paragraph_print) {
         // The paragraph's margin is in effect even when the print preparation does not ask
         // for it (printing to a file).
@@ -314,11 +314,11 @@ void Editor::print_text()
     print.restart_page_count();
     print.prepare_print();
     if (paragraph_print) {
-        address_indent_ = print.left_margin;
+        address_indent_ = print.left_margin();
     }
     at_text_end_ = false;
     while (!app_.input.cancelled() && next_line_start < text_end) {
-        if (print.lines_on_page() > print.page_length) {
+        if (print.lines_on_page() > print.page_length()) {
             print.new_page();
         }
         line_starts[0] = next_line_start;

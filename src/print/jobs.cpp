@@ -50,7 +50,7 @@ void Printing::send_codes(std::string_view text)
     auto& run = app_.run;
     const CodeText split = split_code_text(text);
     std::string codes = split.codes;
-    codes_text = codes;
+    codes_text_ = codes;
     while (!app_.input.cancelled() && has_codes(codes)) {
         app_.input.poll_command();
         const std::uint16_t code = next_code(codes);
@@ -59,7 +59,7 @@ void Printing::send_codes(std::string_view text)
             write_printer(std::string(1, static_cast<char>(code & 0xFF)));
         }
     }
-    codes_text = codes;
+    codes_text_ = codes;
     if (!split.rest_line.empty()) {
         const std::uint16_t running = run.print_mode;
         run.print_mode = print_mode::one_record;
@@ -71,7 +71,7 @@ void Printing::send_codes(std::string_view text)
 void Printing::send_reset_codes()
 {
     send_codes(reset_codes);
-    job_line.clear();
+    job_line_.clear();
 }
 
 void Printing::repeat_codes(int n, std::string_view codes)
@@ -94,13 +94,13 @@ void Printing::print_job(std::int16_t job_code, std::string_view parameter)
         if (reset_when_done) {
             code -= reset_at_end;
         }
-        job_line.clear();
+        job_line_.clear();
         if (code < codes_once || (code >= 101 && code <= 198)) {
             repeat_codes(code, parameter);
         }
         if (code > 1000 && code < 1999) {
             repeat_codes(code - 1000, parameter);
-            job_line = parameter;
+            job_line_ = parameter;
         }
         if (code > 2000 && code < 2999) {
             repeat_codes(code - 2000, parameter);
@@ -112,12 +112,12 @@ void Printing::print_job(std::int16_t job_code, std::string_view parameter)
         case margin: margin_job(parameter); break;
         case codes_dialog: escape_codes_dialog(); break;
         case reset: send_reset_codes(); break;
-        case line_only: job_line = parameter; break;
+        case line_only: job_line_ = parameter; break;
         default: break;
         }
         run.print_mode = print_mode::one_record;
-        if (!job_line.empty()) {
-            print_line(job_line);
+        if (!job_line_.empty()) {
+            print_line(job_line_);
         }
         if (code > 2000) {
             print_line("\f");
@@ -207,7 +207,7 @@ void Printing::margin_job(std::string_view parameter)
 
 void Printing::escape_codes_dialog()
 {
-    app_.prompt.prompt_text = codes_text;
+    app_.prompt.prompt_text = codes_text_;
     app_.prompt.ask("Printer Escape codes:", 22, prompt_kind::text);
     if (app_.input.cancelled()) {
         return;
@@ -215,14 +215,22 @@ void Printing::escape_codes_dialog()
     const std::string entry(app_.line_input.line_buffer.view());
     send_codes(entry);
     // The codes are offered again by the next dialog; they never become another screen's value.
-    codes_text = entry;
+    codes_text_ = entry;
 }
 
 void Printing::set_left_margin(int n)
 {
     const int width = std::clamp(n, 0, 50);
-    left_margin_text = std::string(static_cast<std::size_t>(width), ' ');
-    left_margin = static_cast<std::uint16_t>(width);
+    left_margin_text_ = std::string(static_cast<std::size_t>(width), ' ');
+    left_margin_ = static_cast<std::uint16_t>(width);
+}
+
+void Printing::reset_run_settings()
+{
+    left_margin_ = 0;
+    page_prompts_ = false;
+    double_spacing_ = false;
+    page_numbering_ = true;
 }
 
 void Printing::end_print_job()

@@ -51,23 +51,23 @@ void Printing::print_line(std::string_view text)
         line.pop_back();
     }
     // Outside a print, lines only go out when printing to a file.
-    if (!((print_to_file && !app_.input.cancelled()) || run.print_mode != 0)) {
+    if (!((print_to_file_ && !app_.input.cancelled()) || run.print_mode != 0)) {
         return;
     }
     app_.input.poll_command();
-    if (print_to_file) {
+    if (print_to_file_) {
         if (!app_.files.output_open) {
             app_.files.open_output(false, print_file_owner());
         }
         // The margin comes on top of the line's 80 characters, as on the printer.
-        app_.files.write_whole_output_line(std::string(left_margin_text.view()) + line);
+        app_.files.write_whole_output_line(std::string(left_margin_text_.view()) + line);
     } else {
         std::string bytes;
-        if (double_spacing) {
+        if (double_spacing_) {
             bytes += "\r\n";
             ++lines_on_page_;
         }
-        bytes += left_margin_text.view();
+        bytes += left_margin_text_.view();
         bytes += line;
         bytes += "\r\n";
         write_printer(bytes);
@@ -84,11 +84,11 @@ void Printing::new_page()
     }
     lines_on_page_ = 0;
     ++page_number_;
-    if (page_prompts) {
+    if (page_prompts_) {
         prepare_print();
-    } else if (page_numbering && page_number_ > 1) {
+    } else if (page_numbering_ && page_number_ > 1) {
         std::string heading(1, static_cast<char>(form_feed));
-        heading += left_margin_text.view();
+        heading += left_margin_text_.view();
         heading += "Page ";
         heading += int_text(page_number_);
         print_line(heading);
@@ -111,8 +111,8 @@ platform::TextOutput::Owner Printing::print_file_owner() const
 void Printing::prepare_print()
 {
     lines_on_page_ = 0;
-    app_.files.output_file_name = print_file_name;
-    if (print_to_file) {
+    app_.files.output_file_name = print_file_name_;
+    if (print_to_file_) {
         return;
     }
     if (!printer_ready()) {
@@ -150,11 +150,11 @@ void Printing::left_margin_dialog()
     auto& prompt = app_.prompt;
     // No margin at all must stay possible.
     (void)prompt.ask_number("Left margin", 21, prompt_kind::number_field,
-                            {.min = 0, .max = 40, .offered = left_margin});
+                            {.min = 0, .max = 40, .offered = left_margin_});
     if (!app_.input.cancelled()) {
-        left_margin_text = std::string(std::min<std::size_t>(prompt.chosen_number, 50), ' ');
+        left_margin_text_ = std::string(std::min<std::size_t>(prompt.chosen_number, 50), ' ');
     }
-    left_margin = prompt.chosen_number;
+    left_margin_ = prompt.chosen_number;
 }
 
 void Printing::copy_screen_rows(int drop, int first_row, int last_row)
@@ -209,7 +209,7 @@ bool Printing::snapshot_in_utf8(bool to_editor) const
     if (to_editor) {
         return editor_ != nullptr && editor_->holds_any_character();
     }
-    return print_to_file &&
+    return print_to_file_ &&
            platform::utf8_locale(app_.host.environment("LC_ALL"), app_.host.environment("LC_CTYPE"),
                                  app_.host.environment("LANG"));
 }
@@ -224,7 +224,7 @@ void Printing::write_utf8_line(std::string_view utf8)
     if (!app_.files.output_open) {
         app_.files.open_output(false, print_file_owner());
     }
-    app_.files.write_whole_output_line(std::string(left_margin_text.view()) + line);
+    app_.files.write_whole_output_line(std::string(left_margin_text_.view()) + line);
 }
 
 }  // namespace torvela

@@ -63,20 +63,34 @@ public:
     // output file calls it, as every print ends by closing the output.
     void end_print_job();
 
-    // The print settings, held for the run only.
-    std::uint16_t page_length = 55;
-    bool double_spacing = false;
-    std::uint16_t left_margin = 0;     // the width of the left margin, offered by its question
-    ShortString<50> left_margin_text;  // the blanks put before every printed line
-    bool page_prompts = false;
-    bool page_numbering = true;
-    bool print_to_file = false;
-    ShortString<30> print_file_name{default_print_file};
-    ShortString<30> codes_text;  // the codes last entered; send_codes' working copy
-    ShortString<80> job_line;    // the line printed at the end of a print job
-
+    // The print settings, held for the run only, asked for and changed by name.
+    [[nodiscard]] std::uint16_t page_length() const { return page_length_; }
+    void set_page_length(std::uint16_t lines) { page_length_ = lines; }
+    [[nodiscard]] bool double_spacing() const { return double_spacing_; }
+    void set_double_spacing(bool on) { double_spacing_ = on; }
+    [[nodiscard]] bool page_prompts() const { return page_prompts_; }
+    void set_page_prompts(bool on) { page_prompts_ = on; }
+    [[nodiscard]] bool page_numbering() const { return page_numbering_; }
+    void set_page_numbering(bool on) { page_numbering_ = on; }
+    // Whether the print goes to the print file instead of the printer, and that file's name.
+    [[nodiscard]] bool print_to_file() const { return print_to_file_; }
+    void set_print_to_file(bool on) { print_to_file_ = on; }
+    [[nodiscard]] const ShortString<30>& print_file_name() const { return print_file_name_; }
+    void set_print_file_name(std::string_view name) { print_file_name_ = name; }
+    // The width of the left margin, offered by its question, and the blanks put before every
+    // printed line.
+    [[nodiscard]] std::uint16_t left_margin() const { return left_margin_; }
+    [[nodiscard]] const ShortString<50>& left_margin_text() const { return left_margin_text_; }
     // Sets the left margin to n blanks (0 to 50) and remembers the width.
     void set_left_margin(int n);
+    // The settings a new run starts with: no margin width offered, no page prompts, single
+    // spacing, numbered pages. The margin's blanks stay as they are.
+    void reset_run_settings();
+    // The codes last entered, offered by the escape codes dialog; send_codes' working copy.
+    [[nodiscard]] const ShortString<30>& codes_text() const { return codes_text_; }
+    void offer_codes(std::string_view codes) { codes_text_ = codes; }
+    // The line printed at the end of a print job.
+    [[nodiscard]] const ShortString<80>& job_line() const { return job_line_; }
 
     // The page count of the print: the page being printed and the lines on it so far.
     [[nodiscard]] std::uint16_t page_number() const { return page_number_; }
@@ -86,7 +100,7 @@ public:
     // No print has started in this pass of the main loop.
     void clear_page_count() { page_number_ = 0; }
     // The page counts as full, so that the next block of lines starts a new one.
-    void fill_page() { lines_on_page_ = page_length; }
+    void fill_page() { lines_on_page_ = page_length_; }
 
 private:
     void carry_out_setup_item(int item);
@@ -118,6 +132,16 @@ private:
     bool fallback_told_ = false;
     std::uint16_t page_number_ = 1;
     std::uint16_t lines_on_page_ = 0;
+    std::uint16_t page_length_ = 55;
+    bool double_spacing_ = false;
+    std::uint16_t left_margin_ = 0;
+    ShortString<50> left_margin_text_;
+    bool page_prompts_ = false;
+    bool page_numbering_ = true;
+    bool print_to_file_ = false;
+    ShortString<30> print_file_name_{default_print_file};
+    ShortString<30> codes_text_;
+    ShortString<80> job_line_;
 };
 
 }  // namespace torvela

@@ -58,36 +58,36 @@ void Printing::carry_out_setup_item(int item)
     case page_length_item:
         (void)prompt.ask_number(
             text, question_row, prompt_kind::number_field,
-            {.min = 1, .max = static_cast<std::int16_t>(longest_page), .offered = page_length});
+            {.min = 1, .max = static_cast<std::int16_t>(longest_page), .offered = page_length_});
         // A page holds at least one line, whatever the lowest number of the dialog is.
-        page_length = std::clamp<std::uint16_t>(prompt.chosen_number, 1, longest_page);
+        page_length_ = std::clamp<std::uint16_t>(prompt.chosen_number, 1, longest_page);
         break;
     case double_spaced_item:
         prompt.ask(text, question_row, prompt_kind::yes_no_or_no);
-        double_spacing = prompt.answer_yes;
+        double_spacing_ = prompt.answer_yes;
         break;
     case left_margin_item: left_margin_dialog(); break;
     case page_prompts_item:
         prompt.ask(text, question_row, prompt_kind::yes_no_or_no);
-        page_prompts = prompt.answer_yes;
+        page_prompts_ = prompt.answer_yes;
         break;
     case page_numbering_item:
         prompt.ask(text, question_row, prompt_kind::yes_no_or_no);
-        page_numbering = prompt.answer_yes;
+        page_numbering_ = prompt.answer_yes;
         break;
     case print_to_file_item:
         prompt.ask(text, question_row, prompt_kind::yes_no_or_no);
-        print_to_file = prompt.answer_yes;
-        if (print_to_file) {
-            prompt.prompt_text = print_file_name;
+        print_to_file_ = prompt.answer_yes;
+        if (print_to_file_) {
+            prompt.prompt_text = print_file_name_;
             prompt.ask("Filename:", question_row, prompt_kind::text);
             const std::string_view entry = app_.line_input.line_buffer.view();
             // A host file's own long name names that file, to be appended to; a new name is
             // cut to 8.3.
             if (!app_.input.cancelled() && is_filled(entry)) {
-                print_file_name = app_.host.drives().typed_path(entry);
+                print_file_name_ = app_.host.drives().typed_path(entry);
             }
-            app_.files.output_file_name = print_file_name;
+            app_.files.output_file_name = print_file_name_;
         }
         break;
     case escape_codes_item: print_job(99); break;

@@ -464,7 +464,7 @@ void Reader::print_page_hook()
     auto& run = app_.run;
     const ReaderWindow& w = *window_;
     const int rows = w.last_row - first_text_row;
-    const auto length = static_cast<int>(print_.page_length);
+    const auto length = static_cast<int>(print_.page_length());
     if (rows + static_cast<int>(print_.lines_on_page()) > length) {
         print_.fill_page();
         print_.new_page();

@@ -138,7 +138,7 @@ void Utilities::snapshot()
         files.output_file_name = app_.store.settings[static_cast<std::size_t>(chosen)].slot[2];
         app_.line_input.remember_input(files.output_file_name.view(), history_kind::file_name);
         app_.store.enter_current_directory();
-        print_.print_to_file = true;
+        print_.set_print_to_file(true);
         files.open_output();
     }
     app_.prompt.ask("Snapping to " + files.output_file_name.str(), 21, prompt_kind::notice);

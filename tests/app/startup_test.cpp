@@ -60,8 +60,8 @@ TEST(StartUp, AnswerNoOpensNothingAndSetsTheRunState)
     EXPECT_EQ(1, t.app->screen.frame_style);
     EXPECT_EQ(31, t.app->screen.colour[1]) << "colours come from the settings";
     EXPECT_TRUE(t.app->line_input.insert_mode);
-    EXPECT_TRUE(t.app->print.page_numbering);
-    EXPECT_FALSE(t.app->print.double_spacing);
+    EXPECT_TRUE(t.app->print.page_numbering());
+    EXPECT_FALSE(t.app->print.double_spacing());
     EXPECT_EQ("Home", run.menu_history.at(1).title);
     for (std::size_t level = 1; level <= 10; ++level) {
         EXPECT_EQ(11, run.menu_history.at(level).page_start) << level;

@@ -360,7 +360,7 @@ TEST(RecordScreen, PrintingARecordSendsItsFilledTexts)
     t.host.press(key::enter).press(key::enter).press(key::escape);
     testing::run_record_screen(t, 3, 2);
     // Each line goes out after the left margin that the dialog left.
-    const std::string m(t.app->print.left_margin, ' ');
+    const std::string m(t.app->print.left_margin(), ' ');
     EXPECT_EQ(m + "\r\r\n" + m + "Name 2\r\n" + m + "First 2\r\n" + m + "Company\r\n" + m +
                   "the one line\r\n",
               t.host.printer_bytes)

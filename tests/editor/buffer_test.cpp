@@ -143,7 +143,7 @@ TEST_F(EditorScreen, LineFiftySixShowsAsPageTwoLineOne)
 
 TEST_F(EditorScreen, PageLengthBelowOneCountsAsOne)
 {
-    t.app->print.page_length = 0;
+    t.app->print.set_page_length(0);
     editor.insert_text(numbered_lines(5));
     refresh();
     editor.ask_line_move(3);

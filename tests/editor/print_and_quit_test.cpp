@@ -34,7 +34,7 @@ TEST_F(EditorRun, ParagraphPrintStopsAfterTheFirstBlankLineWithTheLetterMargin)
     const std::string margin(33, ' ');
     EXPECT_EQ(margin + "para one\r\n" + margin + "para two\r\n" + margin + "\r\n",
               t.host.printer_bytes);
-    EXPECT_EQ(0, t.app->print.left_margin) << "the print's own margin comes back";
+    EXPECT_EQ(0, t.app->print.left_margin()) << "the print's own margin comes back";
     EXPECT_EQ(33, editor.address_indent());
 }
 
@@ -51,8 +51,8 @@ TEST_F(EditorRun, MarginChosenForAParagraphStaysForTheNextOne)
 TEST_F(EditorRun, APrintFileGetsTheWholeLineAfterAWideMargin)
 {
     const std::string line = std::string(60, 'x') + "y";
-    t.app->print.print_to_file = true;
-    t.app->print.print_file_name = "PRINTOUT.TXT";
+    t.app->print.set_print_to_file(true);
+    t.app->print.set_print_file_name("PRINTOUT.TXT");
     editor.insert_text(line + "\r");
     keys({key::f(3), key::f(2)}).run();
     EXPECT_EQ(std::string(33, ' ') + line + "\r\n", file("PRINTOUT.TXT"));
@@ -64,7 +64,7 @@ TEST_F(EditorRun, WholeTextPrintsEveryLine)
     editor.insert_text("one\r\rthree\r");
     keys({key::f(3), key::f(1), key::enter, key::enter}).run();
     // Every line carries the margin that the print preparation left.
-    const std::string m = t.app->print.left_margin_text.str();
+    const std::string m = t.app->print.left_margin_text().str();
     EXPECT_EQ(m + "one\r\n" + m + "\r\n" + m + "three\r\n", t.host.printer_bytes);
 }
 
@@ -73,8 +73,8 @@ TEST_F(EditorRun, WholeTextPrintsEveryLine)
 TEST_F(EditorRun, APrintToAFileThatFailsSaysSoWhenItEndsAndTheNextOneIsWritten)
 {
     write_host_file(t.host.root() / "PRINTOUT.TXT", "an older print\r\n");
-    t.app->print.print_to_file = true;
-    t.app->print.print_file_name = "PRINTOUT.TXT";
+    t.app->print.set_print_to_file(true);
+    t.app->print.set_print_file_name("PRINTOUT.TXT");
     editor.insert_text("one\rtwo\r");
     t.host.faults().arm(platform::FileFaults::Fault::disk_full, 1);
     keys({key::f(3), key::f(1), key::enter}).run();
@@ -87,7 +87,7 @@ TEST_F(EditorRun, APrintToAFileThatFailsSaysSoWhenItEndsAndTheNextOneIsWritten)
     EXPECT_EQ("one\rtwo\r", text_of(editor)) << "no key of the print went into the text";
 
     keys({key::f(3), key::f(1)}).run();
-    const std::string m = t.app->print.left_margin_text.str();
+    const std::string m = t.app->print.left_margin_text().str();
     EXPECT_EQ("an older print\r\n" + m + "one\r\n" + m + "two\r\n", file("PRINTOUT.TXT"));
 }
 
@@ -97,7 +97,7 @@ TEST_F(EditorRun, APrintNeverGoesThroughALinkPlantedAsTheDefaultPrintFile)
 {
     write_host_file(t.host.root() / "VICTIM.TXT", "the victim's text\r\n");
     std::filesystem::create_symlink(t.host.root() / "VICTIM.TXT", t.host.root() / "PRINTOUT.TXT");
-    t.app->print.print_to_file = true;
+    t.app->print.set_print_to_file(true);
     editor.insert_text("one\rtwo\r");
     keys({key::f(3), key::f(1), key::enter}).run();
     const auto& shown = t.host.waited_screens;
@@ -114,7 +114,7 @@ TEST_F(EditorRun, BlockPrintCoversTheLinesFromTheBeginMarkToTheEndMark)
           key::ctrl('k'), key::character('k'), key::ctrl('k'), key::character('p'), key::enter,
           key::enter})
         .run();
-    const std::string m = t.app->print.left_margin_text.str();
+    const std::string m = t.app->print.left_margin_text().str();
     EXPECT_EQ(m + "rst block line\r\n" + m + "second block line\r\n", t.host.printer_bytes);
 }
 

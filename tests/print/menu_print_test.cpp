@@ -90,7 +90,7 @@ TEST(MenuPrint, AReaderItemWithCode2500AndNoPrintFilePrintsToThePrintFile)
     testing::write_host_file(t.host.root() / "NOTES.TXT", "First note\r\nSecond note\r\n");
     choose(t, 'C');
     EXPECT_EQ(std::string::npos, t.host.printer_bytes.find("Second note")) << t.screen_dump();
-    EXPECT_TRUE(t.app->print.print_to_file);
+    EXPECT_TRUE(t.app->print.print_to_file());
     for (const std::string& shown : t.host.waited_screens) {
         EXPECT_EQ(std::string::npos, shown.find("Left margin")) << shown;
         EXPECT_EQ(std::string::npos, shown.find("Align paper")) << shown;

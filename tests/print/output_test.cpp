@@ -64,7 +64,7 @@ TEST(PrintLine, DoubleSpacingCountsTwoLinesOnThePrinter)
 {
     TestApp t;
     t.app->run.print_mode = print_mode::one_record;
-    t.app->print.double_spacing = true;
+    t.app->print.set_double_spacing(true);
     t.app->print.print_line("One");
     t.app->print.print_line("Two");
     EXPECT_EQ("\r\nOne\r\n\r\nTwo\r\n", t.host.printer_bytes);
@@ -143,7 +143,7 @@ TEST(NewPage, WithoutNumberingOrPromptsOnlyTwoEmptyLines)
 {
     TestApp t;
     t.app->run.print_mode = print_mode::editor_text;
-    t.app->print.page_numbering = false;
+    t.app->print.set_page_numbering(false);
     t.app->print.new_page();
     EXPECT_EQ("\r\n\r\n", t.host.printer_bytes);
     EXPECT_EQ(2, t.app->print.page_number());
@@ -220,8 +220,8 @@ TEST(PreparePrint, PrintingToAFileNeedsNoPrinter)
     t.app->run.print_mode = 0;
     ASSERT_EQ(9, t.app->print.lines_on_page());
     t.host.printer_fails = true;
-    t.app->print.print_to_file = true;
-    t.app->print.print_file_name = "LIST.TXT";
+    t.app->print.set_print_to_file(true);
+    t.app->print.set_print_file_name("LIST.TXT");
     t.app->print.prepare_print();
     EXPECT_EQ(0, t.host.beeps);
     EXPECT_EQ(0, t.app->print.lines_on_page());
@@ -286,7 +286,7 @@ TEST(CopyScreenRows, ASnapshotWritesThePagesCharactersInTheFormOfANewFile)
         TestApp t;
         t.host.variables["LANG"] = c.lang;
         show_world_row(t);
-        t.app->print.print_to_file = true;
+        t.app->print.set_print_to_file(true);
         t.app->files.output_file_name = "SNAP.TXT";
         t.app->files.open_output();
         t.app->print.copy_screen_rows(0, 1, 1);

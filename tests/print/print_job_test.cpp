@@ -73,18 +73,18 @@ TEST(PrintJob, ResetCodesAtTheEndClearTheJobLine)
 {
     TestApp t;
     t.app->print.print_job(11000, "Dear Sir");
-    EXPECT_TRUE(t.app->print.job_line.empty());
+    EXPECT_TRUE(t.app->print.job_line().empty());
 
     TestApp kept;
     kept.app->print.print_job(1000, "Dear Sir");
-    EXPECT_EQ("Dear Sir", kept.app->print.job_line);
+    EXPECT_EQ("Dear Sir", kept.app->print.job_line());
 }
 
 TEST(PrintJob, TheJobLineHasTheLeftMarginAndDoubleSpacing)
 {
     TestApp t;
     t.app->print.set_left_margin(3);
-    t.app->print.double_spacing = true;
+    t.app->print.set_double_spacing(true);
     t.app->print.print_job(1000, "Dear Sir");
     EXPECT_EQ("\r\n   Dear Sir\r\n", t.host.printer_bytes);
 }
@@ -132,13 +132,13 @@ TEST(PrintJob, MarginJobSetsTheLeftMarginFromItsNumber)
     for (const Case& c : cases) {
         TestApp t;
         t.app->print.print_job(92, c.parameter);
-        EXPECT_EQ(std::string(c.blanks, ' '), t.app->print.left_margin_text.str()) << c.parameter;
-        EXPECT_EQ(c.blanks, t.app->print.left_margin) << c.parameter;
+        EXPECT_EQ(std::string(c.blanks, ' '), t.app->print.left_margin_text().str()) << c.parameter;
+        EXPECT_EQ(c.blanks, t.app->print.left_margin()) << c.parameter;
     }
     TestApp unchanged;
     unchanged.app->print.set_left_margin(4);
     unchanged.app->print.print_job(92, "wide");
-    EXPECT_EQ(4u, unchanged.app->print.left_margin_text.size()) << "not a number: no change";
+    EXPECT_EQ(4u, unchanged.app->print.left_margin_text().size()) << "not a number: no change";
 }
 
 TEST(PrintJob, PrinterNotReadyLeftWithEscAbandonsTheJob)
@@ -165,7 +165,7 @@ TEST(SendCodes, EscWaitingStopsTheCodesBeforeTheNextOne)
 TEST(SendCodes, CodesGoToThePrinterAlsoWhilePrintingToAFile)
 {
     TestApp t;
-    t.app->print.print_to_file = true;
+    t.app->print.set_print_to_file(true);
     t.app->print.send_codes("27 69");
     EXPECT_EQ(bytes({27, 69}), t.host.printer_bytes);
 }
@@ -187,17 +187,18 @@ TEST(SendCodes, TheCodesTextIsEmptiedAsTheCodesAreSent)
 {
     TestApp t;
     t.app->print.send_codes("27 69;Hello");
-    EXPECT_TRUE(t.app->print.codes_text.empty());
+    EXPECT_TRUE(t.app->print.codes_text().empty());
     EXPECT_EQ(0, t.app->run.print_mode) << "the rest line is printed as a one-line print";
 }
 
 TEST(SendResetCodes, SendsEscCtrlZQuestionMarkAndClearsTheJob)
 {
     TestApp t;
-    t.app->print.job_line = "left over";
+    t.app->print.print_job(1000, "left over");
+    t.host.printer_bytes.clear();
     t.app->print.send_reset_codes();
     EXPECT_EQ(bytes({27, 26, 63}), t.host.printer_bytes);
-    EXPECT_TRUE(t.app->print.job_line.empty());
+    EXPECT_TRUE(t.app->print.job_line().empty());
 }
 
 TEST(RepeatCodes, RangesOfN)

@@ -51,7 +51,7 @@ TEST(PrintSetup, PageLengthTakesANumberUpTo9999)
         TestApp t;
         t.host.press(key::f(1)).type(c.typed).press(key::enter);
         run_setup(t);
-        EXPECT_EQ(c.length, t.app->print.page_length) << c.typed;
+        EXPECT_EQ(c.length, t.app->print.page_length()) << c.typed;
     }
 }
 
@@ -61,7 +61,7 @@ TEST(PrintSetup, PageLengthIsNeverZero)
     t.app->prompt.number_min = 0;  // as the directory browser leaves it
     t.host.press(key::f(1)).type("0").press(key::enter);
     run_setup(t);
-    EXPECT_EQ(1, t.app->print.page_length);
+    EXPECT_EQ(1, t.app->print.page_length());
 }
 
 TEST(PrintSetup, YesNoItemsBecomeTheAnswer)
@@ -71,18 +71,18 @@ TEST(PrintSetup, YesNoItemsBecomeTheAnswer)
     t.host.press(key::f(4)).type("Y");  // Page prompts
     t.host.press(key::f(5)).type("n");  // Page numbering
     run_setup(t);
-    EXPECT_TRUE(t.app->print.double_spacing);
-    EXPECT_TRUE(t.app->print.page_prompts);
-    EXPECT_FALSE(t.app->print.page_numbering);
+    EXPECT_TRUE(t.app->print.double_spacing());
+    EXPECT_TRUE(t.app->print.page_prompts());
+    EXPECT_FALSE(t.app->print.page_numbering());
 
     TestApp u;
-    u.app->print.double_spacing = true;
-    u.app->print.page_numbering = false;
+    u.app->print.set_double_spacing(true);
+    u.app->print.set_page_numbering(false);
     u.host.press(key::f(2)).press(key::enter);  // anything but Y or U answers no
     u.host.press(key::f(5)).type("y");          // yes turns numbering back on
     run_setup(u);
-    EXPECT_FALSE(u.app->print.double_spacing);
-    EXPECT_TRUE(u.app->print.page_numbering);
+    EXPECT_FALSE(u.app->print.double_spacing());
+    EXPECT_TRUE(u.app->print.page_numbering());
 }
 
 TEST(PrintSetup, TheMenuStartsOnTheItemChosenLastTime)
@@ -93,7 +93,7 @@ TEST(PrintSetup, TheMenuStartsOnTheItemChosenLastTime)
     // Enter now chooses the highlighted item, which is Page prompts again.
     t.host.press(key::enter).type("n");
     run_setup(t);
-    EXPECT_FALSE(t.app->print.page_prompts);
+    EXPECT_FALSE(t.app->print.page_prompts());
 }
 
 TEST(PrintSetup, LeftMarginSetsThatManyBlanks)
@@ -101,8 +101,8 @@ TEST(PrintSetup, LeftMarginSetsThatManyBlanks)
     TestApp t;
     t.host.press(key::f(3)).type("7").press(key::enter);
     run_setup(t);
-    EXPECT_EQ(std::string(7, ' '), t.app->print.left_margin_text.str());
-    EXPECT_EQ(7, t.app->print.left_margin);
+    EXPECT_EQ(std::string(7, ' '), t.app->print.left_margin_text().str());
+    EXPECT_EQ(7, t.app->print.left_margin());
 }
 
 TEST(LeftMarginDialog, OffersTheWidthAndAllowsNoMargin)
@@ -111,15 +111,15 @@ TEST(LeftMarginDialog, OffersTheWidthAndAllowsNoMargin)
     t.app->print.set_left_margin(6);
     t.host.type("0").press(key::enter);
     t.app->print.left_margin_dialog();
-    EXPECT_TRUE(t.app->print.left_margin_text.empty());
-    EXPECT_EQ(0, t.app->print.left_margin);
+    EXPECT_TRUE(t.app->print.left_margin_text().empty());
+    EXPECT_EQ(0, t.app->print.left_margin());
     EXPECT_EQ(1, t.app->prompt.number_min) << "the dialog leaves the lowest number as it was";
     EXPECT_TRUE(t.screen_contains("Left margin:")) << t.screen_dump();
 
     TestApp wide;
     wide.host.type("45").press(key::enter);
     wide.app->print.left_margin_dialog();
-    EXPECT_EQ(40u, wide.app->print.left_margin_text.size()) << "at most 40 in the dialog";
+    EXPECT_EQ(40u, wide.app->print.left_margin_text().size()) << "at most 40 in the dialog";
 }
 
 TEST(LeftMarginDialog, EscKeepsTheMarginButStoresTheWidth)
@@ -128,7 +128,7 @@ TEST(LeftMarginDialog, EscKeepsTheMarginButStoresTheWidth)
     t.app->print.set_left_margin(3);
     t.host.type("9").press(key::escape);
     t.app->print.left_margin_dialog();
-    EXPECT_EQ(3u, t.app->print.left_margin_text.size());
+    EXPECT_EQ(3u, t.app->print.left_margin_text().size());
 }
 
 TEST(PrintSetup, PrintToFileAsksForTheFileName)
@@ -136,8 +136,8 @@ TEST(PrintSetup, PrintToFileAsksForTheFileName)
     TestApp t;
     t.host.press(key::f(6)).type("y").type("list.txt").press(key::enter);
     run_setup(t);
-    EXPECT_TRUE(t.app->print.print_to_file);
-    EXPECT_EQ("LIST.TXT", t.app->print.print_file_name);
+    EXPECT_TRUE(t.app->print.print_to_file());
+    EXPECT_EQ("LIST.TXT", t.app->print.print_file_name());
     EXPECT_EQ("LIST.TXT", t.app->files.output_file_name);
 }
 
@@ -160,7 +160,7 @@ TEST(PrintSetup, PrintToAFileTypedByItsLongHostName)
         write_host_file(t.host.root() / "reports" / "monthly-summary.txt", "old\r\n");
         t.host.press(key::f(6)).type("y").type(c.typed).press(key::enter);
         run_setup(t);
-        EXPECT_EQ(c.print_file, t.app->print.print_file_name) << c.typed;
+        EXPECT_EQ(c.print_file, t.app->print.print_file_name()) << c.typed;
         t.app->print.print_line("New line");
         t.app->files.close_output();
         const std::string before =
@@ -177,18 +177,18 @@ TEST(PrintSetup, ABlankFileNameKeepsThePrintFile)
     // Space replaces the offered name with a blank; Enter takes it.
     t.host.press(key::f(6)).type("y").type(" ").press(key::enter);
     run_setup(t);
-    EXPECT_TRUE(t.app->print.print_to_file);
-    EXPECT_EQ("PRINTOUT.TXT", t.app->print.print_file_name);
+    EXPECT_TRUE(t.app->print.print_to_file());
+    EXPECT_EQ("PRINTOUT.TXT", t.app->print.print_file_name());
     EXPECT_EQ("PRINTOUT.TXT", t.app->files.output_file_name);
 }
 
 TEST(PrintSetup, PrintToFileNoSwitchesBackToThePrinter)
 {
     TestApp t;
-    t.app->print.print_to_file = true;
+    t.app->print.set_print_to_file(true);
     t.host.press(key::f(6)).type("n");
     run_setup(t);
-    EXPECT_FALSE(t.app->print.print_to_file);
+    EXPECT_FALSE(t.app->print.print_to_file());
 }
 
 TEST(PrintSetup, PrintToFileWritesPrintoutTxtWithCrLf)
@@ -197,7 +197,7 @@ TEST(PrintSetup, PrintToFileWritesPrintoutTxtWithCrLf)
     t.host.press(key::f(6)).type("y").press(key::enter);
     run_setup(t);
     // Outside a print, lines still go to the print file; double spacing does not apply there.
-    t.app->print.double_spacing = true;
+    t.app->print.set_double_spacing(true);
     t.app->print.set_left_margin(2);
     t.app->print.print_line("First line  ");
     t.app->print.print_line("Second");
@@ -221,7 +221,7 @@ TEST(PrintSetup, SendEscapeCodesSendsTheEntryAndRemembersIt)
     EXPECT_EQ(std::string("\x1b"
                           "E"),
               t.host.printer_bytes);
-    EXPECT_EQ("27 69", t.app->print.codes_text);
+    EXPECT_EQ("27 69", t.app->print.codes_text());
 
     // The next dialog offers the codes again: Enter sends them once more.
     t.host.press(key::f(7)).press(key::enter);
@@ -235,11 +235,11 @@ TEST(PrintSetup, SendEscapeCodesSendsTheEntryAndRemembersIt)
 TEST(PrintJob, EscapeCodesDialogLeftWithEscSendsNothing)
 {
     TestApp t;
-    t.app->print.codes_text = "27 64";
+    t.app->print.offer_codes("27 64");
     t.host.type("27 69").press(key::escape);
     t.app->print.print_job(99);
     EXPECT_EQ("", t.host.printer_bytes);
-    EXPECT_EQ("27 64", t.app->print.codes_text);
+    EXPECT_EQ("27 64", t.app->print.codes_text());
 }
 
 TEST(PrintJob, PrinterNotReadyIsShownUntilEsc)
@@ -258,7 +258,7 @@ TEST(PrintJob, MarginJobWithoutNumberAsksForTheMargin)
     TestApp t;
     t.host.type("4").press(key::enter);
     t.app->print.print_job(92, "  ");
-    EXPECT_EQ(4u, t.app->print.left_margin_text.size());
+    EXPECT_EQ(4u, t.app->print.left_margin_text().size());
 }
 
 TEST(PrintJob, FileJobPrintsAnEmptyLineTheFileAndAFormFeed)
@@ -306,7 +306,7 @@ TEST(PrintJob, FileJobIntoThePrintFile)
 {
     TestApp t;
     write_host_file(t.host.root() / "JOB.TXT", "Hello\r\n");
-    t.app->print.print_to_file = true;
+    t.app->print.set_print_to_file(true);
     t.app->files.output_file_name = "OUT.TXT";
     t.host.press(key::enter);
     t.app->print.print_job(2100, "JOB.TXT");
@@ -342,7 +342,7 @@ TEST(PreparePrint, FirstPageAsksForTheMarginThenToAlignThePaper)
     t.app->print.restart_page_count();
     t.host.type("3").press(key::enter).press(key::enter);
     t.app->print.prepare_print();
-    EXPECT_EQ(3u, t.app->print.left_margin_text.size());
+    EXPECT_EQ(3u, t.app->print.left_margin_text().size());
     EXPECT_TRUE(t.screen_contains("Align paper and press <enter> to print.")) << t.screen_dump();
     EXPECT_EQ(0u, t.host.script_left());
     EXPECT_EQ("PRINTOUT.TXT", t.app->files.output_file_name);
@@ -353,7 +353,7 @@ TEST(NewPage, WithPagePromptsAsksToAlignWithoutTheMarginQuestion)
     TestApp t;
     t.app->run.print_mode = print_mode::editor_text;
     t.app->print.restart_page_count();
-    t.app->print.page_prompts = true;
+    t.app->print.set_page_prompts(true);
     t.app->print.set_left_margin(2);
     t.host.press(key::enter);
     t.app->print.new_page();
