@@ -48,25 +48,25 @@ void Editor::block_prompt(int cursor)
 
     switch (input.key_char) {
     case 'B':
-    case 2: block_begin = pos; break;
+    case 2: block_begin_ = pos; break;
     case 'K':
     case 11:
-        if (pos > block_begin) {
-            block_end = pos;
+        if (pos > block_begin_) {
+            block_end_ = pos;
         }
         break;
     case 'Y':
-    case 25: block_operation = delete_block; break;
+    case 25: block_operation_ = delete_block; break;
     case 'V':
-    case 22: block_operation = move_block; break;
+    case 22: block_operation_ = move_block; break;
     case 'C':
-    case 3: block_operation = copy_block; break;
+    case 3: block_operation_ = copy_block; break;
     case 'P':
-    case 16: block_operation = print_block; break;
+    case 16: block_operation_ = print_block; break;
     case 'W':
-    case 23: block_operation = write_block; break;
+    case 23: block_operation_ = write_block; break;
     case 'R':
-    case 18: block_operation = read_block; break;
+    case 18: block_operation_ = read_block; break;
     case 26:
     case 27:
         // Esc (or Ctrl-Z) only leaves the prompt; the line input and the editor go on.
@@ -74,9 +74,9 @@ void Editor::block_prompt(int cursor)
         break;
     default: break;
     }
-    if (block_begin == 0 && block_operation != read_block) {
-        block_operation = no_operation;
-    } else if (block_operation != no_operation) {
+    if (block_begin_ == 0 && block_operation_ != read_block) {
+        block_operation_ = no_operation;
+    } else if (block_operation_ != no_operation) {
         input.input_done = true;
     }
     screen.restore_screen();
@@ -88,13 +88,13 @@ void Editor::run_block_operation()
     app_.input.command_code = no_command;
     // Marks are plain positions: a deletion since they were set may have left them behind the
     // end of the text, which bounds what the operations touch.
-    const std::uint16_t begin = block_begin;
-    const std::uint16_t end = std::min(block_end, text_end);
-    if (block_operation != read_block && (end <= begin || begin == 0)) {
-        block_operation = no_operation;
+    const std::uint16_t begin = block_begin_;
+    const std::uint16_t end = std::min(block_end_, text_end);
+    if (block_operation_ != read_block && (end <= begin || begin == 0)) {
+        block_operation_ = no_operation;
         return;
     }
-    const std::size_t size = block_operation == read_block ? 0 : end - begin;
+    const std::size_t size = block_operation_ == read_block ? 0 : end - begin;
     const TextCodes block(codes(begin, size));
     insert_point = std::min(line_starts[static_cast<std::size_t>(cursor_row)], text_end);
 
@@ -107,11 +107,11 @@ void Editor::run_block_operation()
                      tail * sizeof(TextCode));
         std::copy(block.begin(), block.end(), &text_buffer_[insert_point]);
         text_end = static_cast<std::uint16_t>(text_end + size);
-        block_begin = insert_point;
-        block_end = static_cast<std::uint16_t>(insert_point + size);
+        block_begin_ = insert_point;
+        block_end_ = static_cast<std::uint16_t>(insert_point + size);
     };
 
-    switch (block_operation) {
+    switch (block_operation_) {
     case delete_block:
         std::memmove(&text_buffer_[begin], &text_buffer_[end],
                      (text_end - end + 1u) * sizeof(TextCode));
@@ -120,8 +120,8 @@ void Editor::run_block_operation()
     case copy_block: copy_in_front_of_line(); break;
     case move_block:
         copy_in_front_of_line();
-        block_begin = 0;
-        block_end = 0;
+        block_begin_ = 0;
+        block_end_ = 0;
         break;
     case print_block: print_text(); break;
     case write_block: save_text(); break;
@@ -133,7 +133,7 @@ void Editor::run_block_operation()
         break;
     default: break;
     }
-    block_operation = no_operation;
+    block_operation_ = no_operation;
     app_.screen.ask_full_redraw();
 }
 

@@ -56,8 +56,8 @@ void Editor::clear_editor()
     resume_row_ = first_row;
     cursor_row = first_row;
     cursor_column_ = 1;
-    block_begin = 0;
-    block_end = 0;
+    block_begin_ = 0;
+    block_end_ = 0;
     // An empty editor holds the text of a new file, in the form of a new file.
     text_form_ = platform::new_text_form(in_utf8_locale());
     characters_.clear();
@@ -234,7 +234,7 @@ void Editor::draw_frame()
 {
     auto& screen = app_.screen;
     screen.clear_area(1);
-    const std::string name = upper_case(document_name.view());
+    const std::string name = upper_case(document_name_.view());
     screen.put_text(1, 1, screen.colour[5],
                     std::string_view(name).substr(0, std::min<std::size_t>(name.size(), 30)));
     screen.put_text(34, 1, screen.colour[5], "Page:     Line:       Col:        Free: ");
@@ -342,8 +342,8 @@ void Editor::draw_rows(int first)
             } else {
                 screen.put_normal(shown, 1, r);
             }
-            if (block_begin != 0) {
-                for (const std::uint16_t m : {block_begin, block_end}) {
+            if (block_begin_ != 0) {
+                for (const std::uint16_t m : {block_begin_, block_end_}) {
                     if (m >= line_starts[row] && m <= line_starts[row] + screen_line.size()) {
                         const int column = m - line_starts[row] + 1;
                         const TextCode c = at(m);
@@ -431,7 +431,7 @@ void Editor::write_text(platform::TextOutput::Owner owner, Write mode)
         editor_extract_line(0);
         write_file_line(screen_line);
         note_failure();
-        if (block_operation != 0 && next_line_start > block_end) {
+        if (block_operation_ != 0 && next_line_start > block_end_) {
             break;
         }
     }
@@ -465,7 +465,7 @@ void Editor::write_temporary_file()
 {
     app_.run.current_file = "EDITOR.TMP";
     next_line_start = 1;
-    block_operation = 0;  // the whole text, never a block
+    block_operation_ = 0;  // the whole text, never a block
     write_text(platform::TextOutput::Owner::program, Write::replace);
 }
 

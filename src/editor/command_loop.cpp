@@ -47,9 +47,9 @@ void Editor::start_editor()
     if (right_margin_ < 20 || right_margin_ > 80) {
         right_margin_ = 60;
     }
-    block_begin = 0;
-    block_end = 0;
-    block_operation = 0;
+    block_begin_ = 0;
+    block_end_ = 0;
+    block_operation_ = 0;
     line_input.insert_mode = true;
     line_input.insert_shown = false;
     app_.screen.ask_full_redraw();
@@ -66,7 +66,7 @@ void Editor::start_editor()
         }
         if (!app_.input.cancelled()) {
             load_file();
-            document_name = run.current_file;
+            document_name_ = run.current_file;
         }
     }
     if (input.choice_code == letter_choice) {
@@ -176,7 +176,7 @@ void Editor::act_on_line_end(bool row3_backspace)
     auto& line_input = app_.line_input;
     const bool changed = line_changed();
 
-    if (block_operation != 0) {
+    if (block_operation_ != 0) {
         run_block_operation();
         return;
     }
@@ -248,7 +248,7 @@ bool Editor::move_to_click()
     auto& input = app_.input;
     const auto cell = input.clicked_cell;  // a copy: the input state is cleared below
     if (!input.enter_pressed || !cell || cell->row < first_row || cell->row > last_row ||
-        block_operation != 0) {
+        block_operation_ != 0) {
         return false;
     }
     input.enter_pressed = false;

@@ -123,7 +123,7 @@ void Editor::load_menu()
 {
     auto& run = app_.run;
     auto& popup = app_.popup;
-    const ShortString<50> first = reader_file_ ? *reader_file_ : document_name;
+    const ShortString<50> first = reader_file_ ? *reader_file_ : document_name_;
     reader_file_.reset();
     load_choice_ = popup.popup_menu(
         {first.view(), "Quick Letter", "Today's Journal", "Load any file", "Load any record"}, "",

@@ -138,12 +138,22 @@ public:
     // Cursor and position.
     std::int16_t cursor_row = 3;
 
-    ShortString<50> document_name = "NOTES.TXT";
+    // The name the text is saved under and that the load menu offers first.
+    [[nodiscard]] const ShortString<50>& document_name() const { return document_name_; }
+    void name_document(std::string_view name) { document_name_ = name; }
 
-    // Blocks: positions in text_buffer; 0 means no mark.
-    std::uint16_t block_begin = 0;
-    std::uint16_t block_end = 0;
-    std::int16_t block_operation = 0;
+    // The block marks: positions in the text; 0 means no mark.
+    [[nodiscard]] std::uint16_t block_begin() const { return block_begin_; }
+    [[nodiscard]] std::uint16_t block_end() const { return block_end_; }
+    void mark_block(std::uint16_t begin, std::uint16_t end)
+    {
+        block_begin_ = begin;
+        block_end_ = end;
+    }
+    // The block operation chosen at the block prompt that run_block_operation carries out
+    // (0: none).
+    [[nodiscard]] std::int16_t block_operation() const { return block_operation_; }
+    void choose_block_operation(std::int16_t operation) { block_operation_ = operation; }
 
     // Files and letters.
     // Letters: the margin of the address, the load menu's choice (which letters and the
@@ -172,6 +182,10 @@ public:
     [[nodiscard]] std::int16_t line_number() const { return line_number_; }
 
 private:
+    ShortString<50> document_name_ = "NOTES.TXT";
+    std::uint16_t block_begin_ = 0;
+    std::uint16_t block_end_ = 0;
+    std::int16_t block_operation_ = 0;
     std::int16_t cursor_column_ = 1;
     std::int16_t line_number_ = 1;
     bool buffer_full_ = false;

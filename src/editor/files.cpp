@@ -49,7 +49,7 @@ void Editor::load_file()
 {
     auto& run = app_.run;
     auto& files = app_.files;
-    if (!keep_text_ && block_operation == 0 &&
+    if (!keep_text_ && block_operation_ == 0 &&
         (compare_text(item_parameter_.view(), "!") > 0 || text_end > 40 ||
          app_.input.command_code == reader_load_command)) {
         ask_clear_editor();
@@ -63,7 +63,7 @@ void Editor::load_file()
     if (!app_.input.cancelled() && app_.files.io_ok() && is_filled(run.current_file.view())) {
         app_.prompt.ask("Loading " + run.current_file.str(), 18, prompt_kind::notice);
         if (text_end < 3) {
-            document_name = run.current_file;
+            document_name_ = run.current_file;
         }
         buffer_full_ = false;
         // A save over the file would cut it to what the editor holds: say so now, and ask
@@ -121,9 +121,9 @@ void Editor::save_named()
     auto& run = app_.run;
     auto& line_input = app_.line_input;
     const bool replace_command = app_.input.command_code == save_replace_command;
-    run.current_file = document_name;
+    run.current_file = document_name_;
     if (replace_command) {
-        line_input.line_buffer = document_name;
+        line_input.line_buffer = document_name_;
     } else {
         ask_file_name();
     }
@@ -162,14 +162,14 @@ void Editor::save_named()
     line_input.remember_input(run.current_file.view(), history_kind::file_name);
     next_line_start = 1;
     app_.files.close_text_input();
-    if (block_operation != 0) {
-        next_line_start = block_begin;
+    if (block_operation_ != 0) {
+        next_line_start = block_begin_;
     }
     write_text(platform::TextOutput::Owner::user, mode);
     // Only a whole text that reached the file takes its name: after a refused write the text
     // is still in the file it came from (if any), and row 1 and the next save go on naming it.
-    if (block_operation == 0 && !write_failed_) {
-        document_name = run.current_file;
+    if (block_operation_ == 0 && !write_failed_) {
+        document_name_ = run.current_file;
         if (host_path_of(run.current_file.view()) == cut_file_) {
             cut_file_.clear();  // the file now holds the whole text
         }
@@ -210,7 +210,7 @@ void Editor::open_journal()
     } else {
         cursor_column_ = 1;
     }
-    document_name = run.current_file;
+    document_name_ = run.current_file;
     keep_text_ = true;
     load_file();
     load_choice_ = 5;
@@ -307,8 +307,8 @@ void Editor::print_text()
     } else {
         next_line_start = 1;
     }
-    if (block_operation != 0) {
-        next_line_start = block_begin;
+    if (block_operation_ != 0) {
+        next_line_start = block_begin_;
     }
     run.print_mode = print_mode::editor_text;
     print.restart_page_count();
@@ -324,8 +324,8 @@ void Editor::print_text()
         line_starts[0] = next_line_start;
         editor_extract_line(0);
         print.print_line(printed_line(screen_line));
-        if (block_operation != 0) {
-            if (next_line_start > block_end) {
+        if (block_operation_ != 0) {
+            if (next_line_start > block_end_) {
                 app_.input.cancel();
             } else {
                 app_.input.clear_cancel();

@@ -38,9 +38,9 @@ struct Blocks : ::testing::Test {
 TEST_F(Blocks, MarksAreSetAtTheCursorsPositionInTheText)
 {
     prompt(3, 7, key::character('b'));  // "b" of "beta"
-    EXPECT_EQ(7, editor.block_begin);
+    EXPECT_EQ(7, editor.block_begin());
     prompt(4, 3, key::ctrl('k'));  // "m" of "gamma"
-    EXPECT_EQ(14, editor.block_end);
+    EXPECT_EQ(14, editor.block_end());
     EXPECT_FALSE(t.app->input.input_done) << "setting a mark goes on with the line input";
     EXPECT_EQ(32, t.app->input.scan_code);
 }
@@ -49,28 +49,28 @@ TEST_F(Blocks, EndMarkBeforeTheBeginMarkIsIgnored)
 {
     prompt(4, 2, key::character('B'));
     prompt(4, 5, key::character('K'));
-    ASSERT_EQ(16, editor.block_end);
+    ASSERT_EQ(16, editor.block_end());
     prompt(3, 3, key::character('K'));
-    EXPECT_EQ(16, editor.block_end);
+    EXPECT_EQ(16, editor.block_end());
 }
 
 TEST_F(Blocks, MarkBeyondAShortLineGoesToTheLinesEnd)
 {
     prompt(4, 40, key::character('B'));  // "gamma" ends at position 17
-    EXPECT_EQ(17, editor.block_begin);
+    EXPECT_EQ(17, editor.block_begin());
 }
 
 TEST_F(Blocks, OperationWithoutABeginMarkIsDropped)
 {
     prompt(3, 1, key::character('Y'));
-    EXPECT_EQ(0, editor.block_operation);
+    EXPECT_EQ(0, editor.block_operation());
     EXPECT_FALSE(t.app->input.input_done);
 }
 
 TEST_F(Blocks, ReadNeedsNoBlockAndEndsTheLineInput)
 {
     prompt(3, 1, key::character('r'));
-    EXPECT_EQ(6, editor.block_operation);
+    EXPECT_EQ(6, editor.block_operation());
     EXPECT_TRUE(t.app->input.input_done);
 }
 
@@ -78,7 +78,7 @@ TEST_F(Blocks, CtrlCChoosesCopyWithoutTheQuitDialog)
 {
     prompt(3, 1, key::character('B'));
     prompt(3, 1, key::ctrl('c'));
-    EXPECT_EQ(3, editor.block_operation);
+    EXPECT_EQ(3, editor.block_operation());
     EXPECT_TRUE(t.app->input.input_done);
     EXPECT_FALSE(t.screen_contains("Quit TORVELA"));
 }
@@ -120,34 +120,32 @@ TEST_F(Blocks, DeleteCopyAndMoveWorkOnExactlyTheMarkedCharacters)
         u.app->editor.adopt_margin(60);
         u.app->screen.ask_full_redraw();
         e.refresh_editor();
-        e.block_begin = c.begin;
-        e.block_end = c.end;
-        e.block_operation = c.operation;
+        e.mark_block(c.begin, c.end);
+        e.choose_block_operation(c.operation);
         e.cursor_row = static_cast<std::int16_t>(c.cursor_row);
         e.run_block_operation();
         EXPECT_EQ(c.text, text_of(e)) << c.name;
-        EXPECT_EQ(c.begin_after, e.block_begin) << c.name;
-        EXPECT_EQ(c.end_after, e.block_end) << c.name;
-        EXPECT_EQ(0, e.block_operation) << c.name;
+        EXPECT_EQ(c.begin_after, e.block_begin()) << c.name;
+        EXPECT_EQ(c.end_after, e.block_end()) << c.name;
+        EXPECT_EQ(0, e.block_operation()) << c.name;
         EXPECT_EQ(end_of_text, e.code_at(e.text_end)) << c.name;
     }
 }
 
 TEST_F(Blocks, SecondCopyCopiesTheCopy)
 {
-    editor.block_begin = 1;
-    editor.block_end = 6;  // "alpha"
+    editor.mark_block(1, 6);  // "alpha"
     editor.cursor_row = 4;
-    editor.block_operation = 3;
+    editor.choose_block_operation(3);
     editor.run_block_operation();
     ASSERT_EQ("alpha beta\ralphagamma\rdelta\r", text_of(editor));
     t.app->screen.ask_full_redraw();
     editor.refresh_editor();
     editor.cursor_row = 5;
-    editor.block_operation = 3;
+    editor.choose_block_operation(3);
     editor.run_block_operation();
     EXPECT_EQ("alpha beta\ralphagamma\ralphadelta\r", text_of(editor));
-    EXPECT_EQ(23, editor.block_begin);
+    EXPECT_EQ(23, editor.block_begin());
 }
 
 TEST_F(Blocks, CopyThatWouldFillTheBufferDoesNothing)
@@ -155,19 +153,17 @@ TEST_F(Blocks, CopyThatWouldFillTheBufferDoesNothing)
     editor.insert_point = editor.text_end;
     editor.insert_text(std::string(31990 - editor.text_end, 'z'));
     const std::string before = text_of(editor);
-    editor.block_begin = 1;
-    editor.block_end = 20;
-    editor.block_operation = 3;
+    editor.mark_block(1, 20);
+    editor.choose_block_operation(3);
     editor.run_block_operation();
     EXPECT_EQ(before, text_of(editor));
-    EXPECT_EQ(1, editor.block_begin);
+    EXPECT_EQ(1, editor.block_begin());
 }
 
 TEST_F(Blocks, DeleteWithAnEndMarkLeftBehindTheTextStopsAtTheEnd)
 {
-    editor.block_begin = 18;
-    editor.block_end = 30000;  // left behind by an earlier deletion
-    editor.block_operation = 1;
+    editor.mark_block(18, 30000);  // left behind by an earlier deletion
+    editor.choose_block_operation(1);
     editor.run_block_operation();
     EXPECT_EQ("alpha beta\rgamma\r", text_of(editor));
 }

@@ -206,8 +206,7 @@ TEST_F(EditorScreen, ScrollingUpOverALongLineKeepsTheLineNumberTrue)
 TEST_F(EditorScreen, BlockMarksShowInColourSixOnTheirCharacters)
 {
     editor.insert_text("abcdef\rghij\r");
-    editor.block_begin = 3;  // "c"
-    editor.block_end = 7;    // the carriage return after "abcdef"
+    editor.mark_block(3, 7);  // from "c" to the carriage return after "abcdef"
     refresh();
     const std::uint8_t marked = t.app->screen.colour[6];
     EXPECT_EQ('c', t.char_at(3, 3));

@@ -336,7 +336,7 @@ TEST_F(EditorSession, F2SavesUnderATypedName)
 {
     type("saved text").keys({key::f(2)}).type("mine.txt").keys({key::enter}).run();
     EXPECT_EQ("saved text\r\n", file("MINE.TXT"));
-    EXPECT_EQ("MINE.TXT", editor.document_name.str());
+    EXPECT_EQ("MINE.TXT", editor.document_name().str());
 }
 
 struct ExistsCase {
@@ -386,7 +386,7 @@ TEST_F(EditorSession, EscInTheFileExistsMenuWritesNothing)
     editor.insert_text("new\r");
     keys({key::f(2)}).type("old.txt").keys({key::enter, key::escape}).run();
     EXPECT_EQ("old\r\n", file("OLD.TXT"));
-    EXPECT_EQ("NOTES.TXT", editor.document_name.str());
+    EXPECT_EQ("NOTES.TXT", editor.document_name().str());
 }
 
 TEST_F(EditorSession, AltF10ReplacesTheDocumentWithoutAQuestion)
@@ -407,7 +407,7 @@ TEST_F(EditorSession, BlockWriteStartsWithTheRestOfTheBeginMarksLine)
         .keys({key::enter})
         .run();
     EXPECT_EQ("line\r\nsecond line\r\n", file("BLOCK.TXT"));
-    EXPECT_EQ("NOTES.TXT", editor.document_name.str());
+    EXPECT_EQ("NOTES.TXT", editor.document_name().str());
 }
 
 TEST_F(EditorSession, BlockReadInsertsTheFileInFrontOfTheCursorsLine)
@@ -428,8 +428,8 @@ TEST_F(EditorSession, BlockCopyWithCtrlCKeepsTheEditorRunning)
           key::character('k'), key::down, key::ctrl('k'), key::ctrl('c')})
         .run();
     EXPECT_EQ("abc\rabcdef\r", text_of(editor));
-    EXPECT_EQ(5, editor.block_begin);
-    EXPECT_EQ(8, editor.block_end);
+    EXPECT_EQ(5, editor.block_begin());
+    EXPECT_EQ(8, editor.block_end());
 }
 
 TEST_F(EditorSession, EscInTheBlockPromptOnlyLeavesThePrompt)
@@ -452,8 +452,8 @@ TEST_F(EditorSession, MoveAddsASecondInstanceAndRemovesTheMarks)
           key::character('k'), key::down, key::ctrl('k'), key::character('v')})
         .run();
     EXPECT_EQ("abc\rabcdef\r", text_of(editor));
-    EXPECT_EQ(0, editor.block_begin);
-    EXPECT_EQ(0, editor.block_end);
+    EXPECT_EQ(0, editor.block_begin());
+    EXPECT_EQ(0, editor.block_end());
 }
 
 TEST_F(EditorSession, LoadingIntoALongerTextAsksToClearFirst)
@@ -461,7 +461,7 @@ TEST_F(EditorSession, LoadingIntoALongerTextAsksToClearFirst)
     write_host_file(t.host.root() / "DOC.TXT", "loaded\r\n");
     editor.insert_text(numbered_lines(8));  // 56 characters
     t.app->run.current_file = "DOC.TXT";
-    editor.document_name = "DOC.TXT";
+    editor.name_document("DOC.TXT");
     // No: the file goes in after the cursor's line. Then yes: the text is the file alone.
     keys({key::f(4), key::f(1), key::character('n')}).run();
     EXPECT_EQ("line 1\rloaded\rline 2\r", text_of(editor).substr(0, 21));

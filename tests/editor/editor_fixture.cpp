@@ -28,16 +28,16 @@ bool editor_empty(const Editor& editor) { return editor.empty(); }
 
 std::string document_name_of(const Editor& editor)
 {
-    return std::string(editor.document_name.view());
+    return std::string(editor.document_name().view());
 }
 
-void set_document_name(Editor& editor, std::string_view name) { editor.document_name = name; }
+void set_document_name(Editor& editor, std::string_view name) { editor.name_document(name); }
 
 void save_text(Editor& editor) { editor.save_text(); }
 
 void run_editor(Editor& editor) { editor.run_editor(); }
 
-int block_operation_of(const Editor& editor) { return editor.block_operation; }
+int block_operation_of(const Editor& editor) { return editor.block_operation(); }
 
 std::string numbered_lines(int n)
 {

@@ -161,8 +161,8 @@ TEST_F(EditorFiles, TypingGoesOnInTheLineAfterAQuitThatCouldNotSave)
 TEST_F(EditorFiles, HangUpSavesEditorTmpAndGoesOn)
 {
     editor.insert_text("kept\rtext\r");
-    editor.block_operation = 5;  // a block write left pending must not cut the copy short
-    editor.block_end = 2;
+    editor.choose_block_operation(5);  // a block write left pending must not cut the copy short
+    editor.mark_block(editor.block_begin(), 2);
     EXPECT_EQ("", editor.save_on_hangup());
     EXPECT_EQ("kept\r\ntext\r\n", file("EDITOR.TMP"));
 }
@@ -180,14 +180,14 @@ TEST_F(EditorFiles, HangUpThatCannotWriteEditorTmpNamesTheFailure)
 
 TEST_F(EditorFiles, ASaveUnderANewNameThatFailsKeepsTheNameOfTheFileThatHoldsTheText)
 {
-    editor.document_name = "NOTES.TXT";
+    editor.name_document("NOTES.TXT");
     type("typed text").keys({key::f(2)}).type("new.txt").keys({key::enter, key::enter});
     {
         FullDisk full(t.host);
         run();
     }
     EXPECT_FALSE(has_file("NEW.TXT")) << "the second Enter answered the I/O error";
-    EXPECT_EQ("NOTES.TXT", editor.document_name.str());
+    EXPECT_EQ("NOTES.TXT", editor.document_name().str());
     EXPECT_EQ("NOTES.TXT ", t.row_text(1, 1, 10)) << "row 1 names no file that was not written";
 }
 
@@ -209,7 +209,7 @@ TEST_P(EditorCutNames, ASaveUnderANameTooLongFor83NamesTheFileWritten)
     type(" and more").keys({key::alt_f(10)}).run();
     const std::string shown = c.shown;
     EXPECT_EQ("first and more\r\n", file(c.host_file)) << "Alt-F10 replaced the file F2 wrote";
-    EXPECT_EQ(shown, editor.document_name.str());
+    EXPECT_EQ(shown, editor.document_name().str());
     EXPECT_EQ(shown + " ", t.row_text(1, 1, static_cast<int>(shown.size()) + 1));
 }
 
@@ -225,7 +225,7 @@ TEST_F(EditorFiles, ALoadUnderANameTooLongFor83NamesTheFileRead)
     t.app->run.current_file = "longfilename.text";
     editor.load_file();
     EXPECT_EQ("the long one\r", text_of(editor));
-    EXPECT_EQ("LONGFILE.TEX", editor.document_name.str());
+    EXPECT_EQ("LONGFILE.TEX", editor.document_name().str());
 }
 
 // A name typed as a host file's own long name (any case) names that file, through the short
@@ -238,8 +238,8 @@ TEST_F(EditorFiles, ANameTypedAsAHostFilesLongNameLoadsThatFile)
     t.app->run.current_file = "Notes\\Board-Minutes.TXT";
     editor.load_file();
     EXPECT_EQ("minutes\r", text_of(editor));
-    EXPECT_NE(std::string::npos, editor.document_name.str().find('~'))
-        << editor.document_name.str();
+    EXPECT_NE(std::string::npos, editor.document_name().str().find('~'))
+        << editor.document_name().str();
 }
 
 TEST_F(EditorFiles, ASaveUnderAHostFilesLongNameFindsThatFileAndMayReplaceIt)
@@ -260,7 +260,7 @@ TEST_F(EditorFiles, LoadingIntoAnEmptyEditorNamesTheDocumentAndCutsLongLines)
     t.app->run.current_file = "LOADME.TXT";
     editor.load_file();
     EXPECT_EQ("one  \r" + std::string(80, 'x') + "\rlast\r", text_of(editor));
-    EXPECT_EQ("LOADME.TXT", editor.document_name.str());
+    EXPECT_EQ("LOADME.TXT", editor.document_name().str());
     EXPECT_TRUE(t.app->screen.full_redraw_needed());
 }
 
@@ -268,12 +268,12 @@ TEST_F(EditorFiles, LoadingIntoAShortTextInsertsAfterTheCursorsLine)
 {
     write_host_file(t.host.root() / "PART.TXT", "inserted\r\n");
     editor.insert_text("first\rsecond\r");
-    editor.document_name = "MINE.TXT";
+    editor.name_document("MINE.TXT");
     editor.insert_point = 7;  // after the cursor's line "first", as the command loop leaves it
     t.app->run.current_file = "PART.TXT";
     editor.load_file();
     EXPECT_EQ("first\rinserted\rsecond\r", text_of(editor));
-    EXPECT_EQ("MINE.TXT", editor.document_name.str());
+    EXPECT_EQ("MINE.TXT", editor.document_name().str());
 }
 
 TEST_F(EditorFiles, MissingFileLoadsNothing)
@@ -319,7 +319,7 @@ TEST_F(EditorFiles, ASaveWhereNoNewFileCanBeMadeIsRefusedAndTheTextStays)
     const bool refused = testing::holds_without_privileges([&] {
         editor.insert_text("SHORT NEW TEXT");
         t.host.press(key::enter);  // answers the I/O error
-        editor.document_name = "NOTES.TXT";
+        editor.name_document("NOTES.TXT");
         t.app->input.command_code = 19000;
         editor.save_text();
         return editor.write_failed() && text_of(editor) == "SHORT NEW TEXT" &&
@@ -335,7 +335,7 @@ TEST_F(EditorFiles, SaveAndReplaceWritesTheDocumentWithoutTrailingEmptyLines)
 {
     write_host_file(t.host.root() / "NOTES.TXT", "an old text\r\nof two lines\r\n");
     editor.insert_text("Remember this!\r \r\r   ");
-    editor.document_name = "NOTES.TXT";
+    editor.name_document("NOTES.TXT");
     t.app->input.command_code = 19000;
     editor.save_text();
     EXPECT_EQ("Remember this!\r\n", file("NOTES.TXT"));
@@ -428,7 +428,7 @@ TEST_F(EditorFiles, JournalIsNamedFromTheSystemDateAndStartsWithItsHeading)
         u.host.date = c.date;
         Editor& e = u.app->editor;
         e.open_journal();
-        EXPECT_EQ(std::string("C:\\") + c.name, e.document_name.str()) << c.name;
+        EXPECT_EQ(std::string("C:\\") + c.name, e.document_name().str()) << c.name;
         EXPECT_EQ(c.heading, text_of(e)) << c.name;
         EXPECT_EQ(static_cast<int>(std::string(c.heading).size()), e.cursor_column()) << c.name;
         EXPECT_EQ(5, e.load_choice()) << c.name;

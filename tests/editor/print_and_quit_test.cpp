@@ -144,7 +144,7 @@ TEST_F(EditorRun, ItemParameterBangOpensTodaysJournal)
     t.host.date = {1991, 12, 31};
     type("busy day").run("!");
     EXPECT_EQ("Journal December 31, 1991 :  busy day\r", text_of(editor));
-    EXPECT_EQ("C:\\DEC31.!91", editor.document_name.str());
+    EXPECT_EQ("C:\\DEC31.!91", editor.document_name().str());
 }
 
 TEST_F(EditorRun, ItemParameterNamesTheFileToLoad)
@@ -152,7 +152,7 @@ TEST_F(EditorRun, ItemParameterNamesTheFileToLoad)
     write_host_file(t.host.root() / "MEMO.TXT", "memo text\r\n");
     run("MEMO.TXT");
     EXPECT_EQ("memo text\r", text_of(editor));
-    EXPECT_EQ("MEMO.TXT", editor.document_name.str());
+    EXPECT_EQ("MEMO.TXT", editor.document_name().str());
 }
 
 TEST_F(EditorRun, AltEFromTheReaderLoadsTheReadersFile)
@@ -162,13 +162,13 @@ TEST_F(EditorRun, AltEFromTheReaderLoadsTheReadersFile)
     t.app->input.command_code = 11000;
     run();
     EXPECT_EQ("read text\r", text_of(editor));
-    EXPECT_EQ("READ.TXT", editor.document_name.str());
+    EXPECT_EQ("READ.TXT", editor.document_name().str());
 }
 
 TEST_F(EditorRun, LoadMenuOffersTheReadersFileFirst)
 {
     write_host_file(t.host.root() / "READ.TXT", "read text\r\n");
-    editor.document_name = "DOC.TXT";
+    editor.name_document("DOC.TXT");
     keys({key::f(4), key::f(1)});
     t.host.press(key::escape);
     editor.run_editor_from_reader("READ.TXT");
@@ -180,7 +180,7 @@ TEST_F(EditorRun, LoadMenuLoadsAnyFileThroughItsName)
 {
     write_host_file(t.host.root() / "DOC.TXT", "doc\r\n");
     t.app->run.current_file = "DOC.TXT";
-    editor.document_name = "DOC.TXT";
+    editor.name_document("DOC.TXT");
     keys({key::f(4), key::f(1)}).run();
     EXPECT_EQ("doc\r", text_of(editor));
 }

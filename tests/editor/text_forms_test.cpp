@@ -76,7 +76,7 @@ TEST_P(Utf8Notes, AreShownEditedAndSavedWithEveryOtherByteAsItWas)
     EXPECT_EQ(0x82, t.char_at(16, 10)) << "e and the accent: the code page's \u00e9";
     EXPECT_EQ('a', t.char_at(18, 10));
 
-    editor.document_name = "NOTES.TXT";
+    editor.name_document("NOTES.TXT");
     save_as_document();
     std::string expected = world_text(line_end);
     expected.insert(std::string("Gr\u00fc\u00dfe").size(), "\u00eb\u20ac");
@@ -99,7 +99,7 @@ TEST_F(EditorTextForms, ACodePage437FileStaysCodePage437AndRefusesWhatItCannotHo
     EXPECT_EQ(1, t.host.beeps) << "the euro sign has no code page 437 form";
     EXPECT_TRUE(t.screen_contains("Not in code page 437.")) << t.screen_dump();
 
-    editor.document_name = "BOX.TXT";
+    editor.name_document("BOX.TXT");
     save_as_document();
     std::string expected = testing::cp437_box_text;
     expected.insert(std::string("\xc9\xcd\xcd\xcd\xcd\xbb\r\n\xba ").size(), "\x82");
@@ -128,7 +128,7 @@ TEST_F(EditorTextForms, AnAsciiFileThatGainsACharacterIsSavedAsANewFileWouldBe)
         u.host.type_utf8("\u00e9");
         u.host.press(key::escape);
         u.app->editor.run_editor();
-        u.app->editor.document_name = "PLAIN.TXT";
+        u.app->editor.name_document("PLAIN.TXT");
         u.app->input.command_code = command::alt_f10;
         u.app->editor.save_text();
         EXPECT_EQ(c.saved, read_host_file(u.host.root() / "PLAIN.TXT")) << c.utf8_locale;
@@ -142,7 +142,7 @@ TEST_F(EditorTextForms, ANewTextInAUtf8LocaleTakesEveryTypedCharacter)
     t.host.type_utf8("\u201cQuoted\u201d \u2013 5 \u20ac \U0001F600 \u0416");
     run();
     t.app->run.current_file = "NEW.TXT";
-    editor.document_name = "NEW.TXT";
+    editor.name_document("NEW.TXT");
     save_as_document();
     EXPECT_EQ("\u201cQuoted\u201d \u2013 5 \u20ac \U0001F600 \u0416\r\n", file("NEW.TXT"));
     EXPECT_EQ(0, t.host.beeps);
@@ -172,7 +172,7 @@ TEST_F(EditorTextForms, ACjkHeavyFileIsLoadedWholeShownEditedAndSavedAsItWas)
     EXPECT_EQ(0x9FA0u, t.app->video.text_at(7, 18).character) << t.screen_dump();
     EXPECT_EQ(0, t.host.beeps);
 
-    editor.document_name = "CJK.TXT";
+    editor.name_document("CJK.TXT");
     save_as_document();
     std::string& edited = lines[static_cast<std::size_t>(last - 4)];
     edited.insert(5 * 3, "\u00eb\u9fa0");
@@ -209,7 +209,7 @@ TEST_F(EditorTextForms, AFileOfLongSpelledCharactersUpToTheLimitIsLoadedWhole)
     }
     load("VIET.TXT", text);
     EXPECT_EQ(1 + 399 * 80, editor.text_end);
-    editor.document_name = "VIET.TXT";
+    editor.name_document("VIET.TXT");
     save_as_document();
     EXPECT_EQ(text, file("VIET.TXT"));
 }
@@ -228,7 +228,7 @@ TEST_F(EditorTextForms, ALineTakesAnyNumberOfDifferentCharactersTypedInOneEdit)
     t.host.type_utf8("\u4e01");
     run();
     EXPECT_EQ(0, t.host.beeps);
-    editor.document_name = "NOTES.TXT";
+    editor.name_document("NOTES.TXT");
     save_as_document();
     EXPECT_EQ("\u0416 x\u4e01\n", file("NOTES.TXT"));
 }
@@ -239,7 +239,7 @@ TEST_F(EditorTextForms, ALineRememberedWithCtrlWKeepsEveryCharacterForCtrlU)
     keys({key::end});
     t.host.type_utf8(" 12 \u20ac \u201cok\u201d");
     keys({key::ctrl('w'), key::down, key::ctrl('u')}).run();
-    editor.document_name = "NOTES.TXT";
+    editor.name_document("NOTES.TXT");
     save_as_document();
     EXPECT_EQ("\u0416 12 \u20ac \u201cok\u201d\n\u0416 12 \u20ac \u201cok\u201d\n",
               file("NOTES.TXT"));
@@ -274,7 +274,7 @@ TEST_F(EditorTextForms, ADatabaseTextInsertedIntoAUtf8TextKeepsItsCharacters)
     t.app->store.settings[1].slot[5] = "J\x94rg M\x81ller";
     load("NOTES.TXT", "\u0416 x\n");
     keys({key::end, key::alt('n')}).run();
-    editor.document_name = "NOTES.TXT";
+    editor.name_document("NOTES.TXT");
     save_as_document();
     EXPECT_EQ("\u0416 xJ\u00f6rg M\u00fcller\n", file("NOTES.TXT"));
 }
