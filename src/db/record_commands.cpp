@@ -29,7 +29,8 @@ void DatabaseScreens::print_menu()
         }
         switch (choice) {
         case 1:
-            app_.prompt.ask("Print", 13, prompt_kind::record);
+            app_.store.set_current_record(
+                app_.prompt.choose_record_number("Print", 13, prompt_kind::record).number);
             if (!app_.input.cancelled()) {
                 run.print_mode = print_mode::one_record;
                 print_.prepare_print();
@@ -74,13 +75,15 @@ void DatabaseScreens::print_range()
 {
     RunState& run = app_.run;
     app_.store.set_anchor_record(app_.store.current_record());
-    app_.prompt.ask("", 12, prompt_kind::first_record);
+    app_.store.set_current_record(
+        app_.prompt.choose_record_number("", 12, prompt_kind::first_record).number);
     if (app_.input.cancelled()) {
         return;
     }
     range_start_ = std::max<std::uint16_t>(app_.store.current_record(), 1);
     app_.prompt.chosen_number = app_.store.record_count();
-    app_.prompt.ask("Finish with", 16, prompt_kind::last_record);
+    app_.store.set_current_record(
+        app_.prompt.choose_record_number("Finish with", 16, prompt_kind::last_record).number);
     if (app_.input.cancelled()) {
         return;
     }
@@ -114,7 +117,8 @@ void DatabaseScreens::copy_command()
         app_.input.reset_command();
         return;
     }
-    app_.prompt.ask("Copy", 12, prompt_kind::record);
+    app_.store.set_current_record(
+        app_.prompt.choose_record_number("Copy", 12, prompt_kind::record).number);
     if (app_.input.cancelled()) {
         app_.input.reset_command();
         return;
@@ -154,7 +158,8 @@ void DatabaseScreens::mark_command()
         return;
     }
     if (!single_view_) {
-        app_.prompt.ask("Mark", 12, prompt_kind::record);
+        app_.store.set_current_record(
+            app_.prompt.choose_record_number("Mark", 12, prompt_kind::record).number);
         if (app_.input.cancelled()) {
             app_.input.reset_command();
             return;
@@ -190,7 +195,8 @@ void DatabaseScreens::delete_command()
         return;
     }
     if (!single_view_) {
-        app_.prompt.ask("Delete", 12, prompt_kind::record);
+        app_.store.set_current_record(
+            app_.prompt.choose_record_number("Delete", 12, prompt_kind::record).number);
         if (!app_.input.cancelled()) {
             show_record();
         }

@@ -71,13 +71,15 @@ void RecordEditor::modify_record()
     }
     const bool chosen_in_list = !screens_.in_single_view();
     if (chosen_in_list) {
-        app_.prompt.ask("Modify", 13, prompt_kind::record);
-        if (app_.input.cancelled()) {
+        const RecordChoice chosen =
+            app_.prompt.choose_record_number("Modify", 13, prompt_kind::record);
+        if (chosen.escaped) {
             edit_escaped_ = true;
             input.reset_command();
             app_.store.set_current_record(app_.store.anchor_record());
             return;
         }
+        app_.store.set_current_record(chosen.number);
     }
     if (!adding_ && !app_.store.holds_record(app_.store.current_record())) {
         // An empty data file has no record to edit: what was typed would be saved past the

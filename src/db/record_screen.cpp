@@ -174,7 +174,8 @@ void DatabaseScreens::view_command()
 {
     single_view_ = true;
     if (mode_ != record_mode::view || !record_given_) {
-        app_.prompt.ask("View", 12, prompt_kind::record);
+        app_.store.set_current_record(
+            app_.prompt.choose_record_number("View", 12, prompt_kind::record).number);
         if (app_.input.cancelled()) {
             app_.input.reset_command();
         }
@@ -431,7 +432,8 @@ void DatabaseScreens::start_search(int mode)
         static_cast<std::int16_t>(std::min<int>(app_.store.record_count(), 32767));
     search_direction_ = 1;
     if (mode < record_mode::prepared_search) {
-        app_.prompt.ask("", 12, prompt_kind::first_record);
+        app_.store.set_current_record(
+            app_.prompt.choose_record_number("", 12, prompt_kind::first_record).number);
         if (app_.input.cancelled()) {
             // Esc at the start record abandons the search like Esc in its menu.
             abandon_search();

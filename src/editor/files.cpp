@@ -20,6 +20,19 @@ namespace {
 using editor_keys::reader_load_command;
 using editor_keys::save_replace_command;
 
+// Reads data record `number` into the store's buffers (with its lines when asked), leaving the
+// record screen's current record as it was: a record the editor takes is not the record screen's.
+void read_record_aside(RecordStore& store, std::uint16_t number, bool with_lines)
+{
+    const std::uint16_t kept = store.current_record();
+    store.set_current_record(number);
+    store.read_data_record();
+    if (with_lines) {
+        store.load_lines();
+    }
+    store.set_current_record(kept);
+}
+
 }  // namespace
 
 // The drives cut every name to 8.3 ("a.b.c" is the file A.B): the editor takes the name in the
@@ -220,11 +233,12 @@ void Editor::build_quick_letter(LetterTo address)
         if (address == LetterTo::current_record) {
             store.read_data_record();
         } else {
-            app_.prompt.ask("Address to", 13, prompt_kind::record);
-            // The chooser leaves the number in current_record, while the WorkRecord still holds
-            // the record it previewed before the last number was typed: read the chosen one.
-            if (!app_.input.cancelled()) {
-                store.read_data_record();
+            // The WorkRecord still holds the record the chooser previewed before the last number
+            // was typed: read the chosen one.
+            const RecordChoice chosen =
+                app_.prompt.choose_record_number("Address to", 13, prompt_kind::record);
+            if (!chosen.escaped) {
+                read_record_aside(store, chosen.number, false);
             }
         }
         app_.line_input.editor_active = true;
@@ -265,15 +279,14 @@ void Editor::import_record()
     // for the quick letter, even when no database screen has opened them in this session.
     store.close_data_files();
     store.open_data_files();
-    app_.prompt.ask("Import", 13, prompt_kind::record);
+    const RecordChoice chosen = app_.prompt.choose_record_number("Import", 13, prompt_kind::record);
     load_choice_ = 5;
-    if (app_.input.cancelled()) {
+    if (chosen.escaped) {
         return;
     }
     app_.line_input.editor_active = true;
     store.clear_record();
-    store.read_data_record();
-    store.load_lines();
+    read_record_aside(store, chosen.number, true);
     for (std::size_t n = 1; n <= 19; ++n) {
         const auto& line = store.work.slot[n];
         if (is_filled(line.view())) {

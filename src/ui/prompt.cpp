@@ -107,6 +107,16 @@ std::uint16_t Prompt::ask_number(std::string_view message, int row, int kind,
     return chosen_number;
 }
 
+RecordChoice Prompt::choose_record_number(std::string_view message, int row, int kind)
+{
+    auto& store = app_.store;
+    const std::uint16_t found = store.current_record();
+    ask(message, row, kind);
+    const RecordChoice choice{store.current_record(), app_.input.cancelled()};
+    store.set_current_record(found);
+    return choice;
+}
+
 std::string Prompt::search_words(std::string_view search_text) const
 {
     if (!typed_words_.empty() && upper_case(search_text) == typed_words_cp437_) {

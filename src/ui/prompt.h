@@ -48,6 +48,13 @@ struct NumberQuestion {
     bool tab_pages = false;
 };
 
+// What a record chooser ended with: the number standing in its field, and whether Esc ended it
+// (the chooser then takes that number all the same; a caller abandons its action).
+struct RecordChoice {
+    std::uint16_t number = 0;
+    bool escaped = false;
+};
+
 class Prompt {
 public:
     explicit Prompt(UiLayer& app);
@@ -58,6 +65,10 @@ public:
     // call only. Returns the number chosen (also left in chosen_number).
     std::uint16_t ask_number(std::string_view message, int row, int kind,
                              const NumberQuestion& question);
+    // The record chooser of a record kind: it browses the records to show them and gives the
+    // number chosen, leaving the store's current record as it found it. The caller makes the
+    // record current, or reads it, itself.
+    [[nodiscard]] RecordChoice choose_record_number(std::string_view message, int row, int kind);
     // An error the user did not ask for, such as a write the disk refused: it comes up while
     // the user may still be typing, so only Enter or Esc closes it; every other key beeps and
     // is neither its answer nor a command of the screen beneath.

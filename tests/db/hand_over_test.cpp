@@ -109,6 +109,21 @@ TEST(HandOver, TheRecordBeingAddedIsSavedWhenTheEditorImportsAnother)
     EXPECT_EQ("First 4", testing::stored_record_on_disk(*t, "TEST", 4).field(2));
 }
 
+TEST(HandOver, TheEditorsImportLeavesTheRecordScreenOnItsRecord)
+{
+    // Given record 3 on the record screen, when the editor opened from it imports record 5 and
+    // is left, then the record screen is still on record 3.
+    const auto t = testing::run_scenario(
+        five_records(),
+        [](platform::VirtualHost& host) {
+            host.press(key::f(4));
+            host.press(key::f(4)).press(key::f(5)).type("5").press(key::enter);
+            host.press(key::escape).press(key::f(2));
+        },
+        record_mode::view, 3);
+    EXPECT_EQ(3, t->app->store.current_record()) << t->screen_dump();
+}
+
 // TEST (five records) open on record 5, with OTHER (one record) beside it.
 std::unique_ptr<TestApp> on_record_five_with_other(
     const std::function<void(platform::VirtualHost&)>& script)

@@ -478,7 +478,8 @@ TEST_F(WithContacts, QuickLetterHasLetterheadDateAndAddressOfTheRecord)
 TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
 {
     // Given the chooser offering the last record, when another number is typed and Enter
-    // pressed, then the letter is addressed to the record typed, not to the one offered.
+    // pressed, then the letter is addressed to the record typed, not to the one offered, and
+    // the record screen's record stays the one it was.
     auto& store = t.app->store;
     store.open_data_files();
     ASSERT_GE(store.record_count(), 2);
@@ -492,7 +493,7 @@ TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
     t.host.type("1").press(key::enter).press(key::character('n'));  // record 1, no form letter
     editor.build_quick_letter();
 
-    EXPECT_EQ(1, t.app->store.current_record());
+    EXPECT_EQ(store.record_count(), t.app->store.current_record());
     EXPECT_NE(std::string::npos, text_of(editor).find(" \r" + first + "\r")) << text_of(editor);
     EXPECT_EQ(std::string::npos, text_of(editor).find(offered)) << text_of(editor);
 }
@@ -500,11 +501,14 @@ TEST_F(WithContacts, QuickLetterIsAddressedToTheRecordTypedInTheChooser)
 TEST_F(WithContacts, LoadAnyRecordOpensTheDataFilesBeforeAskingForTheRecord)
 {
     // Given a session in which no database screen has opened the data files, when F4, F5
-    // (Load any record), record 2 and Enter are chosen, then record 2 is imported.
+    // (Load any record), record 2 and Enter are chosen, then record 2 is imported and the record
+    // screen's record stays the one it was.
     ASSERT_FALSE(t.app->store.data_files_open());
+    const std::uint16_t shown = t.app->store.current_record();
+    ASSERT_NE(2, shown);
     t.host.press(key::f(4)).press(key::f(5)).type("2").press(key::enter).press(key::escape);
     editor.run_editor();
-    EXPECT_EQ(2, t.app->store.current_record());
+    EXPECT_EQ(shown, t.app->store.current_record());
     const std::string imported = text_of(editor);
     t.app->store.set_current_record(2);
     t.app->store.read_data_record();
