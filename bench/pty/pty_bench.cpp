@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_figures.h"
 #include "store/record.h"
 
 #ifndef TORVELA_PROGRAM
@@ -51,7 +52,11 @@ namespace fs = std::filesystem;
 using torvela::StoredRecord;
 using torvela::bench::Clock;
 using torvela::bench::first_names;
+using torvela::bench::fixed;
+using torvela::bench::median;
+using torvela::bench::on_path;
 using torvela::bench::pick;
+using torvela::bench::spread;
 using torvela::bench::surnames;
 using torvela::bench::towns;
 namespace bench = torvela::bench;
@@ -537,13 +542,6 @@ double time_command(const std::vector<std::string>& argv, const std::string& loc
     return ms_between(start, Clock::now());
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // ---- The data ----
 
 void write_at(std::fstream& file, std::size_t offset, const std::uint8_t* bytes, std::size_t n)
@@ -662,42 +660,12 @@ struct Row {
     bool met = true;
 };
 
-std::string fixed(double value, int decimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// Median and range of a set of figures: "12.3 (11.9-13.0)".
-std::string spread(const std::vector<double>& values, int decimals)
-{
-    return fixed(median(values), decimals) + " (" +
-           fixed(*std::min_element(values.begin(), values.end()), decimals) + "-" +
-           fixed(*std::max_element(values.begin(), values.end()), decimals) + ")";
-}
-
 // A tool a user would take instead: its name and one timed run.
 struct Anchor {
     std::string name;
     std::function<double()> run;
     double goal = 0;  // the largest ratio allowed against it; 0: shown, no goal
 };
-
-bool on_path(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t from = 0;
-    while (from <= dirs.size()) {
-        const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-        if (access((dirs.substr(from, to - from) + "/" + tool).c_str(), X_OK) == 0) {
-            return true;
-        }
-        from = to + 1;
-    }
-    return false;
-}
 
 // grep in the C locale and in UTF-8 (each locale has its own pace), and ripgrep where it is
 // installed; the goal stands against the anchor named in it.

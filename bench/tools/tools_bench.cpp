@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_figures.h"
 #include "store/record.h"
 
 #ifndef TORVELA_DB_TOOL
@@ -45,7 +46,11 @@ namespace {
 namespace fs = std::filesystem;
 using torvela::bench::Clock;
 using torvela::bench::first_names;
+using torvela::bench::fixed;
+using torvela::bench::median;
+using torvela::bench::on_path;
 using torvela::bench::pick;
+using torvela::bench::spread;
 using torvela::bench::surnames;
 using torvela::bench::towns;
 
@@ -118,42 +123,6 @@ double instructions(const std::vector<std::string>& argv, const fs::path& output
     }
     fs::remove(errors);
     return count;
-}
-
-bool on_path(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t from = 0;
-    while (from <= dirs.size()) {
-        const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-        if (access((dirs.substr(from, to - from) + "/" + tool).c_str(), X_OK) == 0) {
-            return true;
-        }
-        from = to + 1;
-    }
-    return false;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string fixed(double value, int decimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string spread(const std::vector<double>& values, int decimals)
-{
-    return fixed(median(values), decimals) + " (" +
-           fixed(*std::min_element(values.begin(), values.end()), decimals) + "-" +
-           fixed(*std::max_element(values.begin(), values.end()), decimals) + ")";
 }
 
 // ---- The data ----
