@@ -1,6 +1,7 @@
 // How the benchmarks summarise their rounds and find the tools they compare with: the median,
-// a figure with a fixed number of decimals, a median with its range, and whether a program is
-// on the PATH. Header only, so that each benchmark stays one source file.
+// a figure with a fixed number of decimals, a median with its range, whether a program is on
+// the PATH, and the table of rows they print. Header only, so that each benchmark stays one
+// source file.
 #pragma once
 
 #include <unistd.h>
@@ -49,6 +50,32 @@ inline bool on_path(const std::string& tool)
         from = to + 1;
     }
     return false;
+}
+
+// One row of a benchmark's table: the work, our figure, the anchor's, their ratio and the goal.
+struct Row {
+    std::string work;
+    std::string ours;
+    std::string peer;
+    std::string ratio;
+    std::string goal;
+    bool met = true;
+};
+
+// Prints the rows as a Markdown table (a row without a goal says nothing in its Met column) and
+// tells whether every goal was met.
+inline bool print_rows(const std::vector<Row>& rows)
+{
+    std::printf("| Work | TORVELA | Anchor | Ratio | Goal | Met |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    bool all_met = true;
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", r.work.c_str(), r.ours.c_str(),
+                    r.peer.c_str(), r.ratio.c_str(), r.goal.c_str(),
+                    r.goal.empty() ? "" : (r.met ? "yes" : "no"));
+        all_met = all_met && r.met;
+    }
+    return all_met;
 }
 
 }  // namespace torvela::bench

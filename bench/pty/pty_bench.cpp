@@ -56,6 +56,8 @@ using torvela::bench::fixed;
 using torvela::bench::median;
 using torvela::bench::on_path;
 using torvela::bench::pick;
+using torvela::bench::print_rows;
+using torvela::bench::Row;
 using torvela::bench::spread;
 using torvela::bench::surnames;
 using torvela::bench::towns;
@@ -650,16 +652,6 @@ struct Settings {
     int files = 3000;  // the directory of the start-up figures
 };
 
-// One row: a piece of work, ours beside one anchor, both taken in the same rounds.
-struct Row {
-    std::string work;
-    std::string ours;
-    std::string peer;
-    std::string ratio;
-    std::string goal;
-    bool met = true;
-};
-
 // A tool a user would take instead: its name and one timed run.
 struct Anchor {
     std::string name;
@@ -1072,14 +1064,7 @@ int main(int argc, char** argv)
         fs::remove_all(s.work);
     }
 
-    std::printf("| Work | TORVELA | Anchor | Ratio | Goal | Met |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    bool all_met = true;
-    for (const Row& r : rows) {
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", r.work.c_str(), r.ours.c_str(),
-                    r.peer.c_str(), r.ratio.c_str(), r.goal.c_str(), r.met ? "yes" : "no");
-        all_met = all_met && r.met;
-    }
+    const bool all_met = print_rows(rows);
     std::printf(
         "\nMedians and ranges over %d rounds; in each round ours and every anchor ran in "
         "turn, and the ratio is the median of the rounds' ratios.\n",

@@ -50,6 +50,8 @@ using torvela::bench::fixed;
 using torvela::bench::median;
 using torvela::bench::on_path;
 using torvela::bench::pick;
+using torvela::bench::print_rows;
+using torvela::bench::Row;
 using torvela::bench::spread;
 using torvela::bench::surnames;
 using torvela::bench::towns;
@@ -188,15 +190,6 @@ struct Settings {
     int repeats = 5;
     bool instructions = false;  // also count each command's instructions once
     std::vector<unsigned> records = {6553, 65535};
-};
-
-struct Row {
-    std::string work;
-    std::string ours;
-    std::string peer;
-    std::string ratio;
-    std::string goal;
-    bool met = true;
 };
 
 // The times of one piece of work over the rounds, ours and sqlite3's.
@@ -358,15 +351,7 @@ int main(int argc, char** argv)
     if (own_work) {
         fs::remove_all(s.work);
     }
-    std::printf("| Work | TORVELA | Anchor | Ratio | Goal | Met |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    bool all_met = true;
-    for (const Row& r : rows) {
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", r.work.c_str(), r.ours.c_str(),
-                    r.peer.c_str(), r.ratio.c_str(), r.goal.c_str(),
-                    r.goal.empty() ? "" : (r.met ? "yes" : "no"));
-        all_met = all_met && r.met;
-    }
+    const bool all_met = print_rows(rows);
     std::printf(
         "\nMedians and ranges over %d rounds; in each round ours and sqlite3 ran in turn, and "
         "the ratio is the median of the rounds' ratios.%s\n",
